@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian machine (run as root, or with sudo):
+#   scripts/kestrel.sh run    install what is needed, build, start kestrel
+#   scripts/kestrel.sh test   install what is needed, build, run every test
+#   scripts/kestrel.sh build  install and build only
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${KESTREL_BUILD_DIR:-$here/build}
+what=${1:-run}
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+  libjpeg-dev libsodium-dev
+  fonts-noto-cjk xvfb xauth
+  postgresql
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_all() {
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KESTREL_CMAKE_ARGS:-}
+  cmake --build "$build" --parallel "$(nproc)"
+}
+
+with_display() {
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then "$@"; else xvfb-run -a "$@"; fi
+}
+
+install_packages
+build_all
+case "$what" in
+  build) ;;
+  run)   with_display "$build/bin/kestrel" ;;
+  test)  cd "$build" && ctest --output-on-failure --parallel "$(nproc)" ${KESTREL_CTEST_ARGS:-} ;;
+  *)     echo "usage: $0 run|test|build" >&2; exit 2 ;;
+esac
