@@ -47,3 +47,9 @@ QString kindName(Kind kind);             // "plain", "money", "rate"
 Kind kindFromName(const QString& name);  // the inverse; unknown -> Plain
 
 } // namespace db
+
+namespace db {
+// Plain text of a value as a list or printout shows it when it has no format
+// of its own: Money "1234.50", Rate "7.250000", dates "yyyy-MM-dd", null "".
+QString plainText(const QVariant& value);
+} // namespace db

@@ -14,6 +14,8 @@
 #include "kinds.h"
 
 #include "money.h"
+
+#include <QSqlRecord>
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -223,31 +225,45 @@ signals:
     void rowInserted(int row);
     void rowRemoved(int row);
     void currentRowChanged(int row);  // -1 when empty
+    void controlsDisabledChanged(bool disabled);
 
-private:
+public:
+    // Implementation types, opaque outside the layer.
+    class Filter;
     struct Row {
         qint64 id = 0;
-        QVariantList values;
+        QVariantList values;   // the result columns (not calculated fields)
         QVariantList original; // as read (or as last written); empty for new rows
         RowState state = RowState::Unchanged;
     };
-    class Filter;
+
+private:
+    class Writer;
+    friend class Writer;
 
     void requireOpen() const;
+    void requireWritable() const;
     int requireField(const QString& name) const;
     Row* currentRow();
     const Row* currentRow() const;
     const Row* rowForValues() const;
-    void moveTo(int index, bool notify = true);
+    QVariant rowValue(const Row& row, int field) const;
+    QVariant converted(int field, const QVariant& value) const;
+    void moveTo(int index);
     void autoPost();
     void rebuildView(bool keepCurrent);
-    void computeRow(Row& row) const;
-    void writeRow(Row& row);
-    void setupFields(const class QSqlRecord& record);
+    bool passesFilter(const Row& row) const;
+    void setupFields(const QSqlRecord& record);
+    void addExtraFields();
     void findKeyColumns();
     void emitReset();
     void emitCurrent();
-    Row& addRow(int viewPosition);
+    void insertAt(int viewPosition);
+    void removeRowAt(int rowIndex);              // from m_rows, fixing the view
+    void removeRows(const std::vector<char>& drop);
+    int viewIndexOf(qint64 rowId) const;
+    void resetData();
+    void finishOpen(); // shared tail of open() and loadFromXml()
 
     Connection* m_connection = nullptr;
     QStringList m_lines;
@@ -256,11 +272,13 @@ private:
     QString m_updateTable;
     bool m_updateTableSet = false;
     QStringList m_keyColumns; // primary key of the update table, else empty
-    QStringList m_paramNames;
-    QHash<QString, QVariant> m_params;
+    QString m_identityColumn;
+    QHash<QString, QVariant> m_params; // lower-case name -> value
+    QStringList m_paramOrder;          // names as they appear in the text
 
     bool m_open = false;
     std::vector<FieldInfo> m_fields;
+    int m_baseCount = 0; // fields [0, m_baseCount) come from the statement
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     std::vector<Row> m_rows;
     std::vector<int> m_view; // visible rows, indices into m_rows
@@ -271,34 +289,26 @@ private:
     int m_disabled = 0;
     EditState m_state = EditState::Inactive;
     QVariantList m_editSaved;
+    RowState m_editSavedState = RowState::Unchanged;
     QVariant m_lastInsertId;
-    const Row* m_computing = nullptr;
+    mutable const Row* m_computing = nullptr;
 
     QString m_filterText;
     bool m_filtered = false;
     std::shared_ptr<Filter> m_filter;
     QString m_sortText;
-    QList<std::pair<int, bool>> m_sortKeys;
+    QList<std::pair<int, bool>> m_sortKeys; // field, descending
 
-    struct Lookup {
-        int field;
-        QString keyField;
-        const Query* source;
+    struct Extra {
+        QString name;
+        Kind kind = Kind::Plain;
+        std::function<QVariant(const Query&)> compute; // calculated field
+        QString keyField;                              // lookup field:
+        const Query* source = nullptr;
         QString sourceKey;
         QString resultField;
     };
-    struct Calculated {
-        int field;
-        std::function<QVariant(const Query&)> compute;
-    };
-    struct PendingField {
-        QString name;
-        Kind kind;
-        std::function<QVariant(const Query&)> compute;
-        Lookup lookup;
-        bool isLookup;
-    };
-    QList<PendingField> m_extraFields;
+    QList<Extra> m_extras; // field m_baseCount + i
 };
 
 } // namespace db
