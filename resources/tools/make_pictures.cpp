@@ -30,7 +30,7 @@ bool save(const QImage& img, const QString& path)
     return true;
 }
 
-QImage tile(const QString& label, const QColor& base, int index)
+QImage tile(QChar glyph, const QColor& base, int index)
 {
     QImage img(64, 64, QImage::Format_RGB32);
     img.fill(QColor(240, 251, 255)); // the page's background
@@ -56,8 +56,7 @@ QImage tile(const QString& label, const QColor& base, int index)
     f.setBold(true);
     p.setFont(f);
     p.setPen(base.darker(200));
-    const QString glyph = label.trimmed().left(1);
-    p.drawText(QRectF(4, 12, 56, 44), Qt::AlignCenter, glyph);
+    p.drawText(QRectF(4, 12, 56, 44), Qt::AlignCenter, QString(glyph));
     return img;
 }
 
@@ -107,9 +106,20 @@ int main(int argc, char* argv[])
     int s = 0;
     for (const auto& section : functions::navigation()) {
         int i = 0;
-        for (const auto& link : section.links)
-            ok &= save(tile(link.label, colours[s % 7], i++),
+        QString used;
+        for (const auto& link : section.links) {
+            // The first character of the label that no earlier picture of the
+            // section shows, so that the pictures tell apart at a glance.
+            QChar glyph = link.label.trimmed().front();
+            for (QChar c : link.label)
+                if (!c.isSpace() && !used.contains(c)) {
+                    glyph = c;
+                    break;
+                }
+            used += glyph;
+            ok &= save(tile(glyph, colours[s % 7], i++),
                        out.filePath(QStringLiteral("nav/%1.jpg").arg(link.component)));
+        }
         ++s;
     }
     return ok ? 0 : 1;
