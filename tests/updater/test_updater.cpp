@@ -134,6 +134,7 @@ private slots:
         QTest::newRow("signed by another key") << "other key" << QStringList();
         QTest::newRow("altered after signing") << "altered" << QStringList();
         QTest::newRow("no manifest on the server") << "missing" << QStringList();
+        QTest::newRow("no key in the settings") << "no key" << QStringList();
     }
     void runRenewsOnlyGenuineFiles()
     {
@@ -171,7 +172,7 @@ private slots:
         in.put(kSelf, "the updater", kExec);
         in.lists("obsolete.dat,tampered.dll", names.join(','));
         const manifest::KeyPair keys = manifest::generate_keys();
-        in.settings(server.base(), keys.publicKey);
+        in.settings(server.base(), state == "no key" ? QByteArray() : keys.publicKey);
 
         QByteArray text = manifest::sign(entries, state == "other key" ? manifest::generate_keys().secretKey
                                                                        : keys.secretKey);
