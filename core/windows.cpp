@@ -1,0 +1,5 @@
+#include "windows.h"
+
+void register_windows()
+{
+}
