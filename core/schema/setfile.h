@@ -1,0 +1,40 @@
+#pragma once
+// The prepared-set container, which is also the program's portable backup: an
+// SQLite database file holding the tables of one account set with their rows
+// and the one-row marker table `kestrel_backup`. Restoring copies its tables
+// into the target set's database on whatever engine the set lives.
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace schema {
+
+struct BackupMarker {
+    QString format;
+    int formatVersion = 0;
+    QString programVersion;
+    QString setCode;
+    QDateTime writtenAt; // UTC
+};
+
+// How date-time values are kept in text columns of SQLite files (SQLite's own
+// date functions read it).
+inline constexpr char kSqliteDateTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
+inline constexpr char kSqliteDateFormat[] = "yyyy-MM-dd";
+
+// Writes a new container at `path` (an existing file there is replaced): the
+// set tables, then each seed script's statements in order, then the marker.
+// Everything runs in one transaction; on failure no file is left behind and
+// `error` says which statement failed.
+bool writeSetFile(const QString& path, const QString& setCode, const QString& programVersion,
+                  const QStringList& seedScripts, const QDateTime& writtenAt, QString* error);
+
+// The marker of an open container, or nothing when the file is not one of
+// ours (no marker table, another format, or not exactly one row).
+std::optional<BackupMarker> readBackupMarker(const QSqlDatabase& db);
+
+} // namespace schema
