@@ -279,6 +279,15 @@ const TableDef& backupMarkerTable()
     return table;
 }
 
+std::optional<Kind> columnKind(QStringView table, QStringView column)
+{
+    const TableDef* t = findTable(table);
+    const ColumnDef* c = t ? t->column(column) : nullptr;
+    if (!c)
+        return std::nullopt;
+    return c->kind;
+}
+
 ValueKind valueKind(QStringView table, QStringView column)
 {
     const KindRegistry& r = registry();

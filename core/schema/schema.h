@@ -77,6 +77,10 @@ inline constexpr char kBackupFormat[] = "kestrel-set-backup";
 inline constexpr int kBackupFormatVersion = 1;
 const TableDef& backupMarkerTable();
 
+// The stored kind of table.column (case-insensitive), or nothing when the
+// table or column is not in the schema.
+std::optional<Kind> columnKind(QStringView table, QStringView column);
+
 // How the db layer has to convert a stored value.
 enum class ValueKind { Plain, Money, Rate };
 

@@ -1,3 +1,4 @@
+#include "dialect.h"
 #include "schema.h"
 #include "setfile.h"
 #include "testdb.h"
@@ -231,6 +232,100 @@ private slots:
         for (const Account& a : chartOf(templ))
             QVERIFY2(sampleCodes.contains(a.code), qPrintable(a.code));
         QVERIFY(sample.scalar(QStringLiteral("SELECT count(*) FROM bmbm")).toInt() > 0);
+    }
+
+    // A new set is the template restored into an empty database.
+    void restoringTheTemplateMakesASet()
+    {
+        QTemporaryDir dir;
+        TestDb target(dir.filePath(QStringLiteral("NEW.db")));
+        QString error;
+        QVERIFY2(restoreBackupFile(setPath(QStringLiteral("template")), target.db(), SqliteDialect(), &error),
+                 qPrintable(error));
+        TestDb templ(setPath(QStringLiteral("template")));
+        for (const char* table : {"iteminfo", "accountcount", "czyxx", "ztxx"}) {
+            const QString count = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table));
+            QCOMPARE(target.scalar(count).toInt(), templ.scalar(count).toInt());
+        }
+        QVERIFY(!target.db().tables().contains(QStringLiteral("kestrel_backup")));
+        // New accounts continue after the copied ids.
+        QCOMPARE(target.exec(QStringLiteral("INSERT INTO iteminfo (itembm) VALUES ('9999')")), QString());
+        QCOMPARE(target.scalar(QStringLiteral("SELECT id FROM iteminfo WHERE itembm = '9999'")).toInt(),
+                 templ.scalar(QStringLiteral("SELECT max(id) FROM iteminfo")).toInt() + 1);
+    }
+
+    void backupAndRestoreRoundTrip()
+    {
+        QTemporaryDir dir;
+        QString error;
+        TestDb set(dir.filePath(QStringLiteral("ABC.db")));
+        QVERIFY2(restoreBackupFile(setPath(QStringLiteral("template")), set.db(), SqliteDialect(), &error),
+                 qPrintable(error));
+        const qint64 cents = 9007199254740993;
+        QCOMPARE(set.exec(QStringLiteral("INSERT INTO account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, pzzy) "
+                                         "VALUES (2026, 1, 1, 1, '1001', ?, ?)"),
+                          {cents, QString::fromUtf8("收到'投资款'")}),
+                 QString());
+        const QString backup = dir.filePath(QStringLiteral("ABC-2026-1-5.bak"));
+        QVERIFY2(writeBackupFile(set.db(), backup, QStringLiteral("ABC"), QStringLiteral("1.0"),
+                                 QDateTime::currentDateTimeUtc(), &error),
+                 qPrintable(error));
+        {
+            TestDb file(backup);
+            QCOMPARE(readBackupMarker(file.db())->setCode, QStringLiteral("ABC"));
+        }
+        // Restoring replaces what the target held.
+        QCOMPARE(set.exec(QStringLiteral("DELETE FROM iteminfo")), QString());
+        QCOMPARE(set.exec(QStringLiteral("UPDATE account SET jfje = 0")), QString());
+        QVERIFY2(restoreBackupFile(backup, set.db(), SqliteDialect(), &error), qPrintable(error));
+        QCOMPARE(set.scalar(QStringLiteral("SELECT jfje FROM account")).toLongLong(), cents);
+        QCOMPARE(set.scalar(QStringLiteral("SELECT pzzy FROM account")).toString(), QString::fromUtf8("收到'投资款'"));
+        QCOMPARE(set.scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 1);
+        QVERIFY(set.scalar(QStringLiteral("SELECT count(*) FROM iteminfo")).toInt() > 60);
+    }
+
+    // What is refused, and a copy that fails half-way, leave the target as it was.
+    void failedRestoreLeavesTheTarget_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a container") << "garbage" << "not a set backup";
+        QTest::newRow("newer format") << "newer" << "version 2";
+        QTest::newRow("duplicate balance rows") << "duplicates" << "UNIQUE";
+        QTest::newRow("missing file") << "missing" << "no such file";
+    }
+    void failedRestoreLeavesTheTarget()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.bak"));
+        QString error;
+        if (kind == u"garbage") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a database at all");
+        } else if (kind != u"missing") {
+            const QString seed = kind == u"newer"
+                                     ? QStringLiteral("SELECT 1")
+                                     : QStringLiteral("DROP INDEX accountcount_year_item;"
+                                                      "INSERT INTO accountcount (itembm, kjnf) VALUES ('1', 1), ('1', 1)");
+            QVERIFY2(writeSetFile(path, QStringLiteral("X"), QStringLiteral("1"), {seed},
+                                  QDateTime::currentDateTimeUtc(), &error),
+                     qPrintable(error));
+            if (kind == u"newer") {
+                TestDb file(path);
+                QCOMPARE(file.exec(QStringLiteral("UPDATE kestrel_backup SET format_version = 2")), QString());
+            }
+        }
+        TestDb target(dir.filePath(QStringLiteral("T.db")));
+        QVERIFY(restoreBackupFile(setPath(QStringLiteral("template")), target.db(), SqliteDialect(), &error));
+        const int before = target.scalar(QStringLiteral("SELECT count(*) FROM accountcount")).toInt();
+        error.clear();
+        QVERIFY(!restoreBackupFile(path, target.db(), SqliteDialect(), &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(target.scalar(QStringLiteral("SELECT count(*) FROM accountcount")).toInt(), before);
+        QVERIFY(before > 0);
     }
 
     void writtenMarkerReadsBack()
