@@ -20,43 +20,13 @@ void fail(QString* error, const QString& text)
         *error = text;
 }
 
-// A connection of its own to one SQLite file, removed when done.
-class SqliteFile {
-public:
-    explicit SqliteFile(const QString& path, bool readOnly = false)
-        : m_name(QStringLiteral("kestrel-setfile-%1").arg(counter().fetchAndAddRelaxed(1)))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (readOnly)
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.open();
-    }
-    ~SqliteFile()
-    {
-        db().close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    SqliteFile(const SqliteFile&) = delete;
-    SqliteFile& operator=(const SqliteFile&) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-    bool isOpen(QString* error) const
-    {
-        if (db().isOpen())
-            return true;
-        fail(error, db().lastError().text());
-        return false;
-    }
-
-private:
-    static QAtomicInt& counter()
-    {
-        static QAtomicInt n;
-        return n;
-    }
-    QString m_name;
-};
+bool isOpen(const SqliteFile& file, QString* error)
+{
+    if (file.db().isOpen())
+        return true;
+    fail(error, file.db().lastError().text());
+    return false;
+}
 
 bool exec(QSqlQuery& q, const QString& sql, QString* error)
 {
@@ -184,7 +154,7 @@ bool writeContainer(const QString& path, const QString& setCode, const QString& 
     bool ok = false;
     {
         SqliteFile file(path);
-        ok = file.isOpen(error) && inTransaction(file.db(), error, [&] {
+        ok = isOpen(file, error) && inTransaction(file.db(), error, [&] {
                  return fill(file.db()) && writeMarker(file.db(), setCode, programVersion, writtenAt, error);
              });
     }
@@ -194,6 +164,30 @@ bool writeContainer(const QString& path, const QString& setCode, const QString& 
 }
 
 } // namespace
+
+SqliteFile::SqliteFile(const QString& path, bool readOnly)
+    : m_name(QStringLiteral("kestrel-sqlitefile-%1").arg(connectionCounter().fetchAndAddRelaxed(1)))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(path);
+    if (readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    db.open();
+}
+
+SqliteFile::~SqliteFile()
+{
+    db().close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase SqliteFile::db() const { return QSqlDatabase::database(m_name, false); }
+
+QAtomicInt& SqliteFile::connectionCounter()
+{
+    static QAtomicInt n;
+    return n;
+}
 
 bool writeSetFile(const QString& path, const QString& setCode, const QString& programVersion,
                   const QStringList& seedScripts, const QDateTime& writtenAt, QString* error)
@@ -253,7 +247,7 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
         return false;
     }
     SqliteFile file(path, true);
-    if (!file.isOpen(error))
+    if (!isOpen(file, error))
         return false;
     const auto marker = readBackupMarker(file.db());
     if (!marker) {

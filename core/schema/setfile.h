@@ -5,6 +5,7 @@
 // into the target set's database on whatever engine the set lives; taking a
 // backup copies them the other way into a new container.
 
+#include <QAtomicInt>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -28,6 +29,23 @@ struct BackupMarker {
 // date functions read it).
 inline constexpr char kSqliteDateTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
 inline constexpr char kSqliteDateFormat[] = "yyyy-MM-dd";
+
+// A connection of its own to one SQLite file (a container, or a test's
+// database), opened at once and removed with the object. db().isOpen() tells
+// whether the open succeeded.
+class SqliteFile {
+public:
+    explicit SqliteFile(const QString& path, bool readOnly = false);
+    ~SqliteFile();
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    QSqlDatabase db() const;
+
+private:
+    static QAtomicInt& connectionCounter();
+    QString m_name;
+};
 
 // Writes a new container at `path` (an existing file there is replaced): the
 // set tables, then each seed script's statements in order, then the marker.

@@ -1,5 +1,7 @@
 #pragma once
-// An SQLite connection of its own for one test, closed and removed with it.
+// An SQLite connection of its own for one test, with a few query helpers.
+
+#include "setfile.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,24 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
-class TestDb {
+class TestDb : public schema::SqliteFile {
 public:
-    explicit TestDb(const QString& path)
-        : m_name(QStringLiteral("testdb-%1").arg(++counter()))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~TestDb()
-    {
-        db().close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    TestDb(const TestDb&) = delete;
-    TestDb& operator=(const TestDb&) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    using SqliteFile::SqliteFile;
 
     // Runs a statement with positional values; returns an error text or "".
     QString exec(const QString& sql, const QVariantList& values = {}) const
@@ -54,12 +41,4 @@ public:
             out << v.toString();
         return out;
     }
-
-private:
-    static int& counter()
-    {
-        static int n = 0;
-        return n;
-    }
-    QString m_name;
 };
