@@ -132,7 +132,7 @@ QList<TableDef> makeSetTables()
 
     t << TableDef{"gz_ygzd",
                   {text("ygbh", 10).notNull(), text("name", 10), text("sex", 2), text("bmbm", 6), text("zw", 16),
-                   text("ph2", 20), text("sl", 8), small("zz").byDefault(1), dateTime("rzdate"), text("email", 40),
+                   text("ph2", 20), text("sl", 8), small("zz"), dateTime("rzdate"), text("email", 40),
                    text("sfzh", 20), dateTime("csdate"), text("jg", 20), text("zip", 8), text("ph1", 20),
                    text("addr", 60), text("bz", 60)},
                   {}};
