@@ -12,10 +12,10 @@ using namespace schema;
 namespace {
 
 // "jf1..12" stands for jf1, jf2, ..., jf12.
-QStringList expand(const QString& spec)
+QStringList expand(const QString& pattern)
 {
     QStringList out;
-    for (const QString& item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : pattern.split(u' ', Qt::SkipEmptyParts)) {
         const qsizetype dots = item.indexOf(QLatin1String(".."));
         if (dots < 0) {
             out << item;
