@@ -1,5 +1,6 @@
 #include "czyxx.h"
 
+#include "buttons.h"
 #include "czyxx1.h"
 #include "dataset_model.h"
 #include "dialogs.h"
@@ -83,10 +84,7 @@ Tczyxx::Tczyxx(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
 
     auto* buttons = new QVBoxLayout;
     auto addButton = [&](const char* name, const char* caption, void (Tczyxx::*slot)()) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
+        connect(add_button(this, buttons, name, caption), &QPushButton::clicked, this, slot);
     };
     addButton("Button1", "增加", &Tczyxx::Button1Click);
     addButton("Button2", "修改", &Tczyxx::Button2Click);
@@ -174,24 +172,22 @@ void Tczyxx::Button2Click()
 
 void Tczyxx::Button3Click()
 {
-    if (m_list.query().isEmpty())
-        return;
-    m_model->post();
-    guarded([this] {
-        if (const QString refusal = m_list.refuseDelete(); !refusal.isEmpty())
-            return refusal;
-        return askDelete(QStringLiteral("确实要删除吗?")) ? m_list.deleteCurrent() : QString();
-    });
+    confirmAndWrite(m_list.refuseDelete(), QStringLiteral("确实要删除吗?"), &OperatorList::deleteCurrent);
 }
 
 void Tczyxx::Button4Click()
 {
+    confirmAndWrite(m_list.refuseClearPassword(), QStringLiteral("确实要取消吗?"), &OperatorList::clearPassword);
+}
+
+void Tczyxx::confirmAndWrite(const QString& refusal, const QString& question, QString (OperatorList::*write)())
+{
     if (m_list.query().isEmpty())
         return;
     m_model->post();
-    guarded([this] {
-        if (const QString refusal = m_list.refuseClearPassword(); !refusal.isEmpty())
+    guarded([&] {
+        if (!refusal.isEmpty())
             return refusal;
-        return askDelete(QStringLiteral("确实要取消吗?")) ? m_list.clearPassword() : QString();
+        return askDelete(question) ? (m_list.*write)() : QString();
     });
 }

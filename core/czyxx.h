@@ -32,6 +32,8 @@ protected:
 
 private:
     void runEditor();
+    // Refuses, or asks `question` and runs `write` on Yes.
+    void confirmAndWrite(const QString& refusal, const QString& question, QString (OperatorList::*write)());
     // Refusal texts go to the operator; database errors to the error box.
     template <typename Work>
     void guarded(Work work);

@@ -1,5 +1,6 @@
 #include "czyxx1.h"
 
+#include "buttons.h"
 #include "errorbox.h"
 #include "login2.h"
 #include "operators.h"
@@ -58,18 +59,11 @@ Tczyxx1::Tczyxx1(OperatorList* list, QWidget* parent)
     showRights();
 
     auto* buttons = new QHBoxLayout;
-    auto addButton = [&](const char* name, const char* caption, void (Tczyxx1::*slot)()) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-        return b;
-    };
-    addButton("BitBtn3", "全选", &Tczyxx1::selectAllClick);
-    addButton("BitBtn4", "全消", &Tczyxx1::clearAllClick);
-    buttons->addStretch(1);
-    addButton("BitBtn1", "确定", &Tczyxx1::okClick)->setDefault(true);
-    addButton("BitBtn2", "取消", &QDialog::reject);
+    connect(add_button(this, buttons, "BitBtn3", "全选"), &QPushButton::clicked, this, &Tczyxx1::selectAllClick);
+    connect(add_button(this, buttons, "BitBtn4", "全消"), &QPushButton::clicked, this, &Tczyxx1::clearAllClick);
+    QPushButton* ok = nullptr;
+    buttons->addLayout(ok_cancel_row(this, &ok));
+    connect(ok, &QPushButton::clicked, this, &Tczyxx1::okClick);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -1,5 +1,6 @@
 #include "mmxg.h"
 
+#include "buttons.h"
 #include "dm1pas.h"
 #include "errorbox.h"
 #include "passwordchange.h"
@@ -28,17 +29,9 @@ Tmmxg::Tmmxg(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("新密码："), m_new);
     form->addRow(QStringLiteral("新密码确认："), m_confirm);
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    ok->setDefault(true);
+    QPushButton* ok = nullptr;
+    QHBoxLayout* buttons = ok_cancel_row(this, &ok);
     connect(ok, &QPushButton::clicked, this, &Tmmxg::okClick);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -1,5 +1,6 @@
 #include "sjlog.h"
 
+#include "buttons.h"
 #include "dataset_model.h"
 #include "dialogs.h"
 #include "dm1pas.h"
@@ -46,10 +47,8 @@ Tsjlog::Tsjlog(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     auto addButton = [&](const char* name, const char* caption, auto slot) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
+        QPushButton* b = add_button(this, buttons, name, caption);
         connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
         return b;
     };
     addButton("Button1", "过滤", &Tsjlog::Button1Click);

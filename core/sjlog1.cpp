@@ -1,5 +1,6 @@
 #include "sjlog1.h"
 
+#include "buttons.h"
 #include "sjlog.h"
 #include "syspublic.h"
 
@@ -64,17 +65,9 @@ Tsjlog1::Tsjlog1(Tsjlog* viewer, QWidget* parent)
     form->addRow(QStringLiteral("操作员姓名："), m_operator);
     form->addRow(QStringLiteral("日期范围："), range);
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    ok->setDefault(true);
+    QPushButton* ok = nullptr;
+    QHBoxLayout* buttons = ok_cancel_row(this, &ok);
     connect(ok, &QPushButton::clicked, this, &Tsjlog1::okClick);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
