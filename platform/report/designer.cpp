@@ -2,6 +2,7 @@
 
 #include "designercanvas.h"
 #include "dialogs.h"
+#include "messages.h"
 #include "jpeg.h"
 #include "previewwindow.h"
 #include "templateformat.h"
@@ -412,7 +413,7 @@ int Designer::addItem(ItemType type)
 {
     Band* band = selectedBand();
     if (!band) {
-        showMessage(QStringLiteral("请先选择一个栏"));
+        showInfo(this, QStringLiteral("请先选择一个栏"));
         return -1;
     }
     Item item;
@@ -439,7 +440,7 @@ int Designer::insertField(const QString& expression)
     }
     Band* band = selectedBand();
     if (!band) {
-        showMessage(QStringLiteral("请先选择一个栏"));
+        showInfo(this, QStringLiteral("请先选择一个栏"));
         return -1;
     }
     // Next to the objects already there, so fields picked one after another line up.
@@ -484,7 +485,7 @@ void Designer::loadPicture()
         return;
     QFile file(path);
     if (file.size() > kMaxPictureBytes || !file.open(QIODevice::ReadOnly)) {
-        showMessage(QStringLiteral("图片文件无法读取或太大"));
+        showInfo(this, QStringLiteral("图片文件无法读取或太大"));
         return;
     }
     QByteArray bytes = file.readAll();
@@ -494,7 +495,7 @@ void Designer::loadPicture()
         image.loadFromData(bytes);
         auto jpg = image.isNull() ? std::nullopt : jpeg::encode(image);
         if (!jpg) {
-            showMessage(QStringLiteral("不能识别的图片格式"));
+            showInfo(this, QStringLiteral("不能识别的图片格式"));
             return;
         }
         bytes = *jpg;
@@ -510,7 +511,7 @@ void Designer::pageSetup()
         return;
     const PageSetup p = dialog.pageSetup();
     if (p.contentWidth() < 100 || p.pageHeight() - p.marginTop - p.marginBottom < 100) {
-        showMessage(QStringLiteral("页边距太大，页面上没有可打印的地方"));
+        showInfo(this, QStringLiteral("页边距太大，页面上没有可打印的地方"));
         return;
     }
     m_template.page = p;
@@ -522,7 +523,7 @@ void Designer::previewReport()
     QString error;
     auto prepared = prepareReport(m_template, m_source, m_variables, &error);
     if (!prepared) {
-        showMessage(error);
+        showInfo(this, error);
         return;
     }
     PreviewWindow window(*prepared, this);
@@ -533,21 +534,11 @@ bool Designer::saveAndClose()
 {
     QString error;
     if (!validateTemplate(m_template, &error)) {
-        showMessage(error);
+        showInfo(this, error);
         return false;
     }
     accept();
     return true;
-}
-
-void Designer::showMessage(const QString& text)
-{
-    dialogs::MessageRequest m;
-    m.parent = this;
-    m.caption = QStringLiteral("提示信息");
-    m.text = text;
-    m.buttons = {dialogs::Button::Ok};
-    dialogs::message(m);
 }
 
 } // namespace report

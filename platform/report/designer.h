@@ -66,7 +66,6 @@ private:
     void storePanel();
     void fillFieldList();
     void loadPicture();
-    void showMessage(const QString& text);
     Item* selectedItem();
     Band* selectedBand();
 

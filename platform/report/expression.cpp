@@ -3,6 +3,8 @@
 #include "displayformat.h"
 #include "money.h"
 
+#include <stdexcept>
+
 namespace report {
 
 namespace {
@@ -41,14 +43,7 @@ Value rescale(__int128 scaled, int places, int wanted, bool money)
 {
     if (places <= wanted)
         return numberOrNull(scaled * pow10(wanted - places), wanted, money);
-    const __int128 d = pow10(places - wanted);
-    __int128 q = scaled / d;
-    const __int128 r = scaled % d;
-    if (r * 2 >= d)
-        ++q;
-    else if (r * 2 <= -d)
-        --q;
-    return numberOrNull(q, wanted, money);
+    return quotientValue(scaled, pow10(places - wanted), wanted, money);
 }
 
 Value arithmetic(Node::Op op, const Value& a, const Value& b)
@@ -77,15 +72,7 @@ Value arithmetic(Node::Op op, const Value& a, const Value& b)
             return Value();
         const bool moneyResult = a.money && !b.money;
         const int wanted = moneyResult ? 2 : kMaxPlaces;
-        // x/y scaled by 10^wanted, rounded half away from zero.
-        const __int128 num = x * pow10(wanted);
-        __int128 q = num / y;
-        const __int128 r = num % y;
-        const __int128 ay = y < 0 ? -y : y;
-        const __int128 ar = r < 0 ? -r : r;
-        if (ar * 2 >= ay)
-            q += ((num < 0) != (y < 0)) ? -1 : 1;
-        return numberOrNull(q, wanted, moneyResult);
+        return quotientValue(x * pow10(wanted), y, wanted, moneyResult);
     }
     default: return Value();
     }
@@ -332,6 +319,17 @@ private:
 };
 
 } // namespace
+
+Value quotientValue(__int128 numerator, __int128 denominator, int places, bool money)
+{
+    if (denominator == 0)
+        return Value();
+    try {
+        return Value::number(roundedQuotient(numerator, denominator), places, money);
+    } catch (const std::overflow_error&) {
+        return Value();
+    }
+}
 
 Value Value::number(qint64 scaled, int places, bool money)
 {

@@ -45,6 +45,10 @@ struct Value {
     QString display(const QString& format = QString()) const;
 };
 
+// numerator / denominator rounded half away from zero, as a number with the
+// given places; null when the denominator is zero or the result too large.
+Value quotientValue(__int128 numerator, __int128 denominator, int places, bool money);
+
 // -1, 0, 1; numbers by value, dates by time, texts by code point; null first.
 int compareValues(const Value& a, const Value& b);
 

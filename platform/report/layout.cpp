@@ -115,13 +115,7 @@ struct Accumulator {
             __int128 den = count;
             for (int k = wanted; k < places; ++k)
                 den *= 10;
-            __int128 q = num / den;
-            const __int128 r = num % den;
-            if (r * 2 >= den)
-                ++q;
-            else if (r * 2 <= -den)
-                --q;
-            return fits(q) ? Value::number(qint64(q), wanted, money) : Value();
+            return quotientValue(num, den, wanted, money);
         }
         }
         return Value();

@@ -1,6 +1,7 @@
 #include "previewwindow.h"
 
 #include "dialogs.h"
+#include "messages.h"
 #include "render.h"
 
 #include <QComboBox>
@@ -114,22 +115,11 @@ void PreviewWindow::refresh()
     m_view->setPage(m_page, m_zoom);
 }
 
-void PreviewWindow::showError(const QString& text)
-{
-    dialogs::MessageRequest m;
-    m.parent = this;
-    m.caption = QStringLiteral("错误信息");
-    m.text = text;
-    m.icon = dialogs::Icon::Critical;
-    m.buttons = {dialogs::Button::Ok};
-    dialogs::message(m);
-}
-
 void PreviewWindow::printPages()
 {
     QString error;
     if (!printReport(m_report, this, &error, windowTitle()) && !error.isEmpty())
-        showError(error);
+        showError(this, error);
 }
 
 void PreviewWindow::savePdf()
@@ -138,7 +128,7 @@ void PreviewWindow::savePdf()
                                                QStringLiteral("PDF文件(*.pdf)|*.pdf"), QStringLiteral("pdf"));
     QString error;
     if (!path.isEmpty() && !writePdf(m_report, path, &error, windowTitle()))
-        showError(error);
+        showError(this, error);
 }
 
 void PreviewWindow::saveWorkbook()
@@ -147,7 +137,7 @@ void PreviewWindow::saveWorkbook()
                                                QStringLiteral("Excel工作簿(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
     QString error;
     if (!path.isEmpty() && !exportWorkbook(m_report, path, &error))
-        showError(error);
+        showError(this, error);
 }
 
 } // namespace report

@@ -34,7 +34,6 @@ public slots:
 private:
     void refresh();
     QToolButton* addButton(const QString& name, const QString& text);
-    void showError(const QString& text);
 
     PreparedReport m_report;
     int m_page = 0;

@@ -2,6 +2,7 @@
 
 #include "designer.h"
 #include "dialogs.h"
+#include "messages.h"
 #include "previewwindow.h"
 #include "render.h"
 #include "templateformat.h"
@@ -21,16 +22,6 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-}
-void showError(QWidget* parent, const QString& text)
-{
-    dialogs::MessageRequest m;
-    m.parent = parent;
-    m.caption = QStringLiteral("错误信息");
-    m.text = text;
-    m.icon = dialogs::Icon::Critical;
-    m.buttons = {dialogs::Button::Ok};
-    dialogs::message(m);
 }
 } // namespace
 
