@@ -152,6 +152,8 @@ Designer::Designer(const Template& t, DataSource* source, const Variables& varia
     add(QStringLiteral("addRect"), QStringLiteral("矩形"), [this] { addItem(ItemType::Rect); });
     add(QStringLiteral("addPicture"), QStringLiteral("图片"), [this] { addItem(ItemType::Picture); });
     add(QStringLiteral("delete"), QStringLiteral("删除"), [this] { deleteSelected(); });
+    add(QStringLiteral("bandUp"), QStringLiteral("栏上移"), [this] { moveBand(-1); });
+    add(QStringLiteral("bandDown"), QStringLiteral("栏下移"), [this] { moveBand(1); });
     bar->addSeparator();
     add(QStringLiteral("pageSetup"), QStringLiteral("页面设置"), [this] { pageSetup(); });
     add(QStringLiteral("preview"), QStringLiteral("预览"), [this] { previewReport(); });
@@ -472,6 +474,21 @@ void Designer::deleteSelected()
     m_canvas->select(-1, -1);
     m_canvas->relayout();
     loadPanel();
+}
+
+void Designer::moveBand(int delta)
+{
+    const int b = m_canvas->selectedBand();
+    const int to = b + delta;
+    if (b < 0 || to < 0 || to >= m_template.bands.size())
+        return;
+    // Only the order among bands of one kind means anything (two data
+    // lines, the nesting of groups); a band keeps its place among the kinds.
+    if (m_template.bands[to].type != m_template.bands[b].type)
+        return;
+    m_template.bands.swapItemsAt(b, to);
+    m_canvas->relayout();
+    m_canvas->select(to, m_canvas->selectedItem());
 }
 
 void Designer::loadPicture()

@@ -56,6 +56,7 @@ public:
     int addItem(ItemType type);                 // into the selected band; selected
     int insertField(const QString& expression); // a text object "[expression]"
     void deleteSelected();
+    void moveBand(int delta); // the selected band one place up (-1) or down (+1)
     void pageSetup();
     void previewReport();
     bool saveAndClose(); // refused with a message while the template is not valid

@@ -102,7 +102,14 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
         for (const Item& item : band.items) {
             PreparedItem pi;
             pi.item = item;
-            pi.image = item.type == ItemType::Picture ? decodePicture(item.picture) : QImage();
+            if (item.type == ItemType::Picture && !item.picture.isEmpty()) {
+                if (!m_pictures.contains(item.picture)) {
+                    if (m_pictures.size() > 32)
+                        m_pictures.clear();
+                    m_pictures.insert(item.picture, decodePicture(item.picture));
+                }
+                pi.image = m_pictures.value(item.picture);
+            }
             const PreparedReport one{m_template->page.pageWidth(), m_template->page.pageHeight(), false, {PreparedPage{{pi}}}};
             paintPage(p, one, 0);
             if (item.type == ItemType::Text && item.frame == 0) {

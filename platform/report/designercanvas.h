@@ -5,6 +5,8 @@
 
 #include "template.h"
 
+#include <QHash>
+#include <QImage>
 #include <QWidget>
 
 namespace report {
@@ -48,6 +50,7 @@ private:
     static int snap(int v) { return (v >= 0 ? v + kSnap / 2 : v - kSnap / 2) / kSnap * kSnap; }
 
     Template* m_template;
+    mutable QHash<QByteArray, QImage> m_pictures; // decoded once, not on every paint
     int m_band = -1;
     int m_item = -1;
     Drag m_drag = Drag::None;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
@@ -72,6 +73,15 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent) : QD
     m_zoomBox->setCurrentIndex(2);
     connect(m_zoomBox, &QComboBox::activated, this, [this](int i) { setZoom(m_zoomBox->itemData(i).toDouble()); });
     bar->addWidget(m_zoomBox);
+    m_find = new QLineEdit(m_bar);
+    m_find->setObjectName(QStringLiteral("findText"));
+    m_find->setPlaceholderText(QStringLiteral("查找"));
+    bar->addWidget(m_find);
+    connect(addButton(QStringLiteral("find"), QStringLiteral("查找")), &QToolButton::clicked, this, [this] {
+        if (!m_find->text().isEmpty() && findText(m_find->text()) < 0)
+            showInfo(this, QStringLiteral("没有找到“%1”").arg(m_find->text()));
+    });
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { findText(m_find->text()); });
     connect(addButton(QStringLiteral("print"), QStringLiteral("打印")), &QToolButton::clicked, this, &PreviewWindow::printPages);
     connect(addButton(QStringLiteral("pdf"), QStringLiteral("保存为PDF")), &QToolButton::clicked, this, &PreviewWindow::savePdf);
     connect(addButton(QStringLiteral("workbook"), QStringLiteral("导出为电子表格")), &QToolButton::clicked, this, &PreviewWindow::saveWorkbook);
@@ -113,6 +123,20 @@ void PreviewWindow::refresh()
 {
     m_pageLabel->setText(QStringLiteral(" 第 %1 页 / 共 %2 页 ").arg(m_page + 1).arg(m_report.pages.size()));
     m_view->setPage(m_page, m_zoom);
+}
+
+int PreviewWindow::findText(const QString& text)
+{
+    const int pages = int(m_report.pages.size());
+    for (int step = 1; step <= pages && !text.isEmpty(); ++step) {
+        const int page = (m_page + step) % pages;
+        for (const QString& t : m_report.texts(page))
+            if (t.contains(text, Qt::CaseInsensitive)) {
+                setCurrentPage(page);
+                return page;
+            }
+    }
+    return -1;
 }
 
 void PreviewWindow::printPages()

@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QToolButton;
 
@@ -30,6 +31,8 @@ public slots:
     void printPages();
     void savePdf();
     void saveWorkbook();
+    // The next page from the current one (wrapping) holding the text; -1 when none.
+    int findText(const QString& text);
 
 private:
     void refresh();
@@ -42,6 +45,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QLabel* m_pageLabel = nullptr;
     QComboBox* m_zoomBox = nullptr;
+    QLineEdit* m_find = nullptr;
     QWidget* m_bar = nullptr;
 };
 

@@ -29,6 +29,10 @@ QByteArray Report::save() const { return saveTemplate(m_template); }
 
 bool Report::load(const QByteArray& data, QString* error)
 {
+    if (data.isEmpty()) {
+        clear();
+        return true;
+    }
     QString why;
     auto t = loadTemplate(data, &why);
     if (!t) {
@@ -57,7 +61,12 @@ bool Report::loadFile(const QString& path, QString* error)
         setError(error, file.errorString());
         return false;
     }
-    return load(file.read(kMaxTemplateBytes + 1), error);
+    const QByteArray body = file.read(kMaxTemplateBytes + 1);
+    if (body.isEmpty()) {
+        setError(error, QStringLiteral("the template file is empty"));
+        return false;
+    }
+    return load(body, error);
 }
 
 bool Report::saveFile(const QString& path, QString* error) const

@@ -29,6 +29,7 @@ public:
     // The template body as stored (blob or file), byte for byte.
     QByteArray save() const;
     // Refuses a bad body whole: the engine then keeps its previous template.
+    // An empty body (a row never designed) is the empty template.
     bool load(const QByteArray& data, QString* error);
     // A missing file whose name has no extension is tried with ".rep".
     bool loadFile(const QString& path, QString* error);

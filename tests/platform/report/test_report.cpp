@@ -295,6 +295,10 @@ private slots:
         QVERIFY2(other.loadFile(dir.filePath(QStringLiteral("凭证")), &error), qPrintable(error));
         QCOMPARE(other.save(), saved);
         QVERIFY(!other.loadFile(dir.filePath(QStringLiteral("nosuch")), &error));
+        // A row never designed has no body: it prints through the empty template.
+        QVERIFY(other.load(QByteArray(), &error));
+        QVERIFY(other.templ().isEmpty());
+        QVERIFY(!loadTemplate(QByteArray(), &error)); // the format itself has no empty form
     }
 
     void badTemplatesRefusedWhole_data()
@@ -302,7 +306,6 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         const QByteArray good = saveTemplate(fixture::ledgerTemplate());
         auto replace = [&good](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
-        QTest::newRow("empty") << QByteArray();
         QTest::newRow("not a template") << QByteArray("hello\n");
         QTest::newRow("newer version") << replace("kestrel-report 1", "kestrel-report 2");
         QTest::newRow("cut short") << good.left(good.size() / 2);

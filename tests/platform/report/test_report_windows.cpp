@@ -158,6 +158,20 @@ private slots:
             d->deleteSelected(); // the text just added
             d->canvas()->select(1, -1);
             d->deleteSelected(); // the page footer
+            // Two data lines: the second moved above the first.
+            const int line1 = d->addBand(BandType::MasterData);
+            d->insertField(QStringLiteral("a"));
+            const int line2 = d->addBand(BandType::MasterData);
+            d->insertField(QStringLiteral("b"));
+            d->canvas()->select(line2, -1);
+            d->action(QStringLiteral("bandUp"))->trigger();
+            if (d->templ().bands[line1].items[0].text != QStringLiteral("[b]"))
+                return int(QDialog::Rejected);
+            d->action(QStringLiteral("bandUp"))->trigger(); // not above the title: another kind
+            d->canvas()->select(line1, -1);
+            d->deleteSelected();
+            d->canvas()->select(line1, -1);
+            d->deleteSelected();
             d->action(QStringLiteral("save"))->trigger();
             return -1;
         });
@@ -206,6 +220,10 @@ private slots:
             if (w->currentPage() != pages - 1 || !w->findChild<QLabel*>(QStringLiteral("pageLabel"))->text().contains(QString::number(pages)))
                 return int(QDialog::Rejected);
             click(w, "next"); // stays on the last page
+            click(w, "first");
+            // The last row is on the last page; a search from the first page finds it there.
+            if (w->findText(QStringLiteral("1199")) != pages - 1 || w->findText(QStringLiteral("没有的字")) != -1)
+                return int(QDialog::Rejected);
             click(w, "first");
             w->setZoom(2.0);
             w->grab(); // paints at the new zoom without a display
