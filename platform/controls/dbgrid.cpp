@@ -69,67 +69,66 @@ private:
 
 // The strips above and below the header and rows, cell by cell under the
 // same sections as the header.
-class BandBar : public QWidget {
+class Strip : public QWidget {
 public:
-    explicit BandBar(DBGrid* grid) : QWidget(grid), m_grid(grid) { setFixedHeight(fontMetrics().height() + 6); }
+    explicit Strip(DBGrid* grid) : QWidget(grid), m_grid(grid) { setFixedHeight(fontMetrics().height() + 6); }
 
 protected:
+    virtual void paintCells(QPainter& p, const QHeaderView* header, int offset) = 0;
+
+    void drawCell(QPainter& p, const QRect& cell, const QString& text, Qt::Alignment alignment)
+    {
+        p.setPen(palette().mid().color());
+        p.drawRect(cell.adjusted(0, 0, -1, -1));
+        p.setPen(palette().buttonText().color());
+        p.drawText(cell.adjusted(3, 0, -3, 0), int(alignment), text);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.fillRect(rect(), palette().button());
-        const QHeaderView* header = m_grid->m_view->horizontalHeader();
-        const int offset = m_grid->barOffset();
+        paintCells(p, m_grid->m_view->horizontalHeader(), m_grid->barOffset());
+    }
+
+    DBGrid* m_grid;
+};
+
+class BandBar : public Strip {
+public:
+    using Strip::Strip;
+
+protected:
+    void paintCells(QPainter& p, const QHeaderView* header, int offset) override
+    {
         const int n = header->count();
         int visual = 0;
         while (visual < n) {
             const int first = header->logicalIndex(visual);
             const int band = m_grid->m_model->column(first).band;
-            int x = header->sectionViewportPosition(first) + offset;
+            const int x = header->sectionViewportPosition(first) + offset;
             int width = 0;
-            while (visual < n && m_grid->m_model->column(header->logicalIndex(visual)).band == band) {
+            for (; visual < n && m_grid->m_model->column(header->logicalIndex(visual)).band == band; ++visual)
                 if (!header->isSectionHidden(header->logicalIndex(visual)))
                     width += header->sectionSize(header->logicalIndex(visual));
-                ++visual;
-            }
-            const QRect cell(x, 0, width, height());
-            p.setPen(palette().mid().color());
-            p.drawRect(cell.adjusted(0, 0, -1, -1));
-            if (band >= 0 && band < m_grid->m_bands.size()) {
-                p.setPen(palette().buttonText().color());
-                p.drawText(cell, Qt::AlignCenter, m_grid->m_bands[band]);
-            }
+            const bool named = band >= 0 && band < m_grid->m_bands.size();
+            drawCell(p, QRect(x, 0, width, height()), named ? m_grid->m_bands[band] : QString(), Qt::AlignCenter);
         }
     }
-
-private:
-    DBGrid* m_grid;
 };
 
-class FooterBar : public QWidget {
+class FooterBar : public Strip {
 public:
-    explicit FooterBar(DBGrid* grid) : QWidget(grid), m_grid(grid) { setFixedHeight(fontMetrics().height() + 6); }
+    using Strip::Strip;
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintCells(QPainter& p, const QHeaderView* header, int offset) override
     {
-        QPainter p(this);
-        p.fillRect(rect(), palette().button());
-        const QHeaderView* header = m_grid->m_view->horizontalHeader();
-        const int offset = m_grid->barOffset();
-        for (int c = 0; c < header->count(); ++c) {
-            if (header->isSectionHidden(c))
-                continue;
-            const QRect cell(header->sectionViewportPosition(c) + offset, 0, header->sectionSize(c), height());
-            p.setPen(palette().mid().color());
-            p.drawRect(cell.adjusted(0, 0, -1, -1));
-            p.setPen(palette().buttonText().color());
-            p.drawText(cell.adjusted(3, 0, -3, 0), int(m_grid->m_model->column(c).alignment), m_grid->footerText(c));
-        }
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c))
+                drawCell(p, QRect(header->sectionViewportPosition(c) + offset, 0, header->sectionSize(c), height()),
+                         m_grid->footerText(c), m_grid->m_model->column(c).alignment);
     }
-
-private:
-    DBGrid* m_grid;
 };
 
 DBGrid::DBGrid(QWidget* parent)
@@ -423,24 +422,17 @@ void DBGrid::movePrevious()
 
 bool DBGrid::appendRow()
 {
-    QAbstractItemModel* source = model();
-    if (!canEdit())
-        return false;
-    const int row = source->rowCount();
-    if (!source->insertRows(row, 1))
-        return false;
-    const QList<int> columns = tabColumns();
-    focusCell(m_model->viewRow(row), columns.isEmpty() ? 0 : columns.first());
-    return true;
+    return canEdit() && newRowAt(model()->rowCount());
 }
 
 bool DBGrid::insertRow()
 {
-    QAbstractItemModel* source = model();
-    if (!canEdit())
-        return false;
-    const int row = std::max(0, currentRow());
-    if (!source->insertRows(row, 1))
+    return canEdit() && newRowAt(std::max(0, currentRow()));
+}
+
+bool DBGrid::newRowAt(int row)
+{
+    if (!model()->insertRows(row, 1))
         return false;
     const QList<int> columns = tabColumns();
     focusCell(m_model->viewRow(row), columns.isEmpty() ? 0 : columns.first());

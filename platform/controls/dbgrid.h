@@ -131,6 +131,7 @@ protected:
 
 private:
     friend class GridView;
+    friend class Strip;
     friend class BandBar;
     friend class FooterBar;
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
@@ -140,6 +141,7 @@ private:
     void focusCell(int viewRow, int column);
     int barOffset() const;
     bool canEdit() const;
+    bool newRowAt(int row);
 
     GridModel* m_model;
     GridView* m_view;
