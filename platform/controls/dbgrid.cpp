@@ -99,20 +99,12 @@ public:
     using Strip::Strip;
 
 protected:
-    void paintCells(QPainter& p, const QHeaderView* header, int offset) override
+    void paintCells(QPainter& p, const QHeaderView*, int) override
     {
-        const int n = header->count();
-        int visual = 0;
-        while (visual < n) {
-            const int first = header->logicalIndex(visual);
-            const int band = m_grid->m_model->column(first).band;
-            const int x = header->sectionViewportPosition(first) + offset;
-            int width = 0;
-            for (; visual < n && m_grid->m_model->column(header->logicalIndex(visual)).band == band; ++visual)
-                if (!header->isSectionHidden(header->logicalIndex(visual)))
-                    width += header->sectionSize(header->logicalIndex(visual));
-            const bool named = band >= 0 && band < m_grid->m_bands.size();
-            drawCell(p, QRect(x, 0, width, height()), named ? m_grid->m_bands[band] : QString(), Qt::AlignCenter);
+        for (const DBGrid::BandSpan& span : m_grid->bandSpans()) {
+            const bool named = span.band >= 0 && span.band < m_grid->m_bands.size();
+            drawCell(p, QRect(span.left, 0, span.width, height()), named ? m_grid->m_bands[span.band] : QString(),
+                     Qt::AlignCenter);
         }
     }
 };
@@ -240,6 +232,22 @@ int DBGrid::columnOfField(const QString& field) const
         if (m_model->column(c).field.compare(field, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
+}
+
+QList<DBGrid::BandSpan> DBGrid::bandSpans() const
+{
+    QList<BandSpan> spans;
+    const QHeaderView* header = m_view->horizontalHeader();
+    const int n = header->count();
+    for (int visual = 0; visual < n;) {
+        const int first = header->logicalIndex(visual);
+        BandSpan span{m_model->column(first).band, header->sectionViewportPosition(first) + barOffset(), 0};
+        for (; visual < n && m_model->column(header->logicalIndex(visual)).band == span.band; ++visual)
+            if (!header->isSectionHidden(header->logicalIndex(visual)))
+                span.width += header->sectionSize(header->logicalIndex(visual));
+        spans << span;
+    }
+    return spans;
 }
 
 int DBGrid::addBand(const QString& caption)
@@ -498,8 +506,10 @@ void DBGrid::clearSort()
     }
     m_sortColumns.clear();
     m_view->horizontalHeader()->setSortIndicatorShown(false);
-    if (m_localSort)
-        m_model->sortBy({});
+    const int row = currentRow();
+    m_model->sortBy({});
+    if (row >= 0)
+        followCursor(row);
 }
 
 void DBGrid::clickHeader(int column, bool shift)

@@ -57,6 +57,13 @@ public:
     int addBand(const QString& caption);
     void clearBands();
     QStringList bands() const { return m_bands; }
+    // Neighbouring columns under one band, as drawn: x from the grid's left.
+    struct BandSpan {
+        int band = -1;
+        int left = 0;
+        int width = 0;
+    };
+    QList<BandSpan> bandSpans() const;
     void setBandsVisible(bool visible);
     bool bandsVisible() const;
 

@@ -258,6 +258,7 @@ void DBTreeList::setModel(QAbstractItemModel* model)
         m_lastRow = -1;
         followCursor(m_cursor->row() >= 0 ? m_cursor->row() : 0);
     };
+    connect(model, &QObject::destroyed, this, [this] { m_tree->reset(); });
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, aboutToChange);
     connect(model, &QAbstractItemModel::modelReset, this, changed);
     connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, aboutToChange);

@@ -162,6 +162,10 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // The date edit's inner field is watched too; its owner is the editor
+    // the view knows, for focus changes and Escape as for everything else.
+    if (auto* inner = qobject_cast<QWidget*>(object); inner && qobject_cast<DateEdit*>(inner->parentWidget()))
+        object = inner->parentWidget();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
@@ -170,9 +174,6 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
             if (m_grid->handleKeyHook(key))
                 return true;
             QWidget* editor = qobject_cast<QWidget*>(object);
-            // The date edit's inner field is watched too; the editor is its owner.
-            if (editor && qobject_cast<DateEdit*>(editor->parentWidget()))
-                editor = editor->parentWidget();
             m_refused = false;
             emit commitData(editor);
             if (m_refused)

@@ -98,6 +98,14 @@ void GridModel::connectSource()
     if (!m_source)
         return;
     QAbstractItemModel* s = m_source;
+    // A model that goes away first leaves an empty grid, not dangling rows.
+    connect(s, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_order.clear();
+        m_inverse.clear();
+        endResetModel();
+        emit footerChanged();
+    });
     connect(s, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex& p, int first, int last) {
         if (p.isValid())
             return;

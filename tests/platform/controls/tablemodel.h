@@ -85,6 +85,12 @@ public:
     QVariant value(int row, const QString& field) const { return m_rows.value(row).value(m_fields.indexOf(field)); }
     void setValue(int row, const QString& field, const QVariant& v) { setData(index(row, int(m_fields.indexOf(field))), v); }
     int writes() const { return m_writes; }
+    void resetRows(QList<QVariantList> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
 
 protected:
     virtual void rowsAdded(int) {}

@@ -5,6 +5,7 @@
 #include "tablemodel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -82,6 +83,12 @@ private slots:
     void columnsShowTheirKind();
     void runTimeColumnsReplaceTheDefinedOnes();
     void buttonColumnRaisesButtonClicked();
+    void editorsStoreTheValueOfTheirKind_data();
+    void editorsStoreTheValueOfTheirKind();
+    void bandsSpanTheirColumns();
+    void doubleClickAndFocusedColumnAreSignalled();
+    void rowAppendedWhileSortedStaysAtTheEnd();
+    void resetAndVanishedModelsAreFollowed();
 };
 
 void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd_data()
@@ -538,6 +545,171 @@ void TestDBGrid::buttonColumnRaisesButtonClicked()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked[0][0].toInt(), 1);
     QCOMPARE(clicked[0][1].toInt(), 1);
+}
+
+void TestDBGrid::editorsStoreTheValueOfTheirKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("currency") << int(ColumnKind::Currency) << QVariant::fromValue(yuan("1234.56"));
+    QTest::newRow("date") << int(ColumnKind::Date) << QVariant(QDate(2024, 12, 31));
+    QTest::newRow("empty date") << int(ColumnKind::Date) << QVariant();
+    QTest::newRow("lookup key") << int(ColumnKind::Lookup) << QVariant("02");
+    QTest::newRow("pick list") << int(ColumnKind::PickList) << QVariant("贷");
+}
+
+void TestDBGrid::editorsStoreTheValueOfTheirKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, stored);
+    TableModel departments({"bmbm", "bmmc"}, {{"01", "办公室"}, {"02", "销售部"}});
+    TableModel model({"v"}, {{QVariant()}});
+    DBGrid grid;
+    Column c = textColumn("v");
+    c.kind = ColumnKind(kind);
+    c.pickItems = QStringList{"借", "贷"};
+    c.lookupModel = &departments;
+    c.lookupKeyField = "bmbm";
+    c.lookupListField = "bmmc";
+    grid.addColumn(c);
+    grid.setModel(&model);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentCell(0, 0);
+    grid.view()->edit(grid.view()->currentIndex());
+    QVERIFY(grid.isEditing());
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    if (auto* e = qobject_cast<CurrencyEdit*>(focus)) {
+        e->setText("1,234.56");
+    } else if (auto* e = qobject_cast<DateEdit*>(focus->parentWidget())) {
+        e->setDate(stored.toDate());
+    } else if (auto* e = qobject_cast<LookupEdit*>(focus)) {
+        QCOMPARE(e->count(), 2);
+        e->setValue(stored);
+    } else if (auto* e = qobject_cast<QComboBox*>(focus)) {
+        QCOMPARE(e->count(), 2);
+        e->setCurrentIndex(1);
+    } else {
+        QFAIL("no editor of the column's kind");
+    }
+    QTest::keyClick(focus, Qt::Key_Return);
+    QVERIFY(!grid.isEditing());
+    const QVariant v = model.value(0, "v");
+    if (kind == int(ColumnKind::Currency))
+        QCOMPARE(v.value<Money>(), stored.value<Money>());
+    else if (stored.isValid())
+        QCOMPARE(v.toString(), stored.toString());
+    else
+        QVERIFY(v.isNull());
+}
+
+void TestDBGrid::bandsSpanTheirColumns()
+{
+    TableModel model({"itembm", "qcjf", "qcdf", "bqjf"}, {});
+    DBGrid grid;
+    const int opening = grid.addBand("期初余额");
+    const int current = grid.addBand("本期发生");
+    const QList<int> bandOf = {-1, opening, opening, current};
+    const QList<int> widths = {50, 60, 70, 80};
+    for (int i = 0; i < 4; ++i) {
+        Column c = textColumn(model.headerData(i, Qt::Horizontal, Qt::UserRole).toString());
+        c.band = bandOf[i];
+        c.width = widths[i];
+        grid.addColumn(c);
+    }
+    grid.setModel(&model);
+    grid.setBandsVisible(true);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QList<DBGrid::BandSpan> spans = grid.bandSpans();
+    QCOMPARE(spans.size(), 3);
+    QCOMPARE(spans[0].band, -1);
+    QCOMPARE(spans[1].band, opening);
+    QCOMPARE(spans[1].width, 130);
+    QCOMPARE(spans[1].left, spans[0].left + 50);
+    QCOMPARE(spans[2].band, current);
+    QCOMPARE(spans[2].left, spans[1].left + 130);
+    // The band sits right above the header section of its first column.
+    QHeaderView* header = grid.view()->horizontalHeader();
+    QCOMPARE(header->mapTo(&grid, QPoint(header->sectionViewportPosition(1), 0)).x(), spans[1].left);
+}
+
+void TestDBGrid::doubleClickAndFocusedColumnAreSignalled()
+{
+    TableModel model({"a", "b"}, {{"1", "x"}, {"2", "y"}});
+    DBGrid grid;
+    grid.addColumn(textColumn("a"));
+    grid.addColumn(textColumn("b"));
+    grid.setModel(&model);
+    grid.setReadOnly(true);
+    grid.setRowSelect(true);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy columns(&grid, &DBGrid::focusedColumnChanged);
+    QSignalSpy rows(&grid, &DBGrid::focusedRowChanged);
+    QSignalSpy doubleClicks(&grid, &DBGrid::rowDoubleClicked);
+    grid.setCurrentCell(0, 0);
+    QTest::keyClick(grid.view(), Qt::Key_Tab);
+    QCOMPARE(columns.count(), 1);
+    QCOMPARE(columns[0][0].toInt(), 1);
+    QCOMPARE(rows.count(), 0);
+    const QRect r = grid.view()->visualRect(grid.view()->model()->index(1, 0));
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(rows.count(), 1);
+    QCOMPARE(doubleClicks.count(), 1);
+    QCOMPARE(doubleClicks[0][0].toInt(), 1);
+    QVERIFY(!grid.isEditing());
+}
+
+void TestDBGrid::rowAppendedWhileSortedStaysAtTheEnd()
+{
+    TableModel model({"k"}, {{"b"}, {"c"}, {"a"}});
+    DBGrid grid;
+    grid.addColumn(textColumn("k"));
+    grid.setModel(&model);
+    grid.clickHeader(0, false);
+    grid.clickHeader(0, false);
+    QCOMPARE(shownRows(grid), (QStringList{"c", "b", "a"}));
+    QVERIFY(grid.appendRow());
+    QCOMPARE(shownRows(grid), (QStringList{"c", "b", "a", ""}));
+    QCOMPARE(grid.currentRow(), 3);
+    QCOMPARE(grid.view()->currentIndex().row(), 3);
+    model.setValue(3, "k", "d"); // typing does not move it away
+    QCOMPARE(shownRows(grid), (QStringList{"c", "b", "a", "d"}));
+    grid.setCurrentCell(1, 0); // "c"
+    QVERIFY(grid.insertRow());
+    QCOMPARE(model.value(2, "k").toString(), QString("c"));
+    QCOMPARE(shownRows(grid), (QStringList{"c", "b", "a", "d", ""}));
+    grid.setCurrentCell(0, 0); // "b"
+    dialogs::ScriptedResponder responder;
+    responder.answer(dialogs::Button::Yes);
+    QVERIFY(grid.deleteRow());
+    QCOMPARE(shownRows(grid), (QStringList{"c", "a", "d", ""}));
+    grid.clearSort();
+    QCOMPARE(shownRows(grid), (QStringList{"", "c", "a", "d"}));
+}
+
+void TestDBGrid::resetAndVanishedModelsAreFollowed()
+{
+    auto model = std::make_unique<CursorTableModel>(QStringList{"k"}, QList<QVariantList>{{"a"}, {"b"}});
+    DBGrid grid;
+    Column c = textColumn("k");
+    c.footer = FooterKind::Count;
+    grid.addColumn(c);
+    grid.setModel(model.get());
+    model->setCurrentRow(1);
+    model->resetRows({{"x"}, {"y"}, {"z"}});
+    QCOMPARE(shownRows(grid), (QStringList{"x", "y", "z"}));
+    QCOMPARE(grid.currentRow(), 1); // back on the model's cursor
+    QCOMPARE(grid.footerText(0), QString("3"));
+    model.reset();
+    QCOMPARE(grid.rowCount(), 0);
+    QCOMPARE(grid.currentRow(), -1);
+    QVERIFY(!grid.appendRow());
+    QTest::keyClick(grid.view(), Qt::Key_Return);
 }
 
 QTEST_MAIN(TestDBGrid)
