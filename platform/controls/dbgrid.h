@@ -129,8 +129,9 @@ signals:
     void cellEdited(int row, int column, const QString& text);
     void buttonClicked(int row, int column);
     void headerClicked(int column, controls::SortState state, bool shift);
-    // Every key the grid or its editor is about to handle; set *handled to
-    // true to take it over.
+    // Every key the grid is about to handle, and Enter and Tab in its cell
+    // editors (isEditing() and editorText() tell the state); set *handled to
+    // true to take the key over.
     void keyPressed(int key, Qt::KeyboardModifiers modifiers, bool* handled);
 
 protected:

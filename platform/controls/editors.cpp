@@ -70,8 +70,9 @@ bool DateEdit::eventFilter(QObject* watched, QEvent* event)
     // Delete or Backspace over the whole text empties the date.
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && m_edit->currentSectionIndex() >= 0
-            && (isEmpty() || m_edit->findChild<QLineEdit*>()->selectedText().size() == m_edit->text().size())) {
+        const QLineEdit* line = m_edit->findChild<QLineEdit*>();
+        const bool allSelected = line && line->selectedText() == line->text();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && (isEmpty() || allSelected)) {
             clear();
             return true;
         }

@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include <optional>
+
 class QAbstractItemModel;
 class QAction;
 class QDateEdit;

@@ -123,6 +123,12 @@ void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd()
     }
     QCOMPARE(model->rowCount(), 4); // two rows appended past the end
     QCOMPARE(model->value(1, "a").toString(), QString("2"));
+    // Shift+Tab walks back over the same stops, row by row.
+    QTest::keyClick(grid.view(), Qt::Key_Backtab);
+    QCOMPARE(grid.currentRow(), 2);
+    QCOMPARE(grid.currentColumn(), 2);
+    QTest::keyClick(grid.view(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(grid.currentColumn(), 0);
 }
 
 void TestDBGrid::readOnlyGridStopsAtTheLastCell()

@@ -115,6 +115,13 @@ void TestEditors::dateEditCanBeEmptyAndHasToday()
     edit.setDate(QDate(2008, 2, 29));
     QCOMPARE(edit.date(), QDate(2008, 2, 29));
     QCOMPARE(edit.edit()->text(), QString("2008-02-29"));
+    // Delete over the whole text empties it.
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.edit()->setFocus();
+    edit.edit()->selectAll();
+    QTest::keyClick(edit.edit(), Qt::Key_Delete);
+    QVERIFY(edit.isEmpty());
 }
 
 void TestEditors::checkEditStoresOneAndZero()
