@@ -191,8 +191,7 @@ QTableView* DBGrid::view() const { return m_view; }
 int DBGrid::addColumn(const Column& column)
 {
     const int c = m_model->addColumn(column);
-    m_view->horizontalHeader()->resizeSection(c, column.width);
-    m_bandBar->update();
+    applyWidths();
     return c;
 }
 
@@ -222,8 +221,7 @@ const Column& DBGrid::column(int c) const { return m_model->column(c); }
 void DBGrid::setColumn(int c, const Column& column)
 {
     m_model->setColumn(c, column);
-    m_view->horizontalHeader()->resizeSection(c, column.width);
-    m_bandBar->update();
+    applyWidths();
 }
 
 int DBGrid::columnOfField(const QString& field) const
@@ -356,8 +354,13 @@ void DBGrid::followCursor(int row)
 
 void DBGrid::applyWidths()
 {
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_view->horizontalHeader()->resizeSection(c, m_model->column(c).width);
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        header->resizeSection(c, m_model->column(c).width);
+        header->setSectionHidden(c, !m_model->column(c).visible);
+    }
+    m_bandBar->update();
+    m_footer->update();
 }
 
 QList<int> DBGrid::tabColumns() const

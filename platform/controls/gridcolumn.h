@@ -38,6 +38,7 @@ struct Column {
     Qt::Alignment captionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     QColor color;           // cell background; the grid's own when invalid
     bool readOnly = false;
+    bool visible = true;
     bool tabStop = true;    // Enter and Tab stop on it
     bool hasButton = false; // a button in the editor (always for ColumnKind::Button)
     int band = -1;          // index of the band above it, -1 for none

@@ -109,11 +109,14 @@ void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd()
     DBGrid grid;
     grid.addColumn(textColumn("a"));
     grid.addColumn(textColumn("b", false)); // no tab stop: skipped
+    Column hidden = textColumn("a");
+    hidden.visible = false; // hidden: skipped too
+    grid.addColumn(hidden);
     grid.addColumn(textColumn("c"));
     grid.setModel(model.get());
     grid.setCurrentCell(0, 0);
 
-    const QList<QPair<int, int>> walk = {{0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 2}, {3, 0}};
+    const QList<QPair<int, int>> walk = {{0, 3}, {1, 0}, {1, 3}, {2, 0}, {2, 3}, {3, 0}};
     for (const auto& [row, column] : walk) {
         QTest::keyClick(grid.view(), Qt::Key(key));
         QCOMPARE(grid.currentRow(), row);
@@ -126,7 +129,7 @@ void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd()
     // Shift+Tab walks back over the same stops, row by row.
     QTest::keyClick(grid.view(), Qt::Key_Backtab);
     QCOMPARE(grid.currentRow(), 2);
-    QCOMPARE(grid.currentColumn(), 2);
+    QCOMPARE(grid.currentColumn(), 3);
     QTest::keyClick(grid.view(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(grid.currentColumn(), 0);
 }
