@@ -56,7 +56,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case ColumnKind::Lookup: {
         auto* e = new LookupEdit(parent);
-        e->setLookup(col.lookupModel, col.lookupKeyField, col.lookupListField);
+        if (col.lookupModel)
+            e->setLookup(col.lookupModel, col.lookupKeyField, col.lookupListField);
         editor = e;
         break;
     }

@@ -196,8 +196,29 @@ void GridModel::mapFields()
         m_sourceColumns.push_back(fieldColumn(m_source, c.field));
 }
 
+void GridModel::watchLookup(const Column& column)
+{
+    QAbstractItemModel* lookup = column.lookupModel;
+    if (column.kind != ColumnKind::Lookup || !lookup)
+        return;
+    connect(lookup, &QAbstractItemModel::dataChanged, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
+    connect(lookup, &QAbstractItemModel::modelReset, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
+    connect(lookup, &QAbstractItemModel::layoutChanged, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
+    connect(lookup, &QAbstractItemModel::rowsInserted, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
+    connect(lookup, &QAbstractItemModel::rowsRemoved, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
+}
+
+void GridModel::onLookupChanged()
+{
+    const int rows = rowCount();
+    for (int c = 0; c < int(m_columns.size()) && rows > 0; ++c)
+        if (m_columns[c].kind == ColumnKind::Lookup && m_columns[c].lookupModel == sender())
+            emit dataChanged(index(0, c), index(rows - 1, c));
+}
+
 int GridModel::addColumn(const Column& column)
 {
+    watchLookup(column);
     beginInsertColumns({}, int(m_columns.size()), int(m_columns.size()));
     m_columns.append(column);
     m_sourceColumns.push_back(fieldColumn(m_source, column.field));
@@ -208,6 +229,7 @@ int GridModel::addColumn(const Column& column)
 
 void GridModel::setColumn(int c, const Column& column)
 {
+    watchLookup(column);
     m_columns[c] = column;
     m_sourceColumns[c] = fieldColumn(m_source, column.field);
     emit headerDataChanged(Qt::Horizontal, c, c);

@@ -58,7 +58,12 @@ public:
 signals:
     void footerChanged();
 
+private slots:
+    // A lookup list changed: the names shown for the keys may have too.
+    void onLookupChanged();
+
 private:
+    void watchLookup(const Column& column);
     struct Sum {
         __int128 scaled = 0; // millionths
         int places = 0;

@@ -508,6 +508,14 @@ void TestDBGrid::columnsShowTheirKind()
     grid.addColumn(c);
     grid.setModel(&model);
     QCOMPARE(grid.view()->model()->index(0, 0).data().toString(), shown);
+    if (c.kind == ColumnKind::Lookup) {
+        // A lookup list read again shows its new names at once.
+        QSignalSpy repaint(grid.view()->model(), &QAbstractItemModel::dataChanged);
+        departments.resetRows({{"09", "新部门"}});
+        QCOMPARE(repaint.count(), 1);
+        QCOMPARE(grid.view()->model()->index(0, 0).data().toString(),
+                 value == QVariant("09") ? QString("新部门") : QString());
+    }
 }
 
 void TestDBGrid::runTimeColumnsReplaceTheDefinedOnes()
