@@ -1,6 +1,7 @@
 #include "printform.h"
 
 #include "dataset_model.h"
+#include "dbgrid.h"
 #include "dialogs.h"
 #include "dm1pas.h"
 #include "query.h"
@@ -9,9 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,30 +26,19 @@ Tprintform::Tprintform(QWidget* parent) : QDialog(parent)
     m_model = new db::DatasetModel(m_list, this);
 
     auto* layout = new QHBoxLayout(this);
-    dxDBGrid1 = new QTableView(this);
+    dxDBGrid1 = new controls::DBGrid(this);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     dxDBGrid1->setModel(m_model);
-    dxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dxDBGrid1->verticalHeader()->hide();
-    dxDBGrid1->horizontalHeader()->setStretchLastSection(true);
+    controls::Column name;
+    name.field = QStringLiteral("reportname");
+    name.caption = QStringLiteral("报表名称");
+    name.width = 300;
+    name.captionAlignment = Qt::AlignCenter;
+    name.readOnly = true;
+    dxDBGrid1->addColumn(name);
+    dxDBGrid1->setReadOnly(true);
+    dxDBGrid1->setRowSelect(true);
     layout->addWidget(dxDBGrid1, 1);
-    // Only the template name is shown.
-    connect(m_list, &db::Query::opened, this, [this] {
-        for (int c = 0; c < m_list->fieldCount(); ++c) {
-            const bool name = m_list->fieldName(c).compare(QLatin1String("reportname"), Qt::CaseInsensitive) == 0;
-            dxDBGrid1->setColumnHidden(c, !name);
-            if (name)
-                m_model->setHeaderData(c, Qt::Horizontal, QStringLiteral("报表名称"));
-        }
-        dxDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    });
-    connect(dxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    m_model->setCurrentRow(current.row());
-            });
 
     auto* buttons = new QVBoxLayout;
     auto add = [this, buttons](QPushButton*& b, const char* name, const char* caption, void (Tprintform::*slot)()) {

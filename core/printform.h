@@ -9,8 +9,10 @@
 #include <QDialog>
 
 class QPushButton;
-class QTableView;
 
+namespace controls {
+class DBGrid;
+}
 namespace db {
 class DatasetModel;
 class Query;
@@ -47,7 +49,7 @@ public:
     QPushButton* DesignBtn = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
-    QTableView* dxDBGrid1 = nullptr;
+    controls::DBGrid* dxDBGrid1 = nullptr;
 
 private:
     bool loadCurrent();
