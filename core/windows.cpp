@@ -9,6 +9,7 @@
 #include "login1.h"
 #include "login2.h"
 #include "mmxg.h"
+#include "printform.h"
 #include "setbackup_ui.h"
 #include "sjlog.h"
 #include "ztxx.h"
@@ -18,6 +19,7 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("Tdaohang"), [] { return new Tdaohang; });
     formfactory::registerWindow(QStringLiteral("TAbout"), [] { return new TAbout; });
     formfactory::registerWindow(QStringLiteral("Tcalcu"), [] { return new Tcalcu; });
+    formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
     formfactory::registerWindow(QStringLiteral("Tlogin"), [] { return new Tlogin; });
     formfactory::registerWindow(QStringLiteral("Tlogin1"), [] { return new Tlogin1; });
     formfactory::registerWindow(QStringLiteral("Tlogin2"), [] { return new Tlogin2; });
