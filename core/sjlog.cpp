@@ -2,6 +2,7 @@
 
 #include "buttons.h"
 #include "dataset_model.h"
+#include "dbgrid.h"
 #include "dialogs.h"
 #include "dm1pas.h"
 #include "errorbox.h"
@@ -10,9 +11,7 @@
 #include "syspublic.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 Tsjlog::Tsjlog(QWidget* parent)
@@ -28,22 +27,20 @@ Tsjlog::Tsjlog(QWidget* parent)
     m_model->setCaption(QStringLiteral("title"), QStringLiteral("内容"));
     m_model->setCaption(QStringLiteral("czy"), QStringLiteral("操作员"));
     m_model->setCaption(QStringLiteral("rq"), QStringLiteral("时间"));
-    m_grid = new QTableView(this);
+    m_grid = new controls::DBGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->verticalHeader()->hide();
-    connect(&m_log, &db::Query::opened, this, [this] {
-        // 内容, 操作员, 时间 in that order; the number is not shown.
-        const QStringList shown{QStringLiteral("title"), QStringLiteral("czy"), QStringLiteral("rq")};
-        QHeaderView* header = m_grid->horizontalHeader();
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            m_grid->setColumnHidden(c, !shown.contains(m_log.fieldName(c), Qt::CaseInsensitive));
-        for (int i = 0; i < shown.size(); ++i)
-            if (const int c = m_model->columnOf(shown[i]); c >= 0)
-                header->moveSection(header->visualIndex(c), i);
-    });
+    const std::pair<const char*, int> columns[] = {{"title", 260}, {"czy", 90}, {"rq", 140}};
+    for (const auto& [field, width] : columns) {
+        controls::Column c;
+        c.field = QString::fromLatin1(field);
+        c.caption = m_model->caption(c.field);
+        c.width = width;
+        c.readOnly = true;
+        m_grid->addColumn(c);
+    }
+    m_grid->setReadOnly(true);
+    m_grid->setRowSelect(true);
 
     auto* buttons = new QHBoxLayout;
     auto addButton = [&](const char* name, const char* caption, auto slot) {

@@ -7,7 +7,9 @@
 
 #include <QWidget>
 
-class QTableView;
+namespace controls {
+class DBGrid;
+}
 namespace db {
 class DatasetModel;
 }
@@ -38,7 +40,7 @@ private:
     db::Query m_log;
     db::Query m_operators;
     db::DatasetModel* m_model = nullptr;
-    QTableView* m_grid = nullptr;
+    controls::DBGrid* m_grid = nullptr;
     UsageLogCondition m_condition;
     bool m_opened = false;
 };
