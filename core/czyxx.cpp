@@ -21,17 +21,16 @@ namespace {
 // except on the administrator's row, and never to a name the rules refuse.
 class OperatorNameModel : public db::DatasetModel {
 public:
-    OperatorNameModel(OperatorList* list, QObject* parent) : db::DatasetModel(&list->query(), parent), m_list(list) {}
+    OperatorNameModel(OperatorList* list, QObject* parent)
+        : db::DatasetModel(&list->query(), parent), m_list(list) {}
 
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
         Qt::ItemFlags f = db::DatasetModel::flags(index);
         if (m_list->isAdministratorRow(index.row()))
             f &= ~Qt::ItemIsEditable;
         return f;
     }
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override
-    {
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role == Qt::EditRole && !(flags(index) & Qt::ItemIsEditable))
             return false;
         if (role == Qt::EditRole) {
@@ -47,8 +46,7 @@ private:
     OperatorList* m_list;
 };
 
-bool askDelete(const QString& text)
-{
+bool askDelete(const QString& text) {
     dialogs::MessageRequest m;
     m.caption = QStringLiteral("确认信息");
     m.text = text;
@@ -60,8 +58,8 @@ bool askDelete(const QString& text)
 
 } // namespace
 
-Tczyxx::Tczyxx(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_list(&dm1->ADOConnection1)
-{
+Tczyxx::Tczyxx(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_list(&dm1->ADOConnection1) {
     setWindowTitle(QStringLiteral("操作员及授权"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -98,15 +96,12 @@ Tczyxx::Tczyxx(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOn
     resize(360, 300);
 }
 
-Tczyxx::~Tczyxx()
-{
+Tczyxx::~Tczyxx() {
     m_list.discard();
     m_list.close();
 }
 
-template <typename Work>
-void Tczyxx::guarded(Work work)
-{
+template <typename Work> void Tczyxx::guarded(Work work) {
     try {
         if (const QString refusal = work(); !refusal.isEmpty())
             show_info(refusal);
@@ -115,8 +110,7 @@ void Tczyxx::guarded(Work work)
     }
 }
 
-void Tczyxx::showEvent(QShowEvent* event)
-{
+void Tczyxx::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_opened)
         return;
@@ -127,22 +121,19 @@ void Tczyxx::showEvent(QShowEvent* event)
     });
 }
 
-void Tczyxx::closeEvent(QCloseEvent* event)
-{
+void Tczyxx::closeEvent(QCloseEvent* event) {
     // Names edited in place and not yet written are lost with the window.
     m_list.discard();
     m_list.close();
     QWidget::closeEvent(event);
 }
 
-void Tczyxx::runEditor()
-{
+void Tczyxx::runEditor() {
     Tczyxx1 editor(&m_list, this);
     dialogs::exec(&editor);
 }
 
-void Tczyxx::Button1Click()
-{
+void Tczyxx::Button1Click() {
     m_model->post();
     guarded([this] {
         const QString refusal = m_list.add();
@@ -154,8 +145,7 @@ void Tczyxx::Button1Click()
     });
 }
 
-void Tczyxx::Button2Click()
-{
+void Tczyxx::Button2Click() {
     if (m_list.query().isEmpty())
         return;
     m_model->post();
@@ -170,18 +160,17 @@ void Tczyxx::Button2Click()
     });
 }
 
-void Tczyxx::Button3Click()
-{
+void Tczyxx::Button3Click() {
     confirmAndWrite(m_list.refuseDelete(), QStringLiteral("确实要删除吗?"), &OperatorList::deleteCurrent);
 }
 
-void Tczyxx::Button4Click()
-{
-    confirmAndWrite(m_list.refuseClearPassword(), QStringLiteral("确实要取消吗?"), &OperatorList::clearPassword);
+void Tczyxx::Button4Click() {
+    confirmAndWrite(m_list.refuseClearPassword(), QStringLiteral("确实要取消吗?"),
+                    &OperatorList::clearPassword);
 }
 
-void Tczyxx::confirmAndWrite(const QString& refusal, const QString& question, QString (OperatorList::*write)())
-{
+void Tczyxx::confirmAndWrite(const QString& refusal, const QString& question,
+                             QString (OperatorList::*write)()) {
     if (m_list.query().isEmpty())
         return;
     m_model->post();

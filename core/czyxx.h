@@ -35,8 +35,7 @@ private:
     // Refuses, or asks `question` and runs `write` on Yes.
     void confirmAndWrite(const QString& refusal, const QString& question, QString (OperatorList::*write)());
     // Refusal texts go to the operator; database errors to the error box.
-    template <typename Work>
-    void guarded(Work work);
+    template <typename Work> void guarded(Work work);
 
     OperatorList m_list;
     db::DatasetModel* m_model = nullptr;

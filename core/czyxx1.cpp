@@ -18,19 +18,22 @@
 namespace {
 
 const char* const kRightCaptions[] = {
-    "会计凭证录入、修改", "会计凭证、帐本查询", "凭证审核、重排凭证号", "凭证登帐、月末结转", "科目汇总、试算平衡",
-    "部门、项目辅助核算", "工资录入、修改",     "工资信息查询",         "固资录入、修改",     "月末计提折旧",
-    "固资查询",           "现金流量",           "帐务基础资料",         "帐套备份、恢复",     "操作员授权",
+    "会计凭证录入、修改", "会计凭证、帐本查询", "凭证审核、重排凭证号",
+    "凭证登帐、月末结转", "科目汇总、试算平衡", "部门、项目辅助核算",
+    "工资录入、修改",     "工资信息查询",       "固资录入、修改",
+    "月末计提折旧",       "固资查询",           "现金流量",
+    "帐务基础资料",       "帐套备份、恢复",     "操作员授权",
     "管理上机日志",       "会计报表",
 };
 
-QString flagName(int n) { return QStringLiteral("bz%1").arg(n); }
+QString flagName(int n) {
+    return QStringLiteral("bz%1").arg(n);
+}
 
 } // namespace
 
 Tczyxx1::Tczyxx1(OperatorList* list, QWidget* parent)
-    : QDialog(parent), m_list(list), m_mode(sys().open_mode)
-{
+    : QDialog(parent), m_list(list), m_mode(sys().open_mode) {
     setObjectName(QStringLiteral("czyxx1"));
     setWindowTitle(QStringLiteral("修改及授权"));
 
@@ -59,8 +62,10 @@ Tczyxx1::Tczyxx1(OperatorList* list, QWidget* parent)
     showRights();
 
     auto* buttons = new QHBoxLayout;
-    connect(add_button(this, buttons, "BitBtn3", "全选"), &QPushButton::clicked, this, &Tczyxx1::selectAllClick);
-    connect(add_button(this, buttons, "BitBtn4", "全消"), &QPushButton::clicked, this, &Tczyxx1::clearAllClick);
+    connect(add_button(this, buttons, "BitBtn3", "全选"), &QPushButton::clicked, this,
+            &Tczyxx1::selectAllClick);
+    connect(add_button(this, buttons, "BitBtn4", "全消"), &QPushButton::clicked, this,
+            &Tczyxx1::clearAllClick);
     QPushButton* ok = nullptr;
     buttons->addLayout(ok_cancel_row(this, &ok));
     connect(ok, &QPushButton::clicked, this, &Tczyxx1::okClick);
@@ -71,26 +76,22 @@ Tczyxx1::Tczyxx1(OperatorList* list, QWidget* parent)
     layout->addLayout(buttons);
 }
 
-void Tczyxx1::showRights()
-{
+void Tczyxx1::showRights() {
     for (int i = 0; i < OperatorList::kRightBoxes; ++i)
         m_boxes[i]->setChecked(right_granted(m_list->query().value(flagName(i + 1))));
 }
 
-void Tczyxx1::selectAllClick()
-{
+void Tczyxx1::selectAllClick() {
     m_list->setAllRights(true);
     showRights();
 }
 
-void Tczyxx1::clearAllClick()
-{
+void Tczyxx1::clearAllClick() {
     m_list->setAllRights(false);
     showRights();
 }
 
-void Tczyxx1::okClick()
-{
+void Tczyxx1::okClick() {
     try {
         for (int i = 0; i < OperatorList::kRightBoxes; ++i)
             m_list->query().setValue(flagName(i + 1), m_boxes[i]->isChecked() ? 1 : 0);
@@ -107,8 +108,7 @@ void Tczyxx1::okClick()
     accept();
 }
 
-void Tczyxx1::done(int result)
-{
+void Tczyxx1::done(int result) {
     // Whatever closes the dialog without 确定 takes its changes back.
     if (result != QDialog::Accepted)
         m_list->discard();

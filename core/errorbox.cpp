@@ -4,8 +4,7 @@
 #include "error.h"
 #include "syspublic.h"
 
-void show_db_error(const db::Error& error, QWidget* parent)
-{
+void show_db_error(const db::Error& error, QWidget* parent) {
     dialogs::MessageRequest m;
     m.parent = parent;
     m.caption = QString::fromLatin1(kProductName);

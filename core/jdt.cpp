@@ -4,8 +4,7 @@
 #include <QVBoxLayout>
 
 Tjdt::Tjdt(QWidget* over)
-    : QWidget(over, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-{
+    : QWidget(over, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("jdt"));
     auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(QStringLiteral("正在处理，请稍候 ……"), this);
@@ -14,8 +13,7 @@ Tjdt::Tjdt(QWidget* over)
     setFixedSize(260, 70);
 }
 
-void Tjdt::showNow()
-{
+void Tjdt::showNow() {
     if (QWidget* owner = parentWidget())
         move(owner->geometry().center() - rect().center());
     show();

@@ -12,8 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Tmmxg::Tmmxg(QWidget* parent) : QDialog(parent)
-{
+Tmmxg::Tmmxg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("密码修改"));
     auto makeEdit = [this](const char* name) {
         auto* e = new QLineEdit(this);
@@ -44,8 +43,7 @@ Tmmxg::Tmmxg(QWidget* parent) : QDialog(parent)
     }
 }
 
-void Tmmxg::okClick()
-{
+void Tmmxg::okClick() {
     PasswordChange::Result result;
     try {
         result = PasswordChange::change(dm1->ADOConnection1, sys().operator_id, m_stored, m_old->text(),

@@ -16,14 +16,14 @@
 class OperatorList {
 public:
     // Texts the operator sees (trailing blanks belong to them).
-    static const QString kAdminNoChange;     // "管理员不能修改。   "
-    static const QString kAdminNoDelete;     // "管理员不能删除。   "
-    static const QString kAdminNoClear;      // "管理员密码不能取消。   "
-    static const QString kNameRequired;      // "请输入姓名。   "
+    static const QString kAdminNoChange; // "管理员不能修改。   "
+    static const QString kAdminNoDelete; // "管理员不能删除。   "
+    static const QString kAdminNoClear;  // "管理员密码不能取消。   "
+    static const QString kNameRequired;  // "请输入姓名。   "
     static const QString kNameTooLong;
-    static const QString kTooMany;           // "项目最多10000000个。  "
-    static constexpr int kRightCount = 30;   // bz1..bz30
-    static constexpr int kRightBoxes = 17;   // bz1..bz17 have a check box
+    static const QString kTooMany;         // "项目最多10000000个。  "
+    static constexpr int kRightCount = 30; // bz1..bz30
+    static constexpr int kRightBoxes = 17; // bz1..bz17 have a check box
     static constexpr int kMaxOperators = 10000000;
 
     explicit OperatorList(db::Connection* connection);

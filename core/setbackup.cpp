@@ -21,16 +21,14 @@ namespace setbackup {
 
 namespace {
 
-void fail(QString* error, const QString& text)
-{
+void fail(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
 
 // The DDL dialect for the engine the set lives on; null for an engine whose
 // dialect is not built yet.
-std::unique_ptr<schema::Dialect> dialectOf(const db::Connection& set)
-{
+std::unique_ptr<schema::Dialect> dialectOf(const db::Connection& set) {
     if (set.parsed().provider().compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
         return std::make_unique<schema::SqliteDialect>();
     return nullptr;
@@ -38,15 +36,15 @@ std::unique_ptr<schema::Dialect> dialectOf(const db::Connection& set)
 
 } // namespace
 
-QString defaultFileName(const QString& setCode, const QDate& day)
-{
+QString defaultFileName(const QString& setCode, const QDate& day) {
     return QStringLiteral("%1-%2-%3-%4.bak").arg(setCode).arg(day.year()).arg(day.month()).arg(day.day());
 }
 
-QString defaultFolder(const QString& exeDir) { return QDir(exeDir).filePath(QStringLiteral("bak")); }
+QString defaultFolder(const QString& exeDir) {
+    return QDir(exeDir).filePath(QStringLiteral("bak"));
+}
 
-bool backup(db::Connection& set, const QString& path, const QString& setCode, QString* error)
-{
+bool backup(db::Connection& set, const QString& path, const QString& setCode, QString* error) {
     if (!set.isOpen()) {
         fail(error, QStringLiteral("no set is open"));
         return false;
@@ -60,8 +58,8 @@ bool backup(db::Connection& set, const QString& path, const QString& setCode, QS
         return false;
     }
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()), std::filesystem::path(path.toStdU16String()),
-                            ec);
+    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), ec);
     if (ec) {
         QFile::remove(temp);
         fail(error, QString::fromStdString(ec.message()));
@@ -70,8 +68,7 @@ bool backup(db::Connection& set, const QString& path, const QString& setCode, QS
     return true;
 }
 
-bool checkFile(const QString& path, QString* error)
-{
+bool checkFile(const QString& path, QString* error) {
     if (!QFile::exists(path)) {
         fail(error, QStringLiteral("no such file: ") + path);
         return false;
@@ -87,7 +84,8 @@ bool checkFile(const QString& path, QString* error)
         return false;
     }
     if (marker->formatVersion < 1 || marker->formatVersion > schema::kBackupFormatVersion) {
-        fail(error, QStringLiteral("set backup format version %1 is not supported").arg(marker->formatVersion));
+        fail(error,
+             QStringLiteral("set backup format version %1 is not supported").arg(marker->formatVersion));
         return false;
     }
     // A cut-off or damaged file can still show its marker; reading every page
@@ -101,8 +99,7 @@ bool checkFile(const QString& path, QString* error)
     return true;
 }
 
-bool restore(db::Connection& set, const QString& path, QString* error)
-{
+bool restore(db::Connection& set, const QString& path, QString* error) {
     if (!set.isOpen()) {
         fail(error, QStringLiteral("no set is open"));
         return false;

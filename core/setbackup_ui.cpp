@@ -24,9 +24,7 @@ namespace {
 const QString kFilter = QString::fromUtf8(setbackup::kFilter);
 
 // Runs `work` with the wait window up; the window goes before any message.
-template <typename Work>
-bool whileWaiting(Work work)
-{
+template <typename Work> bool whileWaiting(Work work) {
     auto wait = std::make_unique<Tjdt>(mainform);
     wait->showNow();
     return work();
@@ -34,20 +32,20 @@ bool whileWaiting(Work work)
 
 } // namespace
 
-void MenuItem63Click()
-{
+void MenuItem63Click() {
     if (!ask_yes_no(QStringLiteral("确认进行帐套备份吗？  ")))
         return;
     const SysPublic& s = sys();
     const QString folder = setbackup::defaultFolder(s.exe_dir);
     QDir().mkpath(folder);
-    const QString path =
-        dialogs::saveFileName(mainform, QStringLiteral("数据备份"),
-                              QDir(folder).filePath(setbackup::defaultFileName(s.set_code, QDate::currentDate())),
-                              kFilter, QStringLiteral("bak"));
+    const QString path = dialogs::saveFileName(
+        mainform, QStringLiteral("数据备份"),
+        QDir(folder).filePath(setbackup::defaultFileName(s.set_code, QDate::currentDate())), kFilter,
+        QStringLiteral("bak"));
     if (path.isEmpty())
         return;
-    const bool ok = whileWaiting([&] { return setbackup::backup(dm1->ADOConnection1, path, s.set_code, nullptr); });
+    const bool ok =
+        whileWaiting([&] { return setbackup::backup(dm1->ADOConnection1, path, s.set_code, nullptr); });
     if (!ok) {
         show_info(QStringLiteral("备份出错！   "));
         return;
@@ -56,8 +54,7 @@ void MenuItem63Click()
     write_usage_log(QStringLiteral("完成备份"));
 }
 
-void MenuItem64Click()
-{
+void MenuItem64Click() {
     if (!ask_yes_no(QStringLiteral("确认进行帐套恢复吗？  ")))
         return;
     const QString folder = setbackup::defaultFolder(sys().exe_dir);
@@ -79,8 +76,7 @@ void MenuItem64Click()
     write_usage_log(QStringLiteral("完成恢复"));
 }
 
-void reread_after_restore()
-{
+void reread_after_restore() {
     SysPublic& s = sys();
     if (const auto settings = read_set_settings(dm1->ADOConnection1))
         apply_set_settings(*settings, s);

@@ -3,8 +3,7 @@
 #include "query.h"
 #include "syspublic.h"
 
-std::optional<SetSettings> read_set_settings(db::Connection& connection)
-{
+std::optional<SetSettings> read_set_settings(db::Connection& connection) {
     db::Query q(&connection);
     q.setSql(QStringLiteral("select * from ztxx"));
     q.open();
@@ -22,8 +21,7 @@ std::optional<SetSettings> read_set_settings(db::Connection& connection)
     return s;
 }
 
-void apply_set_settings(const SetSettings& settings, SysPublic& state)
-{
+void apply_set_settings(const SetSettings& settings, SysPublic& state) {
     state.open_year = quint16(settings.open_year);
     state.open_month = quint16(settings.open_month);
     state.setCurrentPeriod(settings.cur_year, settings.cur_month);
@@ -33,4 +31,6 @@ void apply_set_settings(const SetSettings& settings, SysPublic& state)
     state.opt_edit_others = settings.edit_others;
 }
 
-int option_flag(const QVariant& stored) { return !stored.isNull() && stored.toInt() != 0 ? 1 : 0; }
+int option_flag(const QVariant& stored) {
+    return !stored.isNull() && stored.toInt() != 0 ? 1 : 0;
+}

@@ -16,8 +16,7 @@
 
 Tsjlog::Tsjlog(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_log(&dm1->ADOConnection1),
-      m_operators(&dm1->ADOConnection1)
-{
+      m_operators(&dm1->ADOConnection1) {
     setWindowTitle(QStringLiteral("上机日志"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_operators.setSql(QStringLiteral("select id,name from czyxx order by id"));
@@ -60,14 +59,12 @@ Tsjlog::Tsjlog(QWidget* parent)
     resize(560, 400);
 }
 
-Tsjlog::~Tsjlog()
-{
+Tsjlog::~Tsjlog() {
     m_log.close();
     m_operators.close();
 }
 
-void Tsjlog::showEvent(QShowEvent* event)
-{
+void Tsjlog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_opened)
         return;
@@ -80,18 +77,20 @@ void Tsjlog::showEvent(QShowEvent* event)
     }
 }
 
-void Tsjlog::runDialog(int mode)
-{
+void Tsjlog::runDialog(int mode) {
     sys().open_mode = quint16(mode);
     Tsjlog1 dialog(this, this);
     dialogs::exec(&dialog);
 }
 
-void Tsjlog::Button1Click() { runDialog(1); }
-void Tsjlog::Button2Click() { runDialog(2); }
+void Tsjlog::Button1Click() {
+    runDialog(1);
+}
+void Tsjlog::Button2Click() {
+    runDialog(2);
+}
 
-void Tsjlog::applyCondition(int mode, const UsageLogCondition& condition)
-{
+void Tsjlog::applyCondition(int mode, const UsageLogCondition& condition) {
     try {
         if (mode == 2) {
             // Deleting does not change what the list is filtered by.
@@ -105,8 +104,7 @@ void Tsjlog::applyCondition(int mode, const UsageLogCondition& condition)
     }
 }
 
-void Tsjlog::BitBtn1Click()
-{
+void Tsjlog::BitBtn1Click() {
     if (!m_log.isOpen() || m_log.isEmpty())
         return;
     SysPublic& s = sys();

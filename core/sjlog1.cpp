@@ -13,8 +13,7 @@
 #include <QVBoxLayout>
 
 OptionalDateEdit::OptionalDateEdit(QWidget* parent)
-    : QWidget(parent), m_given(new QCheckBox(this)), m_edit(new QDateEdit(this))
-{
+    : QWidget(parent), m_given(new QCheckBox(this)), m_edit(new QDateEdit(this)) {
     m_edit->setCalendarPopup(true);
     m_edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     auto* layout = new QHBoxLayout(this);
@@ -25,22 +24,24 @@ OptionalDateEdit::OptionalDateEdit(QWidget* parent)
     clear();
 }
 
-QDate OptionalDateEdit::date() const { return m_given->isChecked() ? m_edit->date() : QDate(); }
+QDate OptionalDateEdit::date() const {
+    return m_given->isChecked() ? m_edit->date() : QDate();
+}
 
-void OptionalDateEdit::setDate(const QDate& date)
-{
+void OptionalDateEdit::setDate(const QDate& date) {
     m_given->setChecked(date.isValid());
     m_edit->setEnabled(date.isValid());
     if (date.isValid())
         m_edit->setDate(date);
 }
 
-void OptionalDateEdit::clear() { setDate(QDate()); }
+void OptionalDateEdit::clear() {
+    setDate(QDate());
+}
 
 Tsjlog1::Tsjlog1(Tsjlog* viewer, QWidget* parent)
     : QDialog(parent), m_viewer(viewer), m_mode(sys().open_mode), m_operator(new QComboBox(this)),
-      m_from(new OptionalDateEdit(this)), m_to(new OptionalDateEdit(this))
-{
+      m_from(new OptionalDateEdit(this)), m_to(new OptionalDateEdit(this)) {
     setObjectName(QStringLiteral("sjlog1"));
     setWindowTitle(QStringLiteral("过滤条件"));
     m_operator->setObjectName(QStringLiteral("ComboBox1"));
@@ -74,8 +75,7 @@ Tsjlog1::Tsjlog1(Tsjlog* viewer, QWidget* parent)
     layout->addLayout(buttons);
 }
 
-UsageLogCondition Tsjlog1::condition() const
-{
+UsageLogCondition Tsjlog1::condition() const {
     UsageLogCondition c;
     c.operatorName = m_operator->currentIndex() >= 0 ? m_operator->currentText() : QString();
     c.from = m_from->date();
@@ -83,8 +83,7 @@ UsageLogCondition Tsjlog1::condition() const
     return c;
 }
 
-void Tsjlog1::okClick()
-{
+void Tsjlog1::okClick() {
     m_viewer->applyCondition(m_mode, condition());
     accept();
 }

@@ -5,8 +5,7 @@
 const QString UsageLogCondition::kAllOperators = QStringLiteral("全体人员");
 const QString UsageLogCondition::kEverything = QStringLiteral(" where  1=1 ");
 
-QString UsageLogCondition::whereLine() const
-{
+QString UsageLogCondition::whereLine() const {
     QString line = kEverything;
     if (!operatorName.isEmpty() && operatorName != kAllOperators)
         line += QStringLiteral(" and czy=:czy");
@@ -17,8 +16,7 @@ QString UsageLogCondition::whereLine() const
     return line;
 }
 
-QVariantMap UsageLogCondition::values() const
-{
+QVariantMap UsageLogCondition::values() const {
     QVariantMap v;
     if (!operatorName.isEmpty() && operatorName != kAllOperators)
         v.insert(QStringLiteral("czy"), operatorName);
@@ -30,8 +28,7 @@ QVariantMap UsageLogCondition::values() const
     return v;
 }
 
-void open_usage_log(db::Query& list, const UsageLogCondition& condition)
-{
+void open_usage_log(db::Query& list, const UsageLogCondition& condition) {
     list.close();
     list.setSql(QStringLiteral("select * from sjlog"));
     list.addSql(condition.whereLine());
@@ -43,7 +40,6 @@ void open_usage_log(db::Query& list, const UsageLogCondition& condition)
     list.open();
 }
 
-int delete_usage_log(db::Connection& connection, const UsageLogCondition& condition)
-{
+int delete_usage_log(db::Connection& connection, const UsageLogCondition& condition) {
     return connection.exec(QStringLiteral("delete from sjlog") + condition.whereLine(), condition.values());
 }

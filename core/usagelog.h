@@ -18,7 +18,7 @@ struct UsageLogCondition {
 
     static const QString kAllOperators; // "全体人员"
     // The line the viewer opens with: every entry.
-    static const QString kEverything;   // " where  1=1 "
+    static const QString kEverything; // " where  1=1 "
 
     QString whereLine() const;
     QVariantMap values() const;

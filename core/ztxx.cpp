@@ -18,8 +18,7 @@ constexpr int kAdministratorId = 1;
 Tztxx::Tztxx(QWidget* parent)
     : QDialog(parent), m_row(&dm1->ADOConnection1),
       m_bz1(new QCheckBox(QStringLiteral("凭证复核和制单可以是同一个人（管理员修改）"), this)),
-      m_bz2(new QCheckBox(QStringLiteral("可以修改别人制的凭证（管理员修改）"), this))
-{
+      m_bz2(new QCheckBox(QStringLiteral("可以修改别人制的凭证（管理员修改）"), this)) {
     setWindowTitle(QStringLiteral("帐套基本信息"));
     m_bz1->setObjectName(QStringLiteral("DBCheckBox1"));
     m_bz2->setObjectName(QStringLiteral("DBCheckBox2"));
@@ -50,7 +49,8 @@ Tztxx::Tztxx(QWidget* parent)
     m_bz1->setEnabled(administrator && m_row.isOpen() && !m_row.isEmpty());
     m_bz2->setEnabled(m_bz1->isEnabled());
 
-    const char* const captions[] = {"1.代号以及名称：", "2.各级科目长度：", "3.开帐会计期间：", "4.当前会计期间："};
+    const char* const captions[] = {"1.代号以及名称：", "2.各级科目长度：", "3.开帐会计期间：",
+                                    "4.当前会计期间："};
     auto* grid = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
         grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), this), i, 0);
@@ -65,10 +65,11 @@ Tztxx::Tztxx(QWidget* parent)
     layout->addWidget(m_bz2);
 }
 
-Tztxx::~Tztxx() { m_row.close(); }
+Tztxx::~Tztxx() {
+    m_row.close();
+}
 
-void Tztxx::done(int result)
-{
+void Tztxx::done(int result) {
     // The dialog has no buttons: its close writes a changed option and hands
     // both to the voucher rules of this run.
     if (!m_closed && m_row.isOpen() && !m_row.isEmpty()) {

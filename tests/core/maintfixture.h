@@ -12,8 +12,7 @@
 
 class MaintFixture : public LoginFixture {
 public:
-    MaintFixture()
-    {
+    MaintFixture() {
         accountsets::firstRunSetup(master(), sys().exe_dir);
         set().setConnectionString(sys().base_conn_str + QStringLiteral("test"));
         set().open();
@@ -27,11 +26,12 @@ public:
         s.setCurrentPeriod(2026, 1);
     }
 
-    int count(const QString& sql, const QVariantList& values = {}) { return set().scalar(sql, values).toInt(); }
+    int count(const QString& sql, const QVariantList& values = {}) {
+        return set().scalar(sql, values).toInt();
+    }
 
     // Every row of a table as text, in a fixed order, to compare contents.
-    QStringList rows(const QString& table)
-    {
+    QStringList rows(const QString& table) {
         QStringList out;
         QSqlQuery q(set().database());
         q.exec(QStringLiteral("select * from ") + table);

@@ -15,8 +15,7 @@ namespace {
 
 // The operator list shown (and so opened) over the fixture's set.
 struct OpenList {
-    OpenList()
-    {
+    OpenList() {
         window->show();
         window->grid()->selectRow(0);
     }
@@ -25,8 +24,7 @@ struct OpenList {
 };
 
 // Answers the next Tczyxx1: fills it by `fill`, then presses 确定.
-void answerEditor(dialogs::ScriptedResponder& answers, std::function<void(Tczyxx1*)> fill)
-{
+void answerEditor(dialogs::ScriptedResponder& answers, std::function<void(Tczyxx1*)> fill) {
     answers.answerExec([fill](QDialog* d) {
         auto* editor = qobject_cast<Tczyxx1*>(d);
         fill(editor);
@@ -37,8 +35,7 @@ void answerEditor(dialogs::ScriptedResponder& answers, std::function<void(Tczyxx
     });
 }
 
-bool logsIn(int row, const QString& typed)
-{
+bool logsIn(int row, const QString& typed) {
     sys().dialog_result = "0";
     Tlogin2 d;
     d.setCurrentOperator(row);
@@ -52,16 +49,14 @@ bool logsIn(int row, const QString& typed)
 class TestCzyxx : public QObject {
     Q_OBJECT
 private slots:
-    void administratorRowIsGuarded_data()
-    {
+    void administratorRowIsGuarded_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("message");
         QTest::newRow("修改") << 2 << "管理员不能修改。   ";
         QTest::newRow("删除") << 3 << "管理员不能删除。   ";
         QTest::newRow("取消密码") << 4 << "管理员密码不能取消。   ";
     }
-    void administratorRowIsGuarded()
-    {
+    void administratorRowIsGuarded() {
         QFETCH(int, button);
         QFETCH(QString, message);
         MaintFixture fx;
@@ -77,8 +72,7 @@ private slots:
         QCOMPARE(fx.rows("czyxx"), before);
     }
 
-    void administratorNameIsNotEditedInPlace()
-    {
+    void administratorNameIsNotEditedInPlace() {
         MaintFixture fx;
         OpenList list;
         QAbstractItemModel* model = list.window->grid()->model();
@@ -87,8 +81,22 @@ private slots:
         QVERIFY(!model->setData(model->index(0, nameColumn), "别人"));
     }
 
-    void newOperatorTakesNextIdAndNoRights()
-    {
+    void nameEditedInPlaceIsChecked() {
+        MaintFixture fx;
+        fx.set().exec("insert into czyxx (id, name, mm) values (2, '李四', '')");
+        OpenList list;
+        QAbstractItemModel* model = list.window->grid()->model();
+        const QModelIndex name = model->index(1, list.window->list().query().fieldIndex("name"));
+        dialogs::ScriptedResponder answers;
+        QVERIFY(!model->setData(name, "一二三四五六七八九十一"));
+        QCOMPARE(answers.messageTexts(), QStringList{"姓名最多10个字。   "});
+        QVERIFY(model->setData(name, "李四四"));
+        list.window->list().query().post();
+        QCOMPARE(list.window->list().clearPassword(), QString()); // the next write takes the name along
+        QCOMPARE(fx.set().scalar("select name from czyxx where id = 2").toString(), QString("李四四"));
+    }
+
+    void newOperatorTakesNextIdAndNoRights() {
         MaintFixture fx;
         // A gap in the numbers: the next id follows the highest, not the count.
         fx.set().exec("insert into czyxx (id, name, mm) values (7, '王五', '')");
@@ -108,8 +116,7 @@ private slots:
         QCOMPARE(fx.count("select " + sum + " from czyxx where id = 8"), 0);
     }
 
-    void selectAllThenOkGrantsAllThirtyFlags()
-    {
+    void selectAllThenOkGrantsAllThirtyFlags() {
         MaintFixture fx;
         OpenList list;
         dialogs::ScriptedResponder answers;
@@ -123,15 +130,15 @@ private slots:
             QCOMPARE(fx.count(QString("select bz%1 from czyxx where name = '李四'").arg(n)), 1);
     }
 
-    void nameIsCheckedBeforeWriting_data()
-    {
+    void nameIsCheckedBeforeWriting_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank") << "   " << "请输入姓名。   ";
-        QTest::newRow("longer than the voucher columns") << "一二三四五六七八九十一" << "姓名最多10个字。   ";
+        QTest::newRow("blank") << "   "
+                               << "请输入姓名。   ";
+        QTest::newRow("longer than the voucher columns") << "一二三四五六七八九十一"
+                                                         << "姓名最多10个字。   ";
     }
-    void nameIsCheckedBeforeWriting()
-    {
+    void nameIsCheckedBeforeWriting() {
         QFETCH(QString, name);
         QFETCH(QString, message);
         MaintFixture fx;
@@ -146,8 +153,7 @@ private slots:
         QCOMPARE(fx.count("select count(*) from czyxx"), 1);
     }
 
-    void passwordSetHereIsStoredHashedAndLogsIn()
-    {
+    void passwordSetHereIsStoredHashedAndLogsIn() {
         MaintFixture fx;
         OpenList list;
         dialogs::ScriptedResponder answers;
@@ -164,8 +170,7 @@ private slots:
         QVERIFY(!logsIn(1, "pw 2"));
     }
 
-    void clearedPasswordOfSecondOperator()
-    {
+    void clearedPasswordOfSecondOperator() {
         MaintFixture fx;
         fx.set().exec("insert into czyxx (id, name, mm) values (2, '李四', ?)", {password::hash("pw")});
         OpenList list;
@@ -177,19 +182,29 @@ private slots:
         QCOMPARE(fx.set().scalar("select mm from czyxx where id = 2").toString(), QString());
     }
 
-    void passwordChange_data()
-    {
+    void passwordChange_data() {
         QTest::addColumn<QString>("oldTyped");
         QTest::addColumn<QString>("newTyped");
         QTest::addColumn<QString>("confirmTyped");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("nextLogin"); // the password that logs in afterwards
-        QTest::newRow("wrong old") << "old " << "new" << "new" << "原密码不对！   " << "old";
-        QTest::newRow("new ones differ") << "old" << "new" << "new " << "请重新输入新密码！   " << "old";
-        QTest::newRow("changed") << "old" << "new" << "new" << "修该成功！     " << "new";
+        QTest::newRow("wrong old") << "old "
+                                   << "new"
+                                   << "new"
+                                   << "原密码不对！   "
+                                   << "old";
+        QTest::newRow("new ones differ") << "old"
+                                         << "new"
+                                         << "new "
+                                         << "请重新输入新密码！   "
+                                         << "old";
+        QTest::newRow("changed") << "old"
+                                 << "new"
+                                 << "new"
+                                 << "修该成功！     "
+                                 << "new";
     }
-    void passwordChange()
-    {
+    void passwordChange() {
         QFETCH(QString, oldTyped);
         QFETCH(QString, newTyped);
         QFETCH(QString, confirmTyped);
@@ -210,8 +225,7 @@ private slots:
         QVERIFY(!logsIn(1, nextLogin == QLatin1String("old") ? "new" : "old"));
     }
 
-    void passwordChangeOfAVanishedOperatorIsRefused()
-    {
+    void passwordChangeOfAVanishedOperatorIsRefused() {
         MaintFixture fx;
         sys().operator_id = 9; // no such row
         dialogs::ScriptedResponder answers;

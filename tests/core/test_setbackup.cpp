@@ -15,8 +15,7 @@
 namespace {
 
 // A voucher of two posted lines with its balances, and both options on.
-void addBookkeeping(MaintFixture& fx)
-{
+void addBookkeeping(MaintFixture& fx) {
     for (int line = 1; line <= 2; ++line)
         fx.set().exec("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, zd, jzbz) "
                       "values (2026, 1, 1, ?, ?, ?, '提现', ?, ?, '管理员', 1)",
@@ -27,22 +26,19 @@ void addBookkeeping(MaintFixture& fx)
     fx.set().exec("update ztxx set bz1 = 1, bz2 = 1");
 }
 
-QMap<QString, QStringList> everyTable(MaintFixture& fx)
-{
+QMap<QString, QStringList> everyTable(MaintFixture& fx) {
     QMap<QString, QStringList> out;
     for (const schema::TableDef& t : schema::setTables())
         out[t.name] = fx.rows(t.name);
     return out;
 }
 
-void answerBackup(dialogs::ScriptedResponder& answers, const QString& path)
-{
+void answerBackup(dialogs::ScriptedResponder& answers, const QString& path) {
     answers.answer(dialogs::Button::Yes);
     answers.answerFile(path);
 }
 
-int logRows(MaintFixture& fx, const QString& title)
-{
+int logRows(MaintFixture& fx, const QString& title) {
     return fx.count("select count(*) from sjlog where title = ?", {title});
 }
 
@@ -53,28 +49,26 @@ class TestSetBackup : public QObject {
 private slots:
     void cleanup() { formfactory::unregisterAll(); }
 
-    void defaultFileName_data()
-    {
+    void defaultFileName_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QString>("name");
         QTest::newRow("no leading zeros") << "test" << QDate(2012, 11, 9) << "test-2012-11-9.bak";
         QTest::newRow("two-digit day") << "ACME" << QDate(2026, 1, 31) << "ACME-2026-1-31.bak";
     }
-    void defaultFileName()
-    {
+    void defaultFileName() {
         QFETCH(QString, code);
         QFETCH(QDate, day);
         QFETCH(QString, name);
         QCOMPARE(setbackup::defaultFileName(code, day), name);
     }
 
-    void backupThenRestoreRoundTripsEveryTable()
-    {
+    void backupThenRestoreRoundTripsEveryTable() {
         MaintFixture fx;
         addBookkeeping(fx);
         const QMap<QString, QStringList> before = everyTable(fx);
-        QVERIFY(before["account"].size() == 2 && !before["accountcount"].isEmpty() && !before["iteminfo"].isEmpty());
+        QVERIFY(before["account"].size() == 2 && !before["accountcount"].isEmpty() &&
+                !before["iteminfo"].isEmpty());
         const QString file = fx.path("round.bak");
         QString error;
         QVERIFY2(setbackup::backup(fx.set(), file, "test", &error), qPrintable(error));
@@ -85,8 +79,7 @@ private slots:
         QCOMPARE(everyTable(fx), before);
     }
 
-    void restoreOfAnEarlierPeriodMovesTheLoginStateBack()
-    {
+    void restoreOfAnEarlierPeriodMovesTheLoginStateBack() {
         MaintFixture fx;
         Tmainform main;
         refresh_status_bar();
@@ -96,9 +89,10 @@ private slots:
         MenuItem63Click();
         QCOMPARE(answers.messageTexts(), QStringList({"确认进行帐套备份吗？  ", "备份完成！   "}));
         QCOMPARE(logRows(fx, "完成备份"), 1);
-        QVERIFY(answers.files().at(0).directory.endsWith("/bak/test-" + QString::number(QDate::currentDate().year()) +
-                                                          "-" + QString::number(QDate::currentDate().month()) + "-" +
-                                                          QString::number(QDate::currentDate().day()) + ".bak"));
+        QVERIFY(answers.files().at(0).directory.endsWith(
+            "/bak/test-" + QString::number(QDate::currentDate().year()) + "-" +
+            QString::number(QDate::currentDate().month()) + "-" +
+            QString::number(QDate::currentDate().day()) + ".bak"));
 
         // The month is closed after the backup.
         fx.set().exec("update ztxx set kjyf = 2");
@@ -117,8 +111,7 @@ private slots:
         QCOMPARE(logRows(fx, "完成恢复"), 1);
     }
 
-    void restoreWithoutTheLoggedInOperatorRunsTheLogin()
-    {
+    void restoreWithoutTheLoggedInOperatorRunsTheLogin() {
         MaintFixture fx;
         Tmainform main;
         const QString file = fx.path("admin-only.bak");
@@ -141,15 +134,13 @@ private slots:
         QCOMPARE(main.statusPanel(2), QString("操作员：管理员"));
     }
 
-    void unreadableFileLeavesTheSetAsItWas_data()
-    {
+    void unreadableFileLeavesTheSetAsItWas_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("truncated") << "truncated";
         QTest::newRow("foreign text") << "text";
         QTest::newRow("foreign database") << "database";
     }
-    void unreadableFileLeavesTheSetAsItWas()
-    {
+    void unreadableFileLeavesTheSetAsItWas() {
         QFETCH(QString, kind);
         MaintFixture fx;
         addBookkeeping(fx);
@@ -177,8 +168,7 @@ private slots:
         QCOMPARE(everyTable(fx), before);
     }
 
-    void unwritableTargetReportsAnErrorAndLogsNothing()
-    {
+    void unwritableTargetReportsAnErrorAndLogsNothing() {
         MaintFixture fx;
         dialogs::ScriptedResponder answers;
         answerBackup(answers, fx.path("no/such/folder/x.bak"));

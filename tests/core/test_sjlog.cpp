@@ -8,14 +8,12 @@
 
 namespace {
 
-void addEntry(MaintFixture& fx, int id, const QString& who, const QString& title, const QDateTime& when)
-{
+void addEntry(MaintFixture& fx, int id, const QString& who, const QString& title, const QDateTime& when) {
     fx.set().exec("insert into sjlog (id, czy, title, rq) values (?, ?, ?, ?)", {id, who, title, when});
 }
 
 // Answers the next Tsjlog1: adjusts it by `fill`, then presses 确定.
-void answerCondition(dialogs::ScriptedResponder& answers, std::function<void(Tsjlog1*)> fill)
-{
+void answerCondition(dialogs::ScriptedResponder& answers, std::function<void(Tsjlog1*)> fill) {
     answers.answerExec([fill](QDialog* d) {
         auto* dialog = qobject_cast<Tsjlog1*>(d);
         fill(dialog);
@@ -24,8 +22,7 @@ void answerCondition(dialogs::ScriptedResponder& answers, std::function<void(Tsj
     });
 }
 
-QStringList titles(db::Query& log)
-{
+QStringList titles(db::Query& log) {
     QStringList out;
     for (int row = 0; row < log.recordCount(); ++row)
         out << log.valueAt(row, log.fieldIndex("title")).toString();
@@ -37,8 +34,7 @@ QStringList titles(db::Query& log)
 class TestSjlog : public QObject {
     Q_OBJECT
 private slots:
-    void entryOnTheMonthsLastEveningIsInTheDefaultRange()
-    {
+    void entryOnTheMonthsLastEveningIsInTheDefaultRange() {
         MaintFixture fx;
         sys().setCurrentPeriod(2026, 2);
         addEntry(fx, 1, "管理员", "before", QDateTime(QDate(2026, 1, 31), QTime(23, 59)));
@@ -69,8 +65,7 @@ private slots:
         QCOMPARE(answers.messages().size(), 0);
     }
 
-    void deleteWithoutDatesForEveryoneEmptiesTheLog()
-    {
+    void deleteWithoutDatesForEveryoneEmptiesTheLog() {
         MaintFixture fx;
         addEntry(fx, 1, "管理员", "a", QDateTime(QDate(2020, 5, 1), QTime(8, 0)));
         addEntry(fx, 2, "李四", "b", QDateTime(QDate(2026, 1, 9), QTime(9, 0)));
@@ -89,8 +84,7 @@ private slots:
         QCOMPARE(viewer.log().recordCount(), 0);
     }
 
-    void printAsksForTheLogTemplate()
-    {
+    void printAsksForTheLogTemplate() {
         MaintFixture fx;
         Tsjlog viewer;
         viewer.show();
