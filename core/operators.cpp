@@ -28,12 +28,13 @@ void OperatorList::open() {
     m_query.open();
     if (!m_query.isEmpty())
         return;
-    // A set without operators gets its administrator back; its rights stay
-    // unset, which the login reads as not granted.
+    // A set without operators gets its administrator back, without a
+    // password and with no right granted (the flags are never null).
     m_query.append();
     m_query.setValue(QStringLiteral("id"), 1);
     m_query.setValue(kName, QStringLiteral("管理员"));
     m_query.setValue(kPassword, QString(QLatin1String("")));
+    setAllRights(false);
     m_query.post();
     m_query.applyUpdates();
 }

@@ -3,6 +3,7 @@
 // connection, logged in as the administrator, for the maintenance tests.
 
 #include "accountsets.h"
+#include "dialogs.h"
 #include "loginfixture.h"
 #include "syspublic.h"
 
@@ -11,6 +12,9 @@
 #include <QStringList>
 
 class MaintFixture : public LoginFixture {
+    // Answers whatever a test did not expect, so that nothing waits for a click.
+    dialogs::ScriptedResponder m_fallback;
+
 public:
     MaintFixture() {
         accountsets::firstRunSetup(master(), sys().exe_dir);

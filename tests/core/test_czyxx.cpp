@@ -13,13 +13,15 @@
 
 namespace {
 
-// The operator list shown (and so opened) over the fixture's set.
+// The operator list shown (and so opened) over the fixture's set; a box it
+// raises while opening is answered, never left waiting.
 struct OpenList {
     OpenList() {
         window->show();
         window->grid()->selectRow(0);
     }
     ~OpenList() { delete window.data(); }
+    dialogs::ScriptedResponder opening;
     QPointer<Tczyxx> window = new Tczyxx;
 };
 
@@ -70,6 +72,16 @@ private slots:
         QCOMPARE(answers.messageTexts(), QStringList{message});
         QCOMPARE(answers.execCount(), 0);
         QCOMPARE(fx.rows("czyxx"), before);
+    }
+
+    void emptyOperatorTableGetsItsAdministrator() {
+        MaintFixture fx;
+        fx.set().exec("delete from czyxx");
+        OpenList list;
+        QCOMPARE(list.opening.messages().size(), 0);
+        QCOMPARE(fx.rows("czyxx").size(), 1);
+        QCOMPARE(fx.set().scalar("select name from czyxx where id = 1").toString(), QString("管理员"));
+        QCOMPARE(fx.set().scalar("select mm from czyxx where id = 1").toString(), QString());
     }
 
     void administratorNameIsNotEditedInPlace() {
