@@ -372,6 +372,7 @@ void Query::resetData()
     m_sortKeys.clear();
     m_keyColumns.clear();
     m_identityColumn.clear();
+    m_defaults.clear();
 }
 
 void Query::close()
@@ -446,6 +447,7 @@ void Query::findKeyColumns()
 {
     m_keyColumns.clear();
     m_identityColumn.clear();
+    m_defaults.clear();
     if (m_lock == LockType::ReadOnly || !m_connection || !m_connection->isOpen())
         return;
     if (!m_updateTableSet)
@@ -455,10 +457,21 @@ void Query::findKeyColumns()
     const Engine& engine = m_connection->engine();
     const QList<ColumnInfo> cols = engine.columns(*m_connection, m_updateTable);
     QStringList keys;
+    m_defaults = QVariantList(m_baseCount);
     for (const ColumnInfo& c : cols) {
         const int f = fieldIndex(c.name);
-        if (f >= 0 && f < m_baseCount)
+        if (f >= 0 && f < m_baseCount) {
             m_fields[f].inBaseTable = true;
+            // A new row starts with the table's defaults, as an insert that
+            // left the column out would get them (money columns start at 0).
+            if (!c.identity) {
+                try {
+                    m_defaults[f] = fromStored(c.defaultValue, m_fields[f].kind);
+                } catch (const Error&) {
+                    // A default this layer cannot read is left to the engine.
+                }
+            }
+        }
         if (c.primaryKey)
             keys << c.name;
         if (c.identity && f >= 0 && f < m_baseCount)
@@ -727,8 +740,10 @@ void Query::enableControls()
     if (m_disabled == 0)
         return;
     if (--m_disabled == 0) {
-        emit controlsDisabledChanged(false);
+        // reset() first: a model still paused takes it as part of its own
+        // reset, which ends with controlsDisabledChanged(false).
         emit reset();
+        emit controlsDisabledChanged(false);
         emit currentRowChanged(m_cursor);
     }
 }
@@ -910,7 +925,7 @@ void Query::insertAt(int viewPosition)
     autoPost();
     Row r;
     r.id = m_nextId++;
-    r.values = QVariantList(m_baseCount);
+    r.values = m_defaults.size() == m_baseCount ? m_defaults : QVariantList(m_baseCount);
     r.state = RowState::New;
     m_rows.push_back(std::move(r));
     viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));

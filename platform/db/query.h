@@ -273,6 +273,7 @@ private:
     bool m_updateTableSet = false;
     QStringList m_keyColumns; // primary key of the update table, else empty
     QString m_identityColumn;
+    QVariantList m_defaults; // per result column: the table's constant default, for new rows
     QHash<QString, QVariant> m_params; // lower-case name -> value
     QStringList m_paramOrder;          // names as they appear in the text
 
