@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "money.h"
+#include "value_compare.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -53,18 +54,9 @@ namespace {
 qint64 storedWhole(const QVariant& stored, Kind kind)
 {
     const QString what = kind == Kind::Money ? QStringLiteral("amount") : QStringLiteral("rate");
-    switch (stored.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
+    if (stored.typeId() != QMetaType::ULongLong && isIntegralType(stored.typeId()))
         return stored.toLongLong();
+    switch (stored.typeId()) {
     case QMetaType::ULongLong:
         if (stored.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             throw Error(QStringLiteral("stored %1 out of range").arg(what));
@@ -109,6 +101,18 @@ QVariant toStored(const QVariant& value)
     if (value.typeId() == qMetaTypeId<Rate>())
         return QVariant(qlonglong(value.value<Rate>().micros()));
     return value;
+}
+
+QVariant parseAsKind(const QString& text, Kind kind)
+{
+    if (kind == Kind::Money) {
+        if (const auto m = Money::parse(text))
+            return QVariant::fromValue(*m);
+    } else if (kind == Kind::Rate) {
+        if (const auto r = Rate::parse(text))
+            return QVariant::fromValue(*r);
+    }
+    return QVariant();
 }
 
 QString kindName(Kind kind)

@@ -43,6 +43,10 @@ QVariant fromStored(const QVariant& stored, Kind kind);
 // other values are returned unchanged.
 QVariant toStored(const QVariant& value);
 
+// Typed text read as the kind's value ("12.50" -> Money); an invalid
+// QVariant when the text is no such value or the kind is Plain.
+QVariant parseAsKind(const QString& text, Kind kind);
+
 QString kindName(Kind kind);             // "plain", "money", "rate"
 Kind kindFromName(const QString& name);  // the inverse; unknown -> Plain
 

@@ -856,25 +856,20 @@ QVariant Query::converted(int field, const QVariant& value) const
     const bool isRate = value.typeId() == qMetaTypeId<Rate>();
     switch (f.kind) {
     case Kind::Money:
-        if (isMoney)
+    case Kind::Rate: {
+        if (f.kind == Kind::Money ? isMoney : isRate)
             return value;
         if (value.typeId() == QMetaType::QString) {
             if (value.toString().trimmed().isEmpty())
                 return QVariant();
-            if (const auto m = Money::parse(value.toString()))
-                return QVariant::fromValue(*m);
+            const QVariant parsed = parseAsKind(value.toString(), f.kind);
+            if (parsed.isValid())
+                return parsed;
         }
-        throw Error(QStringLiteral("field \"%1\" takes an amount, not \"%2\"").arg(f.name, value.toString()));
-    case Kind::Rate:
-        if (isRate)
-            return value;
-        if (value.typeId() == QMetaType::QString) {
-            if (value.toString().trimmed().isEmpty())
-                return QVariant();
-            if (const auto r = Rate::parse(value.toString()))
-                return QVariant::fromValue(*r);
-        }
-        throw Error(QStringLiteral("field \"%1\" takes a rate, not \"%2\"").arg(f.name, value.toString()));
+        throw Error(QStringLiteral("field \"%1\" takes %2, not \"%3\"")
+                        .arg(f.name, f.kind == Kind::Money ? QStringLiteral("an amount") : QStringLiteral("a rate"),
+                             value.toString()));
+    }
     case Kind::Plain:
         // An amount in a column nobody declared as money would be stored
         // as a bare number of cents: refuse rather than store it wrongly.
