@@ -344,10 +344,17 @@ void Query::finishOpen()
 {
     m_open = true;
     m_state = EditState::Browse;
-    if (m_filtered && !m_filterText.isEmpty())
-        m_filter = std::make_shared<Filter>(*this, m_filterText);
-    if (!m_sortText.isEmpty())
-        setSort(m_sortText);
+    try {
+        if (!m_filterText.trimmed().isEmpty())
+            m_filter = std::make_shared<Filter>(*this, m_filterText);
+        if (!m_sortText.isEmpty())
+            setSort(m_sortText);
+    } catch (...) {
+        // A filter or sort that does not fit these columns fails the open.
+        resetData();
+        m_open = false;
+        throw;
+    }
     rebuildView(false);
     m_bof = true;
     m_eof = m_view.empty();
@@ -910,6 +917,7 @@ void Query::setValue(int index, const QVariant& value)
     if (m_state == EditState::Browse)
         edit();
     currentRow()->values[index] = v;
+    m_insertTouched = true;
     if (!controlsDisabled())
         emit rowChanged(m_cursor);
 }
@@ -934,6 +942,7 @@ void Query::insertAt(int viewPosition)
     }
     if (afterInsert)
         afterInsert(*this);
+    m_insertTouched = false; // defaults set by afterInsert are not typing
 }
 
 void Query::append()
@@ -952,7 +961,11 @@ void Query::insert()
 
 void Query::autoPost()
 {
-    if (m_state == EditState::Edit || m_state == EditState::Insert)
+    // A new row nobody typed into is dropped, not posted, when the cursor
+    // leaves it (a grid's blank row below the last one).
+    if (m_state == EditState::Insert && !m_insertTouched)
+        cancel();
+    else if (m_state == EditState::Edit || m_state == EditState::Insert)
         post();
 }
 

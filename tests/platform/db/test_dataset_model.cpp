@@ -81,12 +81,15 @@ private slots:
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(m_q->recNo(), 4);
         QCOMPARE(m_q->state(), EditState::Insert);
+        QVERIFY(model.setData(model.index(3, 1), QStringLiteral("Tax")));
         QVERIFY(model.insertRows(0, 1)); // before the first
         QCOMPARE(m_q->recNo(), 1);
         QCOMPARE(inserted.count(), 2);
+        QVERIFY(model.setData(model.index(0, 1), QStringLiteral("Loan")));
         QVERIFY(model.removeRows(1, 1)); // row "Cash"
         QCOMPARE(removed.count(), 1);
         QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(m_q->pendingCount(), 3); // two new rows and a deletion
         QVERIFY(!m_q->locate(QStringLiteral("name"), QStringLiteral("Cash")));
         QCOMPARE(m_f->count(QStringLiteral("acc")), 3); // batch: nothing written yet
         QVERIFY(!model.removeRows(9, 1));

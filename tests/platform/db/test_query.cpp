@@ -43,6 +43,14 @@ QStringList column(Query& q, const QString& field)
 class TestQuery : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The locate and filter tables only read one database; it is made once.
+        m_shared = std::make_unique<DbFixture>();
+        makeAccounts(*m_shared);
+    }
+    void cleanupTestCase() { m_shared.reset(); }
+
     // --- money at the boundary ---------------------------------------------------
     void moneyRoundTripsExactly_data()
     {
@@ -254,6 +262,29 @@ private slots:
         QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where id = 1")).toLongLong(), 101);
     }
 
+    void blankNewRowIsDroppedWhenTheCursorLeaves()
+    {
+        DbFixture f;
+        makeLines(f, 2);
+        auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
+        q->afterInsert = [](Query& s) { s.setValue(QStringLiteral("pzzy"), QStringLiteral("default")); };
+        q->open();
+        q->append(); // a grid's blank row: nothing typed
+        QCOMPARE(q->recordCount(), 3);
+        q->first();
+        QCOMPARE(q->recordCount(), 2);
+        QVERIFY(!q->isModified());
+        q->append();
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("typed"));
+        q->first();
+        QCOMPARE(q->recordCount(), 3);
+        q->append();
+        q->post(); // posting on purpose keeps it
+        q->first();
+        QCOMPARE(q->recordCount(), 4);
+        QCOMPARE(q->pendingCount(), 2);
+    }
+
     void failedApplyLeavesTableAndPendingChanges()
     {
         DbFixture f;
@@ -452,8 +483,7 @@ private slots:
         QFETCH(bool, caseInsensitive);
         QFETCH(bool, partial);
         QFETCH(int, expectedId);
-        DbFixture f;
-        auto q = filterFixture(f);
+        auto q = openAccounts();
         q->setRecNo(6);
         const bool found = q->locate(fields, values, LocateOptions{caseInsensitive, partial});
         QCOMPARE(found, expectedId != 0);
@@ -487,8 +517,7 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(QStringList, ids);
-        DbFixture f;
-        auto q = filterFixture(f);
+        auto q = openAccounts();
         q->setFilter(filter);
         q->setFiltered(true);
         QCOMPARE(column(*q, QStringLiteral("id")), ids);
@@ -508,8 +537,7 @@ private slots:
     void badFilterTextIsRefused()
     {
         QFETCH(QString, filter);
-        DbFixture f;
-        auto q = filterFixture(f);
+        auto q = openAccounts();
         q->setFilter(QStringLiteral("id > 4"));
         q->setFiltered(true);
         QVERIFY_THROWS_EXCEPTION(Error, q->setFilter(filter));
@@ -518,8 +546,7 @@ private slots:
 
     void filterKeepsEditsAndPendingRows()
     {
-        DbFixture f;
-        auto q = filterFixture(f);
+        auto q = openAccounts();
         q->setFilter(QStringLiteral("id <= 2"));
         q->setFiltered(true);
         q->first();
@@ -670,17 +697,22 @@ private:
     }
 
     // id, itembm, name, je: six rows, one with a null name.
-    static std::unique_ptr<Query> filterFixture(DbFixture& f)
+    static void makeAccounts(DbFixture& f)
     {
         f.conn.kinds().set(QStringLiteral("je"), Kind::Money);
         f.conn.exec(QStringLiteral("create table acc (id integer primary key, itembm text, name text, je integer)"));
         f.conn.exec(QStringLiteral("insert into acc values (1, '1001', 'Cash', 100), (2, '1002', 'Bank', 200), "
                                    "(3, '1003', 'Stock', 300), (4, '1004', 'Petty', 400), "
                                    "(5, '2001', 'O''Neil', 500), (6, '2002', null, 600)"));
-        auto q = f.query(QStringLiteral("select * from acc order by id"), LockType::BatchOptimistic);
+    }
+    std::unique_ptr<Query> openAccounts()
+    {
+        auto q = m_shared->query(QStringLiteral("select * from acc order by id"), LockType::BatchOptimistic);
         q->open();
         return q;
     }
+
+    std::unique_ptr<DbFixture> m_shared;
 };
 
 QTEST_GUILESS_MAIN(TestQuery)
