@@ -125,7 +125,8 @@ private:
 // and gives the statement with "?" in their places and the names in order.
 struct PreparedText {
     QString sql;
-    QStringList names;
+    QStringList names;  // one per ":name" placeholder, in order
+    int positional = 0; // "?" placeholders already in the text
 };
 PreparedText prepareNamed(const QString& sql);
 

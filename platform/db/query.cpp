@@ -263,6 +263,8 @@ namespace {
 void bindParams(QSqlQuery& q, const Engine& engine, const PreparedText& text,
                 const QHash<QString, QVariant>& params)
 {
+    if (text.positional > 0)
+        throw Error(QStringLiteral("a data set takes \":name\" parameters, not \"?\""));
     for (const QString& n : text.names) {
         const auto it = params.constFind(n.toLower());
         if (it == params.constEnd())

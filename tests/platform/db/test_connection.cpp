@@ -104,6 +104,11 @@ private slots:
         QVERIFY(p.sql.contains(QStringLiteral("':no'")));
         QVERIFY(p.sql.contains(QStringLiteral("a::int")));
         QCOMPARE(p.sql.count(QLatin1Char('?')), 3);
+        QCOMPARE(p.positional, 0);
+        // A question mark inside text is no placeholder.
+        DbFixture f;
+        QCOMPARE(f.conn.scalar(QStringLiteral("select 'why?'")).toString(), QStringLiteral("why?"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select ? || '?'"), {QStringLiteral("a")}).toString(), QStringLiteral("a?"));
     }
 
     void valuesAreBoundNotSpliced()
