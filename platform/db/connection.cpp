@@ -302,11 +302,11 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values)
     return q.value(0);
 }
 
-Kind Connection::kindOf(const QString& column) const
+Kind Connection::kindOf(const QString& column, const QString& table) const
 {
-    if (m_kinds.contains(column))
-        return m_kinds.kind(column);
-    return ColumnKinds::global().kind(column);
+    if (const auto own = m_kinds.find(column, table))
+        return *own;
+    return ColumnKinds::global().kind(column, table);
 }
 
 // --- transaction guard ----------------------------------------------------------

@@ -30,14 +30,24 @@ void ColumnKinds::setRate(std::initializer_list<const char*> columns)
         set(QString::fromUtf8(c), Kind::Rate);
 }
 
-Kind ColumnKinds::kind(const QString& column) const
+void ColumnKinds::set(const QString& table, const QString& column, Kind kind)
 {
-    return m_kinds.value(column.toLower(), Kind::Plain);
+    set(table + QLatin1Char('.') + column, kind);
 }
 
-bool ColumnKinds::contains(const QString& column) const
+std::optional<Kind> ColumnKinds::find(const QString& column, const QString& table) const
 {
-    return m_kinds.contains(column.toLower());
+    if (!table.isEmpty()) {
+        const auto qualified = m_kinds.constFind((table + QLatin1Char('.') + column).toLower());
+        if (qualified != m_kinds.constEnd())
+            return qualified.value();
+    }
+    const auto bare = m_kinds.constFind(column.toLower());
+    if (bare != m_kinds.constEnd())
+        return bare.value();
+    if (m_resolver)
+        return m_resolver(table, column);
+    return std::nullopt;
 }
 
 ColumnKinds& ColumnKinds::global()

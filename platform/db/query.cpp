@@ -422,6 +422,7 @@ void Query::refresh()
 void Query::setupFields(const QSqlRecord& record)
 {
     m_fields.clear();
+    const QString table = m_updateTableSet ? m_updateTable : baseTableOf(sql());
     for (int i = 0; i < record.count(); ++i) {
         FieldInfo f;
         f.name = record.fieldName(i);
@@ -430,7 +431,7 @@ void Query::setupFields(const QSqlRecord& record)
         if (declared != m_declaredKinds.constEnd())
             f.kind = declared.value();
         else
-            f.kind = m_connection ? m_connection->kindOf(f.name) : ColumnKinds::global().kind(f.name);
+            f.kind = m_connection ? m_connection->kindOf(f.name, table) : ColumnKinds::global().kind(f.name, table);
         m_fields.push_back(f);
     }
     m_baseCount = int(m_fields.size());

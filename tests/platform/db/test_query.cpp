@@ -125,6 +125,28 @@ private slots:
         QCOMPARE(q->asRate(QStringLiteral("hl")), Rate::one());
     }
 
+    void kindsByTableThenNameThenResolver()
+    {
+        DbFixture f;
+        f.conn.exec(QStringLiteral("create table rates (hl integer)"));
+        f.conn.exec(QStringLiteral("create table counts (hl integer, amt integer)"));
+        f.conn.exec(QStringLiteral("insert into rates values (7250000)"));
+        f.conn.exec(QStringLiteral("insert into counts values (3, 150)"));
+        f.conn.kinds().set(QStringLiteral("rates"), QStringLiteral("hl"), Kind::Rate);
+        f.conn.kinds().setResolver([](const QString& table, const QString& column) -> std::optional<Kind> {
+            if (table == QLatin1String("counts") && column == QLatin1String("amt"))
+                return Kind::Money;
+            return std::nullopt;
+        });
+        auto r = f.query(QStringLiteral("select * from rates"));
+        r->open();
+        QCOMPARE(r->asRate(QStringLiteral("hl")), *Rate::parse("7.25"));
+        auto c = f.query(QStringLiteral("select * from counts"));
+        c->open();
+        QCOMPARE(c->value(QStringLiteral("hl")).toInt(), 3); // the same name, plain here
+        QCOMPARE(c->value(QStringLiteral("amt")).value<Money>(), yuan("1.50"));
+    }
+
     // --- parameters and statement text ----------------------------------------------
     void parametersAreBoundByNameAndPosition()
     {
