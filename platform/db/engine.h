@@ -103,6 +103,10 @@ public:
     virtual QString likeClause(const QString& expression, const QString& placeholder) const;
     // Escapes % _ and \ in a typed value and appends "%", for prefix search.
     static QString likePrefixPattern(const QString& value);
+    // Starting a transaction. SQLite takes the write lock at once
+    // ("BEGIN IMMEDIATE") so that two programs saving together wait for each
+    // other instead of one failing when it first writes.
+    virtual QString beginTransactionSql() const { return QStringLiteral("BEGIN"); }
     // Savepoints let a batch write inside an outer transaction fail alone.
     virtual QString savepointSql(const QString& name) const;
     virtual QString releaseSavepointSql(const QString& name) const;

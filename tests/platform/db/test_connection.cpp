@@ -1,7 +1,12 @@
 #include "db_fixture.h"
 #include "sqlite_engine.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace db;
 
@@ -86,6 +91,33 @@ private slots:
         Connection other(f.base() + QStringLiteral("KT"));
         other.open();
         QCOMPARE(other.scalar(QStringLiteral("select name from t")).toString(), QStringLiteral("d"));
+    }
+
+    void secondWriterWaitsForTheFirst()
+    {
+        DbFixture f;
+        f.conn.exec(QStringLiteral("create table t (id integer)"));
+        std::atomic<bool> locked{false};
+        std::thread other([&] {
+            // Another program's save holding the write lock for a moment.
+            Connection c(f.base() + QStringLiteral("KT"));
+            c.open();
+            c.beginTransaction();
+            c.exec(QStringLiteral("insert into t values (1)"));
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            c.commit();
+        });
+        while (!locked)
+            std::this_thread::yield();
+        QElapsedTimer timer;
+        timer.start();
+        f.conn.beginTransaction(); // waits, then gets the lock
+        f.conn.exec(QStringLiteral("insert into t values (2)"));
+        f.conn.commit();
+        other.join();
+        QVERIFY(timer.elapsed() >= 200);
+        QCOMPARE(f.count(QStringLiteral("t")), 2);
     }
 
     void nestedBeginIsRefused()
