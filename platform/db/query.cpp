@@ -935,6 +935,8 @@ void Query::insertAt(int viewPosition)
     r.state = RowState::New;
     m_rows.push_back(std::move(r));
     viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));
+    if (!controlsDisabled())
+        emit rowAboutToBeInserted(viewPosition);
     m_view.insert(m_view.begin() + viewPosition, int(m_rows.size()) - 1);
     m_cursor = viewPosition;
     m_state = EditState::Insert;
@@ -1006,13 +1008,23 @@ void Query::post()
     const int pos = m_cursor;
     if (!controlsDisabled())
         emit rowChanged(pos);
-    if (!passesFilter(r)) {
+    if (!passesFilter(r))
+        dropFromView(pos, false);
+}
+
+void Query::dropFromView(int pos, bool forget)
+{
+    if (!controlsDisabled())
+        emit rowAboutToBeRemoved(pos);
+    if (forget)
+        removeRowAt(m_view[pos]);
+    else
         m_view.erase(m_view.begin() + pos);
-        m_cursor = std::min(pos, int(m_view.size()) - 1);
-        if (!controlsDisabled()) {
-            emit rowRemoved(pos);
-            emit currentRowChanged(m_cursor);
-        }
+    m_cursor = std::min(pos, int(m_view.size()) - 1);
+    m_bof = m_eof = m_view.empty();
+    if (!controlsDisabled()) {
+        emit rowRemoved(pos);
+        emit currentRowChanged(m_cursor);
     }
 }
 
@@ -1058,15 +1070,8 @@ void Query::cancel()
         if (!controlsDisabled())
             emit rowChanged(m_cursor);
     } else if (m_state == EditState::Insert) {
-        const int pos = m_cursor;
         m_state = EditState::Browse;
-        removeRowAt(m_view[pos]);
-        m_cursor = std::min(pos, int(m_view.size()) - 1);
-        m_bof = m_eof = m_view.empty();
-        if (!controlsDisabled()) {
-            emit rowRemoved(pos);
-            emit currentRowChanged(m_cursor);
-        }
+        dropFromView(m_cursor, true);
     }
 }
 
@@ -1086,7 +1091,6 @@ void Query::deleteRecord()
         m_state = EditState::Browse;
         m_editSaved.clear();
     }
-    const int pos = m_cursor;
     if (m_lock == LockType::Optimistic || r->state == RowState::New) {
         if (r->state != RowState::New) {
             Writer w(*this);
@@ -1094,16 +1098,10 @@ void Query::deleteRecord()
             gone.state = RowState::Deleted;
             w.write(gone);
         }
-        removeRowAt(m_view[pos]);
+        dropFromView(m_cursor, true);
     } else {
-        r->state = RowState::Deleted;
-        m_view.erase(m_view.begin() + pos);
-    }
-    m_cursor = std::min(pos, int(m_view.size()) - 1);
-    m_bof = m_eof = m_view.empty();
-    if (!controlsDisabled()) {
-        emit rowRemoved(pos);
-        emit currentRowChanged(m_cursor);
+        r->state = RowState::Deleted; // kept, pending, out of sight
+        dropFromView(m_cursor, false);
     }
     if (afterScroll)
         afterScroll(*this);

@@ -224,7 +224,11 @@ signals:
     void closed();
     void reset();                     // rows replaced: filter, sort, refresh, enable controls
     void rowChanged(int row);         // values of a visible row changed
+    // Around each row added to or taken from the visible rows, so a model can
+    // tell its views before and after.
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentRowChanged(int row);  // -1 when empty
     void controlsDisabledChanged(bool disabled);
@@ -262,6 +266,7 @@ private:
     void emitCurrent();
     void insertAt(int viewPosition);
     void removeRowAt(int rowIndex);              // from m_rows, fixing the view
+    void dropFromView(int pos, bool forget);     // takes a visible row away, telling models
     void removeRows(const std::vector<char>& drop);
     int viewIndexOf(qint64 rowId) const;
     void resetData();
