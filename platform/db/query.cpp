@@ -97,9 +97,11 @@ private:
                 names << column(c);
                 marks << QStringLiteral("?");
             }
-            prepare(q, ready,
-                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            const QString body = cols.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table())
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            prepare(q, ready, body + (engineAssigns ? m_engine->insertReturning(column(m_identity)) : QString()));
         }
         int p = 0;
         for (int c : cols)
