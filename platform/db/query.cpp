@@ -566,7 +566,7 @@ QVariant Query::rowValue(const Row& row, int field) const
         m_computing = saved;
         return v;
     }
-    const Query* src = e.source;
+    const Query* src = e.source.data();
     if (!src || !src->m_open)
         return QVariant();
     const int key = fieldIndex(e.keyField);

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -190,7 +191,8 @@ public:
 
     // --- lookup and calculated fields (defined before open) --------------
     // `name` takes `resultField` of the row in `source` whose `sourceKey`
-    // equals this row's `keyField` (null when none).
+    // equals this row's `keyField` (null when none, or when `source` is
+    // closed or gone).
     void addLookupField(const QString& name, const QString& keyField, const Query* source,
                         const QString& sourceKey, const QString& resultField, Kind kind = Kind::Plain);
     // `name` is computed per row; the function reads the row through the
@@ -313,7 +315,7 @@ private:
         Kind kind = Kind::Plain;
         std::function<QVariant(const Query&)> compute; // calculated field
         QString keyField;                              // lookup field:
-        const Query* source = nullptr;
+        QPointer<const Query> source; // null once that query is gone
         QString sourceKey;
         QString resultField;
     };

@@ -187,6 +187,36 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into zwcl_ztmc (id, code) values (1, 'x')")));
     }
 
+    void identityColumnIsAssignedAndBusinessKeyStaysUnique()
+    {
+        DbFixture f;
+        const Engine& e = f.conn.engine();
+        TableDef t{QStringLiteral("account"),
+                   {{QStringLiteral("kjnf"), ColumnType::SmallInt, 0, true, {}},
+                    {QStringLiteral("pzbh"), ColumnType::SmallInt, 0, true, {}},
+                    {QStringLiteral("id"), ColumnType::Identity, 0, false, {}}},
+                   {QStringLiteral("kjnf"), QStringLiteral("pzbh")}};
+        f.conn.exec(e.createTableSql(t));
+        const QList<ColumnInfo> cols = e.columns(f.conn, QStringLiteral("account"));
+        QCOMPARE(cols.size(), 3);
+        QVERIFY(cols[2].identity && !cols[0].identity);
+        Query q(&f.conn);
+        q.setLockType(LockType::BatchOptimistic);
+        q.setSql(QStringLiteral("select * from account"));
+        q.open();
+        for (int no : {1, 2}) {
+            q.append();
+            q.setValue(QStringLiteral("kjnf"), 2024);
+            q.setValue(QStringLiteral("pzbh"), no);
+        }
+        q.applyUpdates();
+        q.first();
+        QCOMPARE(q.asInt(QStringLiteral("id")), 1);
+        q.next();
+        QCOMPARE(q.asInt(QStringLiteral("id")), 2);
+        QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into account (kjnf, pzbh) values (2024, 1)")));
+    }
+
     void seamExpressions_data()
     {
         QTest::addColumn<QString>("expression");

@@ -619,6 +619,10 @@ private slots:
         q->setFilter(QStringLiteral("double_je > 3.00"));
         q->setFiltered(true);
         QCOMPARE(column(*q, QStringLiteral("id")), (QStringList{"2", "3"}));
+        q->setFiltered(false);
+        q->first();
+        names.reset(); // the dictionary window closed
+        QVERIFY(q->isNull(QStringLiteral("title")));
     }
 
     // --- XML and blobs --------------------------------------------------------------------
