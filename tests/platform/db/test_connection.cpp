@@ -59,8 +59,10 @@ private slots:
     void safetySettingsAreOn()
     {
         DbFixture f;
-        QCOMPARE(f.conn.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-        QCOMPARE(f.conn.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+        Connection c(f.base() + QStringLiteral("KT"));
+        c.open();
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
         // Codes compare byte-wise, also through like.
         QCOMPARE(f.conn.scalar(QStringLiteral("select 'abc' like 'A%'")).toInt(), 0);
         QCOMPARE(f.conn.scalar(QStringLiteral("select 'a' = 'A'")).toInt(), 0);
