@@ -68,7 +68,11 @@ public:
     Connection* connection() const { return m_connection; }
 
     // --- statement -------------------------------------------------------
-    void setSql(const QString& text);        // closes the set first
+    // Changing the statement closes the set (pending changes are dropped).
+    // Like a window's field definitions, declared kinds, the update table,
+    // parameters, lookup and calculated fields, filter and sort stay with the
+    // query across statements.
+    void setSql(const QString& text);
     QString sql() const;
     QStringList sqlLines() const { return m_lines; }
     void clearSql();
