@@ -179,6 +179,7 @@ void Query::setSql(const QString& text)
 {
     close();
     m_lines = text.split(QLatin1Char('\n'));
+    m_params.clear();
 }
 
 QString Query::sql() const
@@ -190,6 +191,7 @@ void Query::clearSql()
 {
     close();
     m_lines.clear();
+    m_params.clear();
 }
 
 void Query::addSql(const QString& line)

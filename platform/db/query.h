@@ -69,9 +69,11 @@ public:
 
     // --- statement -------------------------------------------------------
     // Changing the statement closes the set (pending changes are dropped).
-    // Like a window's field definitions, declared kinds, the update table,
-    // parameters, lookup and calculated fields, filter and sort stay with the
-    // query across statements.
+    // A new statement (setSql, clearSql) starts without parameter values, so
+    // a value meant for one statement never reaches the next user of a shared
+    // query; editing lines (addSql, setSqlLine) keeps them. Like a window's
+    // field definitions, declared kinds, the update table, lookup and
+    // calculated fields, filter and sort stay with the query.
     void setSql(const QString& text);
     QString sql() const;
     QStringList sqlLines() const { return m_lines; }
@@ -288,7 +290,6 @@ private:
     QString m_identityColumn;
     QVariantList m_defaults; // per result column: the table's constant default, for new rows
     QHash<QString, QVariant> m_params; // lower-case name -> value
-    QStringList m_paramOrder;          // names as they appear in the text
 
     bool m_open = false;
     std::vector<FieldInfo> m_fields;

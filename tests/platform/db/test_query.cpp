@@ -163,6 +163,10 @@ private slots:
         QCOMPARE(q->recordCount(), 2);
         q->clearParams();
         QVERIFY_THROWS_EXCEPTION(Error, q->open());
+        // A new statement does not inherit the last one's values.
+        q->setParam(QStringLiteral("lo"), 1);
+        q->setSql(QStringLiteral("select * from lines where id >= :lo"));
+        QVERIFY_THROWS_EXCEPTION(Error, q->open());
     }
 
     void quotedValueIsStoredVerbatim()
