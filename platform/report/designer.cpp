@@ -178,6 +178,7 @@ Designer::Designer(const Template& t, DataSource* source, const Variables& varia
     panelLayout->addWidget(m_itemBox);
     panelLayout->addStretch();
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 620, 300});
     buildPanel();
     fillFieldList();
     connect(m_canvas, &DesignerCanvas::selectionChanged, this, &Designer::loadPanel);

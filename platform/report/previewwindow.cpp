@@ -116,6 +116,9 @@ void PreviewWindow::setCurrentPage(int page)
 void PreviewWindow::setZoom(double zoom)
 {
     m_zoom = qBound(0.1, zoom, 8.0);
+    const int index = m_zoomBox->findData(m_zoom);
+    if (index >= 0)
+        m_zoomBox->setCurrentIndex(index);
     refresh();
 }
 
