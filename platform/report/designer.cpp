@@ -345,6 +345,12 @@ void Designer::storePanel()
 {
     if (m_loading)
         return;
+    if (Band* band = selectedBand()) {
+        band->height = qRound(m_bandHeight->value() * 10);
+        band->group = m_bandGroup->text();
+        band->stretch = m_bandStretch->isChecked();
+        band->currentRowOnly = m_bandCurrentRow->isChecked();
+    }
     if (Item* item = selectedItem()) {
         item->text = m_text->text();
         item->rect = QRect(qRound(m_geometry[0]->value() * 10), qRound(m_geometry[1]->value() * 10),
@@ -367,11 +373,6 @@ void Designer::storePanel()
             item->color = c;
         item->fill = m_fill->text().trimmed().isEmpty() ? QColor() : QColor::fromString(m_fill->text().trimmed());
         item->keepAspect = m_keepAspect->isChecked();
-    } else if (Band* band = selectedBand()) {
-        band->height = qRound(m_bandHeight->value() * 10);
-        band->group = m_bandGroup->text();
-        band->stretch = m_bandStretch->isChecked();
-        band->currentRowOnly = m_bandCurrentRow->isChecked();
     }
     m_canvas->relayout();
 }

@@ -7,7 +7,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 
-#include <map>
+#include <cmath>
 
 namespace report {
 
@@ -280,20 +280,20 @@ public:
 
     std::optional<Value> lookup(const QString& name) const override
     {
-        const QString upper = name.toUpper();
-        if (upper == QLatin1String("PAGE#"))
+        // Built-ins in capitals only, so that a field called "date" stays a field.
+        if (name == QLatin1String("PAGE#"))
             return Value::number(m_out.pages.size(), 0);
-        if (upper == QLatin1String("TOTALPAGES"))
+        if (name == QLatin1String("TOTALPAGES"))
             return Value::number(m_totalPages, 0);
-        if (upper == QLatin1String("LINE#"))
+        if (name == QLatin1String("LINE#"))
             return Value::number(m_line, 0);
-        if (upper == QLatin1String("DATE")) {
+        if (name == QLatin1String("DATE")) {
             Value v;
             v.kind = Value::Kind::Date;
             v.dateTime = QDateTime(m_now.date(), QTime(0, 0));
             return v;
         }
-        if (upper == QLatin1String("TIME"))
+        if (name == QLatin1String("TIME"))
             return Value::fromText(m_now.time().toString(QStringLiteral("HH:mm:ss")));
         if (auto v = m_variables.constFind(name); v != m_variables.constEnd())
             return Value::fromText(*v);

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace report {
 
 namespace {
@@ -395,7 +397,7 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error)
                 v.bad(QStringLiteral("the picture is larger than %1 MiB").arg(kMaxPictureBytes / (1024 * 1024)));
             if (v.ok && !pic.isEmpty()) {
                 auto decoded = QByteArray::fromBase64Encoding(pic.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-                if (!decoded || !pic.front().isPrint())
+                if (!decoded)
                     v.bad(QStringLiteral("the picture is not valid base64"));
                 else if (!decodablePicture(*decoded))
                     v.bad(QStringLiteral("the picture is not a readable JPEG or PNG"));

@@ -242,6 +242,22 @@ private slots:
         QCOMPARE(source.currentRow(), 12);
     }
 
+    void builtInsVariablesAndFieldsByName()
+    {
+        MemoryDataSource s({QStringLiteral("date"), QStringLiteral("名称")});
+        s.addRow({QDate(2026, 1, 2), QStringLiteral("字段")});
+        s.addRow({QDate(2026, 1, 3), QStringLiteral("字段")});
+        Template t;
+        t.bands = {fixture::band(BandType::MasterData, {fixture::text(0, 1000, QStringLiteral("[LINE#]|[date]|[DATE]|[名称]|[TIME]"))})};
+        QString error;
+        auto r = prepareReport(t, &s, {{QStringLiteral("名称"), QStringLiteral("变量")}}, &error,
+                               QDateTime(QDate(2026, 12, 16), QTime(7, 5, 9)));
+        QVERIFY(r);
+        // A variable wins over a field of the same name.
+        QCOMPARE(r->texts(0), QStringList({QStringLiteral("1|2026-01-02|2026-12-16|变量|07:05:09"),
+                                           QStringLiteral("2|2026-01-03|2026-12-16|变量|07:05:09")}));
+    }
+
     void stretchingBandGrowsWithWrappedText()
     {
         Template t;
