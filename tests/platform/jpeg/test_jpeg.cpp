@@ -1,5 +1,6 @@
 #include "jpeg.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -54,6 +55,20 @@ private slots:
         QString error;
         QVERIFY(!jpeg::decode(bytes, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    void randomDamageNeverCrashes()
+    {
+        const QByteArray good = *jpeg::encode(sample());
+        QRandomGenerator rng(7);
+        for (int round = 0; round < 200; ++round) {
+            QByteArray bytes = good;
+            for (int k = 0; k < 8; ++k)
+                bytes[2 + int(rng.bounded(bytes.size() - 2))] = char(rng.bounded(256));
+            QString error;
+            auto image = jpeg::decode(bytes, &error);
+            QVERIFY(image ? !image->isNull() : !error.isEmpty());
+        }
     }
 };
 

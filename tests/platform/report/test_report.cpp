@@ -7,6 +7,7 @@
 #include "templateformat.h"
 #include "workbook.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -354,6 +355,37 @@ private slots:
         QVERIFY(!r.load(body, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(r.save(), before); // the previous template is kept whole
+    }
+
+    // Damaged bodies are either refused or load into a template that saves
+    // and loads again; none crashes the reader.
+    void mutatedTemplatesNeverHalfLoad()
+    {
+        Template t = fixture::ledgerTemplate();
+        t.bands[0].items << pictureTemplate().bands[0].items[0];
+        const QByteArray good = saveTemplate(t);
+        QRandomGenerator rng(20261216);
+        int refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            QByteArray body = good;
+            for (int k = 0, n = 1 + int(rng.bounded(4)); k < n; ++k) {
+                const int at = int(rng.bounded(body.size()));
+                switch (rng.bounded(3)) {
+                case 0: body[at] = char(rng.bounded(256)); break;
+                case 1: body.remove(at, 1 + int(rng.bounded(20))); break;
+                default: body.insert(at, "=\\"[rng.bounded(3)]);
+                }
+            }
+            QString error;
+            auto loaded = loadTemplate(body, &error);
+            if (!loaded) {
+                ++refused;
+                QVERIFY(!error.isEmpty());
+                continue;
+            }
+            QVERIFY(loadTemplate(saveTemplate(*loaded), &error));
+        }
+        QVERIFY(refused > 150);
     }
 
     void jpegPictureSurvivesSaveReloadAndPdf()

@@ -2,6 +2,7 @@
 #include "workbook.h"
 #include "zip.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -77,6 +78,13 @@ private slots:
         QVERIFY(!workbook::Workbook::fromXlsx(good.left(good.size() / 2), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!workbook::readZip(good, &error, 100)); // over the size limit
+        QRandomGenerator rng(11);
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bytes = good;
+            for (int k = 0; k < 4; ++k)
+                bytes[int(rng.bounded(bytes.size()))] = char(rng.bounded(256));
+            workbook::Workbook::fromXlsx(bytes, &error); // refused or read, never a crash
+        }
     }
 };
 
