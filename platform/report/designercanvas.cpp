@@ -138,28 +138,33 @@ void DesignerCanvas::mousePressEvent(QMouseEvent* e)
     const QPoint pos = e->position().toPoint();
     m_pressAt = pos;
     m_drag = Drag::None;
-    for (int b = 0; b < m_template->bands.size(); ++b) {
-        const QRect area = bandArea(b);
-        if (qAbs(pos.y() - area.bottom()) <= 3 && pos.x() >= area.left() && pos.x() <= area.right()) {
-            select(b, -1);
-            m_drag = Drag::BandHeight;
-            m_startHeight = m_template->bands[b].height;
-            return;
-        }
+    auto grab = [this](int b, int i, Drag drag) {
+        select(b, i);
+        m_drag = drag;
+        if (i >= 0)
+            m_startRect = m_template->bands[b].items[i].rect;
+        m_startHeight = m_template->bands[b].height;
+    };
+    // Most specific first: an object's resize handle, a band's lower edge,
+    // an object, a band.
+    for (int b = 0; b < m_template->bands.size(); ++b)
         for (int i = int(m_template->bands[b].items.size()) - 1; i >= 0; --i) {
             const QRect r = itemArea(b, i);
-            const QRect handle(r.bottomRight() - QPoint(5, 5), QSize(10, 10));
-            if (handle.contains(pos) || r.adjusted(-2, -2, 2, 2).contains(pos)) {
-                select(b, i);
-                m_drag = handle.contains(pos) ? Drag::Resize : Drag::Move;
-                m_startRect = m_template->bands[b].items[i].rect;
-                return;
-            }
+            if (QRect(r.bottomRight() - QPoint(4, 4), QSize(9, 9)).contains(pos))
+                return grab(b, i, Drag::Resize);
         }
-        if (area.contains(pos) || QRect(area.left(), area.top() - kCaption, area.width(), kCaption).contains(pos)) {
-            select(b, -1);
-            return;
-        }
+    for (int b = 0; b < m_template->bands.size(); ++b) {
+        const QRect area = bandArea(b);
+        if (qAbs(pos.y() - area.bottom()) <= 2 && pos.x() >= area.left() && pos.x() <= area.right())
+            return grab(b, -1, Drag::BandHeight);
+    }
+    for (int b = 0; b < m_template->bands.size(); ++b) {
+        for (int i = int(m_template->bands[b].items.size()) - 1; i >= 0; --i)
+            if (itemArea(b, i).adjusted(-2, -2, 2, 2).contains(pos))
+                return grab(b, i, Drag::Move);
+        const QRect area = bandArea(b);
+        if (area.contains(pos) || QRect(area.left(), area.top() - kCaption, area.width(), kCaption).contains(pos))
+            return grab(b, -1, Drag::None);
     }
     select(-1, -1);
 }

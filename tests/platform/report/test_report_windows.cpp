@@ -196,6 +196,29 @@ private slots:
         QVERIFY(f.readAll().contains("/Subtype /Image"));
     }
 
+    void canvasResizesObjectsAndBands()
+    {
+        Designer d(Template(), nullptr, {});
+        d.addBand(BandType::Title);
+        const int item = d.addItem(ItemType::Rect);
+        const int data = d.addBand(BandType::MasterData);
+        QCOMPARE(data, 1);
+        DesignerCanvas* canvas = d.canvas();
+        const QRect r = canvas->itemArea(0, item);
+        drag(canvas, r.bottomRight(), r.bottomRight() + QPoint(20, 4)); // the handle: 5 mm wider, 1 mm taller
+        QCOMPARE(d.templ().bands[0].items[item].rect.size(), QSize(350, 70));
+        const QRect band = canvas->bandArea(0);
+        drag(canvas, QPoint(band.center().x(), band.bottom()), QPoint(band.center().x(), band.bottom() + 40));
+        QCOMPARE(d.templ().bands[0].height, 160);
+        QCOMPARE(canvas->bandArea(1).top(), canvas->bandArea(0).bottom() + 1 + 6 + DesignerCanvas::kCaption);
+        // Arrow keys nudge the selected object by a millimetre.
+        canvas->select(0, item);
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QCOMPARE(d.templ().bands[0].items[item].rect.x(), 10);
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QVERIFY(d.templ().bands[0].items.isEmpty());
+    }
+
     void previewPagesThroughAndSaves()
     {
         auto source = fixture::ledger();
