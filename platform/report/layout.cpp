@@ -229,6 +229,7 @@ public:
         m_pageOpen = false;
         m_line = 0;
         m_row = -1;
+        m_lastPrinted = -1;
         m_report.assign(m_aggregates.size(), Accumulator());
         m_groups.assign(m_groupHeaders.size(), std::vector<Accumulator>(m_aggregates.size()));
 
@@ -262,8 +263,15 @@ public:
                 closeGroups(changed);
                 m_row = rows[n];
             }
-            for (int level = changed; level < now.size(); ++level)
-                placeFlowing(*m_groupHeaders[level]);
+            // A group header keeps with the headers below it and the first data line.
+            for (int level = changed; level < now.size(); ++level) {
+                int below = 0;
+                for (int inner = level + 1; inner < now.size(); ++inner)
+                    below += m_groupHeaders[inner]->band->height;
+                if (!m_masters.isEmpty())
+                    below += m_masters.first()->band->height;
+                placeFlowing(*m_groupHeaders[level], false, below);
+            }
             keys = now;
             ++m_line;
             for (int k = 0; k < m_masters.size(); ++k)
@@ -351,6 +359,7 @@ private:
     int m_y = 0;
     int m_dataStart = 0;
     int m_row = -1;
+    int m_lastPrinted = -1;
     int m_line = 0;
     const CompiledBand* m_band = nullptr;
     std::vector<Accumulator> m_report;
@@ -421,16 +430,18 @@ private:
 
     // A band in the flow of the data: moved to the next page when it does
     // not fit above the footers, unless the page holds nothing else yet.
-    void placeFlowing(const CompiledBand& cb, bool countsRow = false)
+    void placeFlowing(const CompiledBand& cb, bool countsRow = false, int keepWith = 0)
     {
         Rendered r = render(cb);
-        if (m_y + r.height > flowLimit() && m_y > m_dataStart)
+        if (m_y + r.height + keepWith > flowLimit() && m_y > m_dataStart)
             newPage();
         if (countsRow)
             accumulate();
         r = render(cb);
         place(r, m_y);
         m_y += r.height;
+        if (countsRow)
+            m_lastPrinted = m_row;
     }
 
     void accumulate()
@@ -474,12 +485,18 @@ private:
 
     void finishPage()
     {
+        // The footers of a page speak of its last data line, not of the
+        // line that did not fit.
+        const int row = m_row;
+        if (m_lastPrinted >= 0)
+            m_row = m_lastPrinted;
         if (m_columnFooter)
             placeFixed(*m_columnFooter);
         if (m_pageFooter) {
             const Rendered r = render(*m_pageFooter);
             place(r, contentBottom() - m_pageFooter->band->height);
         }
+        m_row = row;
         m_pageOpen = false;
     }
 };

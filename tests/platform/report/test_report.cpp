@@ -216,6 +216,45 @@ private slots:
         QCOMPARE(sumOfPageSums, total.cents());
     }
 
+    void pageFooterSpeaksOfTheLastLineOfItsPage()
+    {
+        auto source = fixture::ledger();
+        Template t = fixture::ledgerTemplate();
+        t.bands[6].items << fixture::text(1300, 400, QStringLiteral("[kmdm]"));
+        QString error;
+        auto r = prepareReport(t, &source, {}, &error);
+        QVERIFY(r);
+        for (const PreparedPage& page : r->pages) {
+            QString lastCode, footerCode;
+            for (const PreparedItem& i : page.items) {
+                if (i.item.rect.left() == 100 && i.item.text.startsWith(QStringLiteral("1")) && i.item.text.size() == 4)
+                    lastCode = i.item.text;
+                if (i.item.rect.left() == 1400 && i.item.rect.top() == 2970 - 160)
+                    footerCode = i.item.text;
+            }
+            QCOMPARE(footerCode, lastCode);
+        }
+    }
+
+    void groupHeaderKeepsWithItsFirstLine()
+    {
+        // Seven lines of 6 mm fit a page: header, line, line, header, line,
+        // line, and the seventh would be a lone header.
+        MemoryDataSource s({QStringLiteral("g"), QStringLiteral("v")});
+        for (int i = 0; i < 10; ++i)
+            s.addRow({i / 2, QStringLiteral("line%1").arg(i)});
+        Template t;
+        t.page.height = 680;
+        t.bands = {fixture::band(BandType::GroupHeader, {fixture::text(0, 300, QStringLiteral("head[g]"))}, 60, QStringLiteral("g")),
+                   fixture::band(BandType::MasterData, {fixture::text(0, 300, QStringLiteral("[v]"))}),
+                   fixture::band(BandType::PageFooter, {fixture::text(0, 300, QStringLiteral("[PAGE#]"))})};
+        QString error;
+        auto r = prepareReport(t, &s, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->texts(0), QStringList({"head0", "line0", "line1", "head1", "line2", "line3", "1"}));
+        QCOMPARE(r->texts(1).first(), QStringLiteral("head2"));
+    }
+
     void currentRowOnlyAndCursorRestored()
     {
         // A source that moves its cursor while it is read.
