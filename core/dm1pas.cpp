@@ -1,0 +1,38 @@
+#include "dm1pas.h"
+
+Tdm1* dm1 = nullptr;
+
+Tdm1::Tdm1(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dm1"));
+    ADOConnection2.setConnectTimeout(6);
+
+    auto make = [this](db::Connection* c, db::LockType lock, const char* name) {
+        auto* q = new db::Query(c, this);
+        q->setObjectName(QString::fromLatin1(name));
+        q->setLockType(lock);
+        return q;
+    };
+    using enum db::LockType;
+    ADOQuerymxkm = make(&ADOConnection1, BatchOptimistic, "ADOQuerymxkm");
+    ADOQueryhl = make(&ADOConnection1, BatchOptimistic, "ADOQueryhl");
+    ADOQueryhl->setSql(QStringLiteral("select * from  moneyhl where name=:name"));
+    ADOQuerybb = make(&ADOConnection1, BatchOptimistic, "ADOQuerybb");
+    ADOQuerybf = make(&ADOConnection2, BatchOptimistic, "ADOQuerybf");
+    ADOQuerylog = make(&ADOConnection1, ReadOnly, "ADOQuerylog");
+    ADOQueryitembm = make(&ADOConnection1, ReadOnly, "ADOQueryitembm");
+    ADOQueryitembm->setSql(QStringLiteral("select * from iteminfo order by itembm"));
+    ADOQuerycount = make(&ADOConnection1, ReadOnly, "ADOQuerycount");
+    ADOQuerycount->setSql(QStringLiteral("select * from accountcount where kjnf=:kjnf order by itembm"));
+    if (!dm1)
+        dm1 = this;
+}
+
+Tdm1::~Tdm1()
+{
+    // The queries are children and go first; they must not outlive the
+    // connections they point to.
+    qDeleteAll(findChildren<db::Query*>(Qt::FindDirectChildrenOnly));
+    if (dm1 == this)
+        dm1 = nullptr;
+}

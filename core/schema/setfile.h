@@ -1,0 +1,81 @@
+#pragma once
+// The prepared-set container, which is also the program's portable backup: an
+// SQLite database file holding the tables of one account set with their rows
+// and the one-row marker table `kestrel_backup`. Restoring copies its tables
+// into the target set's database on whatever engine the set lives; taking a
+// backup copies them the other way into a new container.
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace schema {
+
+class Dialect;
+
+struct BackupMarker {
+    QString format;
+    int formatVersion = 0;
+    QString programVersion;
+    QString setCode;
+    QDateTime writtenAt; // UTC
+};
+
+// How date-time values are kept in text columns of SQLite files (SQLite's own
+// date functions read it).
+inline constexpr char kSqliteDateTimeFormat[] = "yyyy-MM-dd HH:mm:ss";
+inline constexpr char kSqliteDateFormat[] = "yyyy-MM-dd";
+
+// A connection of its own to one SQLite file (a container, or a test's
+// database), opened at once and removed with the object. db().isOpen() tells
+// whether the open succeeded.
+class SqliteFile {
+public:
+    explicit SqliteFile(const QString& path, bool readOnly = false);
+    ~SqliteFile();
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+
+    QSqlDatabase db() const;
+
+private:
+    static QAtomicInt& connectionCounter();
+    QString m_name;
+};
+
+// Writes a new container at `path` (an existing file there is replaced): the
+// set tables, then each seed script's statements in order, then the marker.
+// Everything runs in one transaction; on failure no file is left behind and
+// `error` says which statement failed.
+bool writeSetFile(const QString& path, const QString& setCode, const QString& programVersion,
+                  const QStringList& seedScripts, const QDateTime& writtenAt, QString* error);
+
+// The marker of an open container, or nothing when the file is not one of
+// ours (no marker table, another format, or not exactly one row).
+std::optional<BackupMarker> readBackupMarker(const QSqlDatabase& db);
+
+// Copies every set table of the schema from `source` into `target` in one
+// transaction on `target`: a table `target` lacks is created in
+// `targetDialect`, one it has is emptied first. Only the schema's columns are
+// copied, as far as the source has them (the others take their defaults), so
+// what the tables hold never depends on names read from the source. On
+// failure `target` is left as it was.
+bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, const Dialect& targetDialect,
+                   QString* error);
+
+// Writes the open set `set` into a new container at `path` (replacing a file
+// there); on failure no file is left behind.
+bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString& setCode,
+                     const QString& programVersion, const QDateTime& writtenAt, QString* error);
+
+// Replaces the tables of `target` by those of the container at `path`.
+// Refuses a file that is not a container or was written in a newer format
+// version; on any failure `target` is left as it was.
+bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
+                       QString* error);
+
+} // namespace schema

@@ -1,0 +1,78 @@
+// The rule half of the public routines: no window needed.
+#include "syspublic.h"
+
+#include "dm1pas.h"
+
+#include <QDateTime>
+
+namespace {
+SysPublic g_sys;
+// The usage log keeps at most this many rows until some are deleted.
+constexpr int kUsageLogLimit = 20000;
+} // namespace
+
+SysPublic& sys() { return g_sys; }
+void resetSys() { g_sys = SysPublic(); }
+
+void SysPublic::setCurrentPeriod(int year, int month)
+{
+    cur_year = quint16(year);
+    cur_month = quint16(month);
+    cur_period = qint16(year * 12 + month);
+}
+
+QDate period_first_day(int year, int month) { return QDate(year, month, 1); }
+
+QDate period_last_day(int year, int month)
+{
+    // The first day of the next month minus one; December stays in its year.
+    return month == 12 ? QDate(year, 12, 31) : QDate(year, month + 1, 1).addDays(-1);
+}
+
+bool is_detail_department(const QString& code)
+{
+    SysPublic& s = sys();
+    s.lookup_result = 3;
+    if (code.isEmpty())
+        return false;
+    db::Query* q = dm1->ADOQuerymxkm;
+    q->close();
+    q->setSql(QStringLiteral("select bmmc from bmbm where bmbm=:bmbm"));
+    q->setParam(QStringLiteral("bmbm"), code);
+    q->open();
+    if (q->isEmpty()) {
+        q->close();
+        return false;
+    }
+    s.lookup_name = q->asString(QStringLiteral("bmmc"));
+    q->close();
+    // A sub-department's code starts with its parent's and is longer.
+    q->setSql(QStringLiteral("select count(*) as n from bmbm where substr(bmbm, 1, :len)=:bmbm and bmbm>:bmbm2"));
+    q->setParam(QStringLiteral("len"), code.size());
+    q->setParam(QStringLiteral("bmbm"), code);
+    q->setParam(QStringLiteral("bmbm2"), code);
+    q->open();
+    const bool hasChildren = q->asInt(QStringLiteral("n")) > 0;
+    q->close();
+    s.lookup_result = hasChildren ? 2 : 1;
+    return !hasChildren;
+}
+
+void write_usage_log(const QString& text)
+{
+    // The id is taken inside the one insert, so two desktops logging at once
+    // cannot both read the same highest id; a full log makes the insert add
+    // nothing, silently.
+    QDateTime now = QDateTime::currentDateTime();
+    now.setTime(QTime(now.time().hour(), now.time().minute()));
+    db::Query* q = dm1->ADOQuerylog;
+    q->close();
+    q->setSql(QStringLiteral("insert into sjlog (id, czy, title, rq) "
+                             "select coalesce(max(id), 0) + 1, :czy, :title, :rq from sjlog "
+                             "having coalesce(max(id), 0) < :limit"));
+    q->setParam(QStringLiteral("czy"), sys().operator_name);
+    q->setParam(QStringLiteral("title"), text);
+    q->setParam(QStringLiteral("rq"), now);
+    q->setParam(QStringLiteral("limit"), kUsageLogLimit);
+    q->exec();
+}

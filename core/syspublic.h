@@ -1,0 +1,84 @@
+#pragma once
+// What every window shares: one process-wide record of the login state, the
+// values windows hand to each other, the attributes of the last code lookup
+// and the print request; and the small public routines every window uses.
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class QObject;
+
+struct SysPublic {
+    // Login state.
+    QString exe_dir;        // program folder, no trailing separator
+    QString base_conn_str;  // connection string up to and including "Initial Catalog="
+    quint16 open_year = 0, open_month = 0;
+    quint16 cur_year = 0, cur_month = 0;
+    qint16 cur_period = 0;  // cur_year * 12 + cur_month, always set together
+    std::array<qint32, 6> code_len{};
+    QString operator_name;
+    qint32 operator_id = 0;
+    QString set_code;
+    QString set_name;
+    qint32 opt_same_reviewer = 0;
+    qint32 opt_edit_others = 0;
+    QString right_entry;
+
+    // Hand-over values.
+    QString dialog_result;
+    quint16 open_mode = 0;
+    QString return_text;
+    QString return_text2;
+    qint32 return_number = 0;
+    quint16 voucher_year = 0, voucher_month = 0, voucher_no = 0;
+
+    // Last lookup.
+    quint8 lookup_result = 0;
+    QString lookup_name;
+    quint8 lookup_class = 0;
+    quint8 lookup_direction = 0;
+    quint8 lookup_level = 0;
+    quint8 lookup_dept_flag = 0, lookup_project_flag = 0, lookup_currency_flag = 0;
+    QString lookup_currency;
+
+    // Print request.
+    QString print_form_key;
+    qint32 print_param_count = 0;
+    std::array<QString, 5> print_param_name;
+    std::array<QString, 5> print_param_value;
+
+    // Moves the current period; the three values only ever change together.
+    void setCurrentPeriod(int year, int month);
+};
+
+// The one record of the run.
+SysPublic& sys();
+// Back to the empty state of a fresh start (tests).
+void resetSys();
+
+// Message boxes. Texts are passed whole, trailing blanks included.
+bool ask_confirm(const QString& text);  // "操作确认", Yes/No, default No
+bool ask_yes_no(const QString& text);   // "操作确认", Yes/No, default Yes
+void show_info(const QString& text);    // "提示信息", OK
+
+// First and last day of an accounting month.
+QDate period_first_day(int year, int month);
+QDate period_last_day(int year, int month);
+
+// True when the department code exists and has no sub-departments; sets
+// lookup_result (1 detail, 2 has sub-departments, 3 not found) and lookup_name.
+bool is_detail_department(const QString& code);
+
+// Appends one row to the usage log; silent once the log holds 20000 rows.
+void write_usage_log(const QString& text);
+
+// Writes the main window's caption and the first three status-bar panels.
+void refresh_status_bar();
+
+// True when the application owns a window of exactly this name.
+bool is_form_open(const QString& name);
+
+inline constexpr char kProductName[] = "Quorvane";

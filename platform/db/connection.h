@@ -1,0 +1,132 @@
+#pragma once
+// A database connection addressed by a connection string in the
+// "key=value;key=value" shape, e.g.
+//   "Provider=sqlite;Data Source=/path/to/data;Initial Catalog=test"
+// The program keeps a base string ending in "Initial Catalog=" and appends
+// the database name, so a string with an empty catalogue is incomplete.
+// For SQLite a database name maps to the file <Data Source>/<name>.db and the
+// register database is "master".
+
+#include "engine.h"
+#include "error.h"
+#include "kinds.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+
+class QSqlQuery;
+
+namespace db {
+
+class ConnectionString {
+public:
+    ConnectionString() = default;
+    explicit ConnectionString(const QString& text) { parse(text); }
+
+    void parse(const QString& text);
+    QString text() const { return m_text; }
+
+    // Key lookup is case-insensitive; surrounding blanks are ignored.
+    QString value(const QString& key) const;
+    bool contains(const QString& key) const;
+
+    QString provider() const { return value("Provider"); }
+    QString dataSource() const { return value("Data Source"); }
+    QString catalog() const { return value("Initial Catalog"); }
+
+    // The same string with "Initial Catalog" set to `name` (added at the end
+    // when missing).
+    QString withCatalog(const QString& name) const;
+
+private:
+    QString m_text;
+    QList<std::pair<QString, QString>> m_pairs;
+};
+
+class Connection {
+public:
+    Connection();
+    explicit Connection(const QString& connectionString);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setConnectionString(const QString& text); // closes an open connection first
+    QString connectionString() const { return m_string.text(); }
+    const ConnectionString& parsed() const { return m_string; }
+    QString databaseName() const { return m_string.catalog(); }
+
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    int connectTimeout() const { return m_connectTimeout; }
+    // How long a statement waits for another process's lock before failing.
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    int commandTimeout() const { return m_commandTimeout; }
+
+    // Throws db::Error when the string is unusable or the engine refuses.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    // Transactions span every statement and batch write on this connection.
+    // Nesting is refused: a second begin throws.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Runs one statement with bound values (":name" placeholders matched in
+    // order of the list, or by position) and returns rows affected.
+    int exec(const QString& sql, const QVariantList& values = {});
+    int exec(const QString& sql, const QVariantMap& namedValues);
+    // First column of the first row, null when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+    const Engine& engine() const; // throws when the provider is unknown
+    QSqlDatabase database() const { return m_db; }
+
+    // Money and rate columns of this connection, consulted before the
+    // process-wide table ColumnKinds::global().
+    ColumnKinds& kinds() { return m_kinds; }
+    Kind kindOf(const QString& column) const;
+
+    // Raises db::Error when the engine reported a failure for `query`.
+    static void check(bool ok, const QSqlQuery& query, const QString& what);
+
+private:
+    ConnectionString m_string;
+    QString m_qtName;
+    QSqlDatabase m_db;
+    int m_connectTimeout = 15;
+    int m_commandTimeout = 30;
+    bool m_inTransaction = false;
+    ColumnKinds m_kinds;
+};
+
+// Guard: begins on construction, commit() explicitly; rolls back in the
+// destructor when not committed (an exception on the way out of a save).
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    void rollback();
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
+};
+
+// Parses ":name" placeholders out of a statement (outside quotes, not "::")
+// and gives the statement with "?" in their places and the names in order.
+struct PreparedText {
+    QString sql;
+    QStringList names;
+};
+PreparedText prepareNamed(const QString& sql);
+
+} // namespace db

@@ -1,0 +1,136 @@
+#include "engine.h"
+
+#include "connection.h"
+#include "sqlite_engine.h"
+
+#include <QHash>
+#include <QMutex>
+
+namespace db {
+
+QString Engine::createTableSql(const TableDef& table) const
+{
+    QStringList parts;
+    bool hasIdentity = false;
+    for (const ColumnDef& c : table.columns) {
+        QString text = quoteIdentifier(c.name) + QLatin1Char(' ') + typeName(c);
+        if (c.type == ColumnType::Identity)
+            hasIdentity = true;
+        else if (c.notNull)
+            text += QStringLiteral(" NOT NULL");
+        if (c.defaultValue.isValid() && c.type != ColumnType::Identity) {
+            const QVariant v = toStored(c.defaultValue);
+            if (v.typeId() == QMetaType::QString)
+                text += QStringLiteral(" DEFAULT '") + v.toString().replace(QLatin1Char('\''), QStringLiteral("''"))
+                    + QLatin1Char('\'');
+            else
+                text += QStringLiteral(" DEFAULT ") + QString::number(v.toLongLong());
+        }
+        parts << text;
+    }
+    if (!table.primaryKey.isEmpty()) {
+        QStringList keys;
+        for (const QString& k : table.primaryKey)
+            keys << quoteIdentifier(k);
+        // With an identity column the engine-assigned number is the key, and
+        // the business key stays unique.
+        parts << (hasIdentity ? QStringLiteral("UNIQUE (") : QStringLiteral("PRIMARY KEY ("))
+                + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(table.name) + QStringLiteral(" (")
+        + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString Engine::likeClause(const QString& expression, const QString& placeholder) const
+{
+    return expression + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
+}
+
+QString Engine::likePrefixPattern(const QString& value)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    for (QChar c : value) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('%');
+    return out;
+}
+
+QString Engine::savepointSql(const QString& name) const
+{
+    return QStringLiteral("SAVEPOINT ") + quoteIdentifier(name);
+}
+
+QString Engine::releaseSavepointSql(const QString& name) const
+{
+    return QStringLiteral("RELEASE SAVEPOINT ") + quoteIdentifier(name);
+}
+
+QString Engine::rollbackToSavepointSql(const QString& name) const
+{
+    return QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoteIdentifier(name);
+}
+
+QDateTime Engine::parseDateTime(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+                                          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
+    for (const char* f : formats) {
+        const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+QStringList Engine::primaryKey(Connection& connection, const QString& table) const
+{
+    QStringList keys;
+    for (const ColumnInfo& c : columns(connection, table))
+        if (c.primaryKey)
+            keys << c.name;
+    return keys;
+}
+
+namespace {
+
+struct Registry {
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<const Engine>> engines;
+    Registry() { engines.insert(QStringLiteral("sqlite"), std::make_shared<SqliteEngine>()); }
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+const Engine* Engine::forProvider(const QString& provider)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    const auto e = r.engines.value(provider.trimmed().toLower());
+    return e.get();
+}
+
+void Engine::registerEngine(std::shared_ptr<const Engine> engine)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.engines.insert(engine->provider().toLower(), std::move(engine));
+}
+
+} // namespace db

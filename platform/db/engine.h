@@ -1,0 +1,142 @@
+#pragma once
+// The engine seam: everything that differs between database engines lives
+// behind this interface, and no SQL text outside an Engine implementation may
+// depend on which engine runs. The embedded SQLite engine is built in; a
+// server engine (PostgreSQL) plugs in by registering another Engine under its
+// provider name.
+
+#include "kinds.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QSqlQuery;
+
+namespace db {
+
+class Connection;
+class ConnectionString;
+
+// Portable column types for building tables (schema, register, tests).
+enum class ColumnType {
+    TinyInt,  // 0..255 flags and small codes
+    SmallInt,
+    Integer,
+    BigInt,
+    Text,     // varchar(length); length 0 means unbounded text
+    Money,    // amount in cents, 64-bit integer
+    Rate,     // rate in millionths, 64-bit integer
+    Double,   // measurements that are not money
+    Date,
+    DateTime,
+    Blob,
+    Identity, // integer key the engine assigns on insert
+};
+
+struct ColumnDef {
+    QString name;
+    ColumnType type = ColumnType::Integer;
+    int length = 0;        // for Text
+    bool notNull = false;
+    QVariant defaultValue; // invalid: no default
+};
+
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;
+    QStringList primaryKey; // empty: none (an Identity column is its own key)
+};
+
+// What a column of a stored table looks like to the data layer.
+struct ColumnInfo {
+    QString name;
+    QString declaredType;
+    bool primaryKey = false;
+    bool identity = false; // assigned by the engine on insert
+};
+
+// Date text styles of the server statements: 120 and 20 are both
+// "yyyy-mm-dd hh:mi:ss" (ODBC canonical).
+enum class DateStyle { Canonical120 = 120, Canonical20 = 20 };
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // Provider name as written after "Provider=" (lower case), e.g. "sqlite".
+    virtual QString provider() const = 0;
+    // Qt SQL driver name ("QSQLITE", "QPSQL").
+    virtual QString qtDriver() const = 0;
+
+    // --- opening ---------------------------------------------------------
+    // Fills the QSqlDatabase from the parsed string (file, host, user, ...)
+    // and the time-outs in seconds. Throws db::Error for a string it cannot
+    // use (for SQLite: a database file that does not exist, other than the
+    // register database "master", which is created on first use).
+    virtual void configure(QSqlDatabase& database, const ConnectionString& cs, int connectTimeoutSeconds,
+                           int commandTimeoutSeconds) const = 0;
+    // Session settings right after a successful open (durability, foreign
+    // keys, busy waiting, byte-wise text comparison).
+    virtual void afterOpen(Connection& connection) const = 0;
+
+    // --- SQL text --------------------------------------------------------
+    virtual QString quoteIdentifier(const QString& name) const = 0;
+    // Column type text for CREATE TABLE.
+    virtual QString typeName(const ColumnDef& column) const = 0;
+    // Whole "CREATE TABLE" statement for a definition.
+    virtual QString createTableSql(const TableDef& table) const;
+    // "a equals b, nulls equal too" for key-less writes: "x IS ?" / "x IS NOT DISTINCT FROM ?".
+    virtual QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const = 0;
+    // Expression turning text into a date-time (server style 120/20).
+    virtual QString textToDate(const QString& expression, DateStyle style = DateStyle::Canonical120) const = 0;
+    // Expression turning text into an integer.
+    virtual QString textToInteger(const QString& expression) const = 0;
+    // Expression for the length of a text in characters ({fn length(x)}).
+    virtual QString textLength(const QString& expression) const = 0;
+    // "x LIKE ? ESCAPE '\'" – the pattern comes from likePrefixPattern().
+    virtual QString likeClause(const QString& expression, const QString& placeholder) const;
+    // Escapes % _ and \ in a typed value and appends "%", for prefix search.
+    static QString likePrefixPattern(const QString& value);
+    // Savepoints let a batch write inside an outer transaction fail alone.
+    virtual QString savepointSql(const QString& name) const;
+    virtual QString releaseSavepointSql(const QString& name) const;
+    virtual QString rollbackToSavepointSql(const QString& name) const;
+
+    // --- values ----------------------------------------------------------
+    // What to bind for a value (Money/Rate already turned into integers):
+    // dates become canonical text on engines that keep dates as text.
+    virtual QVariant toEngine(const QVariant& value) const = 0;
+    // Reads a date-time value the engine handed back (text or native).
+    static QDateTime parseDateTime(const QVariant& value);
+
+    // --- catalogue -------------------------------------------------------
+    virtual bool tableExists(Connection& connection, const QString& table) const = 0;
+    virtual QList<ColumnInfo> columns(Connection& connection, const QString& table) const = 0;
+    QStringList primaryKey(Connection& connection, const QString& table) const;
+    // Key the engine assigned to the last insert on this query.
+    virtual QVariant lastInsertId(QSqlQuery& query) const = 0;
+
+    // --- databases (the connection is open on any database of the server) --
+    virtual QStringList listDatabases(Connection& connection) const = 0;
+    virtual bool databaseExists(Connection& connection, const QString& name) const = 0;
+    virtual void createDatabase(Connection& connection, const QString& name) const = 0;
+    // Drops a database that no connection of ours has open.
+    virtual void dropDatabase(Connection& connection, const QString& name) const = 0;
+    // Full backup of the open database to one file (overwritten).
+    virtual void backupDatabase(Connection& connection, const QString& filePath) const = 0;
+    // Replaces (or creates) database `name` with the contents of a backup
+    // file; the target must not be open on any connection of ours.
+    virtual void restoreDatabase(Connection& connection, const QString& name, const QString& backupFile) const = 0;
+
+    // The engine registered for a provider name (case-insensitive); "sqlite"
+    // is always there. Null when unknown.
+    static const Engine* forProvider(const QString& provider);
+    static void registerEngine(std::shared_ptr<const Engine> engine);
+};
+
+} // namespace db

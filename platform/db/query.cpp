@@ -1,0 +1,1331 @@
+#include "query.h"
+
+#include "query_filter.h"
+#include "value_compare.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace db {
+
+// --- writing rows to the base table -------------------------------------------
+
+// Builds the insert, update and delete statements of a data set once and
+// writes rows with them; a batch prepares each statement a single time.
+class Query::Writer {
+public:
+    explicit Writer(Query& query) : m_q(query)
+    {
+        if (!m_q.m_connection || !m_q.m_connection->isOpen())
+            throw Error(QStringLiteral("no open connection to write to"));
+        if (m_q.m_updateTable.isEmpty())
+            throw Error(QStringLiteral("the data set has no single table to write to"));
+        m_engine = &m_q.m_connection->engine();
+        for (int i = 0; i < m_q.m_baseCount; ++i)
+            if (m_q.m_fields[i].inBaseTable)
+                m_columns << i;
+        if (m_columns.isEmpty())
+            throw Error(QStringLiteral("no column of the data set belongs to table %1").arg(m_q.m_updateTable));
+        m_identity = m_q.m_identityColumn.isEmpty() ? -1 : m_q.fieldIndex(m_q.m_identityColumn);
+        if (m_q.m_keyColumns.isEmpty()) {
+            m_keys = m_columns;
+        } else {
+            for (const QString& k : m_q.m_keyColumns)
+                m_keys << m_q.fieldIndex(k);
+        }
+    }
+
+    // Writes one pending row; returns the key the engine assigned to an
+    // inserted row whose identity was empty (else null).
+    QVariant write(const Row& row)
+    {
+        switch (row.state) {
+        case RowState::New:
+            return insert(row);
+        case RowState::Changed:
+            update(row);
+            break;
+        case RowState::Deleted:
+            remove(row);
+            break;
+        case RowState::Unchanged:
+            break;
+        }
+        return QVariant();
+    }
+
+private:
+    QString table() const { return m_engine->quoteIdentifier(m_q.m_updateTable); }
+    QString column(int field) const { return m_engine->quoteIdentifier(m_q.m_fields[field].name); }
+    QVariant bound(const QVariant& v) const { return m_engine->toEngine(toStored(v)); }
+
+    void prepare(QSqlQuery& q, bool& ready, const QString& sql)
+    {
+        if (ready)
+            return;
+        q = QSqlQuery(m_q.m_connection->database());
+        Connection::check(q.prepare(sql), q, sql);
+        ready = true;
+    }
+
+    QString whereClause() const
+    {
+        QStringList parts;
+        for (int k : m_keys)
+            parts << (m_q.m_keyColumns.isEmpty() ? m_engine->nullSafeEquals(column(k), QStringLiteral("?"))
+                                                 : column(k) + QStringLiteral(" = ?"));
+        return parts.join(QStringLiteral(" AND "));
+    }
+
+    QVariant insert(const Row& row)
+    {
+        const bool engineAssigns = m_identity >= 0 && row.values[m_identity].isNull();
+        QSqlQuery& q = engineAssigns ? m_insertAuto : m_insert;
+        bool& ready = engineAssigns ? m_insertAutoReady : m_insertReady;
+        QList<int> cols;
+        for (int c : m_columns)
+            if (!(engineAssigns && c == m_identity))
+                cols << c;
+        if (!ready) {
+            QStringList names, marks;
+            for (int c : cols) {
+                names << column(c);
+                marks << QStringLiteral("?");
+            }
+            prepare(q, ready,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        }
+        int p = 0;
+        for (int c : cols)
+            q.bindValue(p++, bound(row.values[c]));
+        Connection::check(q.exec(), q, QStringLiteral("insert into %1").arg(m_q.m_updateTable));
+        return engineAssigns ? m_engine->lastInsertId(q) : QVariant();
+    }
+
+    void update(const Row& row)
+    {
+        QList<int> cols;
+        for (int c : m_columns)
+            if (c != m_identity)
+                cols << c;
+        if (!m_updateReady) {
+            QStringList sets;
+            for (int c : cols)
+                sets << column(c) + QStringLiteral(" = ?");
+            prepare(m_update, m_updateReady,
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table(), sets.join(QStringLiteral(", ")), whereClause()));
+        }
+        int p = 0;
+        for (int c : cols)
+            m_update.bindValue(p++, bound(row.values[c]));
+        for (int k : m_keys)
+            m_update.bindValue(p++, bound(row.original.value(k)));
+        Connection::check(m_update.exec(), m_update, QStringLiteral("update of %1").arg(m_q.m_updateTable));
+        expectOne(m_update);
+    }
+
+    void remove(const Row& row)
+    {
+        if (!m_deleteReady)
+            prepare(m_delete, m_deleteReady, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table(), whereClause()));
+        int p = 0;
+        for (int k : m_keys)
+            m_delete.bindValue(p++, bound(row.original.value(k)));
+        Connection::check(m_delete.exec(), m_delete, QStringLiteral("delete from %1").arg(m_q.m_updateTable));
+        expectOne(m_delete);
+    }
+
+    // A row that is no longer there as it was read (someone else changed or
+    // deleted it) must not be reported as written.
+    void expectOne(const QSqlQuery& q) const
+    {
+        const int n = q.numRowsAffected();
+        if (n == 0)
+            throw Error(QStringLiteral("a row of %1 was changed or deleted by someone else").arg(m_q.m_updateTable));
+        if (n > 1)
+            throw Error(QStringLiteral("a row of %1 is not unique; %2 rows would change").arg(m_q.m_updateTable).arg(n));
+    }
+
+    Query& m_q;
+    const Engine* m_engine = nullptr;
+    QList<int> m_columns;
+    QList<int> m_keys;
+    int m_identity = -1;
+    QSqlQuery m_insert, m_insertAuto, m_update, m_delete;
+    bool m_insertReady = false, m_insertAutoReady = false, m_updateReady = false, m_deleteReady = false;
+};
+
+// --- set-up ---------------------------------------------------------------------
+
+Query::Query(Connection* connection, QObject* parent) : QObject(parent), m_connection(connection) {}
+
+Query::~Query() = default;
+
+void Query::setConnection(Connection* connection)
+{
+    close();
+    m_connection = connection;
+}
+
+void Query::setSql(const QString& text)
+{
+    close();
+    m_lines = text.split(QLatin1Char('\n'));
+}
+
+QString Query::sql() const
+{
+    return m_lines.join(QLatin1Char('\n'));
+}
+
+void Query::clearSql()
+{
+    close();
+    m_lines.clear();
+}
+
+void Query::addSql(const QString& line)
+{
+    close();
+    m_lines << line;
+}
+
+void Query::setSqlLine(int index, const QString& line)
+{
+    if (index < 0)
+        throw Error(QStringLiteral("statement line %1 does not exist").arg(index));
+    close();
+    while (m_lines.size() <= index)
+        m_lines << QString();
+    m_lines[index] = line;
+}
+
+void Query::setLockType(LockType lock)
+{
+    if (m_open)
+        throw Error(QStringLiteral("the lock kind is set before the data set is opened"));
+    m_lock = lock;
+}
+
+void Query::setFieldKind(const QString& column, Kind kind)
+{
+    m_declaredKinds.insert(column.toLower(), kind);
+}
+
+void Query::setUpdateTable(const QString& table)
+{
+    m_updateTable = table;
+    m_updateTableSet = !table.isEmpty();
+}
+
+// --- parameters -------------------------------------------------------------------
+
+QStringList Query::paramNames() const
+{
+    QStringList out;
+    for (const QString& n : prepareNamed(sql()).names)
+        if (!out.contains(n, Qt::CaseInsensitive))
+            out << n;
+    return out;
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    m_params.insert(name.toLower(), value);
+}
+
+void Query::setParam(int position, const QVariant& value)
+{
+    const QStringList names = paramNames();
+    if (position < 0 || position >= names.size())
+        throw Error(QStringLiteral("the statement has no parameter number %1").arg(position));
+    setParam(names[position], value);
+}
+
+QVariant Query::param(const QString& name) const
+{
+    return m_params.value(name.toLower());
+}
+
+void Query::clearParams()
+{
+    m_params.clear();
+}
+
+namespace {
+
+void bindParams(QSqlQuery& q, const Engine& engine, const PreparedText& text,
+                const QHash<QString, QVariant>& params)
+{
+    for (const QString& n : text.names) {
+        const auto it = params.constFind(n.toLower());
+        if (it == params.constEnd())
+            throw Error(QStringLiteral("parameter :%1 has no value").arg(n));
+        q.addBindValue(engine.toEngine(toStored(it.value())));
+    }
+}
+
+// The one table a plain "select ... from t [where ...]" reads; empty for a
+// join, a list of tables or anything else.
+QString baseTableOf(const QString& sql)
+{
+    static const QRegularExpression rx(
+        QStringLiteral("^\\s*select\\b.*?\\bfrom\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?"
+                       "(?:\\s+(?:as\\s+)?(?!where\\b|order\\b|group\\b|having\\b|limit\\b)[A-Za-z_]\\w*)?"
+                       "\\s*(?:where\\b|order\\b|group\\b|having\\b|limit\\b|;|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = rx.match(sql);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+// --- running --------------------------------------------------------------------------
+
+void Query::open()
+{
+    if (!m_connection || !m_connection->isOpen())
+        throw Error(QStringLiteral("the data set has no open connection"));
+    close();
+    resetData(); // a failed open may have left a partial result behind
+    const Engine& engine = m_connection->engine();
+    const PreparedText text = prepareNamed(sql());
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    Connection::check(q.prepare(text.sql), q, sql());
+    bindParams(q, engine, text, m_params);
+    Connection::check(q.exec(), q, sql());
+    if (!q.isSelect())
+        throw Error(QStringLiteral("the statement returns no rows; run it with exec(): %1").arg(sql()));
+    // The record of a prepared select knows its columns even without rows,
+    // which is what makes an empty in-memory row set possible.
+    bool haveFields = false;
+    while (q.next()) {
+        if (!haveFields) {
+            setupFields(q.record());
+            haveFields = true;
+        }
+        Row r;
+        r.id = m_nextId++;
+        r.values.reserve(m_baseCount);
+        for (int i = 0; i < m_baseCount; ++i)
+            r.values << fromStored(q.value(i), m_fields[i].kind);
+        r.original = r.values;
+        m_rows.push_back(std::move(r));
+    }
+    Connection::check(q.lastError().type() == QSqlError::NoError, q, sql());
+    if (!haveFields)
+        setupFields(q.record());
+    q.finish();
+    findKeyColumns();
+    finishOpen();
+}
+
+int Query::exec()
+{
+    if (!m_connection || !m_connection->isOpen())
+        throw Error(QStringLiteral("the statement has no open connection"));
+    const PreparedText text = prepareNamed(sql());
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    Connection::check(q.prepare(text.sql), q, sql());
+    bindParams(q, m_connection->engine(), text, m_params);
+    Connection::check(q.exec(), q, sql());
+    return q.numRowsAffected();
+}
+
+void Query::finishOpen()
+{
+    m_open = true;
+    m_state = EditState::Browse;
+    if (m_filtered && !m_filterText.isEmpty())
+        m_filter = std::make_shared<Filter>(*this, m_filterText);
+    if (!m_sortText.isEmpty())
+        setSort(m_sortText);
+    rebuildView(false);
+    m_bof = true;
+    m_eof = m_view.empty();
+    if (!controlsDisabled())
+        emit opened();
+    if (afterOpen)
+        afterOpen(*this);
+}
+
+void Query::resetData()
+{
+    m_rows.clear();
+    m_view.clear();
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_baseCount = 0;
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    m_state = EditState::Inactive;
+    m_editSaved.clear();
+    m_filter.reset();
+    m_sortKeys.clear();
+    m_keyColumns.clear();
+    m_identityColumn.clear();
+}
+
+void Query::close()
+{
+    if (!m_open)
+        return;
+    resetData();
+    m_open = false;
+    if (!controlsDisabled()) {
+        emit closed();
+        emit reset();
+        emit currentRowChanged(-1);
+    }
+}
+
+void Query::refresh()
+{
+    requireOpen();
+    autoPost();
+    QVariantList keys;
+    for (const QString& k : m_keyColumns)
+        keys << value(k);
+    const int rec = recNo();
+    const QString keyFields = m_keyColumns.join(QLatin1Char(';'));
+    disableControls();
+    try {
+        open();
+        if (keys.isEmpty() || !locate(keyFields, keys))
+            if (rec > 0 && !isEmpty())
+                setRecNo(rec);
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
+}
+
+void Query::setupFields(const QSqlRecord& record)
+{
+    m_fields.clear();
+    for (int i = 0; i < record.count(); ++i) {
+        FieldInfo f;
+        f.name = record.fieldName(i);
+        f.type = QMetaType::Type(record.field(i).metaType().id());
+        const auto declared = m_declaredKinds.constFind(f.name.toLower());
+        if (declared != m_declaredKinds.constEnd())
+            f.kind = declared.value();
+        else
+            f.kind = m_connection ? m_connection->kindOf(f.name) : ColumnKinds::global().kind(f.name);
+        m_fields.push_back(f);
+    }
+    m_baseCount = int(m_fields.size());
+    addExtraFields();
+}
+
+void Query::addExtraFields()
+{
+    m_fields.resize(m_baseCount);
+    for (const Extra& e : m_extras) {
+        FieldInfo f;
+        f.name = e.name;
+        f.kind = e.kind;
+        f.calculated = true;
+        m_fields.push_back(f);
+    }
+    m_fieldIndex.clear();
+    for (int i = int(m_fields.size()) - 1; i >= 0; --i)
+        m_fieldIndex.insert(m_fields[i].name.toLower(), i);
+}
+
+void Query::findKeyColumns()
+{
+    m_keyColumns.clear();
+    m_identityColumn.clear();
+    if (m_lock == LockType::ReadOnly || !m_connection || !m_connection->isOpen())
+        return;
+    if (!m_updateTableSet)
+        m_updateTable = baseTableOf(sql());
+    if (m_updateTable.isEmpty())
+        return;
+    const Engine& engine = m_connection->engine();
+    const QList<ColumnInfo> cols = engine.columns(*m_connection, m_updateTable);
+    QStringList keys;
+    for (const ColumnInfo& c : cols) {
+        const int f = fieldIndex(c.name);
+        if (f >= 0 && f < m_baseCount)
+            m_fields[f].inBaseTable = true;
+        if (c.primaryKey)
+            keys << c.name;
+        if (c.identity && f >= 0 && f < m_baseCount)
+            m_identityColumn = m_fields[f].name;
+    }
+    bool allKeysRead = !keys.isEmpty();
+    for (const QString& k : keys)
+        allKeysRead = allKeysRead && fieldIndex(k) >= 0 && fieldIndex(k) < m_baseCount;
+    if (allKeysRead)
+        for (const QString& k : keys)
+            m_keyColumns << m_fields[fieldIndex(k)].name;
+}
+
+// --- rows and cursor -----------------------------------------------------------------
+
+void Query::requireOpen() const
+{
+    if (!m_open)
+        throw Error(QStringLiteral("the data set is not open"));
+}
+
+void Query::requireWritable() const
+{
+    requireOpen();
+    if (m_lock == LockType::ReadOnly)
+        throw Error(QStringLiteral("the data set is read-only"));
+}
+
+int Query::fieldIndex(const QString& name) const
+{
+    return m_fieldIndex.value(name.toLower(), -1);
+}
+
+int Query::requireField(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(QStringLiteral("the data set has no field \"%1\"").arg(name));
+    return i;
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList out;
+    for (const FieldInfo& f : m_fields)
+        out << f.name;
+    return out;
+}
+
+Query::Row* Query::currentRow()
+{
+    return m_cursor < 0 ? nullptr : &m_rows[m_view[m_cursor]];
+}
+
+const Query::Row* Query::currentRow() const
+{
+    return m_cursor < 0 ? nullptr : &m_rows[m_view[m_cursor]];
+}
+
+const Query::Row* Query::rowForValues() const
+{
+    return m_computing ? m_computing : currentRow();
+}
+
+QVariant Query::rowValue(const Row& row, int field) const
+{
+    if (field < m_baseCount)
+        return row.values.value(field);
+    const Extra& e = m_extras[field - m_baseCount];
+    if (e.compute) {
+        const Row* saved = m_computing;
+        m_computing = &row;
+        QVariant v;
+        try {
+            v = e.compute(*this);
+        } catch (...) {
+            m_computing = saved;
+            throw;
+        }
+        m_computing = saved;
+        return v;
+    }
+    const Query* src = e.source;
+    if (!src || !src->m_open)
+        return QVariant();
+    const int key = fieldIndex(e.keyField);
+    const int srcKey = src->fieldIndex(e.sourceKey);
+    const int srcResult = src->fieldIndex(e.resultField);
+    if (key < 0 || srcKey < 0 || srcResult < 0)
+        return QVariant();
+    const QVariant k = rowValue(row, key);
+    if (k.isNull())
+        return QVariant();
+    for (int i : src->m_view)
+        if (valuesEqual(src->rowValue(src->m_rows[i], srcKey), k))
+            return src->rowValue(src->m_rows[i], srcResult);
+    return QVariant();
+}
+
+bool Query::passesFilter(const Row& row) const
+{
+    return !m_filtered || !m_filter || m_filter->matches(*this, row);
+}
+
+void Query::emitReset()
+{
+    if (!controlsDisabled())
+        emit reset();
+}
+
+void Query::emitCurrent()
+{
+    if (!controlsDisabled())
+        emit currentRowChanged(m_cursor);
+}
+
+void Query::rebuildView(bool keepCurrent)
+{
+    const qint64 currentId = keepCurrent && currentRow() ? currentRow()->id : -1;
+    const int oldCursor = m_cursor;
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (m_rows[i].state != RowState::Deleted && passesFilter(m_rows[i]))
+            m_view.push_back(i);
+    if (!m_sortKeys.isEmpty())
+        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
+            for (const auto& [field, descending] : m_sortKeys) {
+                const int c = compareValues(rowValue(m_rows[a], field), rowValue(m_rows[b], field));
+                if (c != 0)
+                    return descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    int cursor = m_view.empty() ? -1 : 0;
+    if (currentId >= 0) {
+        const int found = viewIndexOf(currentId);
+        cursor = found >= 0 ? found : std::min(std::max(oldCursor, 0), int(m_view.size()) - 1);
+    }
+    m_cursor = cursor;
+    m_bof = m_eof = m_view.empty();
+    emitReset();
+    emitCurrent();
+}
+
+int Query::viewIndexOf(qint64 rowId) const
+{
+    for (int i = 0; i < int(m_view.size()); ++i)
+        if (m_rows[m_view[i]].id == rowId)
+            return i;
+    return -1;
+}
+
+void Query::moveTo(int index)
+{
+    autoPost();
+    if (m_view.empty()) {
+        m_cursor = -1;
+        return;
+    }
+    index = std::clamp(index, 0, int(m_view.size()) - 1);
+    if (index == m_cursor)
+        return;
+    m_cursor = index;
+    emitCurrent();
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Query::first()
+{
+    requireOpen();
+    moveTo(0);
+    m_bof = true;
+    m_eof = m_view.empty();
+}
+
+void Query::last()
+{
+    requireOpen();
+    moveTo(int(m_view.size()) - 1);
+    m_eof = true;
+    m_bof = m_view.empty();
+}
+
+void Query::next()
+{
+    requireOpen();
+    if (m_cursor + 1 < int(m_view.size())) {
+        moveTo(m_cursor + 1);
+        m_bof = false;
+        m_eof = false;
+    } else {
+        autoPost();
+        m_eof = true;
+        m_bof = m_view.empty();
+    }
+}
+
+void Query::prior()
+{
+    requireOpen();
+    if (m_cursor > 0) {
+        moveTo(m_cursor - 1);
+        m_bof = false;
+        m_eof = false;
+    } else {
+        autoPost();
+        m_bof = true;
+        m_eof = m_view.empty();
+    }
+}
+
+void Query::setRecNo(int recNo)
+{
+    requireOpen();
+    if (m_view.empty())
+        return;
+    moveTo(recNo - 1);
+    m_bof = m_eof = false;
+}
+
+void Query::moveBy(int distance)
+{
+    requireOpen();
+    const qint64 target = qint64(m_cursor) + distance;
+    if (target >= qint64(m_view.size())) {
+        last();
+    } else if (target < 0) {
+        first();
+    } else {
+        moveTo(int(target));
+        m_bof = m_eof = false;
+    }
+}
+
+Bookmark Query::bookmark() const
+{
+    const Row* r = currentRow();
+    return r ? Bookmark{r->id} : Bookmark{};
+}
+
+bool Query::bookmarkValid(const Bookmark& mark) const
+{
+    return mark.isValid() && viewIndexOf(mark.id) >= 0;
+}
+
+void Query::gotoBookmark(const Bookmark& mark)
+{
+    requireOpen();
+    const int i = mark.isValid() ? viewIndexOf(mark.id) : -1;
+    if (i < 0)
+        throw Error(QStringLiteral("the bookmarked row is no longer in the data set"));
+    moveTo(i);
+    m_bof = m_eof = false;
+}
+
+void Query::disableControls()
+{
+    if (m_disabled++ == 0)
+        emit controlsDisabledChanged(true);
+}
+
+void Query::enableControls()
+{
+    if (m_disabled == 0)
+        return;
+    if (--m_disabled == 0) {
+        emit controlsDisabledChanged(false);
+        emit reset();
+        emit currentRowChanged(m_cursor);
+    }
+}
+
+// --- values ------------------------------------------------------------------------------
+
+QVariant Query::value(int index) const
+{
+    requireOpen();
+    if (index < 0 || index >= int(m_fields.size()))
+        throw Error(QStringLiteral("the data set has no field number %1").arg(index));
+    const Row* r = rowForValues();
+    return r ? rowValue(*r, index) : QVariant();
+}
+
+QVariant Query::value(const QString& name) const
+{
+    requireOpen();
+    return value(requireField(name));
+}
+
+QString Query::asString(const QString& name) const
+{
+    return plainText(value(name));
+}
+
+int Query::asInt(const QString& name) const
+{
+    return int(asInt64(name));
+}
+
+qint64 Query::asInt64(const QString& name) const
+{
+    const QVariant v = value(name);
+    if (v.typeId() == qMetaTypeId<Money>() || v.typeId() == qMetaTypeId<Rate>())
+        throw Error(QStringLiteral("field \"%1\" holds an amount, not a whole number").arg(name));
+    return v.toLongLong();
+}
+
+Money Query::asMoney(const QString& name) const
+{
+    const int i = requireField(name);
+    const QVariant v = value(i);
+    if (v.isNull())
+        return Money();
+    if (v.typeId() == qMetaTypeId<Money>())
+        return v.value<Money>();
+    return fromStored(v, Kind::Money).value<Money>();
+}
+
+Rate Query::asRate(const QString& name) const
+{
+    const QVariant v = value(name);
+    if (v.isNull())
+        return Rate();
+    if (v.typeId() == qMetaTypeId<Rate>())
+        return v.value<Rate>();
+    return fromStored(v, Kind::Rate).value<Rate>();
+}
+
+QDate Query::asDate(const QString& name) const
+{
+    return Engine::parseDateTime(value(name)).date();
+}
+
+QDateTime Query::asDateTime(const QString& name) const
+{
+    return Engine::parseDateTime(value(name));
+}
+
+QByteArray Query::asBytes(const QString& name) const
+{
+    return value(name).toByteArray();
+}
+
+bool Query::isNull(const QString& name) const
+{
+    const QVariant v = value(name);
+    return !v.isValid() || v.isNull();
+}
+
+QVariant Query::valueAt(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+        return QVariant();
+    return rowValue(m_rows[m_view[row]], fieldIndex);
+}
+
+RowState Query::rowStateAt(int row) const
+{
+    if (row < 0 || row >= int(m_view.size()))
+        return RowState::Unchanged;
+    return m_rows[m_view[row]].state;
+}
+
+RowState Query::rowState() const
+{
+    const Row* r = currentRow();
+    return r ? r->state : RowState::Unchanged;
+}
+
+// --- editing -------------------------------------------------------------------------------
+
+QVariant Query::converted(int field, const QVariant& value) const
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    const FieldInfo& f = m_fields[field];
+    const bool isMoney = value.typeId() == qMetaTypeId<Money>();
+    const bool isRate = value.typeId() == qMetaTypeId<Rate>();
+    switch (f.kind) {
+    case Kind::Money:
+        if (isMoney)
+            return value;
+        if (value.typeId() == QMetaType::QString) {
+            if (value.toString().trimmed().isEmpty())
+                return QVariant();
+            if (const auto m = Money::parse(value.toString()))
+                return QVariant::fromValue(*m);
+        }
+        throw Error(QStringLiteral("field \"%1\" takes an amount, not \"%2\"").arg(f.name, value.toString()));
+    case Kind::Rate:
+        if (isRate)
+            return value;
+        if (value.typeId() == QMetaType::QString) {
+            if (value.toString().trimmed().isEmpty())
+                return QVariant();
+            if (const auto r = Rate::parse(value.toString()))
+                return QVariant::fromValue(*r);
+        }
+        throw Error(QStringLiteral("field \"%1\" takes a rate, not \"%2\"").arg(f.name, value.toString()));
+    case Kind::Plain:
+        // An amount in a column nobody declared as money would be stored
+        // as a bare number of cents: refuse rather than store it wrongly.
+        if (isMoney || isRate)
+            throw Error(QStringLiteral("field \"%1\" is not a money or rate column").arg(f.name));
+        return value;
+    }
+    return value;
+}
+
+void Query::edit()
+{
+    requireWritable();
+    if (m_state != EditState::Browse)
+        return;
+    Row* r = currentRow();
+    if (!r)
+        throw Error(QStringLiteral("no record to edit"));
+    m_editSaved = r->values;
+    m_editSavedState = r->state;
+    m_state = EditState::Edit;
+}
+
+void Query::setValue(const QString& name, const QVariant& value)
+{
+    requireOpen();
+    setValue(requireField(name), value);
+}
+
+void Query::setValue(int index, const QVariant& value)
+{
+    requireWritable();
+    if (index < 0 || index >= int(m_fields.size()))
+        throw Error(QStringLiteral("the data set has no field number %1").arg(index));
+    if (m_fields[index].calculated)
+        throw Error(QStringLiteral("field \"%1\" is calculated and cannot be set").arg(m_fields[index].name));
+    const QVariant v = converted(index, value);
+    if (m_state == EditState::Browse)
+        edit();
+    currentRow()->values[index] = v;
+    if (!controlsDisabled())
+        emit rowChanged(m_cursor);
+}
+
+void Query::insertAt(int viewPosition)
+{
+    requireWritable();
+    autoPost();
+    Row r;
+    r.id = m_nextId++;
+    r.values = QVariantList(m_baseCount);
+    r.state = RowState::New;
+    m_rows.push_back(std::move(r));
+    viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));
+    m_view.insert(m_view.begin() + viewPosition, int(m_rows.size()) - 1);
+    m_cursor = viewPosition;
+    m_state = EditState::Insert;
+    m_bof = m_eof = false;
+    if (!controlsDisabled()) {
+        emit rowInserted(viewPosition);
+        emit currentRowChanged(m_cursor);
+    }
+    if (afterInsert)
+        afterInsert(*this);
+}
+
+void Query::append()
+{
+    requireWritable();
+    autoPost();
+    insertAt(int(m_view.size()));
+}
+
+void Query::insert()
+{
+    requireWritable();
+    autoPost();
+    insertAt(std::max(m_cursor, 0));
+}
+
+void Query::autoPost()
+{
+    if (m_state == EditState::Edit || m_state == EditState::Insert)
+        post();
+}
+
+void Query::post()
+{
+    if (m_state != EditState::Edit && m_state != EditState::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    Row& r = *currentRow();
+    if (m_state == EditState::Edit) {
+        if (r.values == m_editSaved) {
+            m_state = EditState::Browse;
+            m_editSaved.clear();
+            return;
+        }
+        if (r.state == RowState::Unchanged)
+            r.state = RowState::Changed;
+        if (r.state == RowState::Changed && r.values == r.original)
+            r.state = RowState::Unchanged;
+    }
+    if (m_lock == LockType::Optimistic && r.state != RowState::Unchanged) {
+        Writer w(*this);
+        const QVariant id = w.write(r); // on failure the edit stays open
+        if (id.isValid()) {
+            const int f = fieldIndex(m_identityColumn);
+            r.values[f] = id;
+            m_lastInsertId = id;
+        }
+        r.state = RowState::Unchanged;
+        r.original = r.values;
+    }
+    m_state = EditState::Browse;
+    m_editSaved.clear();
+    const int pos = m_cursor;
+    if (!controlsDisabled())
+        emit rowChanged(pos);
+    if (!passesFilter(r)) {
+        m_view.erase(m_view.begin() + pos);
+        m_cursor = std::min(pos, int(m_view.size()) - 1);
+        if (!controlsDisabled()) {
+            emit rowRemoved(pos);
+            emit currentRowChanged(m_cursor);
+        }
+    }
+}
+
+void Query::removeRowAt(int rowIndex)
+{
+    m_rows.erase(m_rows.begin() + rowIndex);
+    std::vector<int> view;
+    view.reserve(m_view.size());
+    for (int i : m_view)
+        if (i != rowIndex)
+            view.push_back(i > rowIndex ? i - 1 : i);
+    m_view.swap(view);
+}
+
+void Query::removeRows(const std::vector<char>& drop)
+{
+    std::vector<int> newIndex(m_rows.size(), -1);
+    std::vector<Row> kept;
+    kept.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!drop[i]) {
+            newIndex[i] = int(kept.size());
+            kept.push_back(std::move(m_rows[i]));
+        }
+    m_rows.swap(kept);
+    std::vector<int> view;
+    view.reserve(m_view.size());
+    for (int i : m_view)
+        if (newIndex[i] >= 0)
+            view.push_back(newIndex[i]);
+    m_view.swap(view);
+    m_cursor = std::min(m_cursor, int(m_view.size()) - 1);
+}
+
+void Query::cancel()
+{
+    if (m_state == EditState::Edit) {
+        Row& r = *currentRow();
+        r.values = m_editSaved;
+        r.state = m_editSavedState;
+        m_state = EditState::Browse;
+        m_editSaved.clear();
+        if (!controlsDisabled())
+            emit rowChanged(m_cursor);
+    } else if (m_state == EditState::Insert) {
+        const int pos = m_cursor;
+        m_state = EditState::Browse;
+        removeRowAt(m_view[pos]);
+        m_cursor = std::min(pos, int(m_view.size()) - 1);
+        m_bof = m_eof = m_view.empty();
+        if (!controlsDisabled()) {
+            emit rowRemoved(pos);
+            emit currentRowChanged(m_cursor);
+        }
+    }
+}
+
+void Query::deleteRecord()
+{
+    requireWritable();
+    if (m_state == EditState::Insert) {
+        cancel();
+        return;
+    }
+    Row* r = currentRow();
+    if (!r)
+        throw Error(QStringLiteral("no record to delete"));
+    if (m_state == EditState::Edit) {
+        r->values = m_editSaved;
+        r->state = m_editSavedState;
+        m_state = EditState::Browse;
+        m_editSaved.clear();
+    }
+    const int pos = m_cursor;
+    if (m_lock == LockType::Optimistic || r->state == RowState::New) {
+        if (r->state != RowState::New) {
+            Writer w(*this);
+            Row gone = *r;
+            gone.state = RowState::Deleted;
+            w.write(gone);
+        }
+        removeRowAt(m_view[pos]);
+    } else {
+        r->state = RowState::Deleted;
+        m_view.erase(m_view.begin() + pos);
+    }
+    m_cursor = std::min(pos, int(m_view.size()) - 1);
+    m_bof = m_eof = m_view.empty();
+    if (!controlsDisabled()) {
+        emit rowRemoved(pos);
+        emit currentRowChanged(m_cursor);
+    }
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Query::applyUpdates()
+{
+    requireWritable();
+    autoPost();
+    std::vector<int> pending;
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (m_rows[i].state != RowState::Unchanged)
+            pending.push_back(i);
+    if (pending.empty())
+        return;
+    Connection& c = *m_connection;
+    Writer w(*this);
+    const Engine& engine = c.engine();
+    const QString savepoint = QStringLiteral("kestrel_batch");
+    // Inside the caller's transaction the batch fails alone through a
+    // savepoint; otherwise it is a transaction of its own.
+    const bool own = !c.inTransaction();
+    if (own)
+        c.beginTransaction();
+    else
+        c.exec(engine.savepointSql(savepoint));
+    std::vector<QVariant> assigned(pending.size());
+    try {
+        for (size_t p = 0; p < pending.size(); ++p)
+            assigned[p] = w.write(m_rows[pending[p]]);
+        if (own)
+            c.commit();
+        else
+            c.exec(engine.releaseSavepointSql(savepoint));
+    } catch (...) {
+        try {
+            if (own) {
+                c.rollback();
+            } else {
+                c.exec(engine.rollbackToSavepointSql(savepoint));
+                c.exec(engine.releaseSavepointSql(savepoint));
+            }
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+    // Written: only now does the cache take on the new state.
+    const int identity = m_identityColumn.isEmpty() ? -1 : fieldIndex(m_identityColumn);
+    std::vector<char> drop(m_rows.size(), 0);
+    for (size_t p = 0; p < pending.size(); ++p) {
+        Row& r = m_rows[pending[p]];
+        if (r.state == RowState::Deleted) {
+            drop[pending[p]] = 1;
+            continue;
+        }
+        if (assigned[p].isValid() && identity >= 0) {
+            r.values[identity] = assigned[p];
+            m_lastInsertId = assigned[p];
+        }
+        r.state = RowState::Unchanged;
+        r.original = r.values;
+    }
+    removeRows(drop);
+    emitReset();
+    emitCurrent();
+}
+
+void Query::cancelUpdates()
+{
+    requireOpen();
+    cancel();
+    std::vector<char> drop(m_rows.size(), 0);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row& r = m_rows[i];
+        if (r.state == RowState::New) {
+            drop[i] = 1;
+        } else if (r.state != RowState::Unchanged) {
+            r.values = r.original;
+            r.state = RowState::Unchanged;
+        }
+    }
+    removeRows(drop);
+    rebuildView(true);
+}
+
+bool Query::isModified() const
+{
+    if (m_state == EditState::Insert || (m_state == EditState::Edit && currentRow()->values != m_editSaved))
+        return true;
+    return pendingCount() > 0;
+}
+
+int Query::pendingCount() const
+{
+    int n = 0;
+    for (const Row& r : m_rows)
+        n += r.state != RowState::Unchanged ? 1 : 0;
+    return n;
+}
+
+// --- locate, filter, sort -------------------------------------------------------------------
+
+bool Query::locate(const QString& fields, const QVariantList& values, LocateOptions options)
+{
+    requireOpen();
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.size() != values.size())
+        throw Error(QStringLiteral("locate on %1 fields with %2 values").arg(names.size()).arg(values.size()));
+    QList<int> idx;
+    QVariantList wanted;
+    for (int i = 0; i < names.size(); ++i) {
+        idx << requireField(names[i].trimmed());
+        const FieldInfo& f = m_fields[idx.last()];
+        QVariant w = values[i];
+        // A typed amount is looked for as an amount.
+        if (f.kind != Kind::Plain && w.typeId() == QMetaType::QString && !options.partialKey)
+            w = converted(idx.last(), w);
+        wanted << w;
+    }
+    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int row = 0; row < int(m_view.size()); ++row) {
+        const Row& r = m_rows[m_view[row]];
+        bool match = true;
+        for (int i = 0; i < idx.size() && match; ++i) {
+            const QVariant v = rowValue(r, idx[i]);
+            if (options.partialKey && wanted[i].typeId() == QMetaType::QString)
+                match = !v.isNull() && plainText(v).startsWith(wanted[i].toString(), cs);
+            else
+                match = valuesEqual(v, wanted[i], cs);
+        }
+        if (match) {
+            moveTo(row);
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Query::locate(const QString& field, const QVariant& value, LocateOptions options)
+{
+    return locate(field, QVariantList{value}, options);
+}
+
+void Query::setFilter(const QString& text)
+{
+    if (m_open) {
+        autoPost();
+        // Parsed before anything changes, so bad text leaves the set as it was.
+        m_filter = text.trimmed().isEmpty() ? nullptr : std::make_shared<Filter>(*this, text);
+    }
+    m_filterText = text;
+    if (m_open && m_filtered)
+        rebuildView(true);
+}
+
+void Query::setFiltered(bool on)
+{
+    if (m_open && on && !m_filter && !m_filterText.trimmed().isEmpty())
+        m_filter = std::make_shared<Filter>(*this, m_filterText);
+    if (on == m_filtered)
+        return;
+    m_filtered = on;
+    if (m_open) {
+        autoPost();
+        rebuildView(true);
+    }
+}
+
+void Query::setSort(const QString& text)
+{
+    QList<std::pair<int, bool>> keys;
+    if (m_open) {
+        for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList words = part.simplified().split(QLatin1Char(' '));
+            bool descending = false;
+            if (words.size() == 2 && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
+                descending = true;
+            else if (words.size() != 1
+                     && !(words.size() == 2 && words[1].compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0))
+                throw Error(QStringLiteral("cannot sort by \"%1\"").arg(part));
+            keys.append({requireField(words[0]), descending});
+        }
+        autoPost();
+    }
+    m_sortText = text;
+    m_sortKeys = keys;
+    if (m_open)
+        rebuildView(true);
+}
+
+// --- lookup and calculated fields ---------------------------------------------------------
+
+void Query::addLookupField(const QString& name, const QString& keyField, const Query* source,
+                           const QString& sourceKey, const QString& resultField, Kind kind)
+{
+    Extra e;
+    e.name = name;
+    e.kind = kind;
+    e.keyField = keyField;
+    e.source = source;
+    e.sourceKey = sourceKey;
+    e.resultField = resultField;
+    m_extras << e;
+    if (m_open)
+        addExtraFields();
+}
+
+void Query::addCalculatedField(const QString& name, std::function<QVariant(const Query&)> compute, Kind kind)
+{
+    Extra e;
+    e.name = name;
+    e.kind = kind;
+    e.compute = std::move(compute);
+    m_extras << e;
+    if (m_open)
+        addExtraFields();
+}
+
+// --- blobs and text ----------------------------------------------------------------------
+
+void Query::loadBlobFromFile(const QString& field, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    setValue(field, f.readAll());
+}
+
+void Query::saveBlobToFile(const QString& field, const QString& path) const
+{
+    const QByteArray data = asBytes(field);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        throw Error(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+}
+
+QString Query::toText() const
+{
+    QString out = fieldNames().join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (int row = 0; row < int(m_view.size()); ++row) {
+        QStringList cells;
+        for (int f = 0; f < int(m_fields.size()); ++f)
+            cells << plainText(rowValue(m_rows[m_view[row]], f));
+        out += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace db

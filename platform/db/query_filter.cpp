@@ -1,0 +1,318 @@
+#include "query_filter.h"
+
+#include "value_compare.h"
+
+#include <QRegularExpression>
+
+namespace db {
+
+struct Query::Filter::Node {
+    enum Op { And, Or, Not, Eq, Ne, Lt, Gt, Le, Ge, Like, IsNull, NotNull };
+    Op op = Eq;
+    int field = -1;
+    QVariant literal;
+    QRegularExpression pattern;
+    std::unique_ptr<Node> left, right;
+};
+
+namespace {
+
+using Node = Query::Filter::Node;
+
+struct Token {
+    enum Type { End, Ident, Number, String, Symbol } type = End;
+    QString text;
+};
+
+class Parser {
+public:
+    Parser(const Query& query, const QString& text) : m_query(query), m_text(text) { advance(); }
+
+    std::unique_ptr<Node> parseAll()
+    {
+        auto n = parseOr();
+        if (m_tok.type != Token::End)
+            fail(QStringLiteral("unexpected \"%1\"").arg(m_tok.text));
+        return n;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& why) const
+    {
+        throw Error(QStringLiteral("filter \"%1\": %2").arg(m_text, why));
+    }
+
+    bool isWord(const char* word) const
+    {
+        return m_tok.type == Token::Ident && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+
+    void advance()
+    {
+        const qsizetype n = m_text.size();
+        while (m_pos < n && m_text[m_pos].isSpace())
+            ++m_pos;
+        m_tok = Token();
+        if (m_pos >= n)
+            return;
+        const QChar c = m_text[m_pos];
+        if (c == QLatin1Char('\'')) {
+            QString s;
+            for (++m_pos;; ++m_pos) {
+                if (m_pos >= n)
+                    fail(QStringLiteral("text not closed"));
+                if (m_text[m_pos] == QLatin1Char('\'')) {
+                    if (m_pos + 1 < n && m_text[m_pos + 1] == QLatin1Char('\'')) {
+                        s += QLatin1Char('\'');
+                        ++m_pos;
+                        continue;
+                    }
+                    ++m_pos;
+                    break;
+                }
+                s += m_text[m_pos];
+            }
+            m_tok = {Token::String, s};
+        } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && m_pos + 1 < n
+                                   && (m_text[m_pos + 1].isDigit() || m_text[m_pos + 1] == QLatin1Char('.')))) {
+            const qsizetype start = m_pos++;
+            while (m_pos < n && (m_text[m_pos].isDigit() || m_text[m_pos] == QLatin1Char('.')))
+                ++m_pos;
+            m_tok = {Token::Number, m_text.mid(start, m_pos - start)};
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const qsizetype start = m_pos;
+            while (m_pos < n && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == QLatin1Char('_')))
+                ++m_pos;
+            m_tok = {Token::Ident, m_text.mid(start, m_pos - start)};
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype end = m_text.indexOf(QLatin1Char(']'), m_pos);
+            if (end < 0)
+                fail(QStringLiteral("name not closed"));
+            m_tok = {Token::Ident, m_text.mid(m_pos + 1, end - m_pos - 1)};
+            m_pos = end + 1;
+        } else {
+            static const char* const two[] = {"<>", "!=", "<=", ">="};
+            for (const char* t : two)
+                if (m_text.mid(m_pos, 2) == QLatin1String(t)) {
+                    m_tok = {Token::Symbol, QLatin1String(t)};
+                    m_pos += 2;
+                    return;
+                }
+            if (QStringLiteral("=<>()").contains(c)) {
+                m_tok = {Token::Symbol, QString(c)};
+                ++m_pos;
+                return;
+            }
+            fail(QStringLiteral("unexpected \"%1\"").arg(c));
+        }
+    }
+
+    std::unique_ptr<Node> binary(Node::Op op, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
+    {
+        auto n = std::make_unique<Node>();
+        n->op = op;
+        n->left = std::move(l);
+        n->right = std::move(r);
+        return n;
+    }
+
+    std::unique_ptr<Node> parseOr()
+    {
+        auto n = parseAnd();
+        while (isWord("or")) {
+            advance();
+            n = binary(Node::Or, std::move(n), parseAnd());
+        }
+        return n;
+    }
+
+    std::unique_ptr<Node> parseAnd()
+    {
+        auto n = parseNot();
+        while (isWord("and")) {
+            advance();
+            n = binary(Node::And, std::move(n), parseNot());
+        }
+        return n;
+    }
+
+    std::unique_ptr<Node> parseNot()
+    {
+        if (isWord("not")) {
+            advance();
+            return binary(Node::Not, parseNot(), nullptr);
+        }
+        if (m_tok.type == Token::Symbol && m_tok.text == QLatin1String("(")) {
+            advance();
+            auto n = parseOr();
+            if (!(m_tok.type == Token::Symbol && m_tok.text == QLatin1String(")")))
+                fail(QStringLiteral("\")\" missing"));
+            advance();
+            return n;
+        }
+        return parseComparison();
+    }
+
+    std::unique_ptr<Node> parseComparison()
+    {
+        if (m_tok.type != Token::Ident)
+            fail(QStringLiteral("field name expected"));
+        auto n = std::make_unique<Node>();
+        n->field = m_query.fieldIndex(m_tok.text);
+        if (n->field < 0)
+            fail(QStringLiteral("no field \"%1\"").arg(m_tok.text));
+        advance();
+        if (isWord("is")) {
+            advance();
+            n->op = Node::IsNull;
+            if (isWord("not")) {
+                n->op = Node::NotNull;
+                advance();
+            }
+            if (!isWord("null"))
+                fail(QStringLiteral("\"null\" expected"));
+            advance();
+            return n;
+        }
+        if (isWord("like")) {
+            advance();
+            if (m_tok.type != Token::String)
+                fail(QStringLiteral("text expected after like"));
+            n->op = Node::Like;
+            QString rx;
+            for (QChar c : m_tok.text) {
+                if (c == QLatin1Char('%') || c == QLatin1Char('*'))
+                    rx += QStringLiteral(".*");
+                else if (c == QLatin1Char('_') || c == QLatin1Char('?'))
+                    rx += QLatin1Char('.');
+                else
+                    rx += QRegularExpression::escape(QString(c));
+            }
+            n->pattern = QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                                            QRegularExpression::DotMatchesEverythingOption);
+            advance();
+            return n;
+        }
+        if (m_tok.type != Token::Symbol)
+            fail(QStringLiteral("comparison expected"));
+        const QString op = m_tok.text;
+        if (op == QLatin1String("="))
+            n->op = Node::Eq;
+        else if (op == QLatin1String("<>") || op == QLatin1String("!="))
+            n->op = Node::Ne;
+        else if (op == QLatin1String("<"))
+            n->op = Node::Lt;
+        else if (op == QLatin1String(">"))
+            n->op = Node::Gt;
+        else if (op == QLatin1String("<="))
+            n->op = Node::Le;
+        else if (op == QLatin1String(">="))
+            n->op = Node::Ge;
+        else
+            fail(QStringLiteral("comparison expected"));
+        advance();
+        n->literal = literalFor(n->field);
+        advance();
+        return n;
+    }
+
+    // The literal in the field's own terms: an amount for a money field, a
+    // whole number for an integer field, text otherwise.
+    QVariant literalFor(int field)
+    {
+        if (m_tok.type != Token::Number && m_tok.type != Token::String)
+            fail(QStringLiteral("value expected"));
+        const FieldInfo& f = m_query.field(field);
+        if (f.kind == Kind::Money) {
+            const auto m = Money::parse(m_tok.text);
+            if (!m)
+                fail(QStringLiteral("\"%1\" is no amount").arg(m_tok.text));
+            return QVariant::fromValue(*m);
+        }
+        if (f.kind == Kind::Rate) {
+            const auto r = Rate::parse(m_tok.text);
+            if (!r)
+                fail(QStringLiteral("\"%1\" is no rate").arg(m_tok.text));
+            return QVariant::fromValue(*r);
+        }
+        if (m_tok.type == Token::Number) {
+            bool ok = false;
+            const qlonglong i = m_tok.text.toLongLong(&ok);
+            if (ok)
+                return QVariant(i);
+            const double d = m_tok.text.toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("\"%1\" is no number").arg(m_tok.text));
+            return QVariant(d);
+        }
+        return QVariant(m_tok.text);
+    }
+
+    const Query& m_query;
+    QString m_text;
+    qsizetype m_pos = 0;
+    Token m_tok;
+};
+
+bool evaluate(const Node& n, const Query& q, const std::function<QVariant(int)>& value)
+{
+    switch (n.op) {
+    case Node::And:
+        return evaluate(*n.left, q, value) && evaluate(*n.right, q, value);
+    case Node::Or:
+        return evaluate(*n.left, q, value) || evaluate(*n.right, q, value);
+    case Node::Not:
+        return !evaluate(*n.left, q, value);
+    default:
+        break;
+    }
+    const QVariant v = value(n.field);
+    const bool null = !v.isValid() || v.isNull();
+    switch (n.op) {
+    case Node::IsNull:
+        return null;
+    case Node::NotNull:
+        return !null;
+    case Node::Like:
+        return !null && n.pattern.match(plainText(v)).hasMatch();
+    default:
+        break;
+    }
+    // As in SQL, a null matches no comparison.
+    if (null)
+        return false;
+    const int c = compareValues(v, n.literal);
+    switch (n.op) {
+    case Node::Eq:
+        return c == 0;
+    case Node::Ne:
+        return c != 0;
+    case Node::Lt:
+        return c < 0;
+    case Node::Gt:
+        return c > 0;
+    case Node::Le:
+        return c <= 0;
+    case Node::Ge:
+        return c >= 0;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Query::Filter::Filter(const Query& query, const QString& text)
+{
+    Parser p(query, text);
+    m_root = p.parseAll();
+}
+
+Query::Filter::~Filter() = default;
+
+bool Query::Filter::matches(const Query& query, const Query::Row& row) const
+{
+    return evaluate(*m_root, query, [&](int field) { return query.rowValue(row, field); });
+}
+
+} // namespace db

@@ -1,0 +1,274 @@
+#include "sqlite_engine.h"
+
+#include "connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+const QString kRegister = QStringLiteral("master");
+
+bool isRegister(const QString& name)
+{
+    return name.compare(kRegister, Qt::CaseInsensitive) == 0;
+}
+
+void removeDatabaseFiles(const QString& file)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+void refuseOwnDatabase(Connection& connection, const QString& name, const char* what)
+{
+    if (connection.isOpen() && connection.databaseName().compare(name, Qt::CaseInsensitive) == 0)
+        throw Error(QStringLiteral("cannot %1 the database this connection has open: %2")
+                        .arg(QLatin1String(what), name));
+}
+
+} // namespace
+
+QString SqliteEngine::databaseFile(const QString& dataFolder, const QString& name)
+{
+    // The name becomes part of a path: only plain names, never separators or "..".
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    if (!plain.match(name).hasMatch())
+        throw Error(QStringLiteral("not a valid database name: %1").arg(name));
+    if (dataFolder.isEmpty())
+        throw Error(QStringLiteral("the connection string names no Data Source folder"));
+    return QDir(dataFolder).filePath(name + QStringLiteral(".db"));
+}
+
+void SqliteEngine::configure(QSqlDatabase& database, const ConnectionString& cs, int connectTimeoutSeconds,
+                             int commandTimeoutSeconds) const
+{
+    const QString folder = cs.dataSource();
+    if (!QFileInfo(folder).isDir())
+        throw Error(QStringLiteral("data folder does not exist: %1").arg(folder));
+    const QString file = databaseFile(folder, cs.catalog());
+    // A server always has its register; any other database must have been
+    // created or restored first, so a mistyped name never makes an empty set.
+    if (!QFileInfo::exists(file) && !isRegister(cs.catalog()))
+        throw Error(QStringLiteral("database does not exist: %1").arg(cs.catalog()));
+    database.setDatabaseName(file);
+    // A second program holding a lock makes us wait, not fail at once.
+    const int waitMs = std::max(connectTimeoutSeconds, commandTimeoutSeconds) * 1000;
+    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(waitMs, 1000)));
+}
+
+void SqliteEngine::afterOpen(Connection& connection) const
+{
+    // Durable commits (a bookkeeper's entry survives a power cut once it is
+    // committed), foreign keys enforced, and LIKE compares codes byte-wise
+    // like "=" does.
+    connection.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    connection.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    connection.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+}
+
+QString SqliteEngine::quoteIdentifier(const QString& name) const
+{
+    QString n = name;
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString SqliteEngine::typeName(const ColumnDef& column) const
+{
+    switch (column.type) {
+    case ColumnType::TinyInt:
+    case ColumnType::SmallInt:
+    case ColumnType::Integer:
+    case ColumnType::BigInt:
+    case ColumnType::Money:
+    case ColumnType::Rate:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Text:
+        return column.length > 0 ? QStringLiteral("VARCHAR(%1)").arg(column.length) : QStringLiteral("TEXT");
+    case ColumnType::Double:
+        return QStringLiteral("REAL");
+    case ColumnType::Date:
+        return QStringLiteral("DATE");
+    case ColumnType::DateTime:
+        return QStringLiteral("DATETIME");
+    case ColumnType::Blob:
+        return QStringLiteral("BLOB");
+    case ColumnType::Identity:
+        // AUTOINCREMENT: a number once given is never given again.
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString SqliteEngine::nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const
+{
+    return quotedColumn + QStringLiteral(" IS ") + placeholder;
+}
+
+QString SqliteEngine::textToDate(const QString& expression, DateStyle) const
+{
+    // Both server styles are "yyyy-mm-dd hh:mi:ss", the form dates are kept in.
+    return QStringLiteral("datetime(") + expression + QLatin1Char(')');
+}
+
+QString SqliteEngine::textToInteger(const QString& expression) const
+{
+    return QStringLiteral("CAST(") + expression + QStringLiteral(" AS INTEGER)");
+}
+
+QString SqliteEngine::textLength(const QString& expression) const
+{
+    return QStringLiteral("length(") + expression + QLatin1Char(')');
+}
+
+QVariant SqliteEngine::toEngine(const QVariant& value) const
+{
+    // Dates are text here; one canonical form keeps them comparable and
+    // sortable as text, and matches datetime().
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.isNull() ? QVariant() : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+    case QMetaType::QDateTime: {
+        if (value.isNull())
+            return QVariant();
+        const QDateTime dt = value.toDateTime();
+        return QVariant(dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                     : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? 1 : 0);
+    default:
+        return value;
+    }
+}
+
+bool SqliteEngine::tableExists(Connection& connection, const QString& table) const
+{
+    return connection
+               .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
+                                      "AND lower(name) = lower(?)"),
+                       {table})
+               .toLongLong()
+        > 0;
+}
+
+QList<ColumnInfo> SqliteEngine::columns(Connection& connection, const QString& table) const
+{
+    QSqlQuery q(connection.database());
+    q.setForwardOnly(true);
+    Connection::check(q.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)")), q,
+                      QStringLiteral("table columns"));
+    q.addBindValue(table);
+    Connection::check(q.exec(), q, QStringLiteral("table columns"));
+    QList<ColumnInfo> out;
+    int keyCount = 0;
+    while (q.next()) {
+        ColumnInfo c;
+        c.name = q.value(0).toString();
+        c.declaredType = q.value(1).toString();
+        c.primaryKey = q.value(2).toInt() > 0;
+        keyCount += c.primaryKey ? 1 : 0;
+        out << c;
+    }
+    // A single INTEGER PRIMARY KEY is SQLite's row number: the engine assigns it.
+    if (keyCount == 1)
+        for (ColumnInfo& c : out)
+            if (c.primaryKey && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                c.identity = true;
+    return out;
+}
+
+QVariant SqliteEngine::lastInsertId(QSqlQuery& query) const
+{
+    return query.lastInsertId();
+}
+
+QStringList SqliteEngine::listDatabases(Connection& connection) const
+{
+    QStringList names;
+    const QDir dir(connection.parsed().dataSource());
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name))
+        if (plain.match(fi.completeBaseName()).hasMatch())
+            names << fi.completeBaseName();
+    return names;
+}
+
+bool SqliteEngine::databaseExists(Connection& connection, const QString& name) const
+{
+    return QFileInfo::exists(databaseFile(connection.parsed().dataSource(), name));
+}
+
+void SqliteEngine::createDatabase(Connection& connection, const QString& name) const
+{
+    const QString file = databaseFile(connection.parsed().dataSource(), name);
+    QFile f(file);
+    // An empty file is an empty SQLite database.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw Error(QStringLiteral("cannot create database %1: %2").arg(name, f.errorString()));
+}
+
+void SqliteEngine::dropDatabase(Connection& connection, const QString& name) const
+{
+    if (isRegister(name))
+        throw Error(QStringLiteral("the register database cannot be dropped"));
+    refuseOwnDatabase(connection, name, "drop");
+    const QString file = databaseFile(connection.parsed().dataSource(), name);
+    if (!QFileInfo::exists(file))
+        throw Error(QStringLiteral("database does not exist: %1").arg(name));
+    if (!QFile::remove(file))
+        throw Error(QStringLiteral("cannot drop database %1").arg(name));
+    removeDatabaseFiles(file);
+}
+
+void SqliteEngine::backupDatabase(Connection& connection, const QString& filePath) const
+{
+    if (!connection.isOpen())
+        throw Error(QStringLiteral("backup needs an open database"));
+    // Written beside the target and renamed, so a failed backup never leaves
+    // a half-written file under the chosen name.
+    const QString temp = filePath + QStringLiteral(".part");
+    QFile::remove(temp);
+    try {
+        connection.exec(QStringLiteral("VACUUM INTO ?"), {temp});
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    QFile::remove(filePath);
+    if (!QFile::rename(temp, filePath)) {
+        QFile::remove(temp);
+        throw Error(QStringLiteral("cannot write backup file %1").arg(filePath));
+    }
+}
+
+void SqliteEngine::restoreDatabase(Connection& connection, const QString& name, const QString& backupFile) const
+{
+    if (isRegister(name))
+        throw Error(QStringLiteral("the register database cannot be restored over"));
+    refuseOwnDatabase(connection, name, "restore over");
+    QFile in(backupFile);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("cannot read backup file %1").arg(backupFile));
+    if (in.read(16) != QByteArray("SQLite format 3\0", 16))
+        throw Error(QStringLiteral("not a database backup: %1").arg(backupFile));
+    in.close();
+    const QString file = databaseFile(connection.parsed().dataSource(), name);
+    const QString temp = file + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (!QFile::copy(backupFile, temp))
+        throw Error(QStringLiteral("cannot copy backup file %1").arg(backupFile));
+    removeDatabaseFiles(file);
+    if (!QFile::rename(temp, file)) {
+        QFile::remove(temp);
+        throw Error(QStringLiteral("cannot restore database %1").arg(name));
+    }
+}
+
+} // namespace db

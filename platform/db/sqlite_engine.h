@@ -1,0 +1,41 @@
+#pragma once
+// The embedded engine: one SQLite file per database, <Data Source>/<name>.db.
+
+#include "engine.h"
+
+namespace db {
+
+class SqliteEngine : public Engine {
+public:
+    QString provider() const override { return QStringLiteral("sqlite"); }
+    QString qtDriver() const override { return QStringLiteral("QSQLITE"); }
+
+    void configure(QSqlDatabase& database, const ConnectionString& cs, int connectTimeoutSeconds,
+                   int commandTimeoutSeconds) const override;
+    void afterOpen(Connection& connection) const override;
+
+    QString quoteIdentifier(const QString& name) const override;
+    QString typeName(const ColumnDef& column) const override;
+    QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
+    QString textToDate(const QString& expression, DateStyle style) const override;
+    QString textToInteger(const QString& expression) const override;
+    QString textLength(const QString& expression) const override;
+    QVariant toEngine(const QVariant& value) const override;
+
+    bool tableExists(Connection& connection, const QString& table) const override;
+    QList<ColumnInfo> columns(Connection& connection, const QString& table) const override;
+    QVariant lastInsertId(QSqlQuery& query) const override;
+
+    QStringList listDatabases(Connection& connection) const override;
+    bool databaseExists(Connection& connection, const QString& name) const override;
+    void createDatabase(Connection& connection, const QString& name) const override;
+    void dropDatabase(Connection& connection, const QString& name) const override;
+    void backupDatabase(Connection& connection, const QString& filePath) const override;
+    void restoreDatabase(Connection& connection, const QString& name, const QString& backupFile) const override;
+
+    // File of database `name` under the data folder; throws for a name that
+    // is not a plain database name (letters, digits, underscore).
+    static QString databaseFile(const QString& dataFolder, const QString& name);
+};
+
+} // namespace db

@@ -1,0 +1,32 @@
+#include "fixture.h"
+
+#include "engine.h"
+
+SetFixture::SetFixture(const QStringList& ddl) : m_dm(std::make_unique<Tdm1>())
+{
+    const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(m_dir.path());
+    m_dm->ADOConnection2.setConnectionString(base + QStringLiteral("master"));
+    m_dm->ADOConnection2.open();
+    m_dm->ADOConnection2.engine().createDatabase(m_dm->ADOConnection2, QStringLiteral("test"));
+    m_dm->ADOConnection1.setConnectionString(base + QStringLiteral("test"));
+    m_dm->ADOConnection1.open();
+    for (const QString& s : ddl)
+        m_dm->ADOConnection1.exec(s);
+}
+
+SetFixture::~SetFixture() = default;
+
+int SetFixture::count(const QString& sql) { return m_dm->ADOConnection1.scalar(sql).toInt(); }
+
+QStringList coreTablesDdl()
+{
+    return {
+        QStringLiteral("create table sjlog (id int not null primary key, czy varchar(20), title varchar(50), rq timestamp)"),
+        QStringLiteral("create table bmbm (id int, parent int, bmbm varchar(12) not null primary key, bmmc varchar(40))"),
+    };
+}
+
+QStringList reportDdl()
+{
+    return {QStringLiteral("create table report (form varchar(50) not null, id int, reportname varchar(50), report blob)")};
+}

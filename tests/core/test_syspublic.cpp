@@ -1,0 +1,119 @@
+#include "fixture.h"
+#include "syspublic.h"
+
+#include <QWidget>
+#include <QtTest>
+
+class TestSysPublic : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetSys(); }
+
+    void periodDays_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::newRow("leap february") << 2024 << 2 << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("common february") << 2023 << 2 << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+        QTest::newRow("century not leap") << 1900 << 2 << QDate(1900, 2, 1) << QDate(1900, 2, 28);
+        QTest::newRow("december same year") << 2011 << 12 << QDate(2011, 12, 1) << QDate(2011, 12, 31);
+        QTest::newRow("thirty days") << 2011 << 4 << QDate(2011, 4, 1) << QDate(2011, 4, 30);
+    }
+    void periodDays()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QCOMPARE(period_first_day(year, month), first);
+        QCOMPARE(period_last_day(year, month), last);
+    }
+
+    void usageLogIdsAndLimit()
+    {
+        SetFixture f(coreTablesDdl());
+        sys().operator_name = QStringLiteral("管理员");
+        write_usage_log(QStringLiteral("进入录入凭证"));
+        QCOMPARE(f.count("select count(*) from sjlog"), 1);
+        QCOMPARE(f.count("select id from sjlog"), 1);
+        db::Query q(&f.conn());
+        q.setSql("select czy, title, rq from sjlog");
+        q.open();
+        QCOMPARE(q.asString("czy"), QString("管理员"));
+        QCOMPARE(q.asString("title"), QString("进入录入凭证"));
+        const QDateTime rq = q.asDateTime("rq");
+        QCOMPARE(rq.time().second(), 0);
+        QVERIFY(qAbs(rq.secsTo(QDateTime::currentDateTime())) < 120);
+        q.close();
+
+        // A full log takes nothing more, silently.
+        f.conn().exec("insert into sjlog (id, czy, title) values (20000, 'x', 'y')");
+        write_usage_log(QStringLiteral("完成备份"));
+        QCOMPARE(f.count("select count(*) from sjlog"), 2);
+        QCOMPARE(f.count("select max(id) from sjlog"), 20000);
+
+        // Once rows are deleted, ids go on from the highest remaining one.
+        f.conn().exec("delete from sjlog where id = 20000");
+        f.conn().exec("insert into sjlog (id, czy, title) values (19999, 'x', 'y')");
+        write_usage_log(QStringLiteral("完成恢复"));
+        QCOMPARE(f.count("select max(id) from sjlog"), 20000);
+        QCOMPARE(f.count("select count(*) from sjlog where title = '完成恢复'"), 1);
+    }
+
+    void usageLogTextIsBound()
+    {
+        SetFixture f(coreTablesDdl());
+        sys().operator_name = QStringLiteral("o'brien");
+        write_usage_log(QStringLiteral("it's \"quoted\"; drop table sjlog"));
+        QCOMPARE(f.count("select count(*) from sjlog where czy = 'o''brien'"), 1);
+    }
+
+    void detailDepartment_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "" << false << 3 << "unchanged";
+        QTest::newRow("unknown") << "09" << false << 3 << "unchanged";
+        QTest::newRow("parent") << "01" << false << 2 << "办公室";
+        QTest::newRow("detail child") << "0101" << true << 1 << "文秘";
+        QTest::newRow("detail leaf at top") << "02" << true << 1 << "财务部";
+        QTest::newRow("prefix of a sibling is not a child") << "010" << false << 3 << "unchanged";
+    }
+    void detailDepartment()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, detail);
+        QFETCH(int, result);
+        QFETCH(QString, name);
+        SetFixture f(coreTablesDdl());
+        f.conn().exec("insert into bmbm (id, parent, bmbm, bmmc) values (1, -1, '01', '办公室'), "
+                      "(2, 1, '0101', '文秘'), (3, -1, '02', '财务部')");
+        sys().lookup_name = QStringLiteral("unchanged");
+        QCOMPARE(is_detail_department(code), detail);
+        QCOMPARE(int(sys().lookup_result), result);
+        QCOMPARE(sys().lookup_name, name);
+    }
+
+    void formLookupIsExactAndCaseSensitive()
+    {
+        QWidget w;
+        w.setObjectName(QStringLiteral("pzcx1"));
+        QVERIFY(is_form_open(QStringLiteral("pzcx1")));
+        QVERIFY(!is_form_open(QStringLiteral("PZCX1")));
+        QVERIFY(!is_form_open(QStringLiteral("pzcx")));
+    }
+
+    void currentPeriodMovesTogether()
+    {
+        sys().setCurrentPeriod(2011, 3);
+        QCOMPARE(int(sys().cur_period), 2011 * 12 + 3);
+        QCOMPARE(int(sys().cur_month), 3);
+    }
+};
+
+QTEST_MAIN(TestSysPublic)
+#include "test_syspublic.moc"
