@@ -19,30 +19,26 @@ using namespace report;
 
 namespace {
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
-{
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
-void drag(QWidget* w, QPoint from, QPoint to)
-{
+void drag(QWidget* w, QPoint from, QPoint to) {
     sendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
     sendMouse(w, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
     sendMouse(w, QEvent::MouseMove, to, Qt::LeftButton);
     sendMouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
-QListWidgetItem* listEntry(QListWidget* list, const QString& expression)
-{
+QListWidgetItem* listEntry(QListWidget* list, const QString& expression) {
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->data(Qt::UserRole).toString() == expression)
             return list->item(i);
     return nullptr;
 }
 
-void click(QWidget* parent, const char* name)
-{
+void click(QWidget* parent, const char* name) {
     auto* b = parent->findChild<QToolButton*>(QString::fromLatin1(name));
     QVERIFY2(b, name);
     b->click();
@@ -55,8 +51,7 @@ class TestReportWindows : public QObject {
 private slots:
     // Add a band and a field, move it with the mouse, save: the template then
     // prints that field at the new place.
-    void designedFieldPrintsWhereItWasMoved()
-    {
+    void designedFieldPrintsWhereItWasMoved() {
         MemoryDataSource source({QStringLiteral("kmdm"), QStringLiteral("金额")});
         source.addRow({QStringLiteral("1001"), QVariant::fromValue(Money::fromCents(250))});
         Report r;
@@ -108,8 +103,7 @@ private slots:
         QCOMPARE(printed.item.rect.topLeft(), QPoint(100 + 100, 100 + 20));
     }
 
-    void designerRefusesToSaveAnInvalidTemplate()
-    {
+    void designerRefusesToSaveAnInvalidTemplate() {
         Report r;
         const QByteArray before = r.save();
         dialogs::ScriptedResponder answers;
@@ -125,8 +119,7 @@ private slots:
         QCOMPARE(r.save(), before);
     }
 
-    void designerEditsPageDeletesAndLoadsPictures()
-    {
+    void designerEditsPageDeletesAndLoadsPictures() {
         QTemporaryDir dir;
         const QString jpgPath = dir.filePath(QStringLiteral("logo.jpg"));
         QFile jpg(jpgPath);
@@ -196,8 +189,7 @@ private slots:
         QVERIFY(f.readAll().contains("/Subtype /Image"));
     }
 
-    void canvasResizesObjectsAndBands()
-    {
+    void canvasResizesObjectsAndBands() {
         Designer d(Template(), nullptr, {});
         d.addBand(BandType::Title);
         const int item = d.addItem(ItemType::Rect);
@@ -219,8 +211,7 @@ private slots:
         QVERIFY(d.templ().bands[0].items.isEmpty());
     }
 
-    void previewPagesThroughAndSaves()
-    {
+    void previewPagesThroughAndSaves() {
         auto source = fixture::ledger();
         Report r;
         r.setTemplate(fixture::ledgerTemplate());
@@ -240,12 +231,14 @@ private slots:
             if (w->currentPage() != 2)
                 return int(QDialog::Rejected);
             click(w, "last");
-            if (w->currentPage() != pages - 1 || !w->findChild<QLabel*>(QStringLiteral("pageLabel"))->text().contains(QString::number(pages)))
+            if (w->currentPage() != pages - 1 ||
+                !w->findChild<QLabel*>(QStringLiteral("pageLabel"))->text().contains(QString::number(pages)))
                 return int(QDialog::Rejected);
             click(w, "next"); // stays on the last page
             click(w, "first");
             // The last row is on the last page; a search from the first page finds it there.
-            if (w->findText(QStringLiteral("1199")) != pages - 1 || w->findText(QStringLiteral("没有的字")) != -1)
+            if (w->findText(QStringLiteral("1199")) != pages - 1 ||
+                w->findText(QStringLiteral("没有的字")) != -1)
                 return int(QDialog::Rejected);
             click(w, "first");
             w->setZoom(2.0);
@@ -264,8 +257,7 @@ private slots:
         QVERIFY(workbook::Workbook::load(dir.filePath(QStringLiteral("p.xlsx")), &error));
     }
 
-    void printWithoutPrinterWritesPdf()
-    {
+    void printWithoutPrinterWritesPdf() {
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("a printer is installed here; the print dialog would be shown");
         auto source = fixture::ledger(10);

@@ -9,8 +9,7 @@
 class TestWorkbook : public QObject {
     Q_OBJECT
 private slots:
-    void cellReferences_data()
-    {
+    void cellReferences_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("ref");
@@ -19,8 +18,7 @@ private slots:
         QTest::newRow("AA10") << 9 << 26 << "AA10";
         QTest::newRow("XFD") << 0 << 16383 << "XFD1";
     }
-    void cellReferences()
-    {
+    void cellReferences() {
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(QString, ref);
@@ -31,8 +29,7 @@ private slots:
         QCOMPARE(c, column);
     }
 
-    void workbookReadsBackCellsAndPictures()
-    {
+    void workbookReadsBackCellsAndPictures() {
         QImage img(20, 10, QImage::Format_RGB32);
         img.fill(Qt::darkGreen);
         const QByteArray jpg = *jpeg::encode(img);
@@ -65,8 +62,7 @@ private slots:
         QCOMPARE(back->sheets()[1].cell(0, 0).text, QString("x"));
     }
 
-    void damagedArchivesAreRefused()
-    {
+    void damagedArchivesAreRefused() {
         workbook::Workbook book;
         book.addSheet("a").setText(0, 0, QString(500, u'x'));
         const QByteArray good = book.toXlsx();
