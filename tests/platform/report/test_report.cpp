@@ -7,6 +7,7 @@
 #include "templateformat.h"
 #include "workbook.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,8 +53,15 @@ Template pictureTemplate() {
     Item line;
     line.type = ItemType::Line;
     line.rect = QRect(0, 310, 1000, 0);
-    t.bands = {
-        fixture::band(BandType::Title, {pic, line, fixture::text(600, 500, QStringLiteral("有图"))}, 320)};
+    Item png = pic;
+    QImage small(8, 6, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    QBuffer buffer(&png.picture);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    png.rect.moveLeft(1200);
+    t.bands = {fixture::band(BandType::Title,
+                             {pic, line, fixture::text(600, 500, QStringLiteral("有图")), png}, 320)};
     return t;
 }
 
@@ -459,6 +467,7 @@ private slots:
         QVERIFY(r);
         QCOMPARE(r->pages[0].items[0].image.size(), QSize(40, 30));
         QCOMPARE(r->pages[0].items[0].image.pixelColor(20, 15).blue() > 150, true);
+        QCOMPARE(r->pages[0].items[3].image.size(), QSize(8, 6)); // PNG through Qt
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("pic.pdf"));
         QVERIFY2(writePdf(*r, pdf, &error), qPrintable(error));

@@ -165,6 +165,16 @@ private slots:
             d->deleteSelected();
             d->canvas()->select(line1, -1);
             d->deleteSelected();
+            // Preview from inside the designer shows what is being designed.
+            int previewPages = 0;
+            answers.answerExec([&previewPages](QDialog* preview) {
+                if (auto* w = qobject_cast<PreviewWindow*>(preview))
+                    previewPages = int(w->prepared().pages.size());
+                return int(QDialog::Accepted);
+            });
+            d->action(QStringLiteral("preview"))->trigger();
+            if (previewPages != 1)
+                return int(QDialog::Rejected);
             d->action(QStringLiteral("save"))->trigger();
             return -1;
         });
