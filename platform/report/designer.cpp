@@ -31,89 +31,12 @@ namespace report {
 
 namespace {
 
-QDoubleSpinBox* mmBox(QWidget* parent, double max = 10000) {
-    auto* s = new QDoubleSpinBox(parent);
-    s->setDecimals(1);
-    s->setRange(0, max);
-    s->setSuffix(QStringLiteral(" mm"));
-    return s;
-}
-
 const char* kBuiltIns[] = {"PAGE#", "TOTALPAGES", "DATE", "TIME", "LINE#"};
 
 const char* kFormats[] = {
     "", "##,###.00;-##,###.00;#;#", "#,##0.00", "0.00", "0.##", "#", "yyyy-MM-dd", "yyyy年MM月dd日"};
 
 } // namespace
-
-PageSetupDialog::PageSetupDialog(const PageSetup& page, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("页面设置"));
-    auto* form = new QFormLayout(this);
-    m_paper = new QComboBox(this);
-    m_paper->setObjectName(QStringLiteral("paper"));
-    for (const Paper& p : papers())
-        m_paper->addItem(p.name);
-    m_paper->addItem(QStringLiteral("自定义"));
-    m_width = mmBox(this);
-    m_height = mmBox(this);
-    m_width->setMinimum(10);
-    m_height->setMinimum(10);
-    m_orientation = new QComboBox(this);
-    m_orientation->setObjectName(QStringLiteral("orientation"));
-    m_orientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
-    form->addRow(QStringLiteral("纸张"), m_paper);
-    form->addRow(QStringLiteral("宽度"), m_width);
-    form->addRow(QStringLiteral("高度"), m_height);
-    form->addRow(QStringLiteral("方向"), m_orientation);
-    const QString names[4] = {QStringLiteral("左边距"), QStringLiteral("上边距"), QStringLiteral("右边距"),
-                              QStringLiteral("下边距")};
-    for (int i = 0; i < 4; ++i) {
-        m_margins[i] = mmBox(this, 100);
-        form->addRow(names[i], m_margins[i]);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_paper, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0 && i < papers().size()) {
-            m_width->setValue(papers()[i].width / 10.0);
-            m_height->setValue(papers()[i].height / 10.0);
-        }
-        m_width->setEnabled(i >= papers().size());
-        m_height->setEnabled(i >= papers().size());
-    });
-    setPageSetup(page);
-}
-
-void PageSetupDialog::setPageSetup(const PageSetup& page) {
-    int index = int(papers().size());
-    for (int i = 0; i < papers().size(); ++i)
-        if (papers()[i].name == page.paper)
-            index = i;
-    m_paper->setCurrentIndex(index);
-    m_width->setValue(page.width / 10.0);
-    m_height->setValue(page.height / 10.0);
-    m_width->setEnabled(index >= papers().size());
-    m_height->setEnabled(index >= papers().size());
-    m_orientation->setCurrentIndex(page.landscape ? 1 : 0);
-    const int margins[4] = {page.marginLeft, page.marginTop, page.marginRight, page.marginBottom};
-    for (int i = 0; i < 4; ++i)
-        m_margins[i]->setValue(margins[i] / 10.0);
-}
-
-PageSetup PageSetupDialog::pageSetup() const {
-    PageSetup p;
-    const int index = m_paper->currentIndex();
-    p.paper = index < papers().size() ? papers()[index].name : QString();
-    p.width = qRound(m_width->value() * 10);
-    p.height = qRound(m_height->value() * 10);
-    p.landscape = m_orientation->currentIndex() == 1;
-    int* margins[4] = {&p.marginLeft, &p.marginTop, &p.marginRight, &p.marginBottom};
-    for (int i = 0; i < 4; ++i)
-        *margins[i] = qRound(m_margins[i]->value() * 10);
-    return p;
-}
 
 Designer::Designer(const Template& t, DataSource* source, const Variables& variables, QWidget* parent)
     : QDialog(parent), m_template(t), m_source(source), m_variables(variables) {
@@ -194,7 +117,7 @@ QAction* Designer::action(const QString& name) const {
 void Designer::buildPanel() {
     auto* bandForm = new QFormLayout(m_bandBox);
     m_bandType = new QLabel(m_bandBox);
-    m_bandHeight = mmBox(m_bandBox);
+    m_bandHeight = millimetreBox(m_bandBox);
     m_bandGroup = new QLineEdit(m_bandBox);
     m_bandGroup->setObjectName(QStringLiteral("group"));
     m_bandStretch = new QCheckBox(QStringLiteral("随内容伸展"), m_bandBox);
@@ -212,7 +135,7 @@ void Designer::buildPanel() {
     const QString names[4] = {QStringLiteral("左"), QStringLiteral("上"), QStringLiteral("宽"),
                               QStringLiteral("高")};
     for (int i = 0; i < 4; ++i) {
-        m_geometry[i] = mmBox(m_itemBox);
+        m_geometry[i] = millimetreBox(m_itemBox);
         if (i < 2)
             m_geometry[i]->setMinimum(-1000);
         form->addRow(names[i], m_geometry[i]);
@@ -250,7 +173,7 @@ void Designer::buildPanel() {
         frameRow->addWidget(m_frame[i]);
     }
     form->addRow(QStringLiteral("边框"), frameRow);
-    m_lineWidth = mmBox(m_itemBox, 10);
+    m_lineWidth = millimetreBox(m_itemBox, 10);
     form->addRow(QStringLiteral("线宽"), m_lineWidth);
     m_format = new QComboBox(m_itemBox);
     m_format->setEditable(true);
@@ -518,8 +441,8 @@ void Designer::pageSetup() {
     if (dialogs::exec(&dialog) != QDialog::Accepted)
         return;
     const PageSetup p = dialog.pageSetup();
-    if (p.contentWidth() < 100 || p.pageHeight() - p.marginTop - p.marginBottom < 100) {
-        showInfo(this, QStringLiteral("页边距太大，页面上没有可打印的地方"));
+    if (!p.hasRoom()) {
+        showInfo(this, QString::fromUtf8(kNoRoomOnPage));
         return;
     }
     m_template.page = p;

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "messages.h"
+#include "pagesetupdialog.h"
 #include "render.h"
 
 #include <QComboBox>
@@ -84,6 +85,9 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent)
             showInfo(this, QStringLiteral("没有找到“%1”").arg(m_find->text()));
     });
     connect(m_find, &QLineEdit::returnPressed, this, [this] { findText(m_find->text()); });
+    m_pageSetupButton = addButton(QStringLiteral("pageSetup"), QStringLiteral("页面设置"));
+    m_pageSetupButton->setVisible(false);
+    connect(m_pageSetupButton, &QToolButton::clicked, this, &PreviewWindow::changePageSetup);
     connect(addButton(QStringLiteral("print"), QStringLiteral("打印")), &QToolButton::clicked, this,
             &PreviewWindow::printPages);
     connect(addButton(QStringLiteral("pdf"), QStringLiteral("保存为PDF")), &QToolButton::clicked, this,
@@ -128,6 +132,29 @@ void PreviewWindow::setZoom(double zoom) {
 void PreviewWindow::refresh() {
     m_pageLabel->setText(QStringLiteral(" 第 %1 页 / 共 %2 页 ").arg(m_page + 1).arg(m_report.pages.size()));
     m_view->setPage(m_page, m_zoom);
+}
+
+void PreviewWindow::setRelayout(const PageSetup& page, Relayout relayout) {
+    m_pageSetup = page;
+    m_relayout = std::move(relayout);
+    m_pageSetupButton->setVisible(bool(m_relayout));
+}
+
+void PreviewWindow::changePageSetup() {
+    if (!m_relayout)
+        return;
+    PageSetupDialog dialog(m_pageSetup, this);
+    if (dialogs::exec(&dialog) != QDialog::Accepted)
+        return;
+    QString error;
+    auto prepared = m_relayout(dialog.pageSetup(), &error);
+    if (!prepared) {
+        showError(this, error);
+        return;
+    }
+    m_pageSetup = dialog.pageSetup();
+    m_report = *prepared;
+    setCurrentPage(m_page);
 }
 
 int PreviewWindow::findText(const QString& text) {

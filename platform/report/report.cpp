@@ -107,6 +107,11 @@ void Report::preview(QWidget* parent) {
         return;
     }
     PreviewWindow window(*prepared, parent);
+    window.setRelayout(m_template.page, [this](const PageSetup& page, QString* why) {
+        Template t = m_template;
+        t.page = page;
+        return prepareReport(t, m_source, m_variables, why);
+    });
     window.setWindowTitle(m_fileName.isEmpty() ? QStringLiteral("打印预览")
                                                : QStringLiteral("打印预览 - ") + m_fileName);
     dialogs::exec(&window);

@@ -67,6 +67,8 @@ struct Band {
     bool operator==(const Band&) const = default;
 };
 
+inline constexpr char kNoRoomOnPage[] = "页边距太大，页面上没有可打印的地方";
+
 struct PageSetup {
     QString paper = QStringLiteral("A4");
     int width = 2100; // of the sheet held upright
@@ -80,6 +82,8 @@ struct PageSetup {
     int pageWidth() const { return landscape ? height : width; }
     int pageHeight() const { return landscape ? width : height; }
     int contentWidth() const { return pageWidth() - marginLeft - marginRight; }
+    int contentHeight() const { return pageHeight() - marginTop - marginBottom; }
+    bool hasRoom() const { return contentWidth() >= 100 && contentHeight() >= 100; } // 1 cm at least
     bool operator==(const PageSetup&) const = default;
 };
 

@@ -359,8 +359,6 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
                     *fields[k] = v.integer(QStringLiteral("margin"), 0, 1000);
                 }
             }
-            if (v.ok && (p.contentWidth() < 100 || p.pageHeight() - p.marginTop - p.marginBottom < 100))
-                v.bad(QStringLiteral("the margins leave no room on the page"));
         } else if (keyword == QLatin1String("band")) {
             if (t.bands.size() >= kMaxBands)
                 return refuse(QStringLiteral("more than %1 bands").arg(kMaxBands));
@@ -444,6 +442,10 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
 }
 
 bool validateTemplate(const Template& t, QString* error) {
+    if (!t.page.hasRoom()) {
+        *error = QString::fromUtf8(kNoRoomOnPage);
+        return false;
+    }
     QStringList groups;
     for (int b = 0; b < t.bands.size(); ++b) {
         const Band& band = t.bands[b];

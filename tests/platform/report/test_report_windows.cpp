@@ -251,6 +251,17 @@ private slots:
                 w->findText(QStringLiteral("没有的字")) != -1)
                 return int(QDialog::Rejected);
             click(w, "first");
+            // Other paper from inside the preview: laid out again, landscape.
+            answers.answerExec([](QDialog* setup) {
+                auto* s = qobject_cast<PageSetupDialog*>(setup);
+                PageSetup p = s->pageSetup();
+                p.landscape = true;
+                s->setPageSetup(p);
+                return int(QDialog::Accepted);
+            });
+            click(w, "pageSetup");
+            if (!w->prepared().landscape || w->prepared().pages.size() <= pages)
+                return int(QDialog::Rejected);
             w->setZoom(2.0);
             w->grab(); // paints at the new zoom without a display
             answers.answerFile(dir.filePath(QStringLiteral("p.pdf")));
@@ -261,9 +272,11 @@ private slots:
             return w->currentPage() == 0 ? -1 : int(QDialog::Rejected);
         });
         r.preview(nullptr);
-        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(answers.execCount(), 2); // the preview and its page set-up
         QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(fixture::pdfPageCount(dir.filePath(QStringLiteral("p.pdf"))), pages);
+        QVERIFY(fixture::pdfPageCount(dir.filePath(QStringLiteral("p.pdf"))) >
+                pages);                     // saved as laid out in landscape
+        QVERIFY(!r.templ().page.landscape); // the template itself is unchanged
         QVERIFY(workbook::Workbook::load(dir.filePath(QStringLiteral("p.xlsx")), &error));
     }
 
