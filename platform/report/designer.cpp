@@ -127,6 +127,8 @@ void Designer::buildPanel() {
     bandForm->addRow(QStringLiteral("分组表达式"), m_bandGroup);
     bandForm->addRow(m_bandStretch);
     bandForm->addRow(m_bandCurrentRow);
+    m_bandNewPage = new QCheckBox(QStringLiteral("之后换页"), m_bandBox);
+    bandForm->addRow(m_bandNewPage);
 
     auto* form = new QFormLayout(m_itemBox);
     m_text = new QLineEdit(m_itemBox);
@@ -199,8 +201,8 @@ void Designer::buildPanel() {
         connect(s, &QDoubleSpinBox::valueChanged, this, store);
     for (QLineEdit* e : {m_bandGroup, m_text, m_font, m_color, m_fill})
         connect(e, &QLineEdit::textEdited, this, store);
-    for (QCheckBox* c : {m_bandStretch, m_bandCurrentRow, m_bold, m_italic, m_underline, m_wrap, m_stretch,
-                         m_keepAspect, m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
+    for (QCheckBox* c : {m_bandStretch, m_bandCurrentRow, m_bandNewPage, m_bold, m_italic, m_underline,
+                         m_wrap, m_stretch, m_keepAspect, m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
         connect(c, &QCheckBox::toggled, this, store);
     for (QComboBox* c : {m_halign, m_valign})
         connect(c, &QComboBox::currentIndexChanged, this, store);
@@ -232,6 +234,7 @@ void Designer::loadPanel() {
         m_bandStretch->setChecked(band->stretch);
         m_bandCurrentRow->setChecked(band->currentRowOnly);
         m_bandCurrentRow->setEnabled(band->type == BandType::MasterData);
+        m_bandNewPage->setChecked(band->newPageAfter);
     }
     if (item) {
         m_text->setText(item->text);
@@ -267,6 +270,7 @@ void Designer::storePanel() {
         band->group = m_bandGroup->text();
         band->stretch = m_bandStretch->isChecked();
         band->currentRowOnly = m_bandCurrentRow->isChecked();
+        band->newPageAfter = m_bandNewPage->isChecked();
     }
     if (Item* item = selectedItem()) {
         item->text = m_text->text();

@@ -70,6 +70,7 @@ private:
     QLineEdit* m_bandGroup = nullptr;
     QCheckBox* m_bandStretch = nullptr;
     QCheckBox* m_bandCurrentRow = nullptr;
+    QCheckBox* m_bandNewPage = nullptr;
 
     QGroupBox* m_itemBox = nullptr;
     QLineEdit* m_text = nullptr;

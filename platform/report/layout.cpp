@@ -244,6 +244,7 @@ public:
         m_line = 0;
         m_row = -1;
         m_lastPrinted = -1;
+        m_breakPending = false;
         m_report.assign(m_aggregates.size(), Accumulator());
         m_groups.assign(m_groupHeaders.size(), std::vector<Accumulator>(m_aggregates.size()));
 
@@ -377,6 +378,7 @@ private:
     int m_dataStart = 0;
     int m_row = -1;
     int m_lastPrinted = -1;
+    bool m_breakPending = false;
     int m_line = 0;
     const CompiledBand* m_band = nullptr;
     std::vector<Accumulator> m_report;
@@ -445,8 +447,9 @@ private:
     // not fit above the footers, unless the page holds nothing else yet.
     void placeFlowing(const CompiledBand& cb, bool countsRow = false, int keepWith = 0) {
         Rendered r = render(cb);
-        if (m_y + r.height + keepWith > flowLimit() && m_y > m_dataStart)
+        if ((m_breakPending || m_y + r.height + keepWith > flowLimit()) && m_y > m_dataStart)
             newPage();
+        m_breakPending = false;
         if (countsRow)
             accumulate();
         r = render(cb);
@@ -454,6 +457,7 @@ private:
         m_y += r.height;
         if (countsRow)
             m_lastPrinted = m_row;
+        m_breakPending = cb.band->newPageAfter;
     }
 
     void accumulate() {

@@ -63,6 +63,7 @@ struct Band {
     QString group;               // group header and footer: the expression whose change breaks the group
     bool currentRowOnly = false; // master data: print only the caller's current row
     QList<Item> items;
+    bool newPageAfter = false; // the data after this band starts on a new page (one voucher a page)
 
     bool operator==(const Band&) const = default;
 };

@@ -266,6 +266,7 @@ QByteArray saveTemplate(const Template& t) {
                              {QStringLiteral("height"), QString::number(b.height)},
                              {QStringLiteral("stretch"), QString::number(int(b.stretch))},
                              {QStringLiteral("current-row"), QString::number(int(b.currentRowOnly))},
+                             {QStringLiteral("new-page"), QString::number(int(b.newPageAfter))},
                              {QStringLiteral("group"), quote(b.group)}});
         for (const Item& i : b.items) {
             const int style = (i.bold ? 1 : 0) | (i.italic ? 2 : 0) | (i.underline ? 4 : 0);
@@ -363,13 +364,14 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
             if (t.bands.size() >= kMaxBands)
                 return refuse(QStringLiteral("more than %1 bands").arg(kMaxBands));
             v.expect({QStringLiteral("type"), QStringLiteral("height"), QStringLiteral("stretch"),
-                      QStringLiteral("current-row"), QStringLiteral("group")});
+                      QStringLiteral("current-row"), QStringLiteral("new-page"), QStringLiteral("group")});
             Band b;
             if (v.ok && !bandTypeFromName(v.map.value(QStringLiteral("type")), &b.type))
                 v.bad(QStringLiteral("unknown band type"));
             b.height = v.integer(QStringLiteral("height"), 0, kMaxLength);
             b.stretch = v.boolean(QStringLiteral("stretch"));
             b.currentRowOnly = v.boolean(QStringLiteral("current-row"));
+            b.newPageAfter = v.boolean(QStringLiteral("new-page"));
             b.group = v.text(QStringLiteral("group"), 4096);
             t.bands.append(b);
         } else if (keyword == QLatin1String("item")) {

@@ -281,6 +281,25 @@ private slots:
         QCOMPARE(r->texts(1).first(), QStringLiteral("head2"));
     }
 
+    void groupFooterCanStartANewPage() {
+        MemoryDataSource s({QStringLiteral("pzbh"), QStringLiteral("zy")});
+        for (int i = 0; i < 9; ++i)
+            s.addRow({i / 3 + 1, QStringLiteral("line%1").arg(i)});
+        Template t;
+        t.bands = {fixture::band(BandType::GroupHeader, {fixture::text(0, 300, QStringLiteral("凭证[pzbh]"))},
+                                 60, QStringLiteral("pzbh")),
+                   fixture::band(BandType::MasterData, {fixture::text(0, 300, QStringLiteral("[zy]"))}),
+                   fixture::band(BandType::GroupFooter, {fixture::text(0, 300, QStringLiteral("[COUNT()]"))},
+                                 60, QStringLiteral("pzbh"))};
+        t.bands[2].newPageAfter = true;
+        QString error;
+        auto r = prepareReport(t, &s, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->pages.size(), 3); // one voucher a page, no empty page after the last
+        QCOMPARE(r->texts(1), QStringList({"凭证2", "line3", "line4", "line5", "3"}));
+        QVERIFY(loadTemplate(saveTemplate(t), &error)->bands[2].newPageAfter);
+    }
+
     void currentRowOnlyAndCursorRestored() {
         // A source that moves its cursor while it is read.
         struct Moving : MemoryDataSource {
@@ -398,8 +417,8 @@ private slots:
         QTest::newRow("bad colour") << replace("color=#000000", "color=red");
         QTest::newRow("bad expression") << replace("[SUM(jfje)]", "[SUM(jfje]");
         QTest::newRow("footer without header")
-            << replace("type=group-footer height=60 stretch=0 current-row=0 group=\"yf\"",
-                       "type=group-footer height=60 stretch=0 current-row=0 group=\"kmdm\"");
+            << replace("type=group-footer height=60 stretch=0 current-row=0 new-page=0 group=\"yf\"",
+                       "type=group-footer height=60 stretch=0 current-row=0 new-page=0 group=\"kmdm\"");
         QTest::newRow("object before band")
             << replace("\nband type=title", "\nitem kind=line\nband type=title");
         QTest::newRow("unknown line") << replace("\nend\n", "\nexec rm\nend\n");
