@@ -48,12 +48,8 @@ void chart(LedgerSet& set)
 // A stored voucher of `preparer`, written as the save writes it.
 quint16 storedVoucher(LedgerSet& set, const QString& preparer, quint16 number = 0, const QDate& date = kMarch)
 {
-    const QString me = sys().operator_name;
-    sys().operator_name = preparer;
-    const quint16 n = set.saveVoucher(date, {LedgerSet::line("1002", "100", "0"), LedgerSet::line("2001", "0", "100")},
-                                      number);
-    sys().operator_name = me;
-    return n;
+    return set.saveVoucherAs(preparer, date, {LedgerSet::line("1002", "100", "0"), LedgerSet::line("2001", "0", "100")},
+                             number);
 }
 
 } // namespace
