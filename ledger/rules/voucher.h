@@ -60,21 +60,8 @@ struct VoucherOutcome {
     int line = 0;       // 1-based line the message is about, 0 for the header
     bool written = false; // something was written to the database
 
-    static VoucherOutcome success(bool written = false)
-    {
-        VoucherOutcome o;
-        o.written = written;
-        return o;
-    }
-    static VoucherOutcome refused(const QString& text, VoucherFocus focus = VoucherFocus::None, int line = 0)
-    {
-        VoucherOutcome o;
-        o.ok = false;
-        o.message = text;
-        o.focus = focus;
-        o.line = line;
-        return o;
-    }
+    static VoucherOutcome success(bool written = false);
+    static VoucherOutcome refused(const QString& text, VoucherFocus focus = VoucherFocus::None, int line = 0);
 };
 
 // Asked with the question text; true means Yes.
@@ -209,7 +196,7 @@ inline const QString reviewDone = QStringLiteral("该凭证已经复核过   ");
 inline const QString reviewOwn = QStringLiteral("复核、制单不能是同一个人   ");
 inline const QString reviewFailed = QStringLiteral("凭证复核失败   ");
 // "第" N and the line text.
-inline QString lineMessage(int line, const QString& text) { return QStringLiteral("第") + QString::number(line) + text; }
+QString lineMessage(int line, const QString& text);
 } // namespace voucher_text
 
 } // namespace ledger
