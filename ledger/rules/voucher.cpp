@@ -177,6 +177,12 @@ bool Voucher::load(const VoucherKey& key)
     return true;
 }
 
+bool Voucher::is_pz_modified(bool linesEdited) const
+{
+    return m_state == New || m_linesRemoved || linesEdited || header.number != m_loadedKey.pzbh
+        || header.attachments != m_loadedAttachments || header.date != m_loadedDate;
+}
+
 void Voucher::removeLine(int index)
 {
     if (index < 0 || size_t(index) >= lines.size())

@@ -105,6 +105,10 @@ public:
     // no lines (the voucher is then left as it was).
     bool load(const VoucherKey& key);
 
+    // Anything to save: a new voucher always, a stored one when a stored line
+    // was removed, `linesEdited` (the form's own pending line changes), or
+    // the header's number, date or attachments differ from the loaded ones.
+    bool is_pz_modified(bool linesEdited) const;
     // Removes a line (a stored one sets the lines-removed flag).
     void removeLine(int index);
     // Drops the lines without account; false when no line is left.

@@ -153,6 +153,8 @@ void TestVoucher::onlyBlankLinesIsNothingToSave()
     Voucher v(set.conn());
     v.startNew();
     QCOMPARE(v.lines.size(), size_t(10));
+    // A new voucher counts as modified, yet ten blank lines are nothing to save.
+    QVERIFY(v.is_pz_modified(false));
     const VoucherOutcome o = v.save_pz(yes);
     QVERIFY(o.ok);
     QVERIFY(!o.written);
@@ -506,11 +508,18 @@ void TestVoucher::removedStoredLineIsNoted()
     storedVoucher(set, QStringLiteral("张三"), 1);
     Voucher v(set.conn());
     QVERIFY(v.load({2024, 3, 1}));
+    QVERIFY(!v.is_pz_modified(false));
+    QVERIFY(v.is_pz_modified(true));
     v.lines.push_back(VoucherLine());
     v.removeLine(2);
     QVERIFY(!v.linesRemoved());
+    QVERIFY(!v.is_pz_modified(false));
+    v.header.attachments = 2;
+    QVERIFY(v.is_pz_modified(false));
+    v.header.attachments = 0;
     v.removeLine(0);
     QVERIFY(v.linesRemoved());
+    QVERIFY(v.is_pz_modified(false));
     v.lines.push_back(LedgerSet::line("1002", "100", "0"));
     QVERIFY(v.save_pz(yes).ok);
     QVERIFY(!v.linesRemoved());
