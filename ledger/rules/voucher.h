@@ -190,15 +190,15 @@ inline const QString reviewedOrPosted = QStringLiteral("已复核或登帐的凭
 inline const QString numberUsed = QStringLiteral("凭证号已使用,请修改凭证号 ");
 inline const QString deleteReviewedOrPosted = QStringLiteral("已复核或登帐的凭证不能删除 ");
 inline const QString confirmDelete = QStringLiteral("是否删除当前凭证? ");
-inline const QString saveFailed = QStringLiteral("凭证保存失败，请重新保存   ");
-inline const QString deleteFailed = QStringLiteral("凭证删除失败   ");
+inline const QString saveFailed = QStringLiteral("凭证保存失败，请重新保存");
+inline const QString deleteFailed = QStringLiteral("凭证删除失败");
 inline const QString modified = QStringLiteral("pz_modified");
 // Review in the form.
 inline const QString reviewSaveFirst = QStringLiteral("修改保存后再复核   ");
 inline const QString reviewPosted = QStringLiteral("该凭证已经登帐   ");
 inline const QString reviewDone = QStringLiteral("该凭证已经复核过   ");
 inline const QString reviewOwn = QStringLiteral("复核、制单不能是同一个人   ");
-inline const QString reviewFailed = QStringLiteral("凭证复核失败   ");
+inline const QString reviewFailed = QStringLiteral("凭证复核失败");
 // "第" N and the line text.
 QString lineMessage(int line, const QString& text);
 } // namespace voucher_text
