@@ -572,6 +572,14 @@ void TestVoucher::deleteRefusals()
     QVERIFY(v.load({2024, 3, 2}));
     QCOMPARE(v.delete_pz(yes).message, QStringLiteral("已复核或登帐的凭证不能删除 "));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 4);
+    // A failing delete removes nothing and says so.
+    set.conn().exec(QStringLiteral("update account set fhbz = 0, jzbz = 0"));
+    set.conn().exec(QStringLiteral("create trigger fail_delete before delete on account when old.pzfl = 2 "
+                                   "begin select raise(abort, 'injected'); end"));
+    QVERIFY(v.load({2024, 3, 2}));
+    QCOMPARE(v.delete_pz(yes).message, vt::deleteFailed);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 4);
+    QCOMPARE(v.loadedKey(), (VoucherKey{2024, 3, 2}));
 }
 
 void TestVoucher::reviewInForm()
