@@ -18,11 +18,11 @@ namespace {
 const QDate kMarch(2024, 3, 15);
 
 // "code,debit,credit,summary" per line.
-std::vector<VoucherLine> linesOf(const QStringList& specs)
+std::vector<VoucherLine> linesOf(const QStringList& rows)
 {
     std::vector<VoucherLine> out;
-    for (const QString& spec : specs) {
-        const QStringList p = spec.split(QLatin1Char(','));
+    for (const QString& row : rows) {
+        const QStringList p = row.split(QLatin1Char(','));
         VoucherLine l;
         l.itembm = p.value(0);
         l.jfje = Money::parse(p.value(1)).value_or(Money());
