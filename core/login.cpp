@@ -54,7 +54,7 @@ Tlogin::Tlogin(QWidget* parent) : QDialog(parent), m_iniPath(serverlink::iniPath
     BitBtn2 = buttons[1];
 
     connect(RadioButton1, &QRadioButton::toggled, this, &Tlogin::RadioButtonClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tlogin::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { loginframe::guarded([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     // The dialog is shown right after it is made; its entries are ready then.
     FormShow();

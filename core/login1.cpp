@@ -6,6 +6,7 @@
 #include "dm1pas.h"
 #include "login2.h"
 #include "login3.h"
+#include "schema.h"
 #include "loginframe.h"
 #include "syspublic.h"
 
@@ -27,6 +28,14 @@ public:
         if (index.column() != columnOf(QStringLiteral("ztmc")))
             f &= ~Qt::ItemIsEditable;
         return f;
+    }
+    // A name longer than the register holds is not taken.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override
+    {
+        if (role == Qt::EditRole && index.column() == columnOf(QStringLiteral("ztmc"))
+            && value.toString().size() > schema::kSetNameWidth)
+            return false;
+        return db::DatasetModel::setData(index, value, role);
     }
 };
 
@@ -56,40 +65,40 @@ Tlogin1::Tlogin1(QWidget* parent) : QDialog(parent)
     BitBtn2 = buttons[1];
     BitBtn3 = buttons[2];
     BitBtn4 = buttons[3];
-    connect(BitBtn1, &QPushButton::clicked, this, &Tlogin1::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { loginframe::guarded([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, &Tlogin1::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Tlogin1::BitBtn4Click);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { loginframe::guarded([this] { BitBtn3Click(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { loginframe::guarded([this] { BitBtn4Click(); }); });
     // A double-click opens the set; a name is edited by typing over it.
     cxGrid1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                              | QAbstractItemView::AnyKeyPressed);
     connect(cxGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
-            BitBtn1Click();
+            loginframe::guarded([this] { BitBtn1Click(); });
     });
     connect(cxGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        m_model->post();
         const QString field = m_model->headerData(section, Qt::Horizontal, Qt::UserRole).toString();
         const bool ascending = m_register->sort().compare(field + QStringLiteral(" asc"), Qt::CaseInsensitive) != 0;
+        loginframe::guarded([this] { m_model->post(); });
         m_register->setSort(field + (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc")));
         cxGrid1->horizontalHeader()->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         cxGrid1->horizontalHeader()->setSortIndicatorShown(true);
         setCurrentRow(0);
     });
-    FormShow();
+    loginframe::guarded([this] { FormShow(); });
 }
 
 Tlogin1::~Tlogin1() = default;
 
 void Tlogin1::FormShow()
 {
+    m_register = new db::Query(&dm1->ADOConnection2, this);
+    m_model = new RegisterModel(m_register, this);
     db::Connection& master = dm1->ADOConnection2;
     if (!accountsets::registerExists(master) && !accountsets::firstRunSetup(master, sys().exe_dir))
         show_info(QStringLiteral("初始化帐套出现错误。   "));
-    m_register = new db::Query(&master, this);
     m_register->setLockType(db::LockType::Optimistic);
     m_register->setSql(QStringLiteral("select * from zwcl_ztmc order by id"));
-    m_model = new RegisterModel(m_register, this);
     m_model->setCaption(QStringLiteral("code"), QStringLiteral("帐套代码"));
     m_model->setCaption(QStringLiteral("ztmc"), QStringLiteral("帐套名称"));
     cxGrid1->setModel(m_model);
@@ -126,8 +135,8 @@ void Tlogin1::setCurrentRow(int row)
 void Tlogin1::done(int result)
 {
     // A name still being edited is written when the chooser closes.
-    if (m_register && m_register->isOpen())
-        m_model->post();
+    if (m_register->isOpen())
+        loginframe::guarded([this] { m_model->post(); });
     QDialog::done(result);
 }
 

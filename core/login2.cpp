@@ -68,24 +68,25 @@ Tlogin2::Tlogin2(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
     const auto buttons = loginframe::buttons(this, column, {QStringLiteral("进入系统"), QStringLiteral("取消")});
     BitBtn1 = buttons[0];
     BitBtn2 = buttons[1];
-    connect(BitBtn1, &QPushButton::clicked, this, &Tlogin2::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { loginframe::guarded([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    FormShow();
+    loginframe::guarded([this] { FormShow(); });
 }
 
 Tlogin2::~Tlogin2() = default;
 
 void Tlogin2::FormShow()
 {
+    m_model = new db::DatasetModel(nullptr, this);
     m_operators = new db::Query(&dm1->ADOConnection1, this);
     m_operators->setLockType(db::LockType::ReadOnly);
     // The confirmation before a set is deleted proves the administrator only.
     m_operators->setSql(m_mode == Mode::Confirm ? QStringLiteral("select * from czyxx where id = 1 order by id")
                                                 : QStringLiteral("select * from czyxx order by id"));
-    m_operators->open();
-    m_model = new db::DatasetModel(m_operators, this);
     m_model->setReadOnly(true);
     ListBox1->setModel(m_model);
+    m_operators->open();
+    m_model->setQuery(m_operators);
     ListBox1->setModelColumn(m_model->columnOf(QStringLiteral("name")));
     connect(ListBox1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -106,7 +107,7 @@ void Tlogin2::setCurrentOperator(int row)
 
 void Tlogin2::BitBtn1Click()
 {
-    if (m_operators->isEmpty()) {
+    if (!m_operators->isOpen() || m_operators->isEmpty()) {
         // Nobody to log in as: no password matches.
         show_info(QStringLiteral("请重新输入密码！   "));
         return;

@@ -97,7 +97,7 @@ Tlogin3::Tlogin3(QWidget* parent) : QDialog(parent)
     const auto buttons = loginframe::buttons(this, column, {QStringLiteral("确定"), QStringLiteral("取消")});
     BitBtn1 = buttons[0];
     BitBtn2 = buttons[1];
-    connect(BitBtn1, &QPushButton::clicked, this, &Tlogin3::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { loginframe::guarded([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     FormShow();
 }

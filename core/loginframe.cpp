@@ -61,6 +61,15 @@ QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringL
     return made;
 }
 
+void guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const db::Error& e) {
+        show_error(e.message());
+    }
+}
+
 bool connectSet(const QString& code)
 {
     db::Connection& set = dm1->ADOConnection1;
