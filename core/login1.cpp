@@ -181,11 +181,11 @@ void Tlogin1::BitBtn3Click()
 {
     m_model->post();
     Tlogin3 dialog(this);
-    if (dialogs::exec(&dialog) == QDialog::Accepted) {
-        openList();
-        if (m_register->isOpen())
-            setCurrentRow(m_model->rowCount() - 1);
-    }
+    const bool made = dialogs::exec(&dialog) == QDialog::Accepted;
+    // Reread also when the new set was registered but could not be connected.
+    openList();
+    if (made && m_register->isOpen())
+        setCurrentRow(m_model->rowCount() - 1);
 }
 
 void Tlogin1::BitBtn4Click()
