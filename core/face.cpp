@@ -1,5 +1,6 @@
 #include "face.h"
 
+#include "pictures.h"
 #include "syspublic.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ namespace {
 
 QPixmap splashPicture()
 {
-    QPixmap pm(QStringLiteral(":/pictures/splash.png"));
+    QPixmap pm = jpegResource(QStringLiteral(":/pictures/splash.jpg"));
     if (!pm.isNull())
         return pm;
     // Drawn when the picture resource is missing, so start-up never fails on it.

@@ -168,6 +168,70 @@ const QList<ToolButton>& toolButtons()
     return buttons;
 }
 
+const QList<NavSection>& navigation()
+{
+    static const QList<NavSection> sections = {
+        {QStringLiteral("日常帐务"),
+         {{QStringLiteral("凭证录入"), "N70"},
+          {QStringLiteral("月末结转"), "N80"},
+          {QStringLiteral("凭证复核"), "N72"},
+          {QStringLiteral("凭证查询"), "N71"},
+          {QStringLiteral("凭证汇总"), "N78"},
+          {QStringLiteral("凭证登帐"), "N76"},
+          {QStringLiteral("损益结转"), "N73"},
+          {QStringLiteral("试算平衡"), "N79"}}},
+        {QStringLiteral("帐本查询"),
+         {{QStringLiteral("日记帐"), "N85"},
+          {QStringLiteral("明细帐"), "N86"},
+          {QStringLiteral("多栏帐"), "N87"},
+          {QStringLiteral("总   帐"), "N88"},
+          {QStringLiteral("会计报表"), "N102"},
+          {QStringLiteral("现金流量拆分"), "N91"},
+          {QStringLiteral("代码设置"), "N3"},
+          {QStringLiteral("现金流量初值"), "N90"}}},
+        {QStringLiteral("辅助核算"),
+         {{QStringLiteral("部门总帐"), "N93"},
+          {QStringLiteral("部门明细帐"), "N94"},
+          {QStringLiteral("部门科目总帐"), "N95"},
+          {QStringLiteral("部门科目明细帐"), "N96"},
+          {QStringLiteral("项目总帐"), "N98"},
+          {QStringLiteral("项目明细帐"), "N99"},
+          {QStringLiteral("项目科目总帐"), "N100"},
+          {QStringLiteral("项目科目明细帐"), "N101"}}},
+        {QStringLiteral("工资核算"),
+         {{QStringLiteral("员工信息"), "MenuItem40"},
+          {QStringLiteral("工资项目"), "MenuItem41"},
+          {QStringLiteral("工资数据录入"), "MenuItem42"},
+          {QStringLiteral("制作工资凭证"), "MenuItem43"},
+          {QStringLiteral("打印工资条"), "MenuItem44"},
+          {QStringLiteral("工资发放表"), "MenuItem45"},
+          {QStringLiteral("工资汇总表"), "MenuItem46"}}},
+        {QStringLiteral("固定资产"),
+         {{QStringLiteral("资产增加"), "MenuItem51"},
+          {QStringLiteral("资产减少"), "MenuItem53"},
+          {QStringLiteral("工作量录入"), "MenuItem52"},
+          {QStringLiteral("计提折旧"), "MenuItem54"},
+          {QStringLiteral("折旧凭证"), "MenuItem55"}}},
+        {QStringLiteral("系统管理"),
+         {{QStringLiteral("用户及权限"), "MenuItem65"},
+          {QStringLiteral("修改口令"), "MenuItem66"},
+          {QStringLiteral("更换操作员"), "MenuItem69"},
+          {QStringLiteral("更换帐套"), "MenuItem70"},
+          {QStringLiteral("备份数据"), "MenuItem63"},
+          {QStringLiteral("恢复数据"), "MenuItem64"},
+          {QStringLiteral("帐套信息"), "MenuItem68"},
+          {QStringLiteral("查看日志"), "MenuItem67"}}},
+        {QStringLiteral("基础数据"),
+         {{QStringLiteral("科目字典"), "MenuItem18"},
+          {QStringLiteral("科目年初"), "MenuItem20"},
+          {QStringLiteral("凭证摘要"), "MenuItem17"},
+          {QStringLiteral("外币种类"), "MenuItem19"},
+          {QStringLiteral("部门编码"), "MenuItem21"},
+          {QStringLiteral("项目编码"), "MenuItem22"}}},
+    };
+    return sections;
+}
+
 QString instanceName(const QString& className)
 {
     return className.startsWith(u'T') ? className.mid(1) : className;

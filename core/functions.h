@@ -43,6 +43,19 @@ struct ToolButton {
 };
 const QList<ToolButton>& toolButtons();
 
+// The navigation page: seven sections, each a list of labels (with their
+// pictures) and the menu item every label runs. Labels differ from the menu
+// captions, so the binding is by component name.
+struct NavLink {
+    QString label;
+    QString component;
+};
+struct NavSection {
+    QString button;
+    QList<NavLink> links;
+};
+const QList<NavSection>& navigation();
+
 // Instance name of a window class: the class name without its leading T.
 QString instanceName(const QString& className);
 

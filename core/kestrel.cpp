@@ -9,6 +9,7 @@
 #include "windows.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <memory>
 
@@ -29,6 +30,10 @@ int main(int argc, char* argv[])
 
     face.reset();
     QApplication::setApplicationName(QString::fromLatin1(kProductName));
+    // Without a window manager (a bare X server) maximising does nothing, so
+    // the window is given the screen's size first.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     return QApplication::exec();
 }

@@ -1,0 +1,13 @@
+#include "u_update.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brightmere"));
+    TF_Update window(QApplication::applicationDirPath(), QFileInfo(QApplication::applicationFilePath()).fileName());
+    window.show();
+    return app.exec();
+}
