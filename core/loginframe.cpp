@@ -13,8 +13,8 @@
 
 namespace loginframe {
 
-QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& heading, const QStringList& lines)
-{
+QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& heading,
+                   const QStringList& lines) {
     dialog->setWindowTitle(caption);
     dialog->setModal(true);
     dialog->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -43,8 +43,7 @@ QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& headi
     return column;
 }
 
-QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringList& texts)
-{
+QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringList& texts) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     QList<QPushButton*> made;
@@ -61,8 +60,7 @@ QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringL
     return made;
 }
 
-void guarded(const std::function<void()>& handler)
-{
+void guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const db::Error& e) {
@@ -70,8 +68,7 @@ void guarded(const std::function<void()>& handler)
     }
 }
 
-bool connectSet(const QString& code)
-{
+bool connectSet(const QString& code) {
     db::Connection& set = dm1->ADOConnection1;
     set.close();
     set.setConnectionString(sys().base_conn_str + code);

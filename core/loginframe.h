@@ -2,11 +2,11 @@
 // The common frame of the login dialogs: a picture on the left, the bold navy
 // heading and the explaining lines, then the dialog's own controls.
 
-#include <QString>
 #include <QList>
+#include <QString>
 
-#include <functional>
 #include <QStringList>
+#include <functional>
 
 class QDialog;
 class QPushButton;

@@ -6,6 +6,8 @@
 #include "login3.h"
 #include "loginfixture.h"
 #include "main.h"
+#include "password.h"
+#include "syspublic.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -14,8 +16,7 @@
 
 namespace {
 
-void registerLoginWindows()
-{
+void registerLoginWindows() {
     formfactory::registerWindow("Tlogin", [] { return new Tlogin; });
     formfactory::registerWindow("Tlogin1", [] { return new Tlogin1; });
     formfactory::registerWindow("Tlogin2", [] { return new Tlogin2; });
@@ -24,8 +25,8 @@ void registerLoginWindows()
 // Answers the chooser: `inside` runs on it first (it may answer further
 // dialogs), then 下一步 opens the current set with the administrator's empty
 // password, or the chooser is cancelled.
-void answerChooser(dialogs::ScriptedResponder& answers, bool open, std::function<void(Tlogin1*)> inside = {})
-{
+void answerChooser(dialogs::ScriptedResponder& answers, bool open,
+                   std::function<void(Tlogin1*)> inside = {}) {
     answers.answerExec([&answers, open, inside](QDialog* d) {
         auto* chooser = qobject_cast<Tlogin1*>(d);
         if (inside)
@@ -43,7 +44,9 @@ void answerChooser(dialogs::ScriptedResponder& answers, bool open, std::function
     });
 }
 
-QStringList statusBar(const Tmainform& m) { return {m.statusPanel(0), m.statusPanel(1), m.statusPanel(2)}; }
+QStringList statusBar(const Tmainform& m) {
+    return {m.statusPanel(0), m.statusPanel(1), m.statusPanel(2)};
+}
 
 } // namespace
 
@@ -52,8 +55,7 @@ class TestLoginChain : public QObject {
 private slots:
     void cleanup() { formfactory::unregisterAll(); }
 
-    void firstStartReachesTheMainWindowAndACancelledChangeOfSetKeepsIt()
-    {
+    void firstStartReachesTheMainWindowAndACancelledChangeOfSetKeepsIt() {
         LoginFixture fx;
         fx.master().close();
         registerLoginWindows();
@@ -102,8 +104,7 @@ private slots:
         QCOMPARE(sys().set_code, QString("NEW1"));
     }
 
-    void cancellingTheServerDialogClosesTheMainWindow()
-    {
+    void cancellingTheServerDialogClosesTheMainWindow() {
         LoginFixture fx;
         registerLoginWindows();
         dialogs::ScriptedResponder answers;
