@@ -6,6 +6,7 @@
 #include "serverlink.h"
 #include "syspublic.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -118,6 +119,18 @@ private slots:
         QVERIFY(!QFileInfo::exists(fx.iniFile()));
         // The entries stay for the user to correct.
         QCOMPARE(d.Edit1->text(), server);
+    }
+
+    void dataFolderIsBesideTheProgramUnlessASettingNamesOne()
+    {
+        LoginFixture fx;
+        QCOMPARE(serverlink::dataFolder(fx.path("prog")), fx.dataDir());
+        const QByteArray forced = qgetenv("KESTREL_DATA_DIR");
+        qunsetenv("KESTREL_DATA_DIR");
+        const QString beside = serverlink::dataFolder(fx.path("prog"));
+        qputenv("KESTREL_DATA_DIR", forced);
+        QCOMPARE(beside, QDir(fx.path("prog")).filePath("data"));
+        QVERIFY(QFileInfo(beside).isDir());
     }
 
     void baseStringFollowsTheAuthenticationOption_data() {
