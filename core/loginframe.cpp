@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace loginframe {
 
 QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& heading,
@@ -65,6 +67,8 @@ void guarded(const std::function<void()>& handler) {
         handler();
     } catch (const db::Error& e) {
         show_error(e.message());
+    } catch (const std::exception& e) {
+        show_error(QString::fromLocal8Bit(e.what()));
     }
 }
 

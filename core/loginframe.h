@@ -22,8 +22,8 @@ QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& headi
 // in order; the first is the default button and answers Enter.
 QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringList& texts);
 
-// Runs a handler; a database error it does not handle itself ends it in the
-// error box, and the dialog stays open.
+// Runs a handler; a database error (or any other failure) it does not handle
+// itself ends it in the error box, and the dialog stays open.
 void guarded(const std::function<void()>& handler);
 
 // Connects the open set's connection to the set `code` ("数据库连接失败！    "

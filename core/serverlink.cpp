@@ -10,6 +10,8 @@
 #include <QSysInfo>
 #include <QTemporaryFile>
 
+#include <stdexcept>
+
 namespace serverlink {
 
 namespace {
@@ -44,7 +46,12 @@ Entries readIni(const QString& path, const secret::Protector& protector, bool* p
     Entries e;
     e.server = ini.value(key("name"), QString::fromLatin1(kLocal)).toString();
     e.user = ini.value(key("user"), QStringLiteral("sa")).toString();
-    e.password = protector.reveal(ini.value(key("mm")).toString(), passwordWasPlain);
+    try {
+        e.password = protector.reveal(ini.value(key("mm")).toString(), passwordWasPlain);
+    } catch (const std::runtime_error&) {
+        // Without this user's key the password cannot be recovered; it is asked again.
+        e.password.clear();
+    }
     const QString fs = ini.value(key("fs"), QStringLiteral("1")).toString().trimmed();
     e.windowsAuth = fs == QLatin1String("1") || fs.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return e;
