@@ -121,8 +121,7 @@ private slots:
         QCOMPARE(d.Edit1->text(), server);
     }
 
-    void dataFolderIsBesideTheProgramUnlessASettingNamesOne()
-    {
+    void dataFolderIsBesideTheProgramUnlessASettingNamesOne() {
         LoginFixture fx;
         QCOMPARE(serverlink::dataFolder(fx.path("prog")), fx.dataDir());
         const QByteArray forced = qgetenv("KESTREL_DATA_DIR");

@@ -102,6 +102,27 @@ private slots:
         QCOMPARE(fx.set().databaseName(), QString("NEW1"));
         QCOMPARE(m.statusPanel(0), QString("帐套：新公司"));
         QCOMPARE(sys().set_code, QString("NEW1"));
+
+        // 更换帐套: the sample set is deleted in the chooser (with the
+        // administrator's confirmation), then the chooser is cancelled; the
+        // open set, its operator and the menu stay as they were.
+        const QStringList onNew = statusBar(m);
+        answerChooser(answers, false, [&answers](Tlogin1* chooser) {
+            chooser->setCurrentRow(0);
+            answers.answer(dialogs::Button::Yes);
+            answers.answerExec([](QDialog* d) {
+                qobject_cast<Tlogin2*>(d)->BitBtn1Click();
+                return -1;
+            });
+            chooser->BitBtn4Click();
+        });
+        m.runFunction("MenuItem70", false);
+        QVERIFY(!fx.setExists("test"));
+        QCOMPARE(fx.set().databaseName(), QString("NEW1"));
+        QVERIFY(fx.set().isOpen());
+        QCOMPARE(statusBar(m), onNew);
+        QVERIFY(m.menuItem("N76")->isEnabled());
+        QCOMPARE(answers.unexpected(), 0);
     }
 
     void cancellingTheServerDialogClosesTheMainWindow() {
