@@ -122,7 +122,7 @@ private slots:
         QVERIFY(fx.set().isOpen());
         QCOMPARE(statusBar(m), onNew);
         QVERIFY(m.menuItem("N76")->isEnabled());
-        QCOMPARE(answers.unexpected(), 0);
+        QCOMPARE(answers.messageTexts(), QStringList({"成功完成！   ", "确实要删除吗?    "}));
     }
 
     void cancellingTheServerDialogClosesTheMainWindow() {
