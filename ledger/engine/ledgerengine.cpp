@@ -116,12 +116,15 @@ using VoucherLines = QHash<VoucherKey, std::vector<Line>>;
 
 VoucherLines readVouchers(db::Connection& connection, const PeriodOptions& o, const CodeRange& range)
 {
-    QVariantList values{o.year, o.firstMonth, o.lastMonth, o.minPosted};
-    const QString sql =
-        QStringLiteral("select ") + lineColumns(QStringLiteral("a")) +
-        QStringLiteral(" from account a where a.kjnf = ? and a.kjyf >= ? and a.kjyf <= ? and exists (select 1 from "
-                       "account b where b.kjnf = a.kjnf and b.kjyf = a.kjyf and b.pzbh = a.pzbh and b.jzbz >= ? and ") +
-        rangeSql(QStringLiteral("b.itembm"), range, values) + QStringLiteral(") order by a.kjyf, a.pzbh, a.pzfl");
+    // The vouchers are found through the year's lines of the range (by the
+    // year and code index), then read whole by their key for the months.
+    QVariantList values{o.year, o.minPosted};
+    QString sql = QStringLiteral("select ") + lineColumns(QStringLiteral("a")) +
+                  QStringLiteral(" from (select distinct kjnf, kjyf, pzbh from account where kjnf = ? and jzbz >= ? and ") +
+                  rangeSql(QStringLiteral("itembm"), range, values) +
+                  QStringLiteral(") k join account a on a.kjnf = k.kjnf and a.kjyf = k.kjyf and a.pzbh = k.pzbh "
+                                 "where a.kjyf >= ? and a.kjyf <= ? order by a.kjyf, a.pzbh, a.pzfl");
+    values << o.firstMonth << o.lastMonth;
     VoucherLines out;
     Reader r(connection, sql, values);
     while (r.next()) {
