@@ -10,7 +10,7 @@ namespace ledger {
 
 bool bookOrderLess(const Line& a, const Line& b)
 {
-    return std::tie(a.rq, a.pzbh, a.pzfl, a.kjyf) < std::tie(b.rq, b.pzbh, b.pzfl, b.kjyf);
+    return std::tie(a.rqOrder, a.pzbh, a.pzfl, a.kjyf) < std::tie(b.rqOrder, b.pzbh, b.pzfl, b.kjyf);
 }
 
 Reader::Reader(db::Connection& connection, const QString& sql, const QVariantList& values)
@@ -50,10 +50,46 @@ std::optional<Rate> Reader::rate(int column) const
     return v.value<Rate>();
 }
 
-QDate Reader::date(int column) const
+namespace {
+
+int digits(QStringView s, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss[...]", the form dates are kept in as
+// text; read without a time-zone lookup, which a year of lines would repeat
+// for every line.
+bool readDateText(QStringView s, QDate& date, QTime& time)
+{
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+        return false;
+    date = QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+    time = QTime(0, 0);
+    if (s.size() >= 19 && (s[10] == u' ' || s[10] == u'T') && s[13] == u':' && s[16] == u':')
+        time = QTime(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
+    return date.isValid() && time.isValid();
+}
+
+} // namespace
+
+QDateTime Reader::dateTime(int column) const
 {
     const QVariant v = m_query.value(column);
-    return v.isNull() ? QDate() : db::Engine::parseDateTime(v).date();
+    if (v.isNull())
+        return QDateTime();
+    QDate date;
+    QTime time;
+    if (v.typeId() == QMetaType::QString && readDateText(v.toString(), date, time))
+        return QDateTime(date, time, Qt::UTC);
+    return db::Engine::parseDateTime(v);
 }
 
 QString lineColumns(const QString& alias)
@@ -74,7 +110,9 @@ Line readLine(const Reader& r)
     l.kjyf = r.integer(0);
     l.pzbh = r.integer(1);
     l.pzfl = r.integer(2);
-    l.rq = r.date(3);
+    const QDateTime rq = r.dateTime(3);
+    l.rq = rq.date();
+    l.rqOrder = rq.isValid() ? l.rq.toJulianDay() * 86400000 + rq.time().msecsSinceStartOfDay() : 0;
     l.itembm = r.text(4);
     l.pzzy = r.text(5);
     l.jfje = r.money(6);

@@ -7,6 +7,7 @@
 #include "money.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -26,6 +27,7 @@ struct Line {
     int pzbh = 0;
     int pzfl = 0;
     QDate rq;
+    qint64 rqOrder = 0; // the stored date with its time as one number, for the book order
     QString itembm;
     QString pzzy;
     Money jfje, dfje;
@@ -55,7 +57,7 @@ public:
     Money money(int column) const;
     std::optional<Money> moneyOrEmpty(int column) const;
     std::optional<Rate> rate(int column) const;
-    QDate date(int column) const;
+    QDateTime dateTime(int column) const;
 
 private:
     QString m_sql;
