@@ -4,6 +4,7 @@
 #include "dm1pas.h"
 #include "formfactory.h"
 #include "functions.h"
+#include "statusbar.h"
 #include "syspublic.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSettings>
@@ -146,23 +146,13 @@ void Tmainform::buildToolBar()
 
 void Tmainform::buildStatusBar()
 {
-    auto* bar = new QWidget(Panel1);
-    bar->setObjectName(QStringLiteral("dxStatusBar1"));
-    bar->setFixedHeight(21);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    const int widths[] = {230, 150, 150, 0};
-    for (int w : widths) {
-        auto* panel = new QLabel(bar);
-        panel->setAlignment(Qt::AlignCenter);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (w)
-            panel->setFixedWidth(w);
-        layout->addWidget(panel, w ? 0 : 1);
-        m_panels << panel;
-    }
-    m_panelLayout->addWidget(bar);
+    dxStatusBar1 = new controls::StatusBar(Panel1);
+    dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
+    dxStatusBar1->setFixedHeight(21);
+    dxStatusBar1->setSizeGripEnabled(false);
+    for (int width : {230, 150, 150, 0})
+        dxStatusBar1->addPanel(width, Qt::AlignCenter);
+    m_panelLayout->addWidget(dxStatusBar1);
 }
 
 QAction* Tmainform::menuItem(const QString& component) const
@@ -172,16 +162,9 @@ QAction* Tmainform::menuItem(const QString& component) const
 
 QToolButton* Tmainform::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
 
-void Tmainform::setStatusPanel(int index, const QString& text)
-{
-    if (index >= 0 && index < m_panels.size())
-        m_panels[index]->setText(text);
-}
+void Tmainform::setStatusPanel(int index, const QString& text) { dxStatusBar1->setPanelText(index, text); }
 
-QString Tmainform::statusPanel(int index) const
-{
-    return index >= 0 && index < m_panels.size() ? m_panels[index]->text() : QString();
-}
+QString Tmainform::statusPanel(int index) const { return dxStatusBar1->panelText(index); }
 
 void Tmainform::applyRights(const std::function<bool(const QString&)>& hasRight)
 {

@@ -7,13 +7,16 @@
 #include <functional>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+
+namespace controls {
+class StatusBar;
+}
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
@@ -39,6 +42,7 @@ public:
     // The client panel the navigation page docks into.
     QWidget* Panel1 = nullptr;
     QTimer* Timer1 = nullptr;
+    controls::StatusBar* dxStatusBar1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,7 +60,6 @@ private:
 
     QVBoxLayout* m_panelLayout = nullptr;
     QToolBar* m_toolBar = nullptr;
-    QList<QLabel*> m_panels;
     bool m_shown = false;
 };
 

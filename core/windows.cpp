@@ -4,10 +4,12 @@
 #include "calcu.h"
 #include "daohang.h"
 #include "formfactory.h"
+#include "printform.h"
 
 void register_windows()
 {
     formfactory::registerWindow(QStringLiteral("Tdaohang"), [] { return new Tdaohang; });
     formfactory::registerWindow(QStringLiteral("TAbout"), [] { return new TAbout; });
     formfactory::registerWindow(QStringLiteral("Tcalcu"), [] { return new Tcalcu; });
+    formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
 }

@@ -25,3 +25,8 @@ QStringList coreTablesDdl()
         QStringLiteral("create table bmbm (id int, parent int, bmbm varchar(12) not null primary key, bmmc varchar(40))"),
     };
 }
+
+QStringList reportDdl()
+{
+    return {QStringLiteral("create table report (form varchar(50) not null, id int, reportname varchar(50), report blob)")};
+}

@@ -27,3 +27,5 @@ private:
 
 // The tables the core routines read, in the shape the program stores them.
 QStringList coreTablesDdl();
+// The print templates table.
+QStringList reportDdl();

@@ -1,0 +1,115 @@
+#include "printservice.h"
+
+#include "printform.h"
+#include "formfactory.h"
+#include "query.h"
+
+#include <QHash>
+
+QStringList QueryDataSource::fieldNames() const { return m_query ? m_query->fieldNames() : QStringList(); }
+
+int QueryDataSource::rowCount() const { return m_query && m_query->isOpen() ? m_query->recordCount() : 0; }
+
+QVariant QueryDataSource::value(int row, int field) const
+{
+    return m_query ? m_query->valueAt(row, field) : QVariant();
+}
+
+int QueryDataSource::currentRow() const { return m_query ? m_query->currentIndex() : -1; }
+
+void QueryDataSource::restoreCurrentRow(int row)
+{
+    if (m_query && row >= 0 && row < m_query->recordCount())
+        m_query->setRecNo(row + 1);
+}
+
+namespace {
+QHash<QString, std::function<report::Template()>>& defaults()
+{
+    static QHash<QString, std::function<report::Template()>> d;
+    return d;
+}
+} // namespace
+
+void registerDefaultTemplate(const QString& formKey, std::function<report::Template()> make)
+{
+    defaults()[formKey] = std::move(make);
+}
+
+std::optional<report::Template> defaultTemplate(const QString& formKey)
+{
+    auto it = defaults().constFind(formKey);
+    if (it == defaults().constEnd() || !*it)
+        return std::nullopt;
+    return (*it)();
+}
+
+report::Template listTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape)
+{
+    using namespace report;
+    Template t;
+    t.page.landscape = landscape;
+    const int width = t.page.contentWidth();
+
+    Band head{BandType::PageHeader, 180, false, {}, false, {}};
+    Item caption;
+    caption.rect = QRect(0, 0, width, 90);
+    caption.text = title;
+    caption.fontSize = 160;
+    caption.bold = true;
+    caption.halign = HAlign::Center;
+    head.items << caption;
+    Item setName;
+    setName.rect = QRect(0, 100, width / 2, 60);
+    setName.text = QStringLiteral("帐套：[帐套名称]");
+    head.items << setName;
+    Item printed;
+    printed.rect = QRect(width / 2, 100, width / 2, 60);
+    printed.text = QStringLiteral("打印日期：[DATE]");
+    printed.halign = HAlign::Right;
+    head.items << printed;
+    t.bands << head;
+
+    Band colHead{BandType::ColumnHeader, 70, false, {}, false, {}};
+    Band data{BandType::MasterData, 60, true, {}, false, {}};
+    int x = 0;
+    for (const ListColumn& c : columns) {
+        Item h;
+        h.rect = QRect(x, 0, c.width, 70);
+        h.text = c.caption;
+        h.bold = true;
+        h.halign = HAlign::Center;
+        h.frame = FrameAll;
+        h.fill = QColor(235, 240, 248);
+        colHead.items << h;
+        Item d;
+        d.rect = QRect(x, 0, c.width, 60);
+        d.text = QStringLiteral("[%1]").arg(c.field);
+        d.format = c.format;
+        d.halign = c.align;
+        d.frame = FrameAll;
+        d.stretch = true;
+        d.wordWrap = true;
+        data.items << d;
+        x += c.width;
+    }
+    t.bands << colHead << data;
+
+    Band foot{BandType::PageFooter, 60, false, {}, false, {}};
+    Item page;
+    page.rect = QRect(0, 0, width, 60);
+    page.text = QStringLiteral("第 [PAGE#] 页 / 共 [TOTALPAGES] 页");
+    page.halign = HAlign::Center;
+    foot.items << page;
+    t.bands << foot;
+    return t;
+}
+
+void print_dataset(db::Query* data)
+{
+    auto* form = qobject_cast<Tprintform*>(formfactory::autoWindow(QStringLiteral("Tprintform")));
+    if (!form)
+        return;
+    form->RMDBDataSet1.setQuery(data);
+    form->run();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Printing a data set through the templates stored for the caller's form key.
+// A printing window fills the print request of sys() (form key, parameter
+// names and values) and calls print_dataset() with its data set.
+
+#include "datasource.h"
+#include "template.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace db {
+class Query;
+}
+
+// The caller's data set as the report engine reads it: the visible rows in
+// the caller's filter and order, lookup and calculated fields included; the
+// caller's cursor is put back when the engine is done.
+class QueryDataSource : public report::DataSource {
+public:
+    explicit QueryDataSource(db::Query* query = nullptr) : m_query(query) {}
+    void setQuery(db::Query* query) { m_query = query; }
+    db::Query* query() const { return m_query; }
+
+    QStringList fieldNames() const override;
+    int rowCount() const override;
+    QVariant value(int row, int field) const override;
+    int currentRow() const override;
+    void restoreCurrentRow(int row) override;
+
+private:
+    db::Query* m_query = nullptr;
+};
+
+// Shows the print service modally for the request in sys() and `data`.
+void print_dataset(db::Query* data);
+
+// Built-in templates: a form key whose stored list is empty starts with its
+// built-in template under the name "系统提供模板", so every window prints
+// something sensible before anyone designs anything.
+void registerDefaultTemplate(const QString& formKey, std::function<report::Template()> make);
+std::optional<report::Template> defaultTemplate(const QString& formKey);
+
+// A plain list: a title with the set name and the request's parameters, a
+// column header on every page, one line per row, page numbers.
+struct ListColumn {
+    QString caption;
+    QString field;
+    int width = 300;       // tenths of a millimetre
+    QString format;        // number pattern for amounts, date pattern for dates
+    report::HAlign align = report::HAlign::Left;
+};
+report::Template listTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape = false);

@@ -1,0 +1,319 @@
+#include "editors.h"
+
+#include "displayformat.h"
+#include "modelfields.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace controls {
+
+SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent)
+{
+    // Typed digits are only a proposal until accepted; arrows step at once.
+    setKeyboardTracking(false);
+}
+
+// --- DateEdit ---------------------------------------------------------------
+
+namespace {
+// The day before any date the books can hold stands for "no date".
+const QDate kEmptyDate(1752, 9, 14);
+} // namespace
+
+DateEdit::DateEdit(QWidget* parent) : QWidget(parent), m_edit(new QDateEdit(this)), m_today(new QToolButton(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_edit->setCalendarPopup(true);
+    m_edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_edit->setMinimumDate(kEmptyDate);
+    m_edit->setSpecialValueText(QStringLiteral(" "));
+    m_edit->setDate(kEmptyDate);
+    m_edit->installEventFilter(this);
+    m_today->setText(QStringLiteral("今天"));
+    m_today->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_edit, 1);
+    layout->addWidget(m_today);
+    setFocusProxy(m_edit);
+    connect(m_today, &QToolButton::clicked, this, &DateEdit::setToday);
+    connect(m_edit, &QDateEdit::dateChanged, this, [this] { emit dateChanged(date()); });
+}
+
+QDate DateEdit::date() const
+{
+    const QDate d = m_edit->date();
+    return d == kEmptyDate ? QDate() : d;
+}
+
+void DateEdit::setDate(const QDate& date)
+{
+    m_edit->setDate(date.isValid() && date > kEmptyDate ? date : kEmptyDate);
+}
+
+void DateEdit::setToday()
+{
+    setDate(QDate::currentDate());
+}
+
+bool DateEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // Delete or Backspace over the whole text empties the date.
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QLineEdit* line = m_edit->findChild<QLineEdit*>();
+        const bool allSelected = line && line->selectedText() == line->text();
+        if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && (isEmpty() || allSelected)) {
+            clear();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- CurrencyEdit -------------------------------------------------------------
+
+CurrencyEdit::CurrencyEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::editingFinished, this, [this] { accept(); });
+    showValue();
+}
+
+namespace {
+
+qint64 unitOf(int decimals)
+{
+    qint64 unit = 1;
+    for (int i = decimals; i < 2; ++i)
+        unit *= 10;
+    return unit;
+}
+
+Money roundTo(Money m, int decimals)
+{
+    const qint64 unit = unitOf(decimals);
+    return Money::fromCents(roundedQuotient(m.cents(), unit) * unit);
+}
+
+} // namespace
+
+void CurrencyEdit::setValue(Money value)
+{
+    value = roundTo(value, m_decimals);
+    const bool changed = value != m_value;
+    m_value = value;
+    showValue();
+    if (changed)
+        emit valueChanged(m_value);
+}
+
+void CurrencyEdit::setDecimals(int decimals)
+{
+    // An amount is held in cents, so two places are all it can carry.
+    m_decimals = std::clamp(decimals, 0, 2);
+    setValue(m_value);
+    showValue();
+}
+
+void CurrencyEdit::setDisplayFormat(const QString& format)
+{
+    m_format = format;
+    showValue();
+}
+
+std::optional<Money> CurrencyEdit::parseText() const
+{
+    const QString t = text().trimmed();
+    if (t.isEmpty())
+        return Money();
+    std::optional<Money> m = Money::parse(t);
+    if (!m)
+        return std::nullopt;
+    return roundTo(*m, m_decimals);
+}
+
+bool CurrencyEdit::accept()
+{
+    const std::optional<Money> typed = parseText();
+    if (!typed || (m_maximum && *typed > *m_maximum)) {
+        showValue();
+        return false;
+    }
+    setValue(*typed);
+    showValue();
+    return true;
+}
+
+void CurrencyEdit::showValue()
+{
+    const qint64 unit = unitOf(m_decimals);
+    if (hasFocus()) {
+        setText(formatScaledDecimal(m_value.cents() / unit, m_decimals));
+        return;
+    }
+    QString format = m_format;
+    if (format.isEmpty())
+        format = m_decimals > 0 ? QStringLiteral("#,##0.") + QString(m_decimals, u'0') : QStringLiteral("#,##0");
+    setText(formatDecimal(format, m_value.cents() / unit, m_decimals));
+}
+
+void CurrencyEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    showValue();
+    selectAll();
+}
+
+void CurrencyEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    showValue();
+}
+
+// --- ButtonEdit ---------------------------------------------------------------
+
+namespace {
+
+QIcon ellipsisIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setBrush(Qt::black);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i)
+        painter.drawEllipse(QPointF(3.5 + 4.5 * i, 11.5), 1.3, 1.3);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+ButtonEdit::ButtonEdit(QWidget* parent) : QLineEdit(parent)
+{
+    m_button = addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+    connect(m_button, &QAction::triggered, this, &ButtonEdit::buttonClicked);
+}
+
+// --- CheckEdit ----------------------------------------------------------------
+
+CheckEdit::CheckEdit(QWidget* parent) : QCheckBox(parent)
+{
+    connect(this, &QCheckBox::toggled, this, [this](bool on) { emit valueChanged(on ? 1 : 0); });
+}
+
+bool CheckEdit::isOn(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString t = value.toString().trimmed();
+    return t == u"1" || t.compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
+void CheckEdit::setValue(const QVariant& value)
+{
+    setChecked(isOn(value));
+}
+
+// --- LookupEdit ---------------------------------------------------------------
+
+LookupEdit::LookupEdit(QWidget* parent) : QComboBox(parent)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { emit valueChanged(value()); });
+}
+
+void LookupEdit::setLookup(QAbstractItemModel* model, const QString& keyField, const QString& listField)
+{
+    m_model = model;
+    m_keyColumn = fieldColumn(model, keyField);
+    setModel(model);
+    setModelColumn(std::max(0, fieldColumn(model, listField)));
+    setCurrentIndex(-1);
+}
+
+QVariant LookupEdit::value() const
+{
+    if (!m_model || m_keyColumn < 0 || currentIndex() < 0)
+        return {};
+    return m_model->data(m_model->index(currentIndex(), m_keyColumn), Qt::EditRole);
+}
+
+int LookupEdit::rowOfKey(const QVariant& key) const
+{
+    if (!m_model || m_keyColumn < 0 || !key.isValid())
+        return -1;
+    for (int r = 0, n = m_model->rowCount(); r < n; ++r) {
+        if (compareValues(m_model->data(m_model->index(r, m_keyColumn), Qt::EditRole), key) == 0)
+            return r;
+    }
+    return -1;
+}
+
+void LookupEdit::setValue(const QVariant& key)
+{
+    setCurrentIndex(rowOfKey(key));
+}
+
+QString LookupEdit::listText(const QAbstractItemModel* model, const QString& keyField, const QString& listField,
+                             const QVariant& key)
+{
+    const int keyColumn = fieldColumn(model, keyField);
+    const int listColumn = fieldColumn(model, listField);
+    if (keyColumn < 0 || listColumn < 0 || !key.isValid() || key.isNull())
+        return {};
+    for (int r = 0, n = model->rowCount(); r < n; ++r) {
+        if (compareValues(model->data(model->index(r, keyColumn), Qt::EditRole), key) == 0)
+            return model->data(model->index(r, listColumn), Qt::DisplayRole).toString();
+    }
+    return {};
+}
+
+// --- caret positions ----------------------------------------------------------
+
+int characterIndex(const QString& text, int utf16Index)
+{
+    int chars = 0;
+    for (int i = 0; i < utf16Index && i < text.size(); ++i) {
+        if (!text[i].isLowSurrogate())
+            ++chars;
+    }
+    return chars;
+}
+
+int utf16Index(const QString& text, int characterIndex)
+{
+    int i = 0;
+    for (int chars = 0; i < text.size() && chars < characterIndex; ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++chars;
+    }
+    return i;
+}
+
+MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {}
+
+MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+
+int MemoEdit::caretPosition() const
+{
+    return characterIndex(toPlainText(), textCursor().position());
+}
+
+void MemoEdit::setCaretPosition(int position)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(utf16Index(toPlainText(), position));
+    setTextCursor(cursor);
+}
+
+} // namespace controls

@@ -1,0 +1,180 @@
+#pragma once
+// Stand-alone editors of the windows; the grid uses the same ones in its cells.
+
+#include "money.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractItemModel;
+class QAction;
+class QDateEdit;
+class QToolButton;
+
+namespace controls {
+
+// A spin box whose value changes only by its arrows (and the arrow keys);
+// typed digits become the value when they are accepted (Enter or leaving it).
+class SpinEdit : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit SpinEdit(QWidget* parent = nullptr);
+    // The range of the year pickers.
+    static constexpr int kFirstYear = 1900;
+    static constexpr int kLastYear = 2050;
+    void setYearRange() { setRange(kFirstYear, kLastYear); }
+};
+
+// A date that may also be empty, with a button that sets today.
+class DateEdit : public QWidget {
+    Q_OBJECT
+public:
+    explicit DateEdit(QWidget* parent = nullptr);
+
+    // An invalid date when empty.
+    QDate date() const;
+    void setDate(const QDate& date);
+    bool isEmpty() const { return !date().isValid(); }
+    void clear() { setDate(QDate()); }
+
+    QDateEdit* edit() const { return m_edit; }
+    QToolButton* todayButton() const { return m_today; }
+
+public slots:
+    void setToday();
+
+signals:
+    void dateChanged(const QDate& date);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QDateEdit* m_edit;
+    QToolButton* m_today;
+};
+
+// An amount with a fixed number of decimals (0..2). It never holds an empty
+// value: clearing it gives 0. While it has the focus it shows the plain
+// number; otherwise the display format. Text that is no number, or an amount
+// above the maximum, is refused and the former value kept.
+class CurrencyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CurrencyEdit(QWidget* parent = nullptr);
+
+    Money value() const { return m_value; }
+    void setValue(Money value);
+
+    void setDecimals(int decimals);
+    int decimals() const { return m_decimals; }
+    void setDisplayFormat(const QString& format);
+    QString displayFormat() const { return m_format; }
+    // No maximum when unset.
+    void setMaximum(std::optional<Money> maximum) { m_maximum = maximum; }
+    std::optional<Money> maximum() const { return m_maximum; }
+
+    // Takes the typed text; false (and the former value back) when refused.
+    bool accept();
+
+signals:
+    void valueChanged(Money value);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void showValue();
+    std::optional<Money> parseText() const;
+
+    Money m_value;
+    int m_decimals = 2;
+    QString m_format;
+    std::optional<Money> m_maximum;
+};
+
+// A line edit with a button at its right end.
+class ButtonEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit ButtonEdit(QWidget* parent = nullptr);
+    QAction* buttonAction() const { return m_button; }
+
+signals:
+    void buttonClicked();
+
+private:
+    QAction* m_button;
+};
+
+// A check box whose value is 1 or 0.
+class CheckEdit : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit CheckEdit(QWidget* parent = nullptr);
+    int value() const { return isChecked() ? 1 : 0; }
+    // 1, "1", true and "true" check it; anything else clears it.
+    void setValue(const QVariant& value);
+    static bool isOn(const QVariant& value);
+
+signals:
+    void valueChanged(int value);
+};
+
+// Picks a row of another model: shows its list field, carries its key field.
+class LookupEdit : public QComboBox {
+    Q_OBJECT
+public:
+    explicit LookupEdit(QWidget* parent = nullptr);
+    void setLookup(QAbstractItemModel* model, const QString& keyField, const QString& listField);
+
+    // The key of the chosen row, invalid when none.
+    QVariant value() const;
+    // Chooses the row with that key; none when no row has it.
+    void setValue(const QVariant& key);
+    // The list text of a key, empty when no row has it.
+    static QString listText(const QAbstractItemModel* model, const QString& keyField, const QString& listField,
+                            const QVariant& key);
+
+signals:
+    void valueChanged(const QVariant& key);
+
+private:
+    int rowOfKey(const QVariant& key) const;
+    QPointer<QAbstractItemModel> m_model;
+    int m_keyColumn = -1;
+};
+
+// Caret positions are counted in characters, so a character outside the
+// basic plane counts once, as the user sees it.
+int characterIndex(const QString& text, int utf16Index);
+int utf16Index(const QString& text, int characterIndex);
+
+class MaskEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit MaskEdit(QWidget* parent = nullptr);
+    int caretPosition() const { return characterIndex(text(), cursorPosition()); }
+    void setCaretPosition(int position) { setCursorPosition(utf16Index(text(), position)); }
+};
+
+class MemoEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MemoEdit(QWidget* parent = nullptr);
+    QString text() const { return toPlainText(); }
+    void setText(const QString& text) { setPlainText(text); }
+    int caretPosition() const;
+    void setCaretPosition(int position);
+};
+
+} // namespace controls

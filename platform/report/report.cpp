@@ -1,0 +1,138 @@
+#include "report.h"
+
+#include "designer.h"
+#include "dialogs.h"
+#include "messages.h"
+#include "previewwindow.h"
+#include "render.h"
+#include "templateformat.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace report {
+
+namespace {
+QString withSuffix(const QString& path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + u'.' + QLatin1String(kTemplateSuffix) : path;
+}
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+} // namespace
+
+QByteArray Report::save() const { return saveTemplate(m_template); }
+
+bool Report::load(const QByteArray& data, QString* error)
+{
+    if (data.isEmpty()) {
+        clear();
+        return true;
+    }
+    QString why;
+    auto t = loadTemplate(data, &why);
+    if (!t) {
+        setError(error, why);
+        return false;
+    }
+    m_template = *t;
+    return true;
+}
+
+bool Report::loadFile(const QString& path, QString* error)
+{
+    QString name = path;
+    if (!QFileInfo::exists(name) && QFileInfo(name).suffix().isEmpty())
+        name = withSuffix(name);
+    QFile file(name);
+    if (!file.exists()) {
+        setError(error, QStringLiteral("文件不存在: ") + path);
+        return false;
+    }
+    if (file.size() > kMaxTemplateBytes) {
+        setError(error, QStringLiteral("the template is larger than %1 MiB").arg(kMaxTemplateBytes / (1024 * 1024)));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, file.errorString());
+        return false;
+    }
+    const QByteArray body = file.read(kMaxTemplateBytes + 1);
+    if (body.isEmpty()) {
+        setError(error, QStringLiteral("the template file is empty"));
+        return false;
+    }
+    return load(body, error);
+}
+
+bool Report::saveFile(const QString& path, QString* error) const
+{
+    QSaveFile file(withSuffix(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(save()) < 0 || !file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void Report::setVariable(const QString& name, const QString& value)
+{
+    for (auto& v : m_variables)
+        if (v.first == name) {
+            v.second = value;
+            return;
+        }
+    m_variables.append({name, value});
+}
+
+std::optional<PreparedReport> Report::prepare(QString* error) const
+{
+    return prepareReport(m_template, m_source, m_variables, error);
+}
+
+bool Report::design(QWidget* parent)
+{
+    Designer designer(m_template, m_source, m_variables, parent);
+    designer.setWindowTitle(QStringLiteral("设计报表 - ") + m_fileName);
+    if (dialogs::exec(&designer) != QDialog::Accepted)
+        return false;
+    m_template = designer.templ();
+    return true;
+}
+
+void Report::preview(QWidget* parent)
+{
+    QString error;
+    auto prepared = prepare(&error);
+    if (!prepared) {
+        showError(parent, error);
+        return;
+    }
+    PreviewWindow window(*prepared, parent);
+    window.setWindowTitle(m_fileName.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - ") + m_fileName);
+    dialogs::exec(&window);
+}
+
+bool Report::print(QWidget* parent, QString* error)
+{
+    auto prepared = prepare(error);
+    return prepared && printReport(*prepared, parent, error, m_fileName);
+}
+
+bool Report::exportPdf(const QString& path, QString* error) const
+{
+    auto prepared = prepare(error);
+    return prepared && writePdf(*prepared, path, error, m_fileName);
+}
+
+bool Report::exportWorkbook(const QString& path, QString* error) const
+{
+    auto prepared = prepare(error);
+    return prepared && report::exportWorkbook(*prepared, path, error);
+}
+
+} // namespace report

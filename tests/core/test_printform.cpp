@@ -1,0 +1,256 @@
+#include "dialogs.h"
+#include "fixture.h"
+#include "formfactory.h"
+#include "printform.h"
+#include "printservice.h"
+#include "query.h"
+#include "syspublic.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+// Rows of the report table for one form key, as "id:name".
+QStringList stored(SetFixture& f, const QString& form)
+{
+    db::Query q(&f.conn());
+    q.setSql("select id, reportname from report where form=:form order by id");
+    q.setParam("form", form);
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next())
+        out << QString::number(q.asInt("id")) + ":" + q.asString("reportname");
+    return out;
+}
+
+report::Template oneField(const QString& text)
+{
+    report::Template t;
+    report::Band b;
+    b.type = report::BandType::MasterData;
+    report::Item i;
+    i.rect = QRect(0, 0, 1000, 60);
+    i.text = text;
+    b.items << i;
+    t.bands << b;
+    return t;
+}
+
+} // namespace
+
+class TestPrintform : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        resetSys();
+        sys().set_name = QStringLiteral("实验帐套");
+    }
+
+    void variablesFollowTheRequestCount()
+    {
+        SetFixture f(reportDdl());
+        Tprintform form;
+        dialogs::ScriptedResponder answers;
+        auto& s = sys();
+        s.print_form_key = "mxz";
+        s.print_param_count = 3;
+        s.print_param_name = {"会计年度", "期间", "科目", "", ""};
+        s.print_param_value = {"2011", "1-3", "1001 库存现金", "", ""};
+        form.FormShow();
+        // A design visit sets the variables; record them from inside.
+        report::Variables seen;
+        answers.answerExec([&](QDialog*) {
+            seen = form.engine().variables();
+            return int(QDialog::Rejected);
+        });
+        answers.answer(dialogs::Button::No);
+        form.DesignBtnClick();
+        QCOMPARE(seen.size(), 4);
+        QVERIFY(form.FormClose());
+
+        s.print_param_count = 2;
+        form.FormShow();
+        answers.answerExec([&](QDialog*) {
+            seen = form.engine().variables();
+            return int(QDialog::Rejected);
+        });
+        answers.answer(dialogs::Button::No);
+        form.DesignBtnClick();
+        QStringList names;
+        for (const auto& [n, v] : seen)
+            names << n;
+        QCOMPARE(names.size(), 3);
+        QVERIFY(names.contains("帐套名称") && names.contains("会计年度") && names.contains("期间"));
+        QVERIFY(!names.contains("科目"));
+        form.FormClose();
+
+        s.print_param_count = 0;
+        form.FormShow();
+        answers.answerExec([&](QDialog*) {
+            seen = form.engine().variables();
+            return int(QDialog::Rejected);
+        });
+        answers.answer(dialogs::Button::No);
+        form.DesignBtnClick();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().first, QString("帐套名称"));
+        QCOMPARE(seen.first().second, QString("实验帐套"));
+        form.FormClose();
+    }
+
+    void designOnEmptyListStoresOnlyOnYes()
+    {
+        SetFixture f(reportDdl());
+        Tprintform form;
+        dialogs::ScriptedResponder answers;
+        sys().print_form_key = "pzcx";
+        form.FormShow();
+        answers.answerExec([](QDialog* d) {
+            d->accept();
+            return -1;
+        });
+        answers.answer(dialogs::Button::No);
+        form.DesignBtnClick();
+        QCOMPARE(answers.messages().last().text, QString("再次确认，是否保存修改?"));
+        QCOMPARE(answers.messages().last().defaultButton, dialogs::Button::No);
+        QVERIFY(form.FormClose());
+        QCOMPARE(stored(f, "pzcx"), QStringList());
+
+        form.FormShow();
+        answers.answerExec([](QDialog* d) {
+            d->accept();
+            return -1;
+        });
+        answers.answer(dialogs::Button::Yes);
+        form.DesignBtnClick();
+        QVERIFY(form.FormClose());
+        QCOMPARE(stored(f, "pzcx"), QStringList({"1:系统提供模板"}));
+
+        // A stored template asks the other question, default Yes.
+        form.FormShow();
+        answers.answerExec([](QDialog* d) {
+            d->accept();
+            return -1;
+        });
+        answers.answer(dialogs::Button::Yes);
+        form.DesignBtnClick();
+        QCOMPARE(answers.messages().last().text, QString("再次确认，是否保存修改?    "));
+        QCOMPARE(answers.messages().last().defaultButton, dialogs::Button::Yes);
+        form.FormClose();
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    void importNamesAndRenumbering()
+    {
+        SetFixture f(reportDdl());
+        QTemporaryDir files;
+        report::Report r;
+        r.setTemplate(oneField("[name]"));
+        QString error;
+        QVERIFY(r.saveFile(files.filePath("a.b.c.rep"), &error));
+        QVERIFY(r.saveFile(files.filePath("plain"), &error)); // saved as plain.rep
+        QFile::copy(files.filePath("plain.rep"), files.filePath("nodot"));
+
+        Tprintform form;
+        dialogs::ScriptedResponder answers;
+        sys().print_form_key = "sjlog";
+        form.FormShow();
+        answers.answerFile(files.filePath("a.b.c.rep"));
+        form.Button3Click();
+        answers.answerFile(files.filePath("nodot"));
+        form.Button3Click();
+        answers.answerFile(files.filePath("plain.rep"));
+        form.Button3Click();
+        QVERIFY(form.FormClose());
+        QCOMPARE(stored(f, "sjlog"), QStringList({"1:a", "2:nodot", "3:plain"}));
+        QCOMPARE(answers.files().first().filter, QString("Report Files|*.rep|All Files|*.*"));
+
+        // Delete the second of three: the others become 1 and 2.
+        form.FormShow();
+        form.templates()->setRecNo(2);
+        answers.answer(dialogs::Button::Yes);
+        form.BitBtn2Click();
+        QCOMPARE(answers.messages().last().text, QString("确定要删除所选择的报表吗?    "));
+        QVERIFY(form.FormClose());
+        QCOMPARE(stored(f, "sjlog"), QStringList({"1:a", "2:plain"}));
+
+        // One more into a list of two gets id 3.
+        form.FormShow();
+        answers.answerFile(files.filePath("nodot"));
+        form.Button3Click();
+        QVERIFY(form.FormClose());
+        QCOMPARE(stored(f, "sjlog"), QStringList({"1:a", "2:plain", "3:nodot"}));
+
+        // Export writes the same body back out.
+        form.FormShow();
+        answers.answerFile(files.filePath("out.rep"));
+        form.Button4Click();
+        QCOMPARE(answers.messages().last().text, QString("导出完毕!"));
+        QCOMPARE(answers.files().last().filter, QString("Report Files |*.rep"));
+        form.FormClose();
+        QFile a(files.filePath("out.rep")), b(files.filePath("a.b.c.rep"));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), b.readAll());
+    }
+
+    void closeRestoresTheCallersRowAndValuesPrintVerbatim()
+    {
+        SetFixture f(reportDdl());
+        f.conn().exec("create table t (id int, name varchar(40))");
+        f.conn().exec("insert into t values (1, 'a'), (2, 'it''s [x] \"q\"'), (3, 'c')");
+        db::Query data(&f.conn());
+        data.setSql("select * from t order by id");
+        data.open();
+        data.setRecNo(2);
+
+        registerDefaultTemplate("tkey", [] { return oneField("[帐套名称]|[name]|[期间]"); });
+        Tprintform form;
+        dialogs::ScriptedResponder answers;
+        sys().print_form_key = "tkey";
+        sys().print_param_count = 1;
+        sys().print_param_name[0] = "期间";
+        sys().print_param_value[0] = "'1' [2]";
+        sys().set_name = "O'Neil [&] Co";
+        form.RMDBDataSet1.setQuery(&data);
+        form.FormShow();
+        QCOMPARE(form.templates()->recordCount(), 1);
+        QCOMPARE(form.templates()->asString("reportname"), QString("系统提供模板"));
+        QString error;
+        QVERIFY(form.engine().load(form.templates()->asBytes("report"), &error));
+        form.engine().clearVariables();
+        form.engine().setVariable("帐套名称", sys().set_name);
+        form.engine().setVariable("期间", sys().print_param_value[0]);
+        form.engine().setDataSource(&form.RMDBDataSet1);
+        auto prepared = form.engine().prepare(&error);
+        QVERIFY2(prepared, qPrintable(error));
+        QCOMPARE(prepared->texts(0), QStringList({"O'Neil [&] Co|a|'1' [2]", "O'Neil [&] Co|it's [x] \"q\"|'1' [2]",
+                                                  "O'Neil [&] Co|c|'1' [2]"}));
+        QVERIFY(form.FormClose());
+        QCOMPARE(data.recNo(), 2);
+        QVERIFY(!data.controlsDisabled());
+        QCOMPARE(stored(f, "tkey"), QStringList({"1:系统提供模板"}));
+    }
+
+    void printAndPreviewDoNothingOnAnEmptyList()
+    {
+        SetFixture f(reportDdl());
+        Tprintform form;
+        dialogs::ScriptedResponder answers;
+        sys().print_form_key = "none";
+        form.FormShow();
+        form.BitBtn3Click();
+        form.BitBtn4Click();
+        form.BitBtn2Click();
+        form.Button4Click();
+        QCOMPARE(answers.execCount(), 0);
+        QCOMPARE(answers.messages().size(), 0);
+        QCOMPARE(answers.files().size(), 0);
+        form.FormClose();
+    }
+};
+
+QTEST_MAIN(TestPrintform)
+#include "test_printform.moc"

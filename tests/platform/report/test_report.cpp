@@ -1,0 +1,420 @@
+#include "displayformat.h"
+#include "expression.h"
+#include "fixture.h"
+#include "layout.h"
+#include "render.h"
+#include "report.h"
+#include "templateformat.h"
+#include "workbook.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace report;
+
+namespace {
+
+struct Vars : EvalContext {
+    QHash<QString, Value> values;
+    std::optional<Value> lookup(const QString& name) const override
+    {
+        auto it = values.constFind(name);
+        return it == values.constEnd() ? std::nullopt : std::optional<Value>(*it);
+    }
+    Value aggregate(const Node&) const override { return Value(); }
+};
+
+QString evalText(const QString& text, const QString& format = {})
+{
+    Vars v;
+    v.values.insert(QStringLiteral("jfje"), Value::number(123450, 2, true));
+    v.values.insert(QStringLiteral("名称"), Value::fromText(QStringLiteral("a'b\"[c]")));
+    v.values.insert(QStringLiteral("zero"), Value::number(0, 2, true));
+    QString error;
+    auto parsed = ParsedText::parse(text, &error);
+    return parsed ? parsed->evaluate(v, format) : QStringLiteral("ERROR ") + error;
+}
+
+// Texts of one band kind on a page, found by the first text of that band.
+QList<const PreparedItem*> itemsAt(const PreparedPage& page, int left)
+{
+    QList<const PreparedItem*> out;
+    for (const PreparedItem& i : page.items)
+        if (i.item.type == ItemType::Text && i.item.rect.left() == left)
+            out << &i;
+    return out;
+}
+
+Template pictureTemplate()
+{
+    Template t;
+    Item pic;
+    pic.type = ItemType::Picture;
+    pic.rect = QRect(100, 0, 400, 300);
+    pic.picture = fixture::sampleJpeg();
+    Item line;
+    line.type = ItemType::Line;
+    line.rect = QRect(0, 310, 1000, 0);
+    t.bands = {fixture::band(BandType::Title, {pic, line, fixture::text(600, 500, QStringLiteral("有图"))}, 320)};
+    return t;
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+private slots:
+    void expressions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("literal only") << "科目" << "" << "科目";
+        QTest::newRow("escaped brackets") << "[[x]] [[[jfje]]]" << "" << "[x] [1234.50]";
+        QTest::newRow("money pattern") << "[jfje]" << fixture::kMoney << "1,234.50";
+        QTest::newRow("zero blank") << "[zero]" << fixture::kMoney << "";
+        QTest::newRow("arithmetic exact") << "[0.1 + 0.2 - 0.3]" << "" << "0.0";
+        QTest::newRow("precedence") << "[1 + 2 * 3]" << "" << "7";
+        QTest::newRow("money times rate") << "[jfje * 0.333]" << "" << "411.09";
+        QTest::newRow("division") << "[10 / 4]" << "0.##" << "2.5";
+        QTest::newRow("division by zero is blank") << "[1 / 0]" << "" << "";
+        QTest::newRow("iif") << "[IIF(jfje > 1000, '借', '贷')]" << "" << "借";
+        QTest::newRow("quoted literal") << "['it''s']" << "" << "it's";
+        QTest::newRow("text joins") << "['[' + 名称 + ']']" << "" << "[a'b\"[c]]";
+        QTest::newRow("value never evaluated") << "[名称]" << "" << "a'b\"[c]";
+        QTest::newRow("format function") << "[FORMAT(jfje, '0.0')]" << "" << "1234.5";
+        QTest::newRow("unknown name is blank") << "<[nosuch]>" << "" << "<>";
+    }
+    void expressions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(evalText(text, format), expected);
+    }
+
+    void badExpressionsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unclosed") << "[jfje";
+        QTest::newRow("stray close") << "a]b";
+        QTest::newRow("bad call") << "[SUM(]";
+        QTest::newRow("unknown function") << "[SHELL('rm')]";
+        QTest::newRow("bad scope") << "[SUM(jfje, WEEK)]";
+        QTest::newRow("nested aggregate") << "[SUM(SUM(jfje))]";
+        QTest::newRow("trailing") << "[1 2]";
+        QTest::newRow("open string") << "['abc]";
+    }
+    void badExpressionsRefused()
+    {
+        QFETCH(QString, text);
+        QString error;
+        QVERIFY(!ParsedText::parse(text, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // The checks the print service relies on, over 200 rows.
+    void ledgerOf200RowsLaysOutCompletely()
+    {
+        auto source = fixture::ledger();
+        source.setCurrentRow(17);
+        const Variables vars{{QStringLiteral("帐套名称"), fixture::kSetName}, {QStringLiteral("期间"), QStringLiteral("2026年[12]月")}};
+        QString error;
+        auto r = prepareReport(fixture::ledgerTemplate(), &source, vars, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(source.currentRow(), 17);
+        const int pages = int(r->pages.size());
+        QVERIFY(pages >= 4);
+
+        const QStringList first = r->texts(0);
+        QVERIFY(first.contains(fixture::kSetName));
+        QVERIFY(first.contains(QStringLiteral("期间:2026年[12]月")));
+        QStringList all;
+        QMap<QString, Money> groupSums;
+        int footerPages = 0;
+        for (int p = 0; p < pages; ++p) {
+            const QStringList texts = r->texts(p);
+            all += texts;
+            QVERIFY2(texts.contains(QStringLiteral("科目名称")), qPrintable(QString::number(p)));
+            QVERIFY(texts.contains(QStringLiteral("第%1页 共%2页").arg(p + 1).arg(pages)));
+            // The page footer sits at the bottom and carries the page number.
+            const PreparedItem* number = nullptr;
+            for (const PreparedItem& i : r->pages[p].items)
+                if (i.item.rect.top() == 2970 - 100 - 60 && i.item.rect.left() == 100)
+                    number = &i;
+            QVERIFY(number);
+            QCOMPARE(number->item.text, QString::number(p + 1));
+            ++footerPages;
+            // Nothing of the data runs into the footer.
+            for (const PreparedItem& i : r->pages[p].items)
+                QVERIFY(i.item.rect.top() < 2970 - 100 - 60 || i.item.rect.top() == 2970 - 100 - 60);
+        }
+        QCOMPARE(footerPages, pages);
+        QVERIFY(all.contains(fixture::kOddName));
+        QVERIFY(all.contains(QStringLiteral("1,234,567.80")));
+
+        // Zero amounts print blank; group and report sums are the rows' sums.
+        Money total, totalCredit;
+        QList<Money> months(4);
+        for (int row = 0; row < source.rowCount(); ++row) {
+            months[row / 50] += fixture::amount(source, row, "jfje");
+            total += fixture::amount(source, row, "jfje");
+            totalCredit += fixture::amount(source, row, "dfje");
+        }
+        QList<Money> printedGroups;
+        Money printedTotal;
+        int blankCredits = 0;
+        qint64 count = -1;
+        for (const PreparedPage& page : r->pages) {
+            for (int k = 0; k < page.items.size(); ++k) {
+                const PreparedItem& i = page.items[k];
+                if (i.item.text == QStringLiteral("小计"))
+                    printedGroups << Money::fromCents(page.items[k + 1].scaled);
+                if (i.item.text == QStringLiteral("合计")) {
+                    printedTotal = Money::fromCents(page.items[k + 1].scaled);
+                    QCOMPARE(page.items[k + 2].scaled, totalCredit.cents());
+                    count = page.items[k + 3].scaled;
+                }
+                if (i.item.rect.left() == 100 + 1300 && i.item.text.isEmpty())
+                    ++blankCredits;
+            }
+        }
+        QCOMPARE(printedGroups, months);
+        QCOMPARE(printedTotal, total);
+        QCOMPARE(count, qint64(200));
+        QCOMPARE(blankCredits, 29); // rows 0, 7, ..., 196
+        QVERIFY(all.contains(formatMoney(total)));
+    }
+
+    void pageSumsCoverTheirPageOnly()
+    {
+        auto source = fixture::ledger();
+        QString error;
+        auto r = prepareReport(fixture::ledgerTemplate(), &source, {}, &error);
+        QVERIFY(r);
+        // Every master row's amount is counted on the page it is printed on.
+        qint64 sumOfPageSums = 0;
+        for (const PreparedPage& page : r->pages) {
+            qint64 rows = 0;
+            const PreparedItem* pageSum = nullptr;
+            for (const PreparedItem& i : page.items) {
+                if (i.item.rect.left() == 100 + 900 && i.numeric && i.item.rect.top() == 2970 - 160)
+                    pageSum = &i;
+            }
+            QVERIFY(pageSum);
+            // Master rows are the ones whose code starts with 1 (never a page number here).
+            for (int k = 0; k < page.items.size(); ++k)
+                if (page.items[k].item.rect.left() == 100 && page.items[k].item.text.size() == 4)
+                    rows += page.items[k + 2].scaled;
+            QCOMPARE(pageSum->scaled, rows);
+            sumOfPageSums += rows;
+        }
+        Money total;
+        for (int row = 0; row < source.rowCount(); ++row)
+            total += fixture::amount(source, row, "jfje");
+        QCOMPARE(sumOfPageSums, total.cents());
+    }
+
+    void currentRowOnlyAndCursorRestored()
+    {
+        // A source that moves its cursor while it is read.
+        struct Moving : MemoryDataSource {
+            using MemoryDataSource::MemoryDataSource;
+            QVariant value(int row, int field) const override
+            {
+                const_cast<Moving*>(this)->setCurrentRow(row);
+                return MemoryDataSource::value(row, field);
+            }
+        } source({QStringLiteral("kmdm")});
+        for (int i = 0; i < 30; ++i)
+            source.addRow({QStringLiteral("code%1").arg(i)});
+        source.setCurrentRow(12);
+        Template t;
+        t.bands = {fixture::band(BandType::MasterData, {fixture::text(0, 300, QStringLiteral("[kmdm]"))})};
+        QString error;
+        auto all = prepareReport(t, &source, {}, &error);
+        QVERIFY(all);
+        QCOMPARE(source.currentRow(), 12);
+        QCOMPARE(all->texts(0).size(), 30);
+        t.bands[0].currentRowOnly = true;
+        auto one = prepareReport(t, &source, {}, &error);
+        QCOMPARE(one->texts(0), QStringList{QStringLiteral("code12")});
+        QCOMPARE(source.currentRow(), 12);
+    }
+
+    void stretchingBandGrowsWithWrappedText()
+    {
+        Template t;
+        Item wrap = fixture::text(0, 300, QStringLiteral("[note]"));
+        wrap.wordWrap = wrap.stretch = true;
+        t.bands = {fixture::band(BandType::MasterData, {wrap, fixture::text(400, 300, QStringLiteral("x"))})};
+        t.bands[0].stretch = true;
+        MemoryDataSource s({QStringLiteral("note")});
+        s.addRow({QStringLiteral("短")});
+        s.addRow({QString(200, u'长')});
+        s.addRow({QStringLiteral("短")});
+        QString error;
+        auto r = prepareReport(t, &s, {}, &error);
+        QVERIFY(r);
+        const auto notes = itemsAt(r->pages[0], 100);
+        QCOMPARE(notes.size(), 3);
+        QVERIFY(notes[0]->item.rect.height() >= 50 && notes[0]->item.rect.height() < 100);
+        QVERIFY(notes[1]->item.rect.height() > 4 * notes[0]->item.rect.height());
+        QCOMPARE(notes[2]->item.rect.top(), notes[1]->item.rect.top() + notes[1]->item.rect.height());
+    }
+
+    void templateRoundTripsByteForByte()
+    {
+        Template t = fixture::ledgerTemplate();
+        t.page.landscape = true;
+        t.page.paper = QStringLiteral("B5");
+        Item& i = t.bands[0].items[0];
+        i.text = QStringLiteral("多行\n\"引号\" \\ 反斜杠\t[帐套名称]");
+        i.bold = i.underline = true;
+        i.fill = QColor(0xff, 0xee, 0xdd);
+        i.frame = FrameLeft | FrameBottom;
+        i.halign = HAlign::Right;
+        t.bands[0].items << pictureTemplate().bands[0].items;
+        const QByteArray saved = saveTemplate(t);
+        QString error;
+        auto back = loadTemplate(saved, &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(*back, t);
+        QCOMPARE(saveTemplate(*back), saved);
+        QVERIFY(saved.startsWith("kestrel-report 1\npage "));
+
+        // Through a file, with ".rep" added and found again.
+        QTemporaryDir dir;
+        Report r;
+        r.setTemplate(t);
+        QVERIFY(r.saveFile(dir.filePath(QStringLiteral("凭证")), &error));
+        QFile file(dir.filePath(QStringLiteral("凭证.rep")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+        Report other;
+        QVERIFY2(other.loadFile(dir.filePath(QStringLiteral("凭证")), &error), qPrintable(error));
+        QCOMPARE(other.save(), saved);
+        QVERIFY(!other.loadFile(dir.filePath(QStringLiteral("nosuch")), &error));
+        // A row never designed has no body: it prints through the empty template.
+        QVERIFY(other.load(QByteArray(), &error));
+        QVERIFY(other.templ().isEmpty());
+        QVERIFY(!loadTemplate(QByteArray(), &error)); // the format itself has no empty form
+    }
+
+    void badTemplatesRefusedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray good = saveTemplate(fixture::ledgerTemplate());
+        auto replace = [&good](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
+        QTest::newRow("not a template") << QByteArray("hello\n");
+        QTest::newRow("newer version") << replace("kestrel-report 1", "kestrel-report 2");
+        QTest::newRow("cut short") << good.left(good.size() / 2);
+        QTest::newRow("unknown key") << replace(" stretch=0 current-row", " stretch=0 shell=1 current-row");
+        QTest::newRow("missing key") << replace(" stretch=0 current-row=0", " current-row=0");
+        QTest::newRow("repeated key") << replace(" stretch=0 current-row=0", " stretch=0 stretch=0 current-row=0");
+        QTest::newRow("bad number") << replace("height=60", "height=6x");
+        QTest::newRow("out of range") << replace("width=2100", "width=99999999");
+        QTest::newRow("bad colour") << replace("color=#000000", "color=red");
+        QTest::newRow("bad expression") << replace("[SUM(jfje)]", "[SUM(jfje]");
+        QTest::newRow("footer without header") << replace("type=group-footer height=60 stretch=0 current-row=0 group=\"yf\"",
+                                                          "type=group-footer height=60 stretch=0 current-row=0 group=\"kmdm\"");
+        QTest::newRow("object before band") << replace("\nband type=title", "\nitem kind=line\nband type=title");
+        QTest::newRow("unknown line") << replace("\nend\n", "\nexec rm\nend\n");
+        QTest::newRow("not utf8") << replace("科目名称", "\xff\xfe");
+        QTest::newRow("unclosed quote") << replace("text=\"小计\"", "text=\"小计");
+        QTest::newRow("bad base64 picture") << replace("picture=\"\"", "picture=\"@@@\"");
+        QTest::newRow("picture not decodable") << replace("picture=\"\"", "picture=\"AAAAAAAA\"");
+        QByteArray huge = good;
+        huge.insert(huge.indexOf("\nend"), "\n" + QByteArray(kMaxTemplateBytes, 'x'));
+        QTest::newRow("oversized") << huge;
+    }
+    void badTemplatesRefusedWhole()
+    {
+        QFETCH(QByteArray, body);
+        Report r;
+        QString error;
+        QVERIFY(r.load(saveTemplate(pictureTemplate()), &error));
+        const QByteArray before = r.save();
+        QVERIFY(!r.load(body, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(r.save(), before); // the previous template is kept whole
+    }
+
+    void jpegPictureSurvivesSaveReloadAndPdf()
+    {
+        const Template t = pictureTemplate();
+        QString error;
+        auto back = loadTemplate(saveTemplate(t), &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->bands[0].items[0].picture, fixture::sampleJpeg());
+        auto r = prepareReport(*back, nullptr, {}, &error);
+        QVERIFY(r);
+        QCOMPARE(r->pages[0].items[0].image.size(), QSize(40, 30));
+        QCOMPARE(r->pages[0].items[0].image.pixelColor(20, 15).blue() > 150, true);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("pic.pdf"));
+        QVERIFY2(writePdf(*r, pdf, &error), qPrintable(error));
+        QCOMPARE(fixture::pdfPageCount(pdf), 1);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("/Subtype /Image"));
+    }
+
+    void pdfHasOnePagePerPreparedPage()
+    {
+        auto source = fixture::ledger();
+        Report r;
+        r.setTemplate(fixture::ledgerTemplate());
+        r.setDataSource(&source);
+        r.setVariable(QStringLiteral("帐套名称"), fixture::kSetName);
+        QString error;
+        auto prepared = r.prepare(&error);
+        QVERIFY(prepared);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("ledger.pdf"));
+        QVERIFY2(r.exportPdf(pdf, &error), qPrintable(error));
+        QCOMPARE(fixture::pdfPageCount(pdf), int(prepared->pages.size()));
+    }
+
+    void spreadsheetExportReadsBack()
+    {
+        auto source = fixture::ledger(20);
+        Template t = fixture::ledgerTemplate();
+        t.bands[0].items << pictureTemplate().bands[0].items[0];
+        Report r;
+        r.setTemplate(t);
+        r.setDataSource(&source);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ledger.xlsx"));
+        QString error;
+        QVERIFY2(r.exportWorkbook(path, &error), qPrintable(error));
+        auto book = workbook::Workbook::load(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        const workbook::Sheet& sheet = book->sheets().first();
+        // Find the header row and the column of 借方金额; the first data row sits below.
+        int headerRow = -1, debitCol = -1, codeCol = -1;
+        for (const auto& [pos, cell] : sheet.cells()) {
+            if (cell.text == QStringLiteral("借方金额"))
+                headerRow = pos.first, debitCol = pos.second;
+            if (cell.text == QStringLiteral("科目编码"))
+                codeCol = pos.second;
+        }
+        QVERIFY(headerRow >= 0 && codeCol >= 0);
+        const workbook::Cell amount = sheet.cell(headerRow + 2, debitCol); // below the group header
+        QCOMPARE(sheet.cell(headerRow + 2, codeCol).text, QStringLiteral("1000"));
+        QCOMPARE(int(amount.kind), int(workbook::Cell::Kind::Number));
+        QCOMPARE(amount.scaled, fixture::amount(source, 0, "jfje").cents());
+        QCOMPARE(amount.places, 2);
+        QCOMPARE(sheet.pictures().size(), 1);
+        QVERIFY(jpeg::decode(sheet.pictures()[0].jpeg).has_value());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv); // fonts are measured
+    TestReport t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_report.moc"
