@@ -32,20 +32,17 @@ namespace {
 constexpr int kYear = 2026;
 const std::array<qint32, 6> kLevels{4, 2, 0, 0, 0, 0};
 
-void prepared(db::Connection& c, const QString& sql, const std::function<void(QSqlQuery&)>& fill)
-{
+void prepared(db::Connection& c, const QString& sql, const std::function<void(QSqlQuery&)>& fill) {
     QSqlQuery q(c.database());
     db::Connection::check(q.prepare(sql), q, sql);
     fill(q);
 }
 
-void exec(QSqlQuery& q)
-{
+void exec(QSqlQuery& q) {
     db::Connection::check(q.exec(), q, QStringLiteral("insert"));
 }
 
-QStringList makeSet(db::Connection& c, int lineCount)
-{
+QStringList makeSet(db::Connection& c, int lineCount) {
     QStringList detail, all;
     for (int top = 0; top < 100; ++top) {
         const QString t = QString::number(1001 + top);
@@ -59,7 +56,9 @@ QStringList makeSet(db::Connection& c, int lineCount)
     db::Transaction tr(c);
     for (const QString& sql : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
         c.exec(sql);
-    prepared(c, QStringLiteral("insert into iteminfo (parent, itembm, itemmc, zl, jhd, kmjc) values (-1, ?, ?, 1, ?, ?)"),
+    prepared(c,
+             QStringLiteral(
+                 "insert into iteminfo (parent, itembm, itemmc, zl, jhd, kmjc) values (-1, ?, ?, 1, ?, ?)"),
              [&](QSqlQuery& q) {
                  for (const QString& a : all) {
                      q.bindValue(0, a);
@@ -69,19 +68,20 @@ QStringList makeSet(db::Connection& c, int lineCount)
                      exec(q);
                  }
              });
-    prepared(c, QStringLiteral("insert into accountcount (itembm, kjnf, ncye) values (?, ?, ?)"), [&](QSqlQuery& q) {
-        for (const QString& a : all) {
-            q.bindValue(0, a);
-            q.bindValue(1, kYear);
-            q.bindValue(2, qlonglong(100000));
-            exec(q);
-        }
-    });
+    prepared(c, QStringLiteral("insert into accountcount (itembm, kjnf, ncye) values (?, ?, ?)"),
+             [&](QSqlQuery& q) {
+                 for (const QString& a : all) {
+                     q.bindValue(0, a);
+                     q.bindValue(1, kYear);
+                     q.bindValue(2, qlonglong(100000));
+                     exec(q);
+                 }
+             });
     QRandomGenerator rnd(7);
     const int perMonth = lineCount / 12;
-    const QString sql = QStringLiteral(
-        "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, wbjf, wbdf, jzbz, fhbz, dfkm) "
-        "values (?,?,?,?,?,?,?,?,?,0,0,1,1,?)");
+    const QString sql = QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, "
+                                       "dfje, wbjf, wbdf, jzbz, fhbz, dfkm) "
+                                       "values (?,?,?,?,?,?,?,?,?,0,0,1,1,?)");
     prepared(c, sql, [&](QSqlQuery& q) {
         int written = 0;
         for (int month = 1; month <= 12; ++month) {
@@ -112,8 +112,7 @@ QStringList makeSet(db::Connection& c, int lineCount)
     return all;
 }
 
-double medianMs(int runs, const std::function<void()>& run)
-{
+double medianMs(int runs, const std::function<void()>& run) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
@@ -125,8 +124,7 @@ double medianMs(int runs, const std::function<void()>& run)
     return ms[ms.size() / 2];
 }
 
-long peakRssKb()
-{
+long peakRssKb() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
@@ -138,8 +136,7 @@ long peakRssKb()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
@@ -159,12 +156,14 @@ int main(int argc, char** argv)
     if (argc > 2 && QByteArray(argv[2]) == "plan") {
         // The engine's statements as the engine plans them, for index work.
         const QStringList statements{
-            QStringLiteral("select kjyf from account where kjnf = 2026 and kjyf >= 1 and kjyf <= 12 and jzbz >= 0 and "
-                           "itembm >= '100101' and itembm < '100102' order by itembm, rq, pzbh, pzfl, kjyf"),
-            QStringLiteral("select a.kjyf from (select distinct kjnf, kjyf, pzbh from account where kjnf = 2026 and "
-                           "jzbz >= 0 and itembm >= '100101' and itembm < '100102') k join account a on a.kjnf = "
-                           "k.kjnf and a.kjyf = k.kjyf and a.pzbh = k.pzbh where a.kjyf >= 1 and a.kjyf <= 12 order by "
-                           "a.kjyf, a.pzbh, a.pzfl")};
+            QStringLiteral(
+                "select kjyf from account where kjnf = 2026 and kjyf >= 1 and kjyf <= 12 and jzbz >= 0 and "
+                "itembm >= '100101' and itembm < '100102' order by itembm, rq, pzbh, pzfl, kjyf"),
+            QStringLiteral(
+                "select a.kjyf from (select distinct kjnf, kjyf, pzbh from account where kjnf = 2026 and "
+                "jzbz >= 0 and itembm >= '100101' and itembm < '100102') k join account a on a.kjnf = "
+                "k.kjnf and a.kjyf = k.kjyf and a.pzbh = k.pzbh where a.kjyf >= 1 and a.kjyf <= 12 order by "
+                "a.kjyf, a.pzbh, a.pzfl")};
         for (const QString& s : statements) {
             QSqlQuery q(c.database());
             q.exec(QStringLiteral("explain query plan ") + s);
@@ -188,7 +187,8 @@ int main(int argc, char** argv)
     const double one = medianMs(7, [&] { book({QStringLiteral("100101")}, year); });
     std::printf("detail ledger, one detail account, months 1-12: median %.1f ms (%d rows)\n", one, rows);
     const double top = medianMs(5, [&] { book({QStringLiteral("1001")}, year); });
-    std::printf("detail ledger, one level-1 account (19 sub-accounts merged), months 1-12: median %.1f ms (%d rows)\n",
+    std::printf("detail ledger, one level-1 account (19 sub-accounts merged), months 1-12: median %.1f ms "
+                "(%d rows)\n",
                 top, rows);
     DetailOptions march = year;
     march.firstMonth = march.lastMonth = 3;
@@ -197,8 +197,9 @@ int main(int argc, char** argv)
     DetailOptions expanded = year;
     expanded.expandContra = true;
     const double contra = medianMs(5, [&] { book({QStringLiteral("100101")}, expanded); });
-    std::printf("detail ledger with contra expansion, one detail account, months 1-12: median %.1f ms (%d rows)\n",
-                contra, rows);
+    std::printf(
+        "detail ledger with contra expansion, one detail account, months 1-12: median %.1f ms (%d rows)\n",
+        contra, rows);
     const double range = medianMs(3, [&] {
         QStringList codes;
         for (const QString& a : all)
@@ -206,7 +207,8 @@ int main(int argc, char** argv)
                 codes << a;
         book(codes, year);
     });
-    std::printf("detail ledger, range 1001..1009 (180 accounts), months 1-12: median %.1f ms (%d rows)\n", range, rows);
+    std::printf("detail ledger, range 1001..1009 (180 accounts), months 1-12: median %.1f ms (%d rows)\n",
+                range, rows);
     int steps = 0;
     QElapsedTimer whole;
     whole.start();

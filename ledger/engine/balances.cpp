@@ -12,8 +12,7 @@ namespace {
 
 constexpr int kFullNameLength = 100;
 
-QString placeholders(int n)
-{
+QString placeholders(int n) {
     QStringList q;
     for (int i = 0; i < n; ++i)
         q << QStringLiteral("?");
@@ -22,8 +21,7 @@ QString placeholders(int n)
 
 // "col >= ? and col < ?" for a code prefix or a code range; the upper bound
 // is left out when there is none.
-QString rangeCondition(const QString& column, const QString& hi, QVariantList& values, const QString& lo)
-{
+QString rangeCondition(const QString& column, const QString& hi, QVariantList& values, const QString& lo) {
     QString s = column + QStringLiteral(" >= ?");
     values << lo;
     if (!hi.isEmpty()) {
@@ -33,8 +31,7 @@ QString rangeCondition(const QString& column, const QString& hi, QVariantList& v
     return s;
 }
 
-QString prefixCondition(const QString& column, const QString& prefix, QVariantList& values)
-{
+QString prefixCondition(const QString& column, const QString& prefix, QVariantList& values) {
     return rangeCondition(column, prefixSuccessor(prefix), values, prefix);
 }
 
@@ -48,10 +45,12 @@ const QString kBalanceColumns = [] {
     return c.join(QStringLiteral(", "));
 }();
 
-QHash<QString, BalanceRow> readBalances(db::Connection& connection, const QString& where, const QVariantList& values)
-{
+QHash<QString, BalanceRow> readBalances(db::Connection& connection, const QString& where,
+                                        const QVariantList& values) {
     QHash<QString, BalanceRow> out;
-    Reader r(connection, QStringLiteral("select ") + kBalanceColumns + QStringLiteral(" from accountcount where ") + where,
+    Reader r(connection,
+             QStringLiteral("select ") + kBalanceColumns + QStringLiteral(" from accountcount where ") +
+                 where,
              values);
     while (r.next()) {
         BalanceRow b;
@@ -73,8 +72,7 @@ QHash<QString, BalanceRow> readBalances(db::Connection& connection, const QStrin
 }
 
 Money sumOpening(db::Connection& connection, const QString& table, const QString& dimColumn, bool dimIsPrefix,
-                 const QString& code, const QString& dim, int year)
-{
+                 const QString& code, const QString& dim, int year) {
     QVariantList values{year};
     QString where = QStringLiteral("kjnf = ? and ") + prefixCondition(QStringLiteral("itembm"), code, values);
     if (dimIsPrefix) {
@@ -83,18 +81,20 @@ Money sumOpening(db::Connection& connection, const QString& table, const QString
         where += QStringLiteral(" and ") + dimColumn + QStringLiteral(" = ?");
         values << dim;
     }
-    Reader r(connection, QStringLiteral("select sum(qcye) from ") + table + QStringLiteral(" where ") + where, values);
+    Reader r(connection, QStringLiteral("select sum(qcye) from ") + table + QStringLiteral(" where ") + where,
+             values);
     return r.next() ? r.money(0) : Money();
 }
 
 PeriodTotals sumLines(db::Connection& connection, const QString& dimCondition, const QVariantList& dimValues,
-                      const QString& code, int year, int firstMonth, int lastMonth, int minPosted)
-{
+                      const QString& code, int year, int firstMonth, int lastMonth, int minPosted) {
     QVariantList values{year, firstMonth, lastMonth, minPosted};
     QString where = QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and jzbz >= ? and ") +
-                    prefixCondition(QStringLiteral("itembm"), code, values) + QStringLiteral(" and ") + dimCondition;
+                    prefixCondition(QStringLiteral("itembm"), code, values) + QStringLiteral(" and ") +
+                    dimCondition;
     values << dimValues;
-    Reader r(connection, QStringLiteral("select count(*), sum(jfje), sum(dfje) from account where ") + where, values);
+    Reader r(connection, QStringLiteral("select count(*), sum(jfje), sum(dfje) from account where ") + where,
+             values);
     PeriodTotals t;
     if (r.next() && r.integer(0) > 0) {
         t.found = true;
@@ -106,24 +106,27 @@ PeriodTotals sumLines(db::Connection& connection, const QString& dimCondition, c
 
 } // namespace
 
-Direction directionOfJhd(int jhd) { return jhd == 1 ? Direction::Debit : Direction::Credit; }
+Direction directionOfJhd(int jhd) {
+    return jhd == 1 ? Direction::Debit : Direction::Credit;
+}
 
-Direction directionOfText(const QString& text) { return text == kDebitText ? Direction::Debit : Direction::Credit; }
+Direction directionOfText(const QString& text) {
+    return text == kDebitText ? Direction::Debit : Direction::Credit;
+}
 
-QString directionText(Direction direction) { return direction == Direction::Debit ? kDebitText : kCreditText; }
+QString directionText(Direction direction) {
+    return direction == Direction::Debit ? kDebitText : kCreditText;
+}
 
-QString balanceText(Direction direction, Money balance)
-{
+QString balanceText(Direction direction, Money balance) {
     return balance.isZero() ? kFlatText : directionText(direction);
 }
 
-Money applyMovement(Direction direction, Money balance, Money debit, Money credit)
-{
+Money applyMovement(Direction direction, Money balance, Money debit, Money credit) {
     return direction == Direction::Debit ? balance + debit - credit : balance - debit + credit;
 }
 
-OpeningBalance openingFromRow(const BalanceRow* row, int month, Direction direction)
-{
+OpeningBalance openingFromRow(const BalanceRow* row, int month, Direction direction) {
     OpeningBalance o;
     if (!row)
         return o;
@@ -144,65 +147,61 @@ OpeningBalance openingFromRow(const BalanceRow* row, int month, Direction direct
     return o;
 }
 
-QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QString& lo, const QString& hi)
-{
+QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QString& lo,
+                                           const QString& hi) {
     QVariantList values{year};
-    const QString where = QStringLiteral("kjnf = ? and ") + rangeCondition(QStringLiteral("itembm"), hi, values, lo);
+    const QString where =
+        QStringLiteral("kjnf = ? and ") + rangeCondition(QStringLiteral("itembm"), hi, values, lo);
     return readBalances(connection, where, values);
 }
 
-QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QStringList& codes)
-{
+QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QStringList& codes) {
     if (codes.isEmpty())
         return {};
     QVariantList values{year};
     for (const QString& c : codes)
         values << c;
     return readBalances(connection,
-                        QStringLiteral("kjnf = ? and itembm in (") + placeholders(int(codes.size())) + u')', values);
+                        QStringLiteral("kjnf = ? and itembm in (") + placeholders(int(codes.size())) + u')',
+                        values);
 }
 
 OpeningBalance account_opening_balance(db::Connection& connection, int year, int month, const QString& code,
-                                       Direction direction)
-{
+                                       Direction direction) {
     const auto rows = readBalanceRows(connection, year, QStringList{code});
     const auto it = rows.constFind(code);
     return openingFromRow(it == rows.constEnd() ? nullptr : &*it, month, direction);
 }
 
-PeriodTotals account_cumulative_totals(db::Connection& connection, int year, int month, const QString& code)
-{
+PeriodTotals account_cumulative_totals(db::Connection& connection, int year, int month, const QString& code) {
     const OpeningBalance o = account_opening_balance(connection, year, month, code, Direction::Debit);
     return {o.found, o.debit, o.credit};
 }
 
-Money dept_opening_balance(db::Connection& connection, const QString& code, const QString& dept, int year)
-{
+Money dept_opening_balance(db::Connection& connection, const QString& code, const QString& dept, int year) {
     return sumOpening(connection, QStringLiteral("bmqc"), QStringLiteral("bmbm"), true, code, dept, year);
 }
 
-Money project_opening_balance(db::Connection& connection, const QString& code, const QString& project, int year)
-{
+Money project_opening_balance(db::Connection& connection, const QString& code, const QString& project,
+                              int year) {
     return sumOpening(connection, QStringLiteral("xmqc"), QStringLiteral("xmbm"), false, code, project, year);
 }
 
-PeriodTotals dept_period_totals(db::Connection& connection, const QString& code, const QString& dept, int year,
-                                int firstMonth, int lastMonth, int minPosted)
-{
+PeriodTotals dept_period_totals(db::Connection& connection, const QString& code, const QString& dept,
+                                int year, int firstMonth, int lastMonth, int minPosted) {
     QVariantList dimValues;
     const QString cond = dept.isEmpty() ? QStringLiteral("bmbm is not null and bmbm <> ''")
                                         : prefixCondition(QStringLiteral("bmbm"), dept, dimValues);
     return sumLines(connection, cond, dimValues, code, year, firstMonth, lastMonth, minPosted);
 }
 
-PeriodTotals project_period_totals(db::Connection& connection, const QString& code, const QString& project, int year,
-                                   int firstMonth, int lastMonth, int minPosted)
-{
-    return sumLines(connection, QStringLiteral("xmbm = ?"), {project}, code, year, firstMonth, lastMonth, minPosted);
+PeriodTotals project_period_totals(db::Connection& connection, const QString& code, const QString& project,
+                                   int year, int firstMonth, int lastMonth, int minPosted) {
+    return sumLines(connection, QStringLiteral("xmbm = ?"), {project}, code, year, firstMonth, lastMonth,
+                    minPosted);
 }
 
-QString parentCode(const QString& code, const std::array<qint32, 6>& levelLengths)
-{
+QString parentCode(const QString& code, const std::array<qint32, 6>& levelLengths) {
     int sum = 0;
     int previous = 0;
     for (int k = 0; k < 6; ++k) {
@@ -215,12 +214,13 @@ QString parentCode(const QString& code, const std::array<qint32, 6>& levelLength
 }
 
 Chart Chart::load(db::Connection& connection, const QString& where, const QVariantList& values,
-                  const std::array<qint32, 6>& levelLengths)
-{
+                  const std::array<qint32, 6>& levelLengths) {
     Chart c;
     c.m_levels = levelLengths;
-    Reader r(connection, QStringLiteral("select itembm, itemmc, jhd from iteminfo where ") + where +
-                             QStringLiteral(" order by itembm"), values);
+    Reader r(connection,
+             QStringLiteral("select itembm, itemmc, jhd from iteminfo where ") + where +
+                 QStringLiteral(" order by itembm"),
+             values);
     while (r.next()) {
         c.m_index.insert(r.text(0), int(c.m_accounts.size()));
         c.m_accounts.push_back({r.text(0), r.text(1), directionOfJhd(r.integer(2))});
@@ -229,8 +229,7 @@ Chart Chart::load(db::Connection& connection, const QString& where, const QVaria
 }
 
 Chart Chart::read(db::Connection& connection, const QString& lo, const QString& hi,
-                  const std::array<qint32, 6>& levelLengths)
-{
+                  const std::array<qint32, 6>& levelLengths) {
     QVariantList values;
     QString where = u'(' + rangeCondition(QStringLiteral("itembm"), hi, values, lo) + u')';
     QStringList ancestors;
@@ -244,8 +243,8 @@ Chart Chart::read(db::Connection& connection, const QString& lo, const QString& 
     return load(connection, where, values, levelLengths);
 }
 
-Chart Chart::readCodes(db::Connection& connection, const QStringList& codes, const std::array<qint32, 6>& levelLengths)
-{
+Chart Chart::readCodes(db::Connection& connection, const QStringList& codes,
+                       const std::array<qint32, 6>& levelLengths) {
     QSet<QString> wanted;
     for (const QString& code : codes)
         for (QString p = code; !p.isEmpty(); p = parentCode(p, levelLengths))
@@ -259,14 +258,12 @@ Chart Chart::readCodes(db::Connection& connection, const QStringList& codes, con
                 levelLengths);
 }
 
-const Account* Chart::find(const QString& code) const
-{
+const Account* Chart::find(const QString& code) const {
     const auto it = m_index.constFind(code);
     return it == m_index.constEnd() ? nullptr : &m_accounts[std::size_t(*it)];
 }
 
-QString Chart::fullName(const QString& code) const
-{
+QString Chart::fullName(const QString& code) const {
     QString names;
     for (QString current = code; !current.isEmpty(); current = parentCode(current, m_levels)) {
         const Account* a = find(current);

@@ -66,7 +66,8 @@ OpeningBalance openingFromRow(const BalanceRow* row, int month, Direction direct
 
 // The balance rows of one year whose codes lie in [lo, hi) (an empty hi: no
 // upper bound), or of the listed codes; one read.
-QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QString& lo, const QString& hi);
+QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QString& lo,
+                                           const QString& hi);
 QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QStringList& codes);
 
 // --- the balance routines, each one read ----------------------------------
@@ -78,15 +79,16 @@ PeriodTotals account_cumulative_totals(db::Connection& connection, int year, int
 // beginning with `code` and the departments beginning with `dept` (the
 // project equal to `project`); 0 when there is none.
 Money dept_opening_balance(db::Connection& connection, const QString& code, const QString& dept, int year);
-Money project_opening_balance(db::Connection& connection, const QString& code, const QString& project, int year);
+Money project_opening_balance(db::Connection& connection, const QString& code, const QString& project,
+                              int year);
 // Debit and credit of the lines of the year and months under the account
 // and department (project) with at least the posting flag; found when at
 // least one line matched. An empty department code matches every line that
 // has a department.
-PeriodTotals dept_period_totals(db::Connection& connection, const QString& code, const QString& dept, int year,
-                                int firstMonth, int lastMonth, int minPosted);
-PeriodTotals project_period_totals(db::Connection& connection, const QString& code, const QString& project, int year,
-                                   int firstMonth, int lastMonth, int minPosted);
+PeriodTotals dept_period_totals(db::Connection& connection, const QString& code, const QString& dept,
+                                int year, int firstMonth, int lastMonth, int minPosted);
+PeriodTotals project_period_totals(db::Connection& connection, const QString& code, const QString& project,
+                                   int year, int firstMonth, int lastMonth, int minPosted);
 
 // --- the chart, read once per build ---------------------------------------
 struct Account {

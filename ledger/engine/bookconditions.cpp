@@ -7,8 +7,7 @@
 
 namespace ledger {
 
-QString checkStartPeriod(int year, int startMonth)
-{
+QString checkStartPeriod(int year, int startMonth) {
     const SysPublic& s = sys();
     if (year < s.open_year || (year == s.open_year && startMonth < s.open_month))
         return kStartBeforeOpening;
@@ -17,8 +16,7 @@ QString checkStartPeriod(int year, int startMonth)
     return QString();
 }
 
-QString checkAccountRange(const QString& startCode, const QString& endCode)
-{
+QString checkAccountRange(const QString& startCode, const QString& endCode) {
     if (startCode.isEmpty() && endCode.isEmpty())
         return kChooseRange;
     if (!startCode.isEmpty() && !endCode.isEmpty() && endCode < startCode)
@@ -26,8 +24,8 @@ QString checkAccountRange(const QString& startCode, const QString& endCode)
     return QString();
 }
 
-std::vector<Account> accountsInRange(db::Connection& connection, const QString& startCode, const QString& endCode)
-{
+std::vector<Account> accountsInRange(db::Connection& connection, const QString& startCode,
+                                     const QString& endCode) {
     QStringList where;
     QVariantList values;
     if (!startCode.isEmpty()) {
@@ -49,8 +47,7 @@ std::vector<Account> accountsInRange(db::Connection& connection, const QString& 
     return out;
 }
 
-int progressAfter(int done, int total)
-{
+int progressAfter(int done, int total) {
     // total / 10 to the nearest whole number, a half to the even one.
     const int whole = total / 10;
     const int rest = total % 10;

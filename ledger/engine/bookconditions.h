@@ -29,7 +29,8 @@ QString checkStartPeriod(int year, int startMonth);
 QString checkAccountRange(const QString& startCode, const QString& endCode);
 // The accounts with start <= code <= end in code order (an empty bound is
 // open), every level; one read.
-std::vector<Account> accountsInRange(db::Connection& connection, const QString& startCode, const QString& endCode);
+std::vector<Account> accountsInRange(db::Connection& connection, const QString& startCode,
+                                     const QString& endCode);
 // Where the progress bar (0..100) stands after `done` of `total` accounts:
 // it moves by 10 after every k + 1 accounts, k = total / 10 rounded half to even.
 int progressAfter(int done, int total);

@@ -6,33 +6,31 @@ namespace ledger {
 
 namespace {
 
-template <typename T>
-QVariant optionalValue(const std::optional<T>& v)
-{
+template <typename T> QVariant optionalValue(const std::optional<T>& v) {
     return v ? QVariant::fromValue(*v) : QVariant();
 }
 
-QVariant textValue(const QString& s) { return s.isNull() ? QVariant() : QVariant(s); }
+QVariant textValue(const QString& s) {
+    return s.isNull() ? QVariant() : QVariant(s);
+}
 
-const std::vector<int>& noRows()
-{
+const std::vector<int>& noRows() {
     static const std::vector<int> none;
     return none;
 }
 
 } // namespace
 
-QStringList bookColumns()
-{
-    return {QStringLiteral("kjnf"), QStringLiteral("kjyf"),  QStringLiteral("rq"),   QStringLiteral("pzbh"),
-            QStringLiteral("pzzy"), QStringLiteral("itembm"), QStringLiteral("dfkm"), QStringLiteral("jfje"),
-            QStringLiteral("dfje"), QStringLiteral("wbjf"),   QStringLiteral("wbdf"), QStringLiteral("hl"),
-            QStringLiteral("kmmc"), QStringLiteral("kmmc_long"), QStringLiteral("jhdmc"), QStringLiteral("ye"),
-            QStringLiteral("wbye"), QStringLiteral("bmbm"),   QStringLiteral("xmbm")};
+QStringList bookColumns() {
+    return {
+        QStringLiteral("kjnf"), QStringLiteral("kjyf"),      QStringLiteral("rq"),    QStringLiteral("pzbh"),
+        QStringLiteral("pzzy"), QStringLiteral("itembm"),    QStringLiteral("dfkm"),  QStringLiteral("jfje"),
+        QStringLiteral("dfje"), QStringLiteral("wbjf"),      QStringLiteral("wbdf"),  QStringLiteral("hl"),
+        QStringLiteral("kmmc"), QStringLiteral("kmmc_long"), QStringLiteral("jhdmc"), QStringLiteral("ye"),
+        QStringLiteral("wbye"), QStringLiteral("bmbm"),      QStringLiteral("xmbm")};
 }
 
-QVariant cellValue(const BookRow& row, const QString& column)
-{
+QVariant cellValue(const BookRow& row, const QString& column) {
     const QString c = column.toLower();
     if (c == u"kjnf")
         return row.kjnf;
@@ -81,15 +79,13 @@ QVariant cellValue(const BookRow& row, const QString& column)
     return QVariant();
 }
 
-void BookRowSet::clear()
-{
+void BookRowSet::clear() {
     m_rows.clear();
     m_byAccount.clear();
     m_accounts.clear();
 }
 
-void BookRowSet::append(BookRow row)
-{
+void BookRowSet::append(BookRow row) {
     auto it = m_byAccount.find(row.itembm);
     if (it == m_byAccount.end()) {
         it = m_byAccount.insert(row.itembm, {});
@@ -99,14 +95,12 @@ void BookRowSet::append(BookRow row)
     m_rows.push_back(std::move(row));
 }
 
-const std::vector<int>& BookRowSet::rowsOf(const QString& code) const
-{
+const std::vector<int>& BookRowSet::rowsOf(const QString& code) const {
     const auto it = m_byAccount.constFind(code);
     return it == m_byAccount.constEnd() ? noRows() : *it;
 }
 
-void openBookQuery(db::Query& query, int analysisColumns)
-{
+void openBookQuery(db::Query& query, int analysisColumns) {
     // The columns take the types of the voucher lines; the alias columns
     // borrow a column of the same kind. The statement returns no row and the
     // set is never applied.
@@ -127,8 +121,7 @@ void openBookQuery(db::Query& query, int analysisColumns)
     query.open();
 }
 
-void appendToQuery(db::Query& query, const BookRowSet& rows, const QString& code)
-{
+void appendToQuery(db::Query& query, const BookRowSet& rows, const QString& code) {
     const QStringList names = query.fieldNames();
     auto appendOne = [&](const BookRow& row) {
         query.append();

@@ -32,16 +32,16 @@ struct BookRow {
     QDate rq;
     std::optional<int> pzbh;
     QString pzzy;
-    QString itembm;   // the book's account, also on the rows of its sub-accounts' lines
-    QString dfkm;     // contra account; null when empty
+    QString itembm; // the book's account, also on the rows of its sub-accounts' lines
+    QString dfkm;   // contra account; null when empty
     std::optional<Money> jfje, dfje, wbjf, wbdf;
     std::optional<Rate> hl;
     QString kmmc;
     QString kmmc_long;
     std::optional<Money> ye, wbye;
-    QString jhdmc;    // null on year-total rows
-    QString bmbm;     // department books: the department asked for
-    QString xmbm;     // project books: the project asked for
+    QString jhdmc;                       // null on year-total rows
+    QString bmbm;                        // department books: the department asked for
+    QString xmbm;                        // project books: the project asked for
     std::vector<std::optional<Money>> d; // multi-column book: d1..dN
 
     bool hasVoucher() const { return kind == RowKind::Line && kjyf && pzbh; }

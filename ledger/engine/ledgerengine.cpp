@@ -20,8 +20,7 @@ struct CodeRange {
     bool empty = true;
 };
 
-CodeRange rangeOf(const QStringList& codes)
-{
+CodeRange rangeOf(const QStringList& codes) {
     CodeRange r;
     for (const QString& c : codes) {
         const QString succ = prefixSuccessor(c);
@@ -37,8 +36,7 @@ CodeRange rangeOf(const QStringList& codes)
     return r;
 }
 
-QString rangeSql(const QString& column, const CodeRange& range, QVariantList& values)
-{
+QString rangeSql(const QString& column, const CodeRange& range, QVariantList& values) {
     QString s = column + QStringLiteral(" >= ?");
     values << range.lo;
     if (!range.hi.isEmpty()) {
@@ -56,8 +54,7 @@ class BookLines {
 public:
     explicit BookLines(Reader& reader) : m_reader(reader) {}
 
-    std::vector<Line> linesOf(const QString& code)
-    {
+    std::vector<Line> linesOf(const QString& code) {
         while (!m_held.empty() && m_held.front().itembm < code)
             m_held.pop_front();
         const QString hi = prefixSuccessor(code);
@@ -95,15 +92,13 @@ private:
     bool m_done = false;
 };
 
-QString linesSql(const QString& where)
-{
+QString linesSql(const QString& where) {
     return QStringLiteral("select ") + lineColumns() + QStringLiteral(" from account where ") + where +
            QStringLiteral(" order by itembm, rq, pzbh, pzfl, kjyf");
 }
 
 // year, months, posting flag and code range of a line read.
-QString lineSelection(const PeriodOptions& o, int firstMonth, const CodeRange& range, QVariantList& values)
-{
+QString lineSelection(const PeriodOptions& o, int firstMonth, const CodeRange& range, QVariantList& values) {
     values << o.year << firstMonth << o.lastMonth << o.minPosted;
     return QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and jzbz >= ? and ") +
            rangeSql(QStringLiteral("itembm"), range, values);
@@ -111,19 +106,22 @@ QString lineSelection(const PeriodOptions& o, int firstMonth, const CodeRange& r
 
 // All lines of the vouchers that have a line in the range, by voucher.
 using VoucherKey = quint32;
-VoucherKey voucherKey(int month, int number) { return VoucherKey(month) << 16 | VoucherKey(quint16(number)); }
+VoucherKey voucherKey(int month, int number) {
+    return VoucherKey(month) << 16 | VoucherKey(quint16(number));
+}
 using VoucherLines = QHash<VoucherKey, std::vector<Line>>;
 
-VoucherLines readVouchers(db::Connection& connection, const PeriodOptions& o, const CodeRange& range)
-{
+VoucherLines readVouchers(db::Connection& connection, const PeriodOptions& o, const CodeRange& range) {
     // The vouchers are found through the year's lines of the range (by the
     // year and code index), then read whole by their key for the months.
     QVariantList values{o.year, o.minPosted};
-    QString sql = QStringLiteral("select ") + lineColumns(QStringLiteral("a")) +
-                  QStringLiteral(" from (select distinct kjnf, kjyf, pzbh from account where kjnf = ? and jzbz >= ? and ") +
-                  rangeSql(QStringLiteral("itembm"), range, values) +
-                  QStringLiteral(") k join account a on a.kjnf = k.kjnf and a.kjyf = k.kjyf and a.pzbh = k.pzbh "
-                                 "where a.kjyf >= ? and a.kjyf <= ? order by a.kjyf, a.pzbh, a.pzfl");
+    QString sql =
+        QStringLiteral("select ") + lineColumns(QStringLiteral("a")) +
+        QStringLiteral(
+            " from (select distinct kjnf, kjyf, pzbh from account where kjnf = ? and jzbz >= ? and ") +
+        rangeSql(QStringLiteral("itembm"), range, values) +
+        QStringLiteral(") k join account a on a.kjnf = k.kjnf and a.kjyf = k.kjyf and a.pzbh = k.pzbh "
+                       "where a.kjyf >= ? and a.kjyf <= ? order by a.kjyf, a.pzbh, a.pzfl");
     values << o.firstMonth << o.lastMonth;
     VoucherLines out;
     Reader r(connection, sql, values);
@@ -135,8 +133,7 @@ VoucherLines readVouchers(db::Connection& connection, const PeriodOptions& o, co
 }
 
 // A row of the book's account with its kind, summary text and date.
-BookRow bookRow(const BookRow& base, RowKind kind, const QString& pzzy, const QDate& rq)
-{
+BookRow bookRow(const BookRow& base, RowKind kind, const QString& pzzy, const QDate& rq) {
     BookRow row = base;
     row.kind = kind;
     row.pzzy = pzzy;
@@ -149,16 +146,14 @@ BookRow bookRow(const BookRow& base, RowKind kind, const QString& pzzy, const QD
 class DetailBook {
 public:
     DetailBook(BookRowSet& out, const Account& account, const QString& fullName, const DetailOptions& o)
-        : m_out(out), m_dir(account.direction), m_o(o)
-    {
+        : m_out(out), m_dir(account.direction), m_o(o) {
         m_base.kjnf = o.year;
         m_base.itembm = account.code;
         m_base.kmmc = account.name;
         m_base.kmmc_long = fullName;
     }
 
-    bool build(const BalanceRow* balance, const std::vector<Line>& lines, const VoucherLines* vouchers)
-    {
+    bool build(const BalanceRow* balance, const std::vector<Line>& lines, const VoucherLines* vouchers) {
         const OpeningBalance ob = openingFromRow(balance, m_o.firstMonth, m_dir);
         m_b = ob.balance;
         m_fb = ob.foreignBalance;
@@ -169,7 +164,8 @@ public:
         if (lines.empty() && !m_o.showAlways && m_b.isZero())
             return false;
 
-        BookRow opening = bookRow(m_base, RowKind::Opening, kOpeningText, period_first_day(m_o.year, m_o.firstMonth));
+        BookRow opening =
+            bookRow(m_base, RowKind::Opening, kOpeningText, period_first_day(m_o.year, m_o.firstMonth));
         opening.ye = m_b;
         opening.wbye = m_fb;
         opening.jhdmc = balanceText(m_dir, m_b);
@@ -203,9 +199,9 @@ public:
     }
 
 private:
-    void closeMonth()
-    {
-        BookRow month = bookRow(m_base, RowKind::MonthTotal, kMonthTotalText, period_last_day(m_o.year, m_month));
+    void closeMonth() {
+        BookRow month =
+            bookRow(m_base, RowKind::MonthTotal, kMonthTotalText, period_last_day(m_o.year, m_month));
         month.ye = m_b;
         month.wbye = m_fb;
         month.jfje = m_md;
@@ -215,7 +211,8 @@ private:
         month.jhdmc = balanceText(m_dir, m_b);
         m_out.append(std::move(month));
 
-        BookRow year = bookRow(m_base, RowKind::YearTotal, kYearTotalText, period_last_day(m_o.year, m_month));
+        BookRow year =
+            bookRow(m_base, RowKind::YearTotal, kYearTotalText, period_last_day(m_o.year, m_month));
         year.jfje = m_yd;
         year.dfje = m_yc;
         year.wbjf = m_yfd;
@@ -227,8 +224,7 @@ private:
     // balances by d and f on the debit side, any other row by c and f on the
     // credit side.
     void appendLine(const Line& l, Money d, Money c, std::optional<Money> f, std::optional<Rate> hl,
-                    const QString& dfkm)
-    {
+                    const QString& dfkm) {
         BookRow row = m_base;
         row.kind = RowKind::Line;
         row.kjyf = l.kjyf;
@@ -260,8 +256,7 @@ private:
     // amounts change sides so that the rows add up to the line. The foreign
     // amount and rate stay the line's own and go with the first row, so the
     // foreign balance moves as without expansion.
-    void expand(const Line& l, const VoucherLines& vouchers)
-    {
+    void expand(const Line& l, const VoucherLines& vouchers) {
         const auto it = vouchers.constFind(voucherKey(l.kjyf, l.pzbh));
         std::vector<const Line*> others;
         bool alone = true;
@@ -303,20 +298,21 @@ private:
     int m_month = 1;
 };
 
-std::optional<Money> nonZero(Money m) { return m.isZero() ? std::nullopt : std::optional<Money>(m); }
+std::optional<Money> nonZero(Money m) {
+    return m.isZero() ? std::nullopt : std::optional<Money>(m);
+}
 
-void addTo(std::optional<Money>& cell, Money amount) { cell = cell.value_or(Money()) + amount; }
+void addTo(std::optional<Money>& cell, Money amount) {
+    cell = cell.value_or(Money()) + amount;
+}
 
 } // namespace
 
 LedgerEngine::LedgerEngine(db::Connection& connection, const std::array<qint32, 6>& levelLengths)
-    : m_connection(connection), m_levels(levelLengths)
-{
-}
+    : m_connection(connection), m_levels(levelLengths) {}
 
-QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringList& codes, const DetailOptions& o,
-                                              const Progress& progress)
-{
+QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringList& codes,
+                                              const DetailOptions& o, const Progress& progress) {
     QStringList built;
     const CodeRange range = rangeOf(codes);
     if (range.empty)
@@ -349,15 +345,13 @@ QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringLis
     return built;
 }
 
-bool LedgerEngine::build_detail_ledger(BookRowSet& rows, const QString& code, const DetailOptions& options)
-{
+bool LedgerEngine::build_detail_ledger(BookRowSet& rows, const QString& code, const DetailOptions& options) {
     return !build_detail_ledger(rows, QStringList{code}, options).isEmpty();
 }
 
 QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
-                                         const std::vector<DimensionAccount>& accounts, const QString& dimCode,
-                                         const PeriodOptions& o)
-{
+                                         const std::vector<DimensionAccount>& accounts,
+                                         const QString& dimCode, const PeriodOptions& o) {
     QStringList codes;
     for (const DimensionAccount& a : accounts)
         codes << a.code;
@@ -377,7 +371,8 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
     } else if (dimCode.isEmpty()) {
         dimCondition = QStringLiteral("bmbm is not null and bmbm <> ''");
     } else {
-        dimCondition = rangeSql(QStringLiteral("bmbm"), {dimCode, prefixSuccessor(dimCode), false}, dimValues);
+        dimCondition =
+            rangeSql(QStringLiteral("bmbm"), {dimCode, prefixSuccessor(dimCode), false}, dimValues);
     }
 
     // The year's opening balances of the dimension over the range.
@@ -388,8 +383,9 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
         where += QStringLiteral(" and ") + dimCondition;
         values << dimValues;
         Reader r(m_connection,
-                 QStringLiteral("select itembm, qcye from ") + (dept ? QStringLiteral("bmqc") : QStringLiteral("xmqc")) +
-                     QStringLiteral(" where ") + where,
+                 QStringLiteral("select itembm, qcye from ") +
+                     (dept ? QStringLiteral("bmqc") : QStringLiteral("xmqc")) + QStringLiteral(" where ") +
+                     where,
                  values);
         while (r.next())
             openings.emplace_back(r.text(0), r.money(1));
@@ -427,7 +423,8 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
         base.itembm = account.code;
         (dept ? base.bmbm : base.xmbm) = dimCode.isNull() ? QStringLiteral("") : dimCode;
 
-        BookRow opening = bookRow(base, RowKind::Opening, kOpeningText, period_first_day(o.year, o.firstMonth));
+        BookRow opening =
+            bookRow(base, RowKind::Opening, kOpeningText, period_first_day(o.year, o.firstMonth));
         opening.ye = b;
         opening.jhdmc = balanceText(account.direction, b);
         rows.append(std::move(opening));
@@ -435,7 +432,8 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
         int month = o.firstMonth;
         Money md, mc;
         auto closeMonth = [&] {
-            BookRow total = bookRow(base, RowKind::MonthTotal, kMonthTotalText, period_last_day(o.year, month));
+            BookRow total =
+                bookRow(base, RowKind::MonthTotal, kMonthTotalText, period_last_day(o.year, month));
             total.ye = b;
             total.jfje = md;
             total.dfje = mc;
@@ -471,34 +469,30 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
     return built;
 }
 
-QStringList LedgerEngine::build_dept_detail_ledger(BookRowSet& rows, const std::vector<DimensionAccount>& accounts,
-                                                   const QString& dept, const PeriodOptions& options)
-{
+QStringList LedgerEngine::build_dept_detail_ledger(BookRowSet& rows,
+                                                   const std::vector<DimensionAccount>& accounts,
+                                                   const QString& dept, const PeriodOptions& options) {
     return buildDimension(rows, Dimension::Department, accounts, dept, options);
 }
 
 QStringList LedgerEngine::build_project_detail_ledger(BookRowSet& rows,
                                                       const std::vector<DimensionAccount>& accounts,
-                                                      const QString& project, const PeriodOptions& options)
-{
+                                                      const QString& project, const PeriodOptions& options) {
     return buildDimension(rows, Dimension::Project, accounts, project, options);
 }
 
 bool LedgerEngine::build_dept_detail_ledger(BookRowSet& rows, const QString& code, Direction direction,
-                                            const QString& dept, const PeriodOptions& options)
-{
+                                            const QString& dept, const PeriodOptions& options) {
     return !buildDimension(rows, Dimension::Department, {{code, direction}}, dept, options).isEmpty();
 }
 
 bool LedgerEngine::build_project_detail_ledger(BookRowSet& rows, const QString& code, Direction direction,
-                                               const QString& project, const PeriodOptions& options)
-{
+                                               const QString& project, const PeriodOptions& options) {
     return !buildDimension(rows, Dimension::Project, {{code, direction}}, project, options).isEmpty();
 }
 
 bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<AnalysisColumn>& columns,
-                                            const QString& code, const PeriodOptions& o)
-{
+                                            const QString& code, const PeriodOptions& o) {
     const Chart chart = Chart::readCodes(m_connection, {code}, m_levels);
     Account account{code, QString(), Direction::Credit};
     if (const Account* a = chart.find(code))
@@ -521,7 +515,8 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
     std::vector<bool> debitColumn(n);
     for (std::size_t i = 0; i < n; ++i) {
         debitColumn[i] = columns[i].fx == kDebitText;
-        const OpeningBalance c = openingFromRow(balanceOf(columns[i].columnbm), o.firstMonth, Direction::Debit);
+        const OpeningBalance c =
+            openingFromRow(balanceOf(columns[i].columnbm), o.firstMonth, Direction::Debit);
         yt[i] = debitColumn[i] ? c.debit : c.credit;
     }
 

@@ -68,19 +68,20 @@ public:
                                          const QString& dept, const PeriodOptions& options);
     QStringList build_project_detail_ledger(BookRowSet& rows, const std::vector<DimensionAccount>& accounts,
                                             const QString& project, const PeriodOptions& options);
-    bool build_dept_detail_ledger(BookRowSet& rows, const QString& code, Direction direction, const QString& dept,
-                                  const PeriodOptions& options);
+    bool build_dept_detail_ledger(BookRowSet& rows, const QString& code, Direction direction,
+                                  const QString& dept, const PeriodOptions& options);
     bool build_project_detail_ledger(BookRowSet& rows, const QString& code, Direction direction,
                                      const QString& project, const PeriodOptions& options);
 
     // The multi-column book of a summary account; always appends.
-    bool build_multicolumn_ledger(BookRowSet& rows, const std::vector<AnalysisColumn>& columns, const QString& code,
-                                  const PeriodOptions& options);
+    bool build_multicolumn_ledger(BookRowSet& rows, const std::vector<AnalysisColumn>& columns,
+                                  const QString& code, const PeriodOptions& options);
 
 private:
     enum class Dimension { Department, Project };
-    QStringList buildDimension(BookRowSet& rows, Dimension dimension, const std::vector<DimensionAccount>& accounts,
-                               const QString& dimCode, const PeriodOptions& options);
+    QStringList buildDimension(BookRowSet& rows, Dimension dimension,
+                               const std::vector<DimensionAccount>& accounts, const QString& dimCode,
+                               const PeriodOptions& options);
 
     db::Connection& m_connection;
     std::array<qint32, 6> m_levels;

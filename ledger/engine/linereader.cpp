@@ -8,14 +8,12 @@
 
 namespace ledger {
 
-bool bookOrderLess(const Line& a, const Line& b)
-{
+bool bookOrderLess(const Line& a, const Line& b) {
     return std::tie(a.rqOrder, a.pzbh, a.pzfl, a.kjyf) < std::tie(b.rqOrder, b.pzbh, b.pzfl, b.kjyf);
 }
 
 Reader::Reader(db::Connection& connection, const QString& sql, const QVariantList& values)
-    : m_sql(sql), m_query(connection.database())
-{
+    : m_sql(sql), m_query(connection.database()) {
     m_query.setForwardOnly(true);
     db::Connection::check(m_query.prepare(sql), m_query, sql);
     const db::Engine& engine = connection.engine();
@@ -24,26 +22,27 @@ Reader::Reader(db::Connection& connection, const QString& sql, const QVariantLis
     db::Connection::check(m_query.exec(), m_query, sql);
 }
 
-bool Reader::next() { return m_query.next(); }
+bool Reader::next() {
+    return m_query.next();
+}
 
-QString Reader::text(int column) const
-{
+QString Reader::text(int column) const {
     const QVariant v = m_query.value(column);
     return v.isNull() ? QString() : v.toString();
 }
 
-Money Reader::money(int column) const { return moneyOrEmpty(column).value_or(Money()); }
+Money Reader::money(int column) const {
+    return moneyOrEmpty(column).value_or(Money());
+}
 
-std::optional<Money> Reader::moneyOrEmpty(int column) const
-{
+std::optional<Money> Reader::moneyOrEmpty(int column) const {
     const QVariant v = db::fromStored(m_query.value(column), db::Kind::Money);
     if (v.isNull())
         return std::nullopt;
     return v.value<Money>();
 }
 
-std::optional<Rate> Reader::rate(int column) const
-{
+std::optional<Rate> Reader::rate(int column) const {
     const QVariant v = db::fromStored(m_query.value(column), db::Kind::Rate);
     if (v.isNull())
         return std::nullopt;
@@ -52,8 +51,7 @@ std::optional<Rate> Reader::rate(int column) const
 
 namespace {
 
-int digits(QStringView s, int from, int count)
-{
+int digits(QStringView s, int from, int count) {
     int n = 0;
     for (int i = from; i < from + count; ++i) {
         const char16_t c = s[i].unicode();
@@ -67,8 +65,7 @@ int digits(QStringView s, int from, int count)
 // "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss[...]", the form dates are kept in as
 // text; read without a time-zone lookup, which a year of lines would repeat
 // for every line.
-bool readDateText(QStringView s, QDate& date, QTime& time)
-{
+bool readDateText(QStringView s, QDate& date, QTime& time) {
     if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
         return false;
     date = QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
@@ -80,8 +77,7 @@ bool readDateText(QStringView s, QDate& date, QTime& time)
 
 } // namespace
 
-QDateTime Reader::dateTime(int column) const
-{
+QDateTime Reader::dateTime(int column) const {
     const QVariant v = m_query.value(column);
     if (v.isNull())
         return QDateTime();
@@ -92,11 +88,11 @@ QDateTime Reader::dateTime(int column) const
     return db::Engine::parseDateTime(v);
 }
 
-QString lineColumns(const QString& alias)
-{
+QString lineColumns(const QString& alias) {
     const QString p = alias.isEmpty() ? QString() : alias + u'.';
     QString out;
-    for (const char* c : {"kjyf", "pzbh", "pzfl", "rq", "itembm", "pzzy", "jfje", "dfje", "wbjf", "wbdf", "hl", "dfkm"}) {
+    for (const char* c :
+         {"kjyf", "pzbh", "pzfl", "rq", "itembm", "pzzy", "jfje", "dfje", "wbjf", "wbdf", "hl", "dfkm"}) {
         if (!out.isEmpty())
             out += QStringLiteral(", ");
         out += p + QString::fromLatin1(c);
@@ -104,8 +100,7 @@ QString lineColumns(const QString& alias)
     return out;
 }
 
-Line readLine(const Reader& r)
-{
+Line readLine(const Reader& r) {
     Line l;
     l.kjyf = r.integer(0);
     l.pzbh = r.integer(1);
@@ -126,8 +121,7 @@ Line readLine(const Reader& r)
     return l;
 }
 
-QString prefixSuccessor(const QString& prefix)
-{
+QString prefixSuccessor(const QString& prefix) {
     QString s = prefix;
     while (!s.isEmpty()) {
         const char16_t last = s.back().unicode();

@@ -31,7 +31,7 @@ struct Line {
     QString itembm;
     QString pzzy;
     Money jfje, dfje;
-    Money wb;          // the line's foreign amount, on whichever side the line is
+    Money wb; // the line's foreign amount, on whichever side the line is
     std::optional<Rate> hl;
     QString dfkm;
 

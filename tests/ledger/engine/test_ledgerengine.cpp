@@ -18,21 +18,23 @@ namespace {
 constexpr int kYear = 2026;
 const std::array<qint32, 6> kLevels{4, 2, 2, 0, 0, 0};
 
-QDate day(int month, int d) { return QDate(kYear, month, d); }
+QDate day(int month, int d) {
+    return QDate(kYear, month, d);
+}
 
-std::optional<Money> amount(const char* text) { return yuan(text); }
+std::optional<Money> amount(const char* text) {
+    return yuan(text);
+}
 
 // "kind month pzzy" of every row, to compare the shape of a book at a glance.
-QStringList shape(const BookRowSet& rows)
-{
+QStringList shape(const BookRowSet& rows) {
     QStringList out;
     for (const BookRow& r : rows.rows())
         out << QStringLiteral("%1 %2").arg(r.rq.toString(QStringLiteral("MM-dd")), r.pzzy);
     return out;
 }
 
-DetailOptions months(int first, int last, int minPosted = 0)
-{
+DetailOptions months(int first, int last, int minPosted = 0) {
     DetailOptions o;
     o.year = kYear;
     o.firstMonth = first;
@@ -47,21 +49,21 @@ class TestLedgerEngine : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
+    void init() {
         resetSys();
         sys().code_len = kLevels;
     }
 
     // The worked example: a debit account with an opening balance and
     // posted January figures, a debit on 5 February and a credit on 2 March.
-    void detailLedgerGivesTheSevenRowsOfTheExample()
-    {
+    void detailLedgerGivesTheSevenRowsOfTheExample() {
         SetData s;
         s.account("1001", "现金", 1);
         s.balance("1001", kYear, "1000", {{1, "200", "50"}});
-        s.line(kYear, {.kjyf = 2, .pzbh = 1, .rq = day(2, 5), .itembm = "1001", .jfje = "300", .pzzy = "收款"});
-        s.line(kYear, {.kjyf = 3, .pzbh = 4, .rq = day(3, 2), .itembm = "1001", .dfje = "100", .pzzy = "付款"});
+        s.line(kYear,
+               {.kjyf = 2, .pzbh = 1, .rq = day(2, 5), .itembm = "1001", .jfje = "300", .pzzy = "收款"});
+        s.line(kYear,
+               {.kjyf = 3, .pzbh = 4, .rq = day(3, 2), .itembm = "1001", .dfje = "100", .pzzy = "付款"});
 
         BookRowSet rows;
         QVERIFY(LedgerEngine(s.conn(), kLevels).build_detail_ledger(rows, "1001", months(2, 3)));
@@ -114,8 +116,7 @@ private slots:
         }
     }
 
-    void directionOfTheBalance_data()
-    {
+    void directionOfTheBalance_data() {
         QTest::addColumn<int>("jhd");
         QTest::addColumn<QStringList>("movements"); // "+0.10" debit, "-0.30" credit
         QTest::addColumn<QString>("balance");
@@ -124,12 +125,13 @@ private slots:
         QTest::newRow("debit account in credit") << 1 << QStringList{"-5"} << "-5.00" << kDebitText;
         QTest::newRow("credit account in credit") << 0 << QStringList{"-5"} << "5.00" << kCreditText;
         QTest::newRow("credit account in debit") << 0 << QStringList{"+7", "-2"} << "-5.00" << kCreditText;
-        QTest::newRow("cents back to exactly zero") << 1 << QStringList{"+0.10", "+0.20", "-0.30"} << "0.00" << kFlatText;
-        QTest::newRow("credit account to zero") << 0 << QStringList{"-0.10", "-0.20", "+0.30"} << "0.00" << kFlatText;
+        QTest::newRow("cents back to exactly zero")
+            << 1 << QStringList{"+0.10", "+0.20", "-0.30"} << "0.00" << kFlatText;
+        QTest::newRow("credit account to zero")
+            << 0 << QStringList{"-0.10", "-0.20", "+0.30"} << "0.00" << kFlatText;
         QTest::newRow("other jhd is a credit account") << 2 << QStringList{"-1"} << "1.00" << kCreditText;
     }
-    void directionOfTheBalance()
-    {
+    void directionOfTheBalance() {
         QFETCH(int, jhd);
         QFETCH(QStringList, movements);
         QFETCH(QString, balance);
@@ -153,8 +155,7 @@ private slots:
         QCOMPARE(rows.at(0).jhdmc, kFlatText); // no opening balance
     }
 
-    void monthsWithoutLinesGetNoRows()
-    {
+    void monthsWithoutLinesGetNoRows() {
         SetData s;
         s.account("1002", "银行", 1);
         s.balance("1002", kYear, "10");
@@ -174,8 +175,7 @@ private slots:
         QCOMPARE(rows.at(9).dfje, amount("2"));
     }
 
-    void noLines_data()
-    {
+    void noLines_data() {
         QTest::addColumn<bool>("showAlways");
         QTest::addColumn<QString>("ncye");
         QTest::addColumn<bool>("appended");
@@ -183,8 +183,7 @@ private slots:
         QTest::newRow("not always, zero") << false << "0" << false;
         QTest::newRow("not always, balance") << false << "8" << true;
     }
-    void noLines()
-    {
+    void noLines() {
         QFETCH(bool, showAlways);
         QFETCH(QString, ncye);
         QFETCH(bool, appended);
@@ -208,8 +207,7 @@ private slots:
         QCOMPARE(rows.at(2).dfje, amount("3"));
     }
 
-    void summaryAccountListsItsSubAccountsLines()
-    {
+    void summaryAccountListsItsSubAccountsLines() {
         SetData s;
         s.account("1001", "现金", 1);
         s.account("100101", "人民币", 1);
@@ -220,8 +218,9 @@ private slots:
         s.line(kYear, {.kjyf = 1, .pzbh = 3, .rq = day(1, 20), .itembm = "100102", .dfje = "2"});
         s.line(kYear, {.kjyf = 1, .pzbh = 3, .pzfl = 2, .rq = day(1, 20), .itembm = "1002", .jfje = "2"});
         BookRowSet rows;
-        const QStringList built = LedgerEngine(s.conn(), kLevels)
-                                      .build_detail_ledger(rows, {"1001", "100101", "100102", "1002"}, months(1, 1));
+        const QStringList built =
+            LedgerEngine(s.conn(), kLevels)
+                .build_detail_ledger(rows, {"1001", "100101", "100102", "1002"}, months(1, 1));
         QCOMPARE(built, (QStringList{"1001", "100101", "100102", "1002"}));
         const auto& mine = rows.rowsOf("1001");
         QCOMPARE(int(mine.size()), 6);
@@ -235,8 +234,7 @@ private slots:
         QCOMPARE(rows.at(rows.rowsOf("100102")[0]).kmmc_long, QStringLiteral("100102  现金/美元"));
     }
 
-    void postedOnlyLeavesOutUnpostedLines()
-    {
+    void postedOnlyLeavesOutUnpostedLines() {
         SetData s;
         s.account("1001", "现金", 1);
         s.balance("1001", kYear, "0", {{1, "100", "0"}});
@@ -256,8 +254,7 @@ private slots:
         QCOMPARE(all.last().jfje, amount("130"));
     }
 
-    void missingBalanceRowCountsAsZero()
-    {
+    void missingBalanceRowCountsAsZero() {
         SetData s;
         s.account("2202", "应付", 0);
         s.line(kYear, {.kjyf = 4, .pzbh = 1, .rq = day(4, 1), .itembm = "2202", .dfje = "30"});
@@ -271,8 +268,7 @@ private slots:
         QCOMPARE(rows.last().jfje, amount("0"));
     }
 
-    void foreignCreditLowersTheForeignBalance()
-    {
+    void foreignCreditLowersTheForeignBalance() {
         SetData s;
         s.account("1002", "银行", 1);
         s.balance("1002", kYear, "700");
@@ -289,19 +285,40 @@ private slots:
         QCOMPARE(rows.at(3).wbdf, amount("40"));
     }
 
-    void contraExpansionSplitsALineThatStandsAlone()
-    {
+    void contraExpansionSplitsALineThatStandsAlone() {
         SetData s;
         s.account("1001", "现金", 1);
         s.balance("1001", kYear, "5");
-        s.line(kYear, {.kjyf = 1, .pzbh = 1, .pzfl = 1, .rq = day(1, 2), .itembm = "1001", .jfje = "100",
-                       .wbjf = "14", .pzzy = "收回", .dfkm = "1122"});
-        s.line(kYear, {.kjyf = 1, .pzbh = 1, .pzfl = 2, .rq = day(1, 2), .itembm = "1122", .dfje = "60",
+        s.line(kYear, {.kjyf = 1,
+                       .pzbh = 1,
+                       .pzfl = 1,
+                       .rq = day(1, 2),
+                       .itembm = "1001",
+                       .jfje = "100",
+                       .wbjf = "14",
+                       .pzzy = "收回",
+                       .dfkm = "1122"});
+        s.line(kYear, {.kjyf = 1,
+                       .pzbh = 1,
+                       .pzfl = 2,
+                       .rq = day(1, 2),
+                       .itembm = "1122",
+                       .dfje = "60",
                        .pzzy = "甲还款"});
-        s.line(kYear, {.kjyf = 1, .pzbh = 1, .pzfl = 3, .rq = day(1, 2), .itembm = "1221", .dfje = "40",
+        s.line(kYear, {.kjyf = 1,
+                       .pzbh = 1,
+                       .pzfl = 3,
+                       .rq = day(1, 2),
+                       .itembm = "1221",
+                       .dfje = "40",
                        .pzzy = "乙还款"});
         // Not alone: a second debit on the voucher.
-        s.line(kYear, {.kjyf = 1, .pzbh = 2, .pzfl = 1, .rq = day(1, 3), .itembm = "1001", .dfje = "9",
+        s.line(kYear, {.kjyf = 1,
+                       .pzbh = 2,
+                       .pzfl = 1,
+                       .rq = day(1, 3),
+                       .itembm = "1001",
+                       .dfje = "9",
                        .dfkm = "6602"});
         s.line(kYear, {.kjyf = 1, .pzbh = 2, .pzfl = 2, .rq = day(1, 3), .itembm = "6602", .jfje = "4"});
         s.line(kYear, {.kjyf = 1, .pzbh = 2, .pzfl = 3, .rq = day(1, 3), .itembm = "6601", .jfje = "5"});
@@ -334,17 +351,18 @@ private slots:
         QCOMPARE(expanded.at(expanded.size() - 2).ye, amount("96"));
     }
 
-    void accountRange_data()
-    {
+    void accountRange_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("1001..1002") << "1001" << "1002" << QStringList{"1001", "100101", "1002"};
-        QTest::newRow("start only") << "100201" << "" << QStringList{"100201", "2001"};
-        QTest::newRow("end only") << "" << "100101" << QStringList{"1001", "100101"};
+        QTest::newRow("1001..1002") << "1001"
+                                    << "1002" << QStringList{"1001", "100101", "1002"};
+        QTest::newRow("start only") << "100201"
+                                    << "" << QStringList{"100201", "2001"};
+        QTest::newRow("end only") << ""
+                                  << "100101" << QStringList{"1001", "100101"};
     }
-    void accountRange()
-    {
+    void accountRange() {
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(QStringList, codes);
@@ -358,15 +376,13 @@ private slots:
         QVERIFY(checkAccountRange(start, end).isEmpty());
     }
 
-    void accountRangeRefusals()
-    {
+    void accountRangeRefusals() {
         QCOMPARE(checkAccountRange("", ""), QStringLiteral("请选择科目范围    "));
         QCOMPARE(checkAccountRange("1002", "1001"), QStringLiteral("选择科目范围应按从小到大的次序"));
         QVERIFY(checkAccountRange("1001", "1001").isEmpty());
     }
 
-    void startPeriodChecks_data()
-    {
+    void startPeriodChecks_data() {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("month");
         QTest::addColumn<QString>("message");
@@ -377,8 +393,7 @@ private slots:
         QTest::newRow("after current month") << 2026 << 8 << kStartAfterCurrent;
         QTest::newRow("after current year") << 2027 << 1 << kStartAfterCurrent;
     }
-    void startPeriodChecks()
-    {
+    void startPeriodChecks() {
         QFETCH(int, year);
         QFETCH(int, month);
         QFETCH(QString, message);
@@ -388,8 +403,7 @@ private slots:
         QCOMPARE(checkStartPeriod(year, month), message);
     }
 
-    void progressSteps_data()
-    {
+    void progressSteps_data() {
         QTest::addColumn<int>("total");
         QTest::addColumn<std::vector<int>>("bar"); // after each account
         QTest::newRow("3 accounts: k 0") << 3 << std::vector<int>{10, 20, 30};
@@ -397,8 +411,7 @@ private slots:
         QTest::newRow("25 accounts: k 2 (2.5 to even)") << 25 << std::vector<int>{0, 0, 10};
         QTest::newRow("35 accounts: k 4") << 35 << std::vector<int>{0, 0, 0, 0, 10};
     }
-    void progressSteps()
-    {
+    void progressSteps() {
         QFETCH(int, total);
         QFETCH(std::vector<int>, bar);
         for (std::size_t i = 0; i < bar.size(); ++i)
@@ -409,8 +422,7 @@ private slots:
     // Posting adds every line into its account and every ancestor; after a
     // year of random posted lines the last year-total row of every book
     // equals its balance row's month columns.
-    void yearTotalsAgreeWithPostedBalances()
-    {
+    void yearTotalsAgreeWithPostedBalances() {
         SetData s;
         const QStringList chart{"1001", "100101", "100102", "10010201", "1002", "2001"};
         for (const QString& c : chart)
@@ -424,7 +436,8 @@ private slots:
             const Money a = Money::fromCents(rnd.bounded(1, 100000));
             const bool debit = rnd.bounded(2) == 0;
             const QByteArray text = a.toString().toLatin1();
-            SetData::LineSpec l{.kjyf = month, .pzbh = i + 1, .rq = day(month, 1 + int(rnd.bounded(28))), .itembm = code};
+            SetData::LineSpec l{
+                .kjyf = month, .pzbh = i + 1, .rq = day(month, 1 + int(rnd.bounded(28))), .itembm = code};
             (debit ? l.jfje : l.dfje) = text.constData();
             s.line(kYear, l);
             for (QString c = code; !c.isEmpty(); c = parentCode(c, kLevels))
@@ -441,8 +454,10 @@ private slots:
         }
         BookRowSet rows;
         int calls = 0;
-        const QStringList built = LedgerEngine(s.conn(), kLevels)
-                                      .build_detail_ledger(rows, chart, months(1, 12, 1), [&](int, int) { ++calls; });
+        const QStringList built =
+            LedgerEngine(s.conn(), kLevels).build_detail_ledger(rows, chart, months(1, 12, 1), [&](int, int) {
+                ++calls;
+            });
         QCOMPARE(calls, int(chart.size()));
         QCOMPARE(built.size(), chart.size());
         for (const QString& c : chart) {
@@ -458,13 +473,13 @@ private slots:
         }
     }
 
-    void departmentBook()
-    {
+    void departmentBook() {
         SetData s;
         s.account("6602", "管理费用", 1);
         s.deptOpening(kYear, "6602", "0101", "50");
         s.deptOpening(kYear, "6602", "02", "999");
-        s.line(kYear, {.kjyf = 2, .pzbh = 1, .rq = day(2, 1), .itembm = "6602", .jfje = "10", .bmbm = "0101"});
+        s.line(kYear,
+               {.kjyf = 2, .pzbh = 1, .rq = day(2, 1), .itembm = "6602", .jfje = "10", .bmbm = "0101"});
         s.line(kYear, {.kjyf = 4, .pzbh = 1, .rq = day(4, 1), .itembm = "6602", .jfje = "7", .bmbm = "0102"});
         s.line(kYear, {.kjyf = 4, .pzbh = 2, .rq = day(4, 2), .itembm = "6602", .jfje = "100", .bmbm = "02"});
         s.line(kYear, {.kjyf = 5, .pzbh = 1, .rq = day(5, 2), .itembm = "6602", .dfje = "3", .bmbm = "0101"});
@@ -472,7 +487,8 @@ private slots:
         PeriodOptions o{kYear, 4, 5, 1};
         BookRowSet rows;
         QVERIFY(e.build_dept_detail_ledger(rows, "6602", Direction::Debit, "01", o));
-        QCOMPARE(shape(rows), (QStringList{"04-01 期初余额", "04-01 ", "04-30 本月合计", "05-02 ", "05-31 本月合计"}));
+        QCOMPARE(shape(rows),
+                 (QStringList{"04-01 期初余额", "04-01 ", "04-30 本月合计", "05-02 ", "05-31 本月合计"}));
         QCOMPARE(rows.at(0).ye, amount("60")); // 50 opening + February's 10
         QCOMPARE(rows.at(1).ye, amount("67"));
         QCOMPARE(rows.at(4).ye, amount("64"));
@@ -490,8 +506,7 @@ private slots:
         QVERIFY(none.isEmpty());
     }
 
-    void projectBookMatchesTheProjectExactly()
-    {
+    void projectBookMatchesTheProjectExactly() {
         SetData s;
         s.account("5001", "生产成本", 1);
         s.projectOpening(kYear, "5001", "P1", "20");
@@ -507,24 +522,29 @@ private slots:
         QCOMPARE(project_period_totals(s.conn(), "5001", "P10", kYear, 1, 1, 0).debit, yuan("8"));
     }
 
-    void multiColumnBook()
-    {
+    void multiColumnBook() {
         SetData s;
         s.account("6602", "管理费用", 1);
         s.account("660201", "工资", 1);
         s.account("660202", "差旅", 1);
         s.balance("6602", kYear, "0");
         s.balance("660201", kYear, "0", {{1, "11", "0"}});
-        s.line(kYear, {.kjyf = 2, .pzbh = 3, .pzfl = 1, .rq = day(2, 3), .itembm = "660201", .jfje = "10",
+        s.line(kYear, {.kjyf = 2,
+                       .pzbh = 3,
+                       .pzfl = 1,
+                       .rq = day(2, 3),
+                       .itembm = "660201",
+                       .jfje = "10",
                        .pzzy = "二月工资"});
         s.line(kYear, {.kjyf = 2, .pzbh = 3, .pzfl = 2, .rq = day(2, 3), .itembm = "660202", .jfje = "4"});
         s.line(kYear, {.kjyf = 2, .pzbh = 3, .pzfl = 3, .rq = day(2, 3), .itembm = "660202", .dfje = "1"});
         s.line(kYear, {.kjyf = 2, .pzbh = 5, .pzfl = 1, .rq = day(2, 9), .itembm = "660202", .jfje = "6"});
         std::vector<AnalysisColumn> cols{{"660201", kDebitText}, {"660202", kCreditText}};
         BookRowSet rows;
-        QVERIFY(LedgerEngine(s.conn(), kLevels).build_multicolumn_ledger(rows, cols, "6602", {kYear, 2, 2, 0}));
+        QVERIFY(
+            LedgerEngine(s.conn(), kLevels).build_multicolumn_ledger(rows, cols, "6602", {kYear, 2, 2, 0}));
         QCOMPARE(shape(rows), (QStringList{"02-01 期初余额", "02-03 二月工资", "02-09 ", "02-28 本月合计",
-                                          "02-28 本年累计"}));
+                                           "02-28 本年累计"}));
         QVERIFY(!rows.at(0).ye); // a zero opening balance stays empty
         const BookRow& v = rows.at(1);
         QCOMPARE(v.jfje, amount("14"));
@@ -542,8 +562,7 @@ private slots:
 
     // The row set shown and printed: typed cells, empty ones null, one
     // account at a time without a filter text, nothing written.
-    void rowSetInMemory()
-    {
+    void rowSetInMemory() {
         SetData s;
         s.account("1001", "现金", 1);
         s.account("1002", "银行", 1);
