@@ -166,11 +166,16 @@ QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year,
                         values);
 }
 
+OpeningBalance account_opening_balance_cached(const QHash<QString, BalanceRow>& yearRows, int month,
+                                              const QString& code, Direction direction) {
+    const auto it = yearRows.constFind(code);
+    return openingFromRow(it == yearRows.constEnd() ? nullptr : &*it, month, direction);
+}
+
 OpeningBalance account_opening_balance(db::Connection& connection, int year, int month, const QString& code,
                                        Direction direction) {
-    const auto rows = readBalanceRows(connection, year, QStringList{code});
-    const auto it = rows.constFind(code);
-    return openingFromRow(it == rows.constEnd() ? nullptr : &*it, month, direction);
+    return account_opening_balance_cached(readBalanceRows(connection, year, QStringList{code}), month, code,
+                                          direction);
 }
 
 PeriodTotals account_cumulative_totals(db::Connection& connection, int year, int month, const QString& code) {

@@ -70,6 +70,10 @@ QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year,
                                            const QString& hi);
 QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QStringList& codes);
 
+// The same from the year's balance rows read for a build.
+OpeningBalance account_opening_balance_cached(const QHash<QString, BalanceRow>& yearRows, int month,
+                                              const QString& code, Direction direction);
+
 // --- the balance routines, each one read ----------------------------------
 OpeningBalance account_opening_balance(db::Connection& connection, int year, int month, const QString& code,
                                        Direction direction);

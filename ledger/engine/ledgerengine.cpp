@@ -153,8 +153,7 @@ public:
         m_base.kmmc_long = fullName;
     }
 
-    bool build(const BalanceRow* balance, const std::vector<Line>& lines, const VoucherLines* vouchers) {
-        const OpeningBalance ob = openingFromRow(balance, m_o.firstMonth, m_dir);
+    bool build(const OpeningBalance& ob, const std::vector<Line>& lines, const VoucherLines* vouchers) {
         m_b = ob.balance;
         m_fb = ob.foreignBalance;
         m_yd = ob.debit;
@@ -334,10 +333,9 @@ QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringLis
         Account account{code, QString(), Direction::Credit};
         if (const Account* a = chart.find(code))
             account = *a;
-        const auto bal = balances.constFind(code);
         DetailBook book(rows, account, chart.fullName(code), o);
-        if (book.build(bal == balances.constEnd() ? nullptr : &*bal, lines.linesOf(code),
-                       vouchers ? &*vouchers : nullptr))
+        if (book.build(account_opening_balance_cached(balances, o.firstMonth, code, account.direction),
+                       lines.linesOf(code), vouchers ? &*vouchers : nullptr))
             built << code;
         if (progress)
             progress(++done, int(ordered.size()));
@@ -503,20 +501,15 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
     for (const AnalysisColumn& c : columns)
         balanceCodes << c.columnbm;
     const QHash<QString, BalanceRow> balances = readBalanceRows(m_connection, o.year, balanceCodes);
-    auto balanceOf = [&](const QString& c) {
-        const auto it = balances.constFind(c);
-        return it == balances.constEnd() ? nullptr : &*it;
-    };
-
     const std::size_t n = columns.size();
-    const OpeningBalance ob = openingFromRow(balanceOf(code), o.firstMonth, dir);
+    const OpeningBalance ob = account_opening_balance_cached(balances, o.firstMonth, code, dir);
     Money b = ob.balance, yd = ob.debit, yc = ob.credit, md, mc;
     std::vector<Money> yt(n), mt(n);
     std::vector<bool> debitColumn(n);
     for (std::size_t i = 0; i < n; ++i) {
         debitColumn[i] = columns[i].fx == kDebitText;
         const OpeningBalance c =
-            openingFromRow(balanceOf(columns[i].columnbm), o.firstMonth, Direction::Debit);
+            account_opening_balance_cached(balances, o.firstMonth, columns[i].columnbm, Direction::Debit);
         yt[i] = debitColumn[i] ? c.debit : c.credit;
     }
 

@@ -155,6 +155,71 @@ private slots:
         QCOMPARE(rows.at(0).jhdmc, kFlatText); // no opening balance
     }
 
+    void openingBalanceRoutines_data() {
+        QTest::addColumn<int>("jhd");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("foreign");
+        // ncye 100, ljjf 10, ljdf 4, jf1 20, df1 5, jf2 7, df2 1; wbncye 50, wbjf1 3, wbdf1 8
+        QTest::newRow("debit, January") << 1 << 1 << "106.00"
+                                        << "10.00"
+                                        << "4.00"
+                                        << "50.00";
+        QTest::newRow("debit, March") << 1 << 3 << "127.00"
+                                      << "37.00"
+                                      << "10.00"
+                                      << "45.00";
+        QTest::newRow("credit, March") << 0 << 3 << "73.00"
+                                       << "37.00"
+                                       << "10.00"
+                                       << "55.00";
+        QTest::newRow("debit, after December") << 1 << 13 << "127.00"
+                                               << "37.00"
+                                               << "10.00"
+                                               << "45.00";
+    }
+    void openingBalanceRoutines() {
+        QFETCH(int, jhd);
+        QFETCH(int, month);
+        QFETCH(QString, balance);
+        QFETCH(QString, debit);
+        QFETCH(QString, credit);
+        QFETCH(QString, foreign);
+        SetData s;
+        s.balance("1001", kYear, "100", {{1, "20", "5"}, {2, "7", "1"}});
+        s.setBalanceColumn("1001", kYear, "ljjf", "10");
+        s.setBalanceColumn("1001", kYear, "ljdf", "4");
+        s.setBalanceColumn("1001", kYear, "wbncye", "50");
+        s.setBalanceColumn("1001", kYear, "wbjf1", "3");
+        s.setBalanceColumn("1001", kYear, "wbdf1", "8");
+        const OpeningBalance o = account_opening_balance(s.conn(), kYear, month, "1001", directionOfJhd(jhd));
+        QVERIFY(o.found);
+        QCOMPARE(o.balance.toString(), balance);
+        QCOMPARE(o.debit.toString(), debit);
+        QCOMPARE(o.credit.toString(), credit);
+        QCOMPARE(o.foreignBalance.toString(), foreign);
+        const PeriodTotals t = account_cumulative_totals(s.conn(), kYear, month, "1001");
+        QVERIFY(t.found);
+        QCOMPARE(t.debit, o.debit);
+        QCOMPARE(t.credit, o.credit);
+        QVERIFY(!account_cumulative_totals(s.conn(), kYear + 1, month, "1001").found);
+    }
+
+    void lineWithBothAmountsZeroIsACreditOfZero() {
+        SetData s;
+        s.account("1001", "现金", 1);
+        s.line(kYear, {.kjyf = 1, .pzbh = 1, .rq = day(1, 2), .itembm = "1001", .wbjf = "2"});
+        BookRowSet rows;
+        QVERIFY(LedgerEngine(s.conn(), kLevels).build_detail_ledger(rows, "1001", months(1, 1)));
+        QCOMPARE(rows.at(1).dfje, amount("0"));
+        QVERIFY(!rows.at(1).jfje);
+        QCOMPARE(rows.at(1).wbdf, amount("2"));
+        QCOMPARE(rows.at(1).wbye, amount("-2"));
+        QCOMPARE(rows.at(1).jhdmc, kFlatText);
+    }
+
     void monthsWithoutLinesGetNoRows() {
         SetData s;
         s.account("1002", "银行", 1);
