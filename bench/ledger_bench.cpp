@@ -53,6 +53,9 @@ QStringList makeSet(db::Connection& c, int lineCount) {
             detail << d;
         }
     }
+    // One account keeps the same 120 lines whatever the size of the set, to
+    // show that a book costs what it shows.
+    const QString fixed = detail.takeLast();
     db::Transaction tr(c);
     for (const QString& sql : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
         c.exec(sql);
@@ -106,6 +109,22 @@ QStringList makeSet(db::Connection& c, int lineCount) {
             }
             written += lines;
         }
+    });
+    prepared(c, sql, [&](QSqlQuery& q) {
+        for (int month = 1; month <= 12; ++month)
+            for (int i = 0; i < 10; ++i) {
+                q.bindValue(0, kYear);
+                q.bindValue(1, month);
+                q.bindValue(2, 9990 + i);
+                q.bindValue(3, 1);
+                q.bindValue(4, QDate(kYear, month, 1 + i).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+                q.bindValue(5, fixed);
+                q.bindValue(6, QStringLiteral("固定"));
+                q.bindValue(7, qlonglong(100));
+                q.bindValue(8, 0);
+                q.bindValue(9, detail[0]);
+                exec(q);
+            }
     });
     tr.commit();
     c.exec(QStringLiteral("analyze"));
@@ -186,6 +205,10 @@ int main(int argc, char** argv) {
     };
     const double one = medianMs(7, [&] { book({QStringLiteral("100101")}, year); });
     std::printf("detail ledger, one detail account, months 1-12: median %.1f ms (%d rows)\n", one, rows);
+    const double fixedBook = medianMs(7, [&] { book({all.last()}, year); });
+    std::printf(
+        "detail ledger, one account with 120 lines whatever the set, months 1-12: median %.1f ms (%d rows)\n",
+        fixedBook, rows);
     const double top = medianMs(5, [&] { book({QStringLiteral("1001")}, year); });
     std::printf("detail ledger, one level-1 account (19 sub-accounts merged), months 1-12: median %.1f ms "
                 "(%d rows)\n",

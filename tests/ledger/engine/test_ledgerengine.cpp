@@ -299,6 +299,23 @@ private slots:
         QCOMPARE(rows.at(rows.rowsOf("100102")[0]).kmmc_long, QStringLiteral("100102  现金/美元"));
     }
 
+    // Nothing of the chart or the balances is kept between builds.
+    void aNewAccountAndPostingShowAtTheNextBuild() {
+        SetData s;
+        s.account("1001", "现金", 1);
+        LedgerEngine e(s.conn(), kLevels);
+        BookRowSet before;
+        QVERIFY(e.build_detail_ledger(before, "1001", months(2, 2)));
+        s.account("100101", "零钱", 0);
+        s.balance("100101", kYear, "4", {{1, "0", "1"}});
+        BookRowSet after;
+        QVERIFY(e.build_detail_ledger(after, "100101", months(2, 2)));
+        QCOMPARE(after.at(0).kmmc, QStringLiteral("零钱"));
+        QCOMPARE(after.at(0).kmmc_long, QStringLiteral("100101  现金/零钱"));
+        QCOMPARE(after.at(0).ye, amount("5"));
+        QCOMPARE(after.at(0).jhdmc, kCreditText);
+    }
+
     void postedOnlyLeavesOutUnpostedLines() {
         SetData s;
         s.account("1001", "现金", 1);
