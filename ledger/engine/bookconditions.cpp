@@ -47,6 +47,15 @@ std::vector<Account> accountsInRange(db::Connection& connection, const QString& 
     return out;
 }
 
+QString yearLabel(int year) {
+    return QString::number(year) + QStringLiteral("年");
+}
+
+QString periodLabel(int firstMonth, int lastMonth) {
+    return QString::number(firstMonth) + QStringLiteral("月--") + QString::number(lastMonth) +
+           QStringLiteral("月");
+}
+
 int progressAfter(int done, int total) {
     // total / 10 to the nearest whole number, a half to the even one.
     const int whole = total / 10;

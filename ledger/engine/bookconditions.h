@@ -31,6 +31,10 @@ QString checkAccountRange(const QString& startCode, const QString& endCode);
 // open), every level; one read.
 std::vector<Account> accountsInRange(db::Connection& connection, const QString& startCode,
                                      const QString& endCode);
+// The year and period texts of a book's labels and print parameters
+// "会计年度" and "期间": "2026年", "2月--3月".
+QString yearLabel(int year);
+QString periodLabel(int firstMonth, int lastMonth);
 // Where the progress bar (0..100) stands after `done` of `total` accounts:
 // it moves by 10 after every k + 1 accounts, k = total / 10 rounded half to even.
 int progressAfter(int done, int total);

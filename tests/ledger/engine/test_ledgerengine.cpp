@@ -485,6 +485,11 @@ private slots:
         QCOMPARE(checkStartPeriod(year, month), message);
     }
 
+    void labels() {
+        QCOMPARE(yearLabel(2026), QStringLiteral("2026年"));
+        QCOMPARE(periodLabel(2, 11), QStringLiteral("2月--11月"));
+    }
+
     void progressSteps_data() {
         QTest::addColumn<int>("total");
         QTest::addColumn<std::vector<int>>("bar"); // after each account
@@ -670,6 +675,18 @@ private slots:
         openBookQuery(q);
         appendToQuery(q, rows);
         QCOMPARE(q.recordCount(), rows.size());
+        q.close();
+        // The analysis columns of a multi-column book.
+        BookRowSet multi;
+        LedgerEngine(s.conn(), kLevels)
+            .build_multicolumn_ledger(multi, {{"1002", kDebitText}}, "1002", {kYear, 1, 1, 0});
+        openBookQuery(q, 1);
+        appendToQuery(q, multi);
+        q.first();
+        QVERIFY(q.isNull("d1"));
+        q.next();
+        QCOMPARE(q.asMoney("d1"), yuan("1.5"));
+        QCOMPARE(q.value("d1").typeId(), qMetaTypeId<Money>());
         q.close();
         QCOMPARE(s.count("select count(*) from account"), 1);
     }
