@@ -52,8 +52,8 @@ struct Opening {
     bool editOthers = false;
 };
 // Writes the opening period, the level lengths and the options into the one
-// `ztxx` row, then moves every `accountcount` row to the opening year: two
-// statements, no transaction.
+// `ztxx` row and moves every `accountcount` row to the opening year, in one
+// transaction.
 void writeOpening(db::Connection& set, const Opening& opening);
 
 // Drops the set's database and then its register row; the row stays when the

@@ -20,13 +20,12 @@ namespace {
 const QString kConnectFailed = QStringLiteral("数据库连接失败！    ");
 }
 
-Tlogin::Tlogin(QWidget* parent) : QDialog(parent), m_iniPath(serverlink::iniPath())
-{
+Tlogin::Tlogin(QWidget* parent) : QDialog(parent), m_iniPath(serverlink::iniPath()) {
     setObjectName(QStringLiteral("login"));
-    QVBoxLayout* column = loginframe::build(this, QStringLiteral("设置数据库链接"), QStringLiteral("选择服务器："),
-                                            {QStringLiteral("请输入服务器的机器名称或IP地址，系统将登陆"),
-                                             QStringLiteral("到您所指定的机器。在登录之前，请确认网络已"),
-                                             QStringLiteral("经正确连接。")});
+    QVBoxLayout* column = loginframe::build(
+        this, QStringLiteral("设置数据库链接"), QStringLiteral("选择服务器："),
+        {QStringLiteral("请输入服务器的机器名称或IP地址，系统将登陆"),
+         QStringLiteral("到您所指定的机器。在登录之前，请确认网络已"), QStringLiteral("经正确连接。")});
     column->addWidget(new QLabel(QStringLiteral("1.输入服务器名称："), this));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -49,19 +48,20 @@ Tlogin::Tlogin(QWidget* parent) : QDialog(parent), m_iniPath(serverlink::iniPath
     grid->addWidget(new QLabel(QStringLiteral("密    码："), this), 1, 0);
     grid->addWidget(Edit3, 1, 1);
     column->addLayout(grid);
-    const auto buttons = loginframe::buttons(this, column, {QStringLiteral("下一步"), QStringLiteral("取消")});
+    const auto buttons =
+        loginframe::buttons(this, column, {QStringLiteral("下一步"), QStringLiteral("取消")});
     BitBtn1 = buttons[0];
     BitBtn2 = buttons[1];
 
     connect(RadioButton1, &QRadioButton::toggled, this, &Tlogin::RadioButtonClick);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tlogin::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { loginframe::guarded([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     // The dialog is shown right after it is made; its entries are ready then.
     FormShow();
 }
 
-void Tlogin::FormShow()
-{
+void Tlogin::FormShow() {
     const serverlink::Entries e = serverlink::readIni(m_iniPath, secret::Protector());
     Edit1->setText(e.server == QLatin1String(serverlink::kLocal) ? serverlink::computerName() : e.server);
     Edit2->setText(e.user);
@@ -70,23 +70,20 @@ void Tlogin::FormShow()
     RadioButtonClick();
 }
 
-void Tlogin::RadioButtonClick()
-{
+void Tlogin::RadioButtonClick() {
     const bool own = RadioButton2->isChecked();
     Edit2->setEnabled(own);
     Edit3->setEnabled(own);
 }
 
-void Tlogin::BitBtn1Click()
-{
+void Tlogin::BitBtn1Click() {
     serverlink::Entries e;
     e.server = Edit1->text();
     e.user = Edit2->text();
     e.password = Edit3->text();
     e.windowsAuth = RadioButton1->isChecked();
     const QString provider = serverlink::readProvider(m_iniPath);
-    const auto base =
-        serverlink::baseConnectionString(provider, e, serverlink::dataFolder(sys().exe_dir));
+    const auto base = serverlink::baseConnectionString(provider, e, serverlink::dataFolder(sys().exe_dir));
     db::Connection& master = dm1->ADOConnection2;
     master.close();
     if (!base) {

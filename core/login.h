@@ -14,13 +14,13 @@ class Tlogin : public QDialog {
 public:
     explicit Tlogin(QWidget* parent = nullptr);
 
-    QLineEdit* Edit1 = nullptr;         // server
+    QLineEdit* Edit1 = nullptr;           // server
     QRadioButton* RadioButton1 = nullptr; // Windows authentication
     QRadioButton* RadioButton2 = nullptr; // login name and password
-    QLineEdit* Edit2 = nullptr;         // login name
-    QLineEdit* Edit3 = nullptr;         // password
-    QPushButton* BitBtn1 = nullptr;     // 下一步
-    QPushButton* BitBtn2 = nullptr;     // 取消
+    QLineEdit* Edit2 = nullptr;           // login name
+    QLineEdit* Edit3 = nullptr;           // password
+    QPushButton* BitBtn1 = nullptr;       // 下一步
+    QPushButton* BitBtn2 = nullptr;       // 取消
 
     void BitBtn1Click();
 

@@ -11,7 +11,7 @@ class QTableView;
 namespace db {
 class DatasetModel;
 class Query;
-}
+} // namespace db
 
 class Tlogin1 : public QDialog {
     Q_OBJECT

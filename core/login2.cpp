@@ -16,25 +16,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-const QStringList& operator_rights()
-{
+const QStringList& operator_rights() {
     static const QStringList order = {
-        "bz1", "bz2", "bz3", "bz4", "bz5", "bz12", "bz17", "bz6", "bz7",
+        "bz1", "bz2", "bz3",  "bz4",  "bz5",  "bz12", "bz17", "bz6",  "bz7",
         "bz8", "bz9", "bz10", "bz11", "bz13", "bz14", "bz15", "bz16",
     };
     return order;
 }
 
-bool right_granted(const QVariant& flag)
-{
+bool right_granted(const QVariant& flag) {
     bool ok = false;
     const int v = flag.toInt(&ok);
     return !flag.isNull() && ok && v == 1;
 }
 
-void apply_operator_rights(const std::function<QVariant(const QString&)>& flagOf)
-{
-    sys().right_entry = right_granted(flagOf(QStringLiteral("bz1"))) ? QStringLiteral("1") : QStringLiteral("0");
+void apply_operator_rights(const std::function<QVariant(const QString&)>& flagOf) {
+    sys().right_entry =
+        right_granted(flagOf(QStringLiteral("bz1"))) ? QStringLiteral("1") : QStringLiteral("0");
     if (!mainform)
         return;
     for (const QString& right : operator_rights()) {
@@ -46,12 +44,12 @@ void apply_operator_rights(const std::function<QVariant(const QString&)>& flagOf
     }
 }
 
-Tlogin2::Tlogin2(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
-{
+Tlogin2::Tlogin2(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode) {
     setObjectName(QStringLiteral("login2"));
-    QVBoxLayout* column = loginframe::build(this, QStringLiteral("选择操作员"), QStringLiteral("选择操作员："),
-                                            {QStringLiteral("请在下面列表中用光标选择要登录本系统"),
-                                             QStringLiteral("的操作员名称。 管理员默认密码为空。")});
+    QVBoxLayout* column =
+        loginframe::build(this, QStringLiteral("选择操作员"), QStringLiteral("选择操作员："),
+                          {QStringLiteral("请在下面列表中用光标选择要登录本系统"),
+                           QStringLiteral("的操作员名称。 管理员默认密码为空。")});
     ListBox1 = new QListView(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -65,27 +63,30 @@ Tlogin2::Tlogin2(QWidget* parent, Mode mode) : QDialog(parent), m_mode(mode)
     Edit1->setEchoMode(QLineEdit::Password);
     row->addWidget(Edit1);
     column->addLayout(row);
-    const auto buttons = loginframe::buttons(this, column, {QStringLiteral("进入系统"), QStringLiteral("取消")});
+    const auto buttons =
+        loginframe::buttons(this, column, {QStringLiteral("进入系统"), QStringLiteral("取消")});
     BitBtn1 = buttons[0];
     BitBtn2 = buttons[1];
-    connect(BitBtn1, &QPushButton::clicked, this, &Tlogin2::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { loginframe::guarded([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    FormShow();
+    loginframe::guarded([this] { FormShow(); });
 }
 
 Tlogin2::~Tlogin2() = default;
 
-void Tlogin2::FormShow()
-{
+void Tlogin2::FormShow() {
+    m_model = new db::DatasetModel(nullptr, this);
     m_operators = new db::Query(&dm1->ADOConnection1, this);
     m_operators->setLockType(db::LockType::ReadOnly);
     // The confirmation before a set is deleted proves the administrator only.
-    m_operators->setSql(m_mode == Mode::Confirm ? QStringLiteral("select * from czyxx where id = 1 order by id")
-                                                : QStringLiteral("select * from czyxx order by id"));
-    m_operators->open();
-    m_model = new db::DatasetModel(m_operators, this);
+    m_operators->setSql(m_mode == Mode::Confirm
+                            ? QStringLiteral("select * from czyxx where id = 1 order by id")
+                            : QStringLiteral("select * from czyxx order by id"));
     m_model->setReadOnly(true);
     ListBox1->setModel(m_model);
+    m_operators->open();
+    m_model->setQuery(m_operators);
     ListBox1->setModelColumn(m_model->columnOf(QStringLiteral("name")));
     connect(ListBox1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -96,17 +97,15 @@ void Tlogin2::FormShow()
     Edit1->clear();
 }
 
-void Tlogin2::setCurrentOperator(int row)
-{
+void Tlogin2::setCurrentOperator(int row) {
     if (row < 0 || row >= m_model->rowCount())
         return;
     ListBox1->setCurrentIndex(m_model->index(row, ListBox1->modelColumn()));
     m_operators->setRecNo(row + 1);
 }
 
-void Tlogin2::BitBtn1Click()
-{
-    if (m_operators->isEmpty()) {
+void Tlogin2::BitBtn1Click() {
+    if (!m_operators->isOpen() || m_operators->isEmpty()) {
         // Nobody to log in as: no password matches.
         show_info(QStringLiteral("请重新输入密码！   "));
         return;

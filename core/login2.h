@@ -15,7 +15,7 @@ class QPushButton;
 namespace db {
 class Query;
 class DatasetModel;
-}
+} // namespace db
 
 class Tlogin2 : public QDialog {
     Q_OBJECT

@@ -26,8 +26,7 @@ constexpr int kDesignYear = 1900;
 class UpperCase : public QValidator {
 public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
+    State validate(QString& input, int&) const override {
         input = input.toUpper();
         return Acceptable;
     }
@@ -35,8 +34,7 @@ public:
 
 } // namespace
 
-Tlogin3::Tlogin3(QWidget* parent) : QDialog(parent)
-{
+Tlogin3::Tlogin3(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("login3"));
     QVBoxLayout* column = loginframe::build(this, QStringLiteral("帐套基本信息"), QString(), {});
     auto* names = new QGroupBox(QStringLiteral("1.填写帐套代号及名称（帐套代号不能用汉字）"), this);
@@ -97,28 +95,26 @@ Tlogin3::Tlogin3(QWidget* parent) : QDialog(parent)
     const auto buttons = loginframe::buttons(this, column, {QStringLiteral("确定"), QStringLiteral("取消")});
     BitBtn1 = buttons[0];
     BitBtn2 = buttons[1];
-    connect(BitBtn1, &QPushButton::clicked, this, &Tlogin3::BitBtn1Click);
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { loginframe::guarded([this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     FormShow();
 }
 
-void Tlogin3::FormShow()
-{
+void Tlogin3::FormShow() {
     if (SpinEdit7->value() == kDesignYear) {
         SpinEdit7->setValue(QDate::currentDate().year());
         ComboBox1->setCurrentIndex(0);
     }
 }
 
-bool Tlogin3::eventFilter(QObject* watched, QEvent* event)
-{
+bool Tlogin3::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::FocusOut)
         Edit1Exit();
     return QDialog::eventFilter(watched, event);
 }
 
-void Tlogin3::Edit1Exit()
-{
+void Tlogin3::Edit1Exit() {
     if (accountsets::startsWithDigit(accountsets::normaliseCode(Edit1->text()))) {
         show_info(QStringLiteral("帐套代号第一位不能用数字"));
         Edit1->clear();
@@ -126,8 +122,7 @@ void Tlogin3::Edit1Exit()
     }
 }
 
-void Tlogin3::BitBtn1Click()
-{
+void Tlogin3::BitBtn1Click() {
     const QString code = accountsets::normaliseCode(Edit1->text());
     const QString name = Edit2->text().trimmed();
     if (!accountsets::isValidCode(code)) {

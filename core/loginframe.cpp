@@ -11,10 +11,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace loginframe {
 
-QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& heading, const QStringList& lines)
-{
+QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& heading,
+                   const QStringList& lines) {
     dialog->setWindowTitle(caption);
     dialog->setModal(true);
     dialog->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -43,8 +45,7 @@ QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& headi
     return column;
 }
 
-QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringList& texts)
-{
+QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringList& texts) {
     auto* row = new QHBoxLayout;
     row->addStretch();
     QList<QPushButton*> made;
@@ -61,8 +62,17 @@ QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringL
     return made;
 }
 
-bool connectSet(const QString& code)
-{
+void guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const db::Error& e) {
+        show_error(e.message());
+    } catch (const std::exception& e) {
+        show_error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool connectSet(const QString& code) {
     db::Connection& set = dm1->ADOConnection1;
     set.close();
     set.setConnectionString(sys().base_conn_str + code);

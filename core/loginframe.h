@@ -2,9 +2,11 @@
 // The common frame of the login dialogs: a picture on the left, the bold navy
 // heading and the explaining lines, then the dialog's own controls.
 
-#include <QString>
 #include <QList>
+#include <QString>
+
 #include <QStringList>
+#include <functional>
 
 class QDialog;
 class QPushButton;
@@ -19,6 +21,10 @@ QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& headi
 // A row of push buttons at the foot of `column`, named BitBtn1, BitBtn2 ...
 // in order; the first is the default button and answers Enter.
 QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringList& texts);
+
+// Runs a handler; a database error (or any other failure) it does not handle
+// itself ends it in the error box, and the dialog stays open.
+void guarded(const std::function<void()>& handler);
 
 // Connects the open set's connection to the set `code` ("数据库连接失败！    "
 // and false when that fails).

@@ -13,28 +13,30 @@ namespace {
 
 std::optional<Limits> g_limits;
 
-void initSodium()
-{
+void initSodium() {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium cannot be initialised");
 }
 
 } // namespace
 
-void setLimits(Limits l) { g_limits = l; }
+void setLimits(Limits l) {
+    g_limits = l;
+}
 
-Limits limits()
-{
+Limits limits() {
     if (!g_limits)
-        g_limits = qEnvironmentVariable("KESTREL_PWHASH_LIMITS") == QLatin1String("min") ? Limits::Minimum
-                                                                                          : Limits::Interactive;
+        g_limits = qEnvironmentVariable("KESTREL_PWHASH_LIMITS") == QLatin1String("min")
+                       ? Limits::Minimum
+                       : Limits::Interactive;
     return *g_limits;
 }
 
-bool isHashed(const QString& stored) { return stored.startsWith(QLatin1String(kHashPrefix)); }
+bool isHashed(const QString& stored) {
+    return stored.startsWith(QLatin1String(kHashPrefix));
+}
 
-QString hash(const QString& plain)
-{
+QString hash(const QString& plain) {
     initSodium();
     const QByteArray bytes = plain.toUtf8();
     const bool minimum = limits() == Limits::Minimum;
@@ -42,16 +44,16 @@ QString hash(const QString& plain)
     const size_t mem = minimum ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()), ops, mem,
-                              crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("the password hash could not be made");
     return QString::fromLatin1(out);
 }
 
-QString storedForm(const QString& typed) { return typed.isEmpty() ? QString() : hash(typed); }
+QString storedForm(const QString& typed) {
+    return typed.isEmpty() ? QString() : hash(typed);
+}
 
-Check check(const QString& stored, const QString& typed)
-{
+Check check(const QString& stored, const QString& typed) {
     Check result;
     if (stored.isEmpty()) {
         result.matches = typed.isEmpty();
@@ -61,14 +63,13 @@ Check check(const QString& stored, const QString& typed)
     if (isHashed(stored)) {
         initSodium();
         result.matches = crypto_pwhash_str_verify(stored.toLatin1().constData(), entry.constData(),
-                                                  static_cast<unsigned long long>(entry.size()))
-                         == 0;
+                                                  static_cast<unsigned long long>(entry.size())) == 0;
         return result;
     }
     // A plain value from before: compared as text, in constant time.
     const QByteArray plain = stored.toUtf8();
-    result.matches = plain.size() == entry.size()
-                     && sodium_memcmp(plain.constData(), entry.constData(), size_t(plain.size())) == 0;
+    result.matches = plain.size() == entry.size() &&
+                     sodium_memcmp(plain.constData(), entry.constData(), size_t(plain.size())) == 0;
     result.replaceByHash = result.matches;
     return result;
 }

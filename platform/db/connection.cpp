@@ -88,6 +88,8 @@ PreparedText prepareNamed(const QString& sql)
                 out.sql += sql[i];
             continue;
         }
+        if (c == QLatin1Char('?'))
+            ++out.positional;
         if (c == QLatin1Char(':')) {
             if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) { // a "::" cast
                 out.sql += QStringLiteral("::");
@@ -167,7 +169,7 @@ void Connection::close()
 {
     if (m_db.isValid()) {
         if (m_inTransaction && m_db.isOpen())
-            m_db.rollback();
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         m_db.close();
     }
     m_inTransaction = false;
@@ -187,8 +189,7 @@ void Connection::beginTransaction()
         throw Error(QStringLiteral("no open connection"));
     if (m_inTransaction)
         throw Error(QStringLiteral("a transaction is already running on this connection"));
-    if (!m_db.transaction())
-        throw Error(QStringLiteral("cannot begin a transaction: %1").arg(m_db.lastError().text()));
+    exec(engine().beginTransactionSql());
     m_inTransaction = true;
 }
 
@@ -196,8 +197,8 @@ void Connection::commit()
 {
     if (!m_inTransaction)
         throw Error(QStringLiteral("no transaction to commit"));
-    if (!m_db.commit())
-        throw Error(QStringLiteral("cannot commit: %1").arg(m_db.lastError().text()));
+    // A failed commit leaves the transaction open for the caller's rollback.
+    exec(QStringLiteral("COMMIT"));
     m_inTransaction = false;
 }
 
@@ -206,8 +207,7 @@ void Connection::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    if (!m_db.rollback())
-        throw Error(QStringLiteral("cannot roll back: %1").arg(m_db.lastError().text()));
+    exec(QStringLiteral("ROLLBACK"));
 }
 
 void Connection::check(bool ok, const QSqlQuery& query, const QString& what)
@@ -227,8 +227,10 @@ void bindList(QSqlQuery& q, const Engine& engine, const PreparedText& text, cons
     for (const QString& n : text.names)
         if (!distinct.contains(n, Qt::CaseInsensitive))
             distinct << n;
+    if (!text.names.isEmpty() && text.positional > 0)
+        throw Error(QStringLiteral("a statement takes \":name\" or \"?\" placeholders, not both"));
     // Positional "?" texts carry no names: the values go in order.
-    const qsizetype needed = text.names.isEmpty() ? text.sql.count(QLatin1Char('?')) : distinct.size();
+    const qsizetype needed = text.names.isEmpty() ? text.positional : distinct.size();
     if (values.size() != needed)
         throw Error(QStringLiteral("statement takes %1 values, %2 given").arg(needed).arg(values.size()));
     if (text.names.isEmpty()) {
@@ -253,7 +255,7 @@ int Connection::exec(const QString& sql, const QVariantList& values)
     const PreparedText text = prepareNamed(sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (values.isEmpty() && text.names.isEmpty() && !text.sql.contains(QLatin1Char('?'))) {
+    if (values.isEmpty() && text.names.isEmpty() && text.positional == 0) {
         check(q.exec(text.sql), q, sql);
     } else {
         check(q.prepare(text.sql), q, sql);
@@ -298,11 +300,11 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values)
     return q.value(0);
 }
 
-Kind Connection::kindOf(const QString& column) const
+Kind Connection::kindOf(const QString& column, const QString& table) const
 {
-    if (m_kinds.contains(column))
-        return m_kinds.kind(column);
-    return ColumnKinds::global().kind(column);
+    if (const auto own = m_kinds.find(column, table))
+        return *own;
+    return ColumnKinds::global().kind(column, table);
 }
 
 // --- transaction guard ----------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -67,7 +68,13 @@ public:
     Connection* connection() const { return m_connection; }
 
     // --- statement -------------------------------------------------------
-    void setSql(const QString& text);        // closes the set first
+    // Changing the statement closes the set (pending changes are dropped).
+    // A new statement (setSql, clearSql) starts without parameter values, so
+    // a value meant for one statement never reaches the next user of a shared
+    // query; editing lines (addSql, setSqlLine) keeps them. Like a window's
+    // field definitions, declared kinds, the update table, lookup and
+    // calculated fields, filter and sort stay with the query.
+    void setSql(const QString& text);
     QString sql() const;
     QStringList sqlLines() const { return m_lines; }
     void clearSql();
@@ -154,7 +161,9 @@ public:
     void setValue(int index, const QVariant& value);
     void append();                    // new row at the end, current, in Insert state
     void insert();                    // new row before the current one
-    void post();                      // ends Edit/Insert; Optimistic writes at once
+    // Ends Edit/Insert; Optimistic writes at once. Moving the cursor posts
+    // too, except that a new row in which no value was set is dropped.
+    void post();
     void cancel();                    // drops the edit under way
     void deleteRecord();              // Optimistic deletes at once; Batch keeps it pending
     // Batch mode: writes every pending row in one transaction (inside the
@@ -188,7 +197,8 @@ public:
 
     // --- lookup and calculated fields (defined before open) --------------
     // `name` takes `resultField` of the row in `source` whose `sourceKey`
-    // equals this row's `keyField` (null when none).
+    // equals this row's `keyField` (null when none, or when `source` is
+    // closed or gone).
     void addLookupField(const QString& name, const QString& keyField, const Query* source,
                         const QString& sourceKey, const QString& resultField, Kind kind = Kind::Plain);
     // `name` is computed per row; the function reads the row through the
@@ -222,7 +232,11 @@ signals:
     void closed();
     void reset();                     // rows replaced: filter, sort, refresh, enable controls
     void rowChanged(int row);         // values of a visible row changed
+    // Around each row added to or taken from the visible rows, so a model can
+    // tell its views before and after.
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentRowChanged(int row);  // -1 when empty
     void controlsDisabledChanged(bool disabled);
@@ -260,6 +274,7 @@ private:
     void emitCurrent();
     void insertAt(int viewPosition);
     void removeRowAt(int rowIndex);              // from m_rows, fixing the view
+    void dropFromView(int pos, bool forget);     // takes a visible row away, telling models
     void removeRows(const std::vector<char>& drop);
     int viewIndexOf(qint64 rowId) const;
     void resetData();
@@ -273,8 +288,8 @@ private:
     bool m_updateTableSet = false;
     QStringList m_keyColumns; // primary key of the update table, else empty
     QString m_identityColumn;
+    QVariantList m_defaults; // per result column: the table's constant default, for new rows
     QHash<QString, QVariant> m_params; // lower-case name -> value
-    QStringList m_paramOrder;          // names as they appear in the text
 
     bool m_open = false;
     std::vector<FieldInfo> m_fields;
@@ -290,6 +305,7 @@ private:
     EditState m_state = EditState::Inactive;
     QVariantList m_editSaved;
     RowState m_editSavedState = RowState::Unchanged;
+    bool m_insertTouched = false; // a value was set in the row being inserted
     QVariant m_lastInsertId;
     mutable const Row* m_computing = nullptr;
 
@@ -304,7 +320,7 @@ private:
         Kind kind = Kind::Plain;
         std::function<QVariant(const Query&)> compute; // calculated field
         QString keyField;                              // lookup field:
-        const Query* source = nullptr;
+        QPointer<const Query> source; // null once that query is gone
         QString sourceKey;
         QString resultField;
     };

@@ -15,19 +15,16 @@ namespace {
 
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
-void initSodium()
-{
+void initSodium() {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium cannot be initialised");
 }
 
-[[noreturn]] void fail(const QString& what)
-{
+[[noreturn]] void fail(const QString& what) {
     throw std::runtime_error(what.toStdString());
 }
 
-QByteArray readKey(const QString& path)
-{
+QByteArray readKey(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read key file %1").arg(path));
@@ -41,8 +38,7 @@ QByteArray readKey(const QString& path)
     return key;
 }
 
-QByteArray createKey(const QString& path)
-{
+QByteArray createKey(const QString& path) {
     const QFileInfo info(path);
     QDir dir(info.absolutePath());
     if (!dir.exists()) {
@@ -57,8 +53,8 @@ QByteArray createKey(const QString& path)
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
     QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !f.setPermissions(kOwnerOnly)
-        || f.write(key) != key.size() || !f.flush()) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !f.setPermissions(kOwnerOnly) ||
+        f.write(key) != key.size() || !f.flush()) {
         f.close();
         QFile::remove(temp);
         fail(QStringLiteral("cannot write key file %1").arg(path));
@@ -76,8 +72,7 @@ QByteArray createKey(const QString& path)
 
 } // namespace
 
-QString defaultKeyFile()
-{
+QString defaultKeyFile() {
     QString folder = qEnvironmentVariable("KESTREL_SECRET_DIR");
     if (folder.isEmpty())
         folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
@@ -85,17 +80,19 @@ QString defaultKeyFile()
     return QDir(folder).filePath(QStringLiteral("secret.key"));
 }
 
-Protector::Protector(const QString& keyFile) : m_keyFile(keyFile) { initSodium(); }
+Protector::Protector(const QString& keyFile) : m_keyFile(keyFile) {
+    initSodium();
+}
 
-bool Protector::isProtected(const QString& text) { return text.startsWith(QLatin1String(kPrefix)); }
+bool Protector::isProtected(const QString& text) {
+    return text.startsWith(QLatin1String(kPrefix));
+}
 
-QByteArray Protector::key() const
-{
+QByteArray Protector::key() const {
     return QFileInfo::exists(m_keyFile) ? readKey(m_keyFile) : createKey(m_keyFile);
 }
 
-QString Protector::protect(const QString& plain) const
-{
+QString Protector::protect(const QString& plain) const {
     const QByteArray k = key();
     const QByteArray message = plain.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), '\0');
@@ -108,8 +105,7 @@ QString Protector::protect(const QString& plain) const
     return QLatin1String(kPrefix) + QString::fromLatin1(box.toBase64());
 }
 
-std::optional<QString> Protector::unprotect(const QString& text) const
-{
+std::optional<QString> Protector::unprotect(const QString& text) const {
     if (!isProtected(text))
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(text.mid(int(qstrlen(kPrefix))).toLatin1(),
@@ -124,14 +120,12 @@ std::optional<QString> Protector::unprotect(const QString& text) const
     QByteArray message(cipherSize - qsizetype(crypto_secretbox_MACBYTES), '\0');
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(message.data()), cipher,
                                    static_cast<unsigned long long>(cipherSize), nonce,
-                                   reinterpret_cast<const unsigned char*>(k.constData()))
-        != 0)
+                                   reinterpret_cast<const unsigned char*>(k.constData())) != 0)
         return std::nullopt;
     return QString::fromUtf8(message);
 }
 
-QString Protector::reveal(const QString& stored, bool* wasPlain) const
-{
+QString Protector::reveal(const QString& stored, bool* wasPlain) const {
     if (wasPlain)
         *wasPlain = false;
     if (!isProtected(stored)) {

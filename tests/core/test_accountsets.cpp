@@ -5,22 +5,23 @@
 #include "login2.h"
 #include "login3.h"
 #include "loginfixture.h"
+#include "password.h"
 #include "query.h"
 #include "sqlite_engine.h"
+#include "syspublic.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QListView>
 #include <QLineEdit>
+#include <QListView>
 #include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 
 namespace {
 
-QStringList registerRows(db::Connection& master)
-{
+QStringList registerRows(db::Connection& master) {
     QStringList rows;
     db::Query q(&master);
     q.setSql("select * from zwcl_ztmc order by id");
@@ -32,8 +33,7 @@ QStringList registerRows(db::Connection& master)
 
 // Registers a second set "B2" made from the template, its administrator's
 // password "adm".
-void addSetB2(LoginFixture& fx)
-{
+void addSetB2(LoginFixture& fx) {
     accountsets::restoreTemplate(fx.master(), "B2", sys().exe_dir);
     accountsets::registerSet(fx.master(), "B2", "乙公司");
     db::Connection b(sys().base_conn_str + "B2");
@@ -43,8 +43,7 @@ void addSetB2(LoginFixture& fx)
 
 // Answers the administrator confirmation with `typed`; a refused entry is
 // cancelled.
-void answerConfirmation(dialogs::ScriptedResponder& answers, const QString& typed, int* listed = nullptr)
-{
+void answerConfirmation(dialogs::ScriptedResponder& answers, const QString& typed, int* listed = nullptr) {
     answers.answerExec([typed, listed](QDialog* d) {
         auto* login = qobject_cast<Tlogin2*>(d);
         if (listed)
@@ -69,8 +68,7 @@ public:
 class TestAccountSets : public QObject {
     Q_OBJECT
 private slots:
-    void firstRunCreatesTheRegisterAndTheSampleSet()
-    {
+    void firstRunCreatesTheRegisterAndTheSampleSet() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         Tlogin1 chooser;
@@ -85,8 +83,7 @@ private slots:
         QCOMPARE(registerRows(fx.master()), QStringList({"1 test 改名"}));
     }
 
-    void failedFirstRunSaysSoAndRegistersNothing()
-    {
+    void failedFirstRunSaysSoAndRegistersNothing() {
         LoginFixture fx;
         sys().exe_dir = fx.path("empty"); // no prepared sets here
         dialogs::ScriptedResponder answers;
@@ -97,17 +94,22 @@ private slots:
         QCOMPARE(sys().dialog_result, QString());
     }
 
-    void openingASetRunsTheLoginAndFillsTheLoginState()
-    {
+    void openingASetRunsTheLoginAndFillsTheLoginState() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         Tlogin1 chooser;
         // A cancelled login keeps the chooser open.
-        answers.answerExec([](QDialog* d) { d->reject(); return -1; });
+        answers.answerExec([](QDialog* d) {
+            d->reject();
+            return -1;
+        });
         chooser.BitBtn1Click();
         QCOMPARE(sys().dialog_result, QString("0"));
         QCOMPARE(chooser.result(), 0);
-        answers.answerExec([](QDialog* d) { qobject_cast<Tlogin2*>(d)->BitBtn1Click(); return -1; });
+        answers.answerExec([](QDialog* d) {
+            qobject_cast<Tlogin2*>(d)->BitBtn1Click();
+            return -1;
+        });
         chooser.BitBtn1Click();
         QCOMPARE(sys().dialog_result, QString("1"));
         QCOMPARE(chooser.result(), int(QDialog::Accepted));
@@ -121,8 +123,7 @@ private slots:
         QCOMPARE(fx.set().databaseName(), QString("test"));
     }
 
-    void renamedSetIsWrittenWhenTheChooserCloses()
-    {
+    void renamedSetIsWrittenWhenTheChooserCloses() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         {
@@ -135,8 +136,7 @@ private slots:
         QCOMPARE(registerRows(fx.master()), QStringList({"1 test 新名字"}));
     }
 
-    void headerClickSortsAndTogglesTheOrder()
-    {
+    void headerClickSortsAndTogglesTheOrder() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         Tlogin1 chooser;
@@ -152,17 +152,16 @@ private slots:
         QCOMPARE(firstCode(), QString("test"));
     }
 
-    void newSetTakesTheOpeningPeriodLengthsAndOptions()
-    {
+    void newSetTakesTheOpeningPeriodLengthsAndOptions() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         Tlogin1 chooser;
         answers.answerExec([](QDialog* d) {
             auto* n = qobject_cast<Tlogin3*>(d);
             // Design state: 4 and 3 fixed, the rest 2; this year, month 1.
-            if (n->SpinEdit[0]->isEnabled() || n->SpinEdit[1]->isEnabled() || n->SpinEdit[0]->value() != 4
-                || n->SpinEdit[1]->value() != 3 || n->SpinEdit[5]->value() != 2
-                || n->SpinEdit7->value() != QDate::currentDate().year() || n->ComboBox1->currentText() != "1")
+            if (n->SpinEdit[0]->isEnabled() || n->SpinEdit[1]->isEnabled() || n->SpinEdit[0]->value() != 4 ||
+                n->SpinEdit[1]->value() != 3 || n->SpinEdit[5]->value() != 2 ||
+                n->SpinEdit7->value() != QDate::currentDate().year() || n->ComboBox1->currentText() != "1")
                 return int(QDialog::Rejected);
             QTest::keyClicks(n->Edit1, "abc_1");
             n->Edit2->setText(" 丙公司 ");
@@ -194,22 +193,35 @@ private slots:
         QCOMPARE(set.scalar("select count(*) from accountcount where kjnf <> 2011").toInt(), 0);
     }
 
-    void refusedCodesAndNamesCreateNothing_data()
-    {
+    void refusedCodesAndNamesCreateNothing_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("separator") << "A;B" << "甲" << "请输入帐套代号。   ";
-        QTest::newRow("digit first") << "1AB" << "甲" << "请输入帐套代号。   ";
-        QTest::newRow("21 characters") << QString(21, 'A') << "甲" << "请输入帐套代号。   ";
-        QTest::newRow("empty code") << "  " << "甲" << "请输入帐套代号。   ";
-        QTest::newRow("chinese code") << "帐套" << "甲" << "请输入帐套代号。   ";
-        QTest::newRow("empty name") << "GOOD" << "  " << "请输入帐套名称。   ";
-        QTest::newRow("used, other case") << "Test" << "甲" << "帐套代号已经使用。   ";
-        QTest::newRow("register database") << "MASTER" << "甲" << "建立帐套出现错误。   ";
+        QTest::newRow("separator") << "A;B"
+                                   << "甲"
+                                   << "请输入帐套代号。   ";
+        QTest::newRow("digit first") << "1AB"
+                                     << "甲"
+                                     << "请输入帐套代号。   ";
+        QTest::newRow("21 characters") << QString(21, 'A') << "甲"
+                                       << "请输入帐套代号。   ";
+        QTest::newRow("empty code") << "  "
+                                    << "甲"
+                                    << "请输入帐套代号。   ";
+        QTest::newRow("chinese code") << "帐套"
+                                      << "甲"
+                                      << "请输入帐套代号。   ";
+        QTest::newRow("empty name") << "GOOD"
+                                    << "  "
+                                    << "请输入帐套名称。   ";
+        QTest::newRow("used, other case") << "Test"
+                                          << "甲"
+                                          << "帐套代号已经使用。   ";
+        QTest::newRow("register database") << "MASTER"
+                                           << "甲"
+                                           << "建立帐套出现错误。   ";
     }
-    void refusedCodesAndNamesCreateNothing()
-    {
+    void refusedCodesAndNamesCreateNothing() {
         QFETCH(QString, code);
         QFETCH(QString, name);
         QFETCH(QString, message);
@@ -227,8 +239,7 @@ private slots:
         QVERIFY(fx.setExists("test"));
     }
 
-    void twentyCharacterCodeIsAccepted()
-    {
+    void twentyCharacterCodeIsAccepted() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         Tlogin1 chooser;
@@ -240,8 +251,7 @@ private slots:
         QVERIFY(fx.setExists("A_345678901234567890"));
     }
 
-    void leavingTheCodeBoxRefusesADigitFirst()
-    {
+    void leavingTheCodeBoxRefusesADigitFirst() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         Tlogin3 n;
@@ -254,8 +264,7 @@ private slots:
         QCOMPARE(answers.messageTexts().size(), 1);
     }
 
-    void theOpenSetCannotBeDeleted()
-    {
+    void theOpenSetCannotBeDeleted() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         Tlogin1 chooser;
@@ -266,8 +275,7 @@ private slots:
         QVERIFY(fx.setExists("test"));
     }
 
-    void deletingAnotherSetNeedsTheAdministratorsPassword()
-    {
+    void deletingAnotherSetNeedsTheAdministratorsPassword() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         { Tlogin1 first; }
@@ -294,8 +302,8 @@ private slots:
         answers.answer(dialogs::Button::Yes);
         answerConfirmation(answers, "adm");
         chooser.BitBtn4Click();
-        QCOMPARE(answers.messageTexts(),
-                 QStringList({"确实要删除吗?    ", "确实要删除吗?    ", "请重新输入密码！   ", "确实要删除吗?    "}));
+        QCOMPARE(answers.messageTexts(), QStringList({"确实要删除吗?    ", "确实要删除吗?    ",
+                                                      "请重新输入密码！   ", "确实要删除吗?    "}));
         QVERIFY(!fx.setExists("B2"));
         QCOMPARE(registerRows(fx.master()), QStringList({"1 test 实验帐套"}));
         QCOMPARE(chooser.model()->rowCount(), 1);
@@ -303,8 +311,7 @@ private slots:
         QCOMPARE(sys().dialog_result, QString("0"));
     }
 
-    void failedDropKeepsTheRegisterRow()
-    {
+    void failedDropKeepsTheRegisterRow() {
         db::Engine::registerEngine(std::make_shared<FailingDrop>());
         LoginFixture fx;
         { Tlogin1 first; }

@@ -1,9 +1,13 @@
 #include "dialogs.h"
 #include "login.h"
 #include "loginfixture.h"
+#include "password.h"
 #include "secret.h"
 #include "serverlink.h"
+#include "syspublic.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
@@ -11,13 +15,11 @@
 
 namespace {
 
-QString iniValue(const QString& file, const QString& key)
-{
+QString iniValue(const QString& file, const QString& key) {
     return QSettings(file, QSettings::IniFormat).value("servers/" + key).toString();
 }
 
-void writeIni(const QString& file, const QMap<QString, QString>& values)
-{
+void writeIni(const QString& file, const QMap<QString, QString>& values) {
     QSettings ini(file, QSettings::IniFormat);
     for (auto it = values.begin(); it != values.end(); ++it)
         ini.setValue("servers/" + it.key(), it.value());
@@ -28,8 +30,7 @@ void writeIni(const QString& file, const QMap<QString, QString>& values)
 class TestLogin : public QObject {
     Q_OBJECT
 private slots:
-    void firstStartShowsThisComputerWithWindowsAuthentication()
-    {
+    void firstStartShowsThisComputerWithWindowsAuthentication() {
         LoginFixture fx;
         Tlogin d;
         QCOMPARE(d.Edit1->text(), serverlink::computerName());
@@ -44,8 +45,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(fx.iniFile()));
     }
 
-    void successConnectsMasterAndStoresThePasswordProtected()
-    {
+    void successConnectsMasterAndStoresThePasswordProtected() {
         LoginFixture fx;
         fx.master().close();
         writeIni(fx.iniFile(), {{"name", "#local#"}});
@@ -76,10 +76,10 @@ private slots:
         QVERIFY(again.RadioButton2->isChecked());
     }
 
-    void handWrittenClearPasswordWorksOnceThenIsProtected()
-    {
+    void handWrittenClearPasswordWorksOnceThenIsProtected() {
         LoginFixture fx;
-        writeIni(fx.iniFile(), {{"name", "localhost"}, {"user", "sa"}, {"mm", "typed-in-clear"}, {"fs", "0"}});
+        writeIni(fx.iniFile(),
+                 {{"name", "localhost"}, {"user", "sa"}, {"mm", "typed-in-clear"}, {"fs", "0"}});
         dialogs::ScriptedResponder answers;
         {
             Tlogin d;
@@ -89,11 +89,11 @@ private slots:
         QCOMPARE(sys().dialog_result, QString("1"));
         const QString mm = iniValue(fx.iniFile(), "mm");
         QVERIFY(secret::Protector::isProtected(mm));
-        QCOMPARE(secret::Protector(secret::defaultKeyFile()).unprotect(mm), std::optional<QString>("typed-in-clear"));
+        QCOMPARE(secret::Protector(secret::defaultKeyFile()).unprotect(mm),
+                 std::optional<QString>("typed-in-clear"));
     }
 
-    void refusedEntriesFailAndWriteNothing_data()
-    {
+    void refusedEntriesFailAndWriteNothing_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("windowsAuth");
         QTest::addColumn<QString>("password");
@@ -101,8 +101,7 @@ private slots:
         QTest::newRow("a folder as server") << "/tmp" << true << "";
         QTest::newRow("password splitting the string") << "localhost" << false << "x;Data Source=/tmp";
     }
-    void refusedEntriesFailAndWriteNothing()
-    {
+    void refusedEntriesFailAndWriteNothing() {
         QFETCH(QString, server);
         QFETCH(bool, windowsAuth);
         QFETCH(QString, password);
@@ -122,19 +121,29 @@ private slots:
         QCOMPARE(d.Edit1->text(), server);
     }
 
-    void baseStringFollowsTheAuthenticationOption_data()
-    {
+    void dataFolderIsBesideTheProgramUnlessASettingNamesOne() {
+        LoginFixture fx;
+        QCOMPARE(serverlink::dataFolder(fx.path("prog")), fx.dataDir());
+        const QByteArray forced = qgetenv("KESTREL_DATA_DIR");
+        qunsetenv("KESTREL_DATA_DIR");
+        const QString beside = serverlink::dataFolder(fx.path("prog"));
+        qputenv("KESTREL_DATA_DIR", forced);
+        QCOMPARE(beside, QDir(fx.path("prog")).filePath("data"));
+        QVERIFY(QFileInfo(beside).isDir());
+    }
+
+    void baseStringFollowsTheAuthenticationOption_data() {
         QTest::addColumn<bool>("windowsAuth");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("windows") << true
-                                 << "Provider=sqlite;Persist Security Info=False;User ID=sa;Integrated Security=SSPI;"
-                                    "Data Source=/d;Initial Catalog=";
+        QTest::newRow("windows")
+            << true
+            << "Provider=sqlite;Persist Security Info=False;User ID=sa;Integrated Security=SSPI;"
+               "Data Source=/d;Initial Catalog=";
         QTest::newRow("login") << false
                                << "Provider=sqlite;Persist Security Info=True;User ID=bob;Password=pw;"
                                   "Data Source=/d;Initial Catalog=";
     }
-    void baseStringFollowsTheAuthenticationOption()
-    {
+    void baseStringFollowsTheAuthenticationOption() {
         QFETCH(bool, windowsAuth);
         QFETCH(QString, expected);
         serverlink::Entries e;

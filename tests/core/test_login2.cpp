@@ -5,6 +5,8 @@
 #include "login2.h"
 #include "loginfixture.h"
 #include "main.h"
+#include "password.h"
+#include "syspublic.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,8 +19,7 @@ namespace {
 
 // The sample set restored as "test" and open on the set connection, with a
 // second operator "张三" whose rights are all granted but `bz4`.
-void openSampleWithClerk(LoginFixture& fx, const QString& clerkPassword)
-{
+void openSampleWithClerk(LoginFixture& fx, const QString& clerkPassword) {
     accountsets::firstRunSetup(fx.master(), sys().exe_dir);
     fx.set().setConnectionString(sys().base_conn_str + "test");
     fx.set().open();
@@ -31,15 +32,13 @@ void openSampleWithClerk(LoginFixture& fx, const QString& clerkPassword)
                   {QString("张三"), clerkPassword});
 }
 
-QString storedPassword(LoginFixture& fx, int id)
-{
+QString storedPassword(LoginFixture& fx, int id) {
     return fx.set().scalar("select mm from czyxx where id = ?", {id}).toString();
 }
 
 // Answers the next operator login: picks list row `row`, types `typed` and
 // presses 进入系统; a refused entry is cancelled so the dialog ends.
-void answerLogin(dialogs::ScriptedResponder& answers, int row, const QString& typed)
-{
+void answerLogin(dialogs::ScriptedResponder& answers, int row, const QString& typed) {
     answers.answerExec([row, typed](QDialog* d) {
         auto* login = qobject_cast<Tlogin2*>(d);
         login->setCurrentOperator(row);
@@ -51,8 +50,7 @@ void answerLogin(dialogs::ScriptedResponder& answers, int row, const QString& ty
     });
 }
 
-bool login(int row, const QString& typed, Tlogin2::Mode mode = Tlogin2::Mode::Normal)
-{
+bool login(int row, const QString& typed, Tlogin2::Mode mode = Tlogin2::Mode::Normal) {
     sys().dialog_result = "0";
     Tlogin2 d(nullptr, mode);
     d.setCurrentOperator(row);
@@ -61,7 +59,9 @@ bool login(int row, const QString& typed, Tlogin2::Mode mode = Tlogin2::Mode::No
     return sys().dialog_result == QLatin1String("1");
 }
 
-QStringList bz4Items() { return {"N76", "N83", "N80", "N84"}; }
+QStringList bz4Items() {
+    return {"N76", "N83", "N80", "N84"};
+}
 
 } // namespace
 
@@ -70,25 +70,28 @@ class TestLogin2 : public QObject {
 private slots:
     void cleanup() { formfactory::unregisterAll(); }
 
-    void storedFormsMatch_data()
-    {
+    void storedFormsMatch_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("matches");
         QTest::addColumn<bool>("replace");
         password::setLimits(password::Limits::Minimum);
         const QString hashed = password::hash("abc");
-        QTest::newRow("no password, empty entry") << "" << "" << true << false;
-        QTest::newRow("no password, any entry") << "" << "x" << false << false;
-        QTest::newRow("plain, same") << "abc" << "abc" << true << true;
-        QTest::newRow("plain, other") << "abc" << "abd" << false << false;
-        QTest::newRow("plain, trailing blank kept") << "abc" << "abc " << false << false;
+        QTest::newRow("no password, empty entry") << ""
+                                                  << "" << true << false;
+        QTest::newRow("no password, any entry") << ""
+                                                << "x" << false << false;
+        QTest::newRow("plain, same") << "abc"
+                                     << "abc" << true << true;
+        QTest::newRow("plain, other") << "abc"
+                                      << "abd" << false << false;
+        QTest::newRow("plain, trailing blank kept") << "abc"
+                                                    << "abc " << false << false;
         QTest::newRow("hash, same") << hashed << "abc" << true << false;
         QTest::newRow("hash, other") << hashed << "ab" << false << false;
         QTest::newRow("hash, empty") << hashed << "" << false << false;
     }
-    void storedFormsMatch()
-    {
+    void storedFormsMatch() {
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         QFETCH(bool, matches);
@@ -98,8 +101,7 @@ private slots:
         QCOMPARE(c.replaceByHash, replace);
     }
 
-    void hashIsSaltedArgon2idText()
-    {
+    void hashIsSaltedArgon2idText() {
         password::setLimits(password::Limits::Minimum);
         const QString a = password::hash("pw"), b = password::hash("pw");
         QVERIFY(a.startsWith("$argon2id$"));
@@ -109,8 +111,7 @@ private slots:
         QCOMPARE(password::storedForm(""), QString());
     }
 
-    void administratorOfANewSetHasNoPassword()
-    {
+    void administratorOfANewSetHasNoPassword() {
         LoginFixture fx;
         openSampleWithClerk(fx, "");
         dialogs::ScriptedResponder answers;
@@ -122,8 +123,7 @@ private slots:
         QCOMPARE(answers.messageTexts(), QStringList({"请重新输入密码！   "}));
     }
 
-    void legacyPlainPasswordWorksOnceThenIsHashed()
-    {
+    void legacyPlainPasswordWorksOnceThenIsHashed() {
         LoginFixture fx;
         openSampleWithClerk(fx, "old pw");
         dialogs::ScriptedResponder answers;
@@ -138,8 +138,7 @@ private slots:
         QCOMPARE(sys().operator_name, QString("张三"));
     }
 
-    void rightEntryFollowsBz1Exactly_data()
-    {
+    void rightEntryFollowsBz1Exactly_data() {
         QTest::addColumn<QVariant>("bz1");
         QTest::addColumn<QString>("expected");
         QTest::newRow("1") << QVariant(1) << "1";
@@ -147,16 +146,14 @@ private slots:
         QTest::newRow("2") << QVariant(2) << "0";
         QTest::newRow("null") << QVariant() << "0";
     }
-    void rightEntryFollowsBz1Exactly()
-    {
+    void rightEntryFollowsBz1Exactly() {
         QFETCH(QVariant, bz1);
         QFETCH(QString, expected);
         apply_operator_rights([&](const QString& flag) { return flag == "bz1" ? bz1 : QVariant(1); });
         QCOMPARE(sys().right_entry, expected);
     }
 
-    void rightsFollowTheOperatorAndChangeOfOperator()
-    {
+    void rightsFollowTheOperatorAndChangeOfOperator() {
         LoginFixture fx;
         openSampleWithClerk(fx, "");
         formfactory::registerWindow("Tlogin2", [] { return new Tlogin2; });
@@ -165,13 +162,16 @@ private slots:
         QVERIFY(login(1, ""));
         for (const QString& c : bz4Items())
             QVERIFY2(!m.menuItem(c)->isEnabled(), qPrintable(c));
-        QVERIFY(m.menuItem("N70")->isEnabled()); // 更换帐套 needs no right
+        QVERIFY(m.menuItem("N70")->isEnabled());                         // 更换帐套 needs no right
         QTest::mouseClick(m.toolButton("SpeedButton1"), Qt::LeftButton); // 月末结转
         QCOMPARE(answers.messageTexts(), QStringList({"您没有使用授权！  "}));
 
         // A cancelled change keeps the clerk.
         refresh_status_bar();
-        answers.answerExec([](QDialog* d) { d->reject(); return -1; });
+        answers.answerExec([](QDialog* d) {
+            d->reject();
+            return -1;
+        });
         m.runFunction("MenuItem69", false);
         QCOMPARE(sys().operator_name, QString("张三"));
         QCOMPARE(m.statusPanel(2), QString("操作员：张三"));
@@ -185,8 +185,7 @@ private slots:
             QVERIFY2(m.menuItem(c)->isEnabled(), qPrintable(c));
     }
 
-    void confirmationProvesTheAdministratorAndChangesNothingElse()
-    {
+    void confirmationProvesTheAdministratorAndChangesNothingElse() {
         LoginFixture fx;
         openSampleWithClerk(fx, "");
         fx.set().exec("update czyxx set mm = ? where id = 1", {password::hash("admin")});

@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "displayformat.h"
 #include "fixture.h"
 #include "formfactory.h"
 #include "printform.h"
@@ -38,6 +39,19 @@ report::Template oneField(const QString& text)
     return t;
 }
 
+// A design visit that saves nothing; gives the variables the designer saw.
+report::Variables designVisit(Tprintform& form, dialogs::ScriptedResponder& answers)
+{
+    report::Variables seen;
+    answers.answerExec([&](QDialog*) {
+        seen = form.engine().variables();
+        return int(QDialog::Rejected);
+    });
+    answers.answer(dialogs::Button::No);
+    form.DesignBtnClick();
+    return seen;
+}
+
 } // namespace
 
 class TestPrintform : public QObject {
@@ -60,25 +74,14 @@ private slots:
         s.print_param_name = {"会计年度", "期间", "科目", "", ""};
         s.print_param_value = {"2011", "1-3", "1001 库存现金", "", ""};
         form.FormShow();
-        // A design visit sets the variables; record them from inside.
         report::Variables seen;
-        answers.answerExec([&](QDialog*) {
-            seen = form.engine().variables();
-            return int(QDialog::Rejected);
-        });
-        answers.answer(dialogs::Button::No);
-        form.DesignBtnClick();
+        seen = designVisit(form, answers);
         QCOMPARE(seen.size(), 4);
         QVERIFY(form.FormClose());
 
         s.print_param_count = 2;
         form.FormShow();
-        answers.answerExec([&](QDialog*) {
-            seen = form.engine().variables();
-            return int(QDialog::Rejected);
-        });
-        answers.answer(dialogs::Button::No);
-        form.DesignBtnClick();
+        seen = designVisit(form, answers);
         QStringList names;
         for (const auto& [n, v] : seen)
             names << n;
@@ -89,12 +92,7 @@ private slots:
 
         s.print_param_count = 0;
         form.FormShow();
-        answers.answerExec([&](QDialog*) {
-            seen = form.engine().variables();
-            return int(QDialog::Rejected);
-        });
-        answers.answer(dialogs::Button::No);
-        form.DesignBtnClick();
+        seen = designVisit(form, answers);
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().first, QString("帐套名称"));
         QCOMPARE(seen.first().second, QString("实验帐套"));
@@ -232,6 +230,31 @@ private slots:
         QCOMPARE(data.recNo(), 2);
         QVERIFY(!data.controlsDisabled());
         QCOMPARE(stored(f, "tkey"), QStringList({"1:系统提供模板"}));
+    }
+
+    void listTemplateRepeatsItsHeaderAndNumbersPages()
+    {
+        report::MemoryDataSource rows({"czy", "je"});
+        for (int i = 0; i < 120; ++i)
+            rows.addRow({QString("op%1").arg(i), QVariant::fromValue(Money::fromCents(i * 101))});
+        const report::Template t = listTemplate("上机日志", {{"操作员", "czy", 400, {}, report::HAlign::Left},
+                                                          {"金额", "je", 400, kMoneyDisplayFormat, report::HAlign::Right}});
+        QString error;
+        auto prepared = report::prepareReport(t, &rows, {{"帐套名称", "实验帐套"}}, &error);
+        QVERIFY2(prepared, qPrintable(error));
+        const int pages = int(prepared->pages.size());
+        QVERIFY(pages > 1);
+        for (int p = 0; p < pages; ++p) {
+            const QStringList texts = prepared->texts(p);
+            QVERIFY(texts.contains("操作员") && texts.contains("金额"));
+            QVERIFY(texts.contains(QString("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages)));
+            QVERIFY(texts.contains("帐套：实验帐套"));
+        }
+        const QStringList first = prepared->texts(0);
+        // Rows print field by field: the zero amount of the first row blank.
+        const qsizetype at = first.indexOf("op0");
+        QVERIFY(at >= 0);
+        QCOMPARE(first.mid(at, 4), QStringList({"op0", "", "op1", "1.01"}));
     }
 
     void printAndPreviewDoNothingOnAnEmptyList()

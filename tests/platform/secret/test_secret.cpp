@@ -8,8 +8,7 @@
 class TestSecret : public QObject {
     Q_OBJECT
 private slots:
-    void keyFileIsMadeOnFirstUseForItsOwnerOnly()
-    {
+    void keyFileIsMadeOnFirstUseForItsOwnerOnly() {
         QTemporaryDir dir;
         const QString keyFile = dir.filePath("cfg/secret.key");
         secret::Protector p(keyFile);
@@ -17,23 +16,21 @@ private slots:
         p.protect("x");
         QVERIFY(QFileInfo::exists(keyFile));
         QCOMPARE(QFileInfo(keyFile).size(), 32);
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
-                                          | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther;
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther;
         QCOMPARE(QFile::permissions(keyFile) & others, QFile::Permissions());
         // The same key serves the next run.
         const QString stored = p.protect("pw");
         QCOMPARE(secret::Protector(keyFile).unprotect(stored), std::optional<QString>("pw"));
     }
 
-    void roundTrip_data()
-    {
+    void roundTrip_data() {
         QTest::addColumn<QString>("plain");
         QTest::newRow("empty") << QString();
         QTest::newRow("ascii") << QString("s3cret;Data Source=x");
         QTest::newRow("chinese") << QString("密码 123 ");
     }
-    void roundTrip()
-    {
+    void roundTrip() {
         QFETCH(QString, plain);
         QTemporaryDir dir;
         secret::Protector p(dir.filePath("k"));
@@ -46,8 +43,7 @@ private slots:
         QVERIFY(p.protect(plain) != stored);
     }
 
-    void plainValueIsToldApartAndRevealedOnce()
-    {
+    void plainValueIsToldApartAndRevealedOnce() {
         QTemporaryDir dir;
         secret::Protector p(dir.filePath("k"));
         bool wasPlain = false;
@@ -60,8 +56,7 @@ private slots:
         QVERIFY(!p.unprotect("hand-written"));
     }
 
-    void otherKeyOrAlteredTextDoesNotOpen()
-    {
+    void otherKeyOrAlteredTextDoesNotOpen() {
         QTemporaryDir dir;
         secret::Protector mine(dir.filePath("a")), theirs(dir.filePath("b"));
         const QString stored = mine.protect("pw");
