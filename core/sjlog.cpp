@@ -91,16 +91,20 @@ void Tsjlog::Button2Click() {
 }
 
 void Tsjlog::applyCondition(int mode, const UsageLogCondition& condition) {
+    // Deleting does not change what the list is filtered by.
+    const UsageLogCondition shown = mode == 2 ? m_condition : condition;
     try {
-        if (mode == 2) {
-            // Deleting does not change what the list is filtered by.
+        if (mode == 2)
             delete_usage_log(dm1->ADOConnection1, condition);
-        } else {
-            m_condition = condition;
-        }
-        open_usage_log(m_log, m_condition);
+        open_usage_log(m_log, shown);
+        m_condition = shown;
     } catch (const db::Error& e) {
         show_db_error(e, this);
+        // The list goes back to the rows it showed before.
+        try {
+            open_usage_log(m_log, m_condition);
+        } catch (const db::Error&) {
+        }
     }
 }
 

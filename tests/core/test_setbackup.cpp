@@ -79,6 +79,18 @@ private slots:
         QCOMPARE(everyTable(fx), before);
     }
 
+    void secondBackupToTheSameFileReplacesTheFirst() {
+        MaintFixture fx;
+        const QString file = fx.path("twice.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        fx.set().exec("update ztxx set kjyf = 7");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        QVERIFY(!QFile::exists(file + ".part"));
+        fx.set().exec("update ztxx set kjyf = 1");
+        QVERIFY(setbackup::restore(fx.set(), file, nullptr));
+        QCOMPARE(fx.count("select kjyf from ztxx"), 7);
+    }
+
     void restoreOfAnEarlierPeriodMovesTheLoginStateBack() {
         MaintFixture fx;
         Tmainform main;
