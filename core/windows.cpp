@@ -10,6 +10,7 @@
 #include "login2.h"
 #include "mmxg.h"
 #include "printform.h"
+#include "printservice.h"
 #include "setbackup_ui.h"
 #include "sjlog.h"
 #include "ztxx.h"
@@ -29,4 +30,13 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("Tztxx"), [] { return new Tztxx; });
     formfactory::registerAction(QStringLiteral("MenuItem63"), [] { MenuItem63Click(); });
     formfactory::registerAction(QStringLiteral("MenuItem64"), [] { MenuItem64Click(); });
+
+    registerDefaultTemplate(QStringLiteral("sjlog"), [] {
+        return listTemplate(QStringLiteral("上机日志"),
+                            {{QStringLiteral("序号"), QStringLiteral("id"), 200, {}, report::HAlign::Right},
+                             {QStringLiteral("操作员"), QStringLiteral("czy"), 350, {}, report::HAlign::Left},
+                             {QStringLiteral("操作内容"), QStringLiteral("title"), 900, {}, report::HAlign::Left},
+                             {QStringLiteral("时间"), QStringLiteral("rq"), 450, QStringLiteral("yyyy-MM-dd hh:mm"),
+                              report::HAlign::Center}});
+    });
 }
