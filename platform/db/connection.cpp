@@ -88,6 +88,8 @@ PreparedText prepareNamed(const QString& sql)
                 out.sql += sql[i];
             continue;
         }
+        if (c == QLatin1Char('?'))
+            ++out.positional;
         if (c == QLatin1Char(':')) {
             if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) { // a "::" cast
                 out.sql += QStringLiteral("::");
@@ -227,8 +229,10 @@ void bindList(QSqlQuery& q, const Engine& engine, const PreparedText& text, cons
     for (const QString& n : text.names)
         if (!distinct.contains(n, Qt::CaseInsensitive))
             distinct << n;
+    if (!text.names.isEmpty() && text.positional > 0)
+        throw Error(QStringLiteral("a statement takes \":name\" or \"?\" placeholders, not both"));
     // Positional "?" texts carry no names: the values go in order.
-    const qsizetype needed = text.names.isEmpty() ? text.sql.count(QLatin1Char('?')) : distinct.size();
+    const qsizetype needed = text.names.isEmpty() ? text.positional : distinct.size();
     if (values.size() != needed)
         throw Error(QStringLiteral("statement takes %1 values, %2 given").arg(needed).arg(values.size()));
     if (text.names.isEmpty()) {
@@ -253,7 +257,7 @@ int Connection::exec(const QString& sql, const QVariantList& values)
     const PreparedText text = prepareNamed(sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (values.isEmpty() && text.names.isEmpty() && !text.sql.contains(QLatin1Char('?'))) {
+    if (values.isEmpty() && text.names.isEmpty() && text.positional == 0) {
         check(q.exec(text.sql), q, sql);
     } else {
         check(q.prepare(text.sql), q, sql);
@@ -298,11 +302,11 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values)
     return q.value(0);
 }
 
-Kind Connection::kindOf(const QString& column) const
+Kind Connection::kindOf(const QString& column, const QString& table) const
 {
-    if (m_kinds.contains(column))
-        return m_kinds.kind(column);
-    return ColumnKinds::global().kind(column);
+    if (const auto own = m_kinds.find(column, table))
+        return *own;
+    return ColumnKinds::global().kind(column, table);
 }
 
 // --- transaction guard ----------------------------------------------------------

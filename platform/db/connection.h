@@ -90,7 +90,7 @@ public:
     // Money and rate columns of this connection, consulted before the
     // process-wide table ColumnKinds::global().
     ColumnKinds& kinds() { return m_kinds; }
-    Kind kindOf(const QString& column) const;
+    Kind kindOf(const QString& column, const QString& table = {}) const;
 
     // Raises db::Error when the engine reported a failure for `query`.
     static void check(bool ok, const QSqlQuery& query, const QString& what);
@@ -125,7 +125,8 @@ private:
 // and gives the statement with "?" in their places and the names in order.
 struct PreparedText {
     QString sql;
-    QStringList names;
+    QStringList names;  // one per ":name" placeholder, in order
+    int positional = 0; // "?" placeholders already in the text
 };
 PreparedText prepareNamed(const QString& sql);
 

@@ -58,6 +58,7 @@ struct ColumnInfo {
     QString declaredType;
     bool primaryKey = false;
     bool identity = false; // assigned by the engine on insert
+    QVariant defaultValue; // a constant default (number or text); null when none
 };
 
 // Date text styles of the server statements: 120 and 20 are both

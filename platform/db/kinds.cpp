@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "money.h"
+#include "value_compare.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -29,14 +30,24 @@ void ColumnKinds::setRate(std::initializer_list<const char*> columns)
         set(QString::fromUtf8(c), Kind::Rate);
 }
 
-Kind ColumnKinds::kind(const QString& column) const
+void ColumnKinds::set(const QString& table, const QString& column, Kind kind)
 {
-    return m_kinds.value(column.toLower(), Kind::Plain);
+    set(table + QLatin1Char('.') + column, kind);
 }
 
-bool ColumnKinds::contains(const QString& column) const
+std::optional<Kind> ColumnKinds::find(const QString& column, const QString& table) const
 {
-    return m_kinds.contains(column.toLower());
+    if (!table.isEmpty()) {
+        const auto qualified = m_kinds.constFind((table + QLatin1Char('.') + column).toLower());
+        if (qualified != m_kinds.constEnd())
+            return qualified.value();
+    }
+    const auto bare = m_kinds.constFind(column.toLower());
+    if (bare != m_kinds.constEnd())
+        return bare.value();
+    if (m_resolver)
+        return m_resolver(table, column);
+    return std::nullopt;
 }
 
 ColumnKinds& ColumnKinds::global()
@@ -53,18 +64,9 @@ namespace {
 qint64 storedWhole(const QVariant& stored, Kind kind)
 {
     const QString what = kind == Kind::Money ? QStringLiteral("amount") : QStringLiteral("rate");
-    switch (stored.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
+    if (stored.typeId() != QMetaType::ULongLong && isIntegralType(stored.typeId()))
         return stored.toLongLong();
+    switch (stored.typeId()) {
     case QMetaType::ULongLong:
         if (stored.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             throw Error(QStringLiteral("stored %1 out of range").arg(what));
@@ -109,6 +111,18 @@ QVariant toStored(const QVariant& value)
     if (value.typeId() == qMetaTypeId<Rate>())
         return QVariant(qlonglong(value.value<Rate>().micros()));
     return value;
+}
+
+QVariant parseAsKind(const QString& text, Kind kind)
+{
+    if (kind == Kind::Money) {
+        if (const auto m = Money::parse(text))
+            return QVariant::fromValue(*m);
+    } else if (kind == Kind::Rate) {
+        if (const auto r = Rate::parse(text))
+            return QVariant::fromValue(*r);
+    }
+    return QVariant();
 }
 
 QString kindName(Kind kind)

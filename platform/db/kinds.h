@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <optional>
+
 namespace db {
 
 enum class Kind {
@@ -16,23 +19,38 @@ enum class Kind {
     Rate,  // int64 millionths <-> Rate
 };
 
-// A table of column names (case-insensitive) and their kinds. One instance
-// is process-wide (global()); a connection and a query may add their own,
-// which are consulted first.
+// A table of column names (case-insensitive) and their kinds. A name may be
+// qualified by its table ("account.hl") where one column name means different
+// things in different tables; a lookup tries table.column, then the bare
+// name, then the resolver (e.g. the schema's own table). One instance is
+// process-wide (global()); a connection has its own, consulted first, and a
+// query's declared kinds come before both.
 class ColumnKinds {
 public:
+    using Resolver = std::function<std::optional<Kind>(const QString& table, const QString& column)>;
+
     void set(const QString& column, Kind kind);
+    void set(const QString& table, const QString& column, Kind kind);
     void setMoney(std::initializer_list<const char*> columns);
     void setRate(std::initializer_list<const char*> columns);
-    // Kind::Plain when the name is not listed.
-    Kind kind(const QString& column) const;
-    bool contains(const QString& column) const;
-    void clear() { m_kinds.clear(); }
+    void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
+
+    // The kind, or nothing when neither the lists nor the resolver know it.
+    std::optional<Kind> find(const QString& column, const QString& table = {}) const;
+    // Kind::Plain when unknown.
+    Kind kind(const QString& column, const QString& table = {}) const { return find(column, table).value_or(Kind::Plain); }
+    bool contains(const QString& column, const QString& table = {}) const { return find(column, table).has_value(); }
+    void clear()
+    {
+        m_kinds.clear();
+        m_resolver = nullptr;
+    }
 
     static ColumnKinds& global();
 
 private:
     QHash<QString, Kind> m_kinds;
+    Resolver m_resolver;
 };
 
 // Turns a value read from the engine into the kind's value (Money or Rate);
@@ -42,6 +60,10 @@ QVariant fromStored(const QVariant& stored, Kind kind);
 // engine stores: Money -> qlonglong cents, Rate -> qlonglong millionths;
 // other values are returned unchanged.
 QVariant toStored(const QVariant& value);
+
+// Typed text read as the kind's value ("12.50" -> Money); an invalid
+// QVariant when the text is no such value or the kind is Plain.
+QVariant parseAsKind(const QString& text, Kind kind);
 
 QString kindName(Kind kind);             // "plain", "money", "rate"
 Kind kindFromName(const QString& name);  // the inverse; unknown -> Plain

@@ -263,6 +263,8 @@ namespace {
 void bindParams(QSqlQuery& q, const Engine& engine, const PreparedText& text,
                 const QHash<QString, QVariant>& params)
 {
+    if (text.positional > 0)
+        throw Error(QStringLiteral("a data set takes \":name\" parameters, not \"?\""));
     for (const QString& n : text.names) {
         const auto it = params.constFind(n.toLower());
         if (it == params.constEnd())
@@ -344,10 +346,17 @@ void Query::finishOpen()
 {
     m_open = true;
     m_state = EditState::Browse;
-    if (m_filtered && !m_filterText.isEmpty())
-        m_filter = std::make_shared<Filter>(*this, m_filterText);
-    if (!m_sortText.isEmpty())
-        setSort(m_sortText);
+    try {
+        if (!m_filterText.trimmed().isEmpty())
+            m_filter = std::make_shared<Filter>(*this, m_filterText);
+        if (!m_sortText.isEmpty())
+            setSort(m_sortText);
+    } catch (...) {
+        // A filter or sort that does not fit these columns fails the open.
+        resetData();
+        m_open = false;
+        throw;
+    }
     rebuildView(false);
     m_bof = true;
     m_eof = m_view.empty();
@@ -372,6 +381,7 @@ void Query::resetData()
     m_sortKeys.clear();
     m_keyColumns.clear();
     m_identityColumn.clear();
+    m_defaults.clear();
 }
 
 void Query::close()
@@ -412,6 +422,7 @@ void Query::refresh()
 void Query::setupFields(const QSqlRecord& record)
 {
     m_fields.clear();
+    const QString table = m_updateTableSet ? m_updateTable : baseTableOf(sql());
     for (int i = 0; i < record.count(); ++i) {
         FieldInfo f;
         f.name = record.fieldName(i);
@@ -420,7 +431,7 @@ void Query::setupFields(const QSqlRecord& record)
         if (declared != m_declaredKinds.constEnd())
             f.kind = declared.value();
         else
-            f.kind = m_connection ? m_connection->kindOf(f.name) : ColumnKinds::global().kind(f.name);
+            f.kind = m_connection ? m_connection->kindOf(f.name, table) : ColumnKinds::global().kind(f.name, table);
         m_fields.push_back(f);
     }
     m_baseCount = int(m_fields.size());
@@ -446,6 +457,7 @@ void Query::findKeyColumns()
 {
     m_keyColumns.clear();
     m_identityColumn.clear();
+    m_defaults.clear();
     if (m_lock == LockType::ReadOnly || !m_connection || !m_connection->isOpen())
         return;
     if (!m_updateTableSet)
@@ -455,10 +467,21 @@ void Query::findKeyColumns()
     const Engine& engine = m_connection->engine();
     const QList<ColumnInfo> cols = engine.columns(*m_connection, m_updateTable);
     QStringList keys;
+    m_defaults = QVariantList(m_baseCount);
     for (const ColumnInfo& c : cols) {
         const int f = fieldIndex(c.name);
-        if (f >= 0 && f < m_baseCount)
+        if (f >= 0 && f < m_baseCount) {
             m_fields[f].inBaseTable = true;
+            // A new row starts with the table's defaults, as an insert that
+            // left the column out would get them (money columns start at 0).
+            if (!c.identity) {
+                try {
+                    m_defaults[f] = fromStored(c.defaultValue, m_fields[f].kind);
+                } catch (const Error&) {
+                    // A default this layer cannot read is left to the engine.
+                }
+            }
+        }
         if (c.primaryKey)
             keys << c.name;
         if (c.identity && f >= 0 && f < m_baseCount)
@@ -727,8 +750,10 @@ void Query::enableControls()
     if (m_disabled == 0)
         return;
     if (--m_disabled == 0) {
-        emit controlsDisabledChanged(false);
+        // reset() first: a model still paused takes it as part of its own
+        // reset, which ends with controlsDisabledChanged(false).
         emit reset();
+        emit controlsDisabledChanged(false);
         emit currentRowChanged(m_cursor);
     }
 }
@@ -841,25 +866,20 @@ QVariant Query::converted(int field, const QVariant& value) const
     const bool isRate = value.typeId() == qMetaTypeId<Rate>();
     switch (f.kind) {
     case Kind::Money:
-        if (isMoney)
+    case Kind::Rate: {
+        if (f.kind == Kind::Money ? isMoney : isRate)
             return value;
         if (value.typeId() == QMetaType::QString) {
             if (value.toString().trimmed().isEmpty())
                 return QVariant();
-            if (const auto m = Money::parse(value.toString()))
-                return QVariant::fromValue(*m);
+            const QVariant parsed = parseAsKind(value.toString(), f.kind);
+            if (parsed.isValid())
+                return parsed;
         }
-        throw Error(QStringLiteral("field \"%1\" takes an amount, not \"%2\"").arg(f.name, value.toString()));
-    case Kind::Rate:
-        if (isRate)
-            return value;
-        if (value.typeId() == QMetaType::QString) {
-            if (value.toString().trimmed().isEmpty())
-                return QVariant();
-            if (const auto r = Rate::parse(value.toString()))
-                return QVariant::fromValue(*r);
-        }
-        throw Error(QStringLiteral("field \"%1\" takes a rate, not \"%2\"").arg(f.name, value.toString()));
+        throw Error(QStringLiteral("field \"%1\" takes %2, not \"%3\"")
+                        .arg(f.name, f.kind == Kind::Money ? QStringLiteral("an amount") : QStringLiteral("a rate"),
+                             value.toString()));
+    }
     case Kind::Plain:
         // An amount in a column nobody declared as money would be stored
         // as a bare number of cents: refuse rather than store it wrongly.
@@ -900,6 +920,7 @@ void Query::setValue(int index, const QVariant& value)
     if (m_state == EditState::Browse)
         edit();
     currentRow()->values[index] = v;
+    m_insertTouched = true;
     if (!controlsDisabled())
         emit rowChanged(m_cursor);
 }
@@ -910,7 +931,7 @@ void Query::insertAt(int viewPosition)
     autoPost();
     Row r;
     r.id = m_nextId++;
-    r.values = QVariantList(m_baseCount);
+    r.values = m_defaults.size() == m_baseCount ? m_defaults : QVariantList(m_baseCount);
     r.state = RowState::New;
     m_rows.push_back(std::move(r));
     viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));
@@ -924,6 +945,7 @@ void Query::insertAt(int viewPosition)
     }
     if (afterInsert)
         afterInsert(*this);
+    m_insertTouched = false; // defaults set by afterInsert are not typing
 }
 
 void Query::append()
@@ -942,7 +964,11 @@ void Query::insert()
 
 void Query::autoPost()
 {
-    if (m_state == EditState::Edit || m_state == EditState::Insert)
+    // A new row nobody typed into is dropped, not posted, when the cursor
+    // leaves it (a grid's blank row below the last one).
+    if (m_state == EditState::Insert && !m_insertTouched)
+        cancel();
+    else if (m_state == EditState::Edit || m_state == EditState::Insert)
         post();
 }
 

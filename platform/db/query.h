@@ -154,7 +154,9 @@ public:
     void setValue(int index, const QVariant& value);
     void append();                    // new row at the end, current, in Insert state
     void insert();                    // new row before the current one
-    void post();                      // ends Edit/Insert; Optimistic writes at once
+    // Ends Edit/Insert; Optimistic writes at once. Moving the cursor posts
+    // too, except that a new row in which no value was set is dropped.
+    void post();
     void cancel();                    // drops the edit under way
     void deleteRecord();              // Optimistic deletes at once; Batch keeps it pending
     // Batch mode: writes every pending row in one transaction (inside the
@@ -273,6 +275,7 @@ private:
     bool m_updateTableSet = false;
     QStringList m_keyColumns; // primary key of the update table, else empty
     QString m_identityColumn;
+    QVariantList m_defaults; // per result column: the table's constant default, for new rows
     QHash<QString, QVariant> m_params; // lower-case name -> value
     QStringList m_paramOrder;          // names as they appear in the text
 
@@ -290,6 +293,7 @@ private:
     EditState m_state = EditState::Inactive;
     QVariantList m_editSaved;
     RowState m_editSavedState = RowState::Unchanged;
+    bool m_insertTouched = false; // a value was set in the row being inserted
     QVariant m_lastInsertId;
     mutable const Row* m_computing = nullptr;
 

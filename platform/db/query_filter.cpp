@@ -223,17 +223,11 @@ private:
         if (m_tok.type != Token::Number && m_tok.type != Token::String)
             fail(QStringLiteral("value expected"));
         const FieldInfo& f = m_query.field(field);
-        if (f.kind == Kind::Money) {
-            const auto m = Money::parse(m_tok.text);
-            if (!m)
-                fail(QStringLiteral("\"%1\" is no amount").arg(m_tok.text));
-            return QVariant::fromValue(*m);
-        }
-        if (f.kind == Kind::Rate) {
-            const auto r = Rate::parse(m_tok.text);
-            if (!r)
-                fail(QStringLiteral("\"%1\" is no rate").arg(m_tok.text));
-            return QVariant::fromValue(*r);
+        if (f.kind != Kind::Plain) {
+            const QVariant v = parseAsKind(m_tok.text, f.kind);
+            if (!v.isValid())
+                fail(QStringLiteral("\"%1\" is no %2").arg(m_tok.text, kindName(f.kind)));
+            return v;
         }
         if (m_tok.type == Token::Number) {
             bool ok = false;

@@ -33,6 +33,25 @@ void refuseOwnDatabase(Connection& connection, const QString& name, const char* 
                         .arg(QLatin1String(what), name));
 }
 
+// The default of a column when it is a plain constant: 0, -1.5, 'text'.
+// Expressions (CURRENT_TIMESTAMP ...) are left to the engine.
+QVariant constantDefault(QString text)
+{
+    text = text.trimmed();
+    while (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')))
+        text = text.mid(1, text.size() - 2).trimmed();
+    if (text.isEmpty())
+        return QVariant();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    bool ok = false;
+    const qlonglong i = text.toLongLong(&ok);
+    if (ok)
+        return QVariant(i);
+    const double d = text.toDouble(&ok);
+    return ok ? QVariant(d) : QVariant();
+}
+
 } // namespace
 
 QString SqliteEngine::databaseFile(const QString& dataFolder, const QString& name)
@@ -162,7 +181,7 @@ QList<ColumnInfo> SqliteEngine::columns(Connection& connection, const QString& t
 {
     QSqlQuery q(connection.database());
     q.setForwardOnly(true);
-    Connection::check(q.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)")), q,
+    Connection::check(q.prepare(QStringLiteral("SELECT name, type, pk, dflt_value FROM pragma_table_info(?)")), q,
                       QStringLiteral("table columns"));
     q.addBindValue(table);
     Connection::check(q.exec(), q, QStringLiteral("table columns"));
@@ -173,6 +192,7 @@ QList<ColumnInfo> SqliteEngine::columns(Connection& connection, const QString& t
         c.name = q.value(0).toString();
         c.declaredType = q.value(1).toString();
         c.primaryKey = q.value(2).toInt() > 0;
+        c.defaultValue = constantDefault(q.value(3).toString());
         keyCount += c.primaryKey ? 1 : 0;
         out << c;
     }

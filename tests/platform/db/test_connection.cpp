@@ -1,0 +1,240 @@
+#include "db_fixture.h"
+#include "sqlite_engine.h"
+
+#include <QFile>
+
+using namespace db;
+
+class TestConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void connectionStringKeepsBaseShape()
+    {
+        const ConnectionString cs(QStringLiteral("Provider=sqlite; Data Source=/d/data ;Initial Catalog="));
+        QCOMPARE(cs.provider(), QStringLiteral("sqlite"));
+        QCOMPARE(cs.value(QStringLiteral("data source")), QStringLiteral("/d/data"));
+        QCOMPARE(cs.catalog(), QString());
+        const ConnectionString full(cs.withCatalog(QStringLiteral("TEST")));
+        QCOMPARE(full.catalog(), QStringLiteral("TEST"));
+        QCOMPARE(full.dataSource(), QStringLiteral("/d/data"));
+        // Appending the name to the base string gives the same result.
+        QCOMPARE(ConnectionString(cs.text() + QStringLiteral("TEST")).catalog(), QStringLiteral("TEST"));
+    }
+
+    void failedOpenThrows_data()
+    {
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("database not created") << "Provider=sqlite;Data Source=%1;Initial Catalog=NOSUCH";
+        QTest::newRow("no catalogue") << "Provider=sqlite;Data Source=%1;Initial Catalog=";
+        QTest::newRow("path in the name") << "Provider=sqlite;Data Source=%1;Initial Catalog=../KT";
+        QTest::newRow("missing folder") << "Provider=sqlite;Data Source=%1/nowhere;Initial Catalog=master";
+        QTest::newRow("unknown provider") << "Provider=SQLOLEDB.1;Data Source=%1;Initial Catalog=master";
+    }
+    void failedOpenThrows()
+    {
+        QFETCH(QString, tail);
+        DbFixture f;
+        Connection c(tail.arg(f.dir.path()));
+        QVERIFY_THROWS_EXCEPTION(Error, c.open());
+        QVERIFY(!c.isOpen());
+        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("NOSUCH.db"))));
+    }
+
+    void registerDatabaseIsCreatedOnFirstUse()
+    {
+        QTemporaryDir dir;
+        Connection c(QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=master").arg(dir.path()));
+        c.open();
+        QVERIFY(c.isOpen());
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("master.db"))));
+        c.close();
+        QVERIFY(!c.isOpen());
+    }
+
+    void safetySettingsAreOn()
+    {
+        DbFixture f;
+        QCOMPARE(f.conn.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        QCOMPARE(f.conn.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+        // Codes compare byte-wise, also through like.
+        QCOMPARE(f.conn.scalar(QStringLiteral("select 'abc' like 'A%'")).toInt(), 0);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select 'a' = 'A'")).toInt(), 0);
+    }
+
+    void rolledBackTransactionLeavesNothing()
+    {
+        DbFixture f;
+        f.conn.exec(QStringLiteral("create table t (id integer primary key, name text)"));
+        f.conn.beginTransaction();
+        f.conn.exec(QStringLiteral("insert into t values (1, 'a')"));
+        f.conn.exec(QStringLiteral("insert into t values (2, 'b')"));
+        f.conn.rollback();
+        QCOMPARE(f.count(QStringLiteral("t")), 0);
+        {
+            Transaction guard(f.conn);
+            f.conn.exec(QStringLiteral("insert into t values (3, 'c')"));
+            // leaving the scope without commit() rolls back
+        }
+        QCOMPARE(f.count(QStringLiteral("t")), 0);
+        QVERIFY(!f.conn.inTransaction());
+        {
+            Transaction guard(f.conn);
+            f.conn.exec(QStringLiteral("insert into t values (4, 'd')"));
+            guard.commit();
+        }
+        // Committed data is there for another connection.
+        Connection other(f.base() + QStringLiteral("KT"));
+        other.open();
+        QCOMPARE(other.scalar(QStringLiteral("select name from t")).toString(), QStringLiteral("d"));
+    }
+
+    void nestedBeginIsRefused()
+    {
+        DbFixture f;
+        f.conn.beginTransaction();
+        QVERIFY_THROWS_EXCEPTION(Error, f.conn.beginTransaction());
+        f.conn.rollback();
+    }
+
+    void placeholdersAreFoundOutsideQuotes()
+    {
+        const PreparedText p = prepareNamed(QStringLiteral(
+            "select ':no', \"a:b\" from t where x = :kjnf and y = :Kjyf -- :comment\n and z = :kjnf and c = a::int"));
+        QCOMPARE(p.names, (QStringList{QStringLiteral("kjnf"), QStringLiteral("Kjyf"), QStringLiteral("kjnf")}));
+        QVERIFY(p.sql.contains(QStringLiteral("':no'")));
+        QVERIFY(p.sql.contains(QStringLiteral("a::int")));
+        QCOMPARE(p.sql.count(QLatin1Char('?')), 3);
+        QCOMPARE(p.positional, 0);
+        // A question mark inside text is no placeholder.
+        DbFixture f;
+        QCOMPARE(f.conn.scalar(QStringLiteral("select 'why?'")).toString(), QStringLiteral("why?"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select ? || '?'"), {QStringLiteral("a")}).toString(), QStringLiteral("a?"));
+    }
+
+    void valuesAreBoundNotSpliced()
+    {
+        DbFixture f;
+        f.conn.exec(QStringLiteral("create table t (id integer, name text)"));
+        const QString nasty = QStringLiteral("O'Brien'); drop table t; --");
+        f.conn.exec(QStringLiteral("insert into t values (:id, :name)"), {1, nasty});
+        QCOMPARE(f.conn.scalar(QStringLiteral("select name from t where id = :id"), {1}).toString(), nasty);
+        QVariantMap named{{QStringLiteral("NAME"), QStringLiteral("x")}, {QStringLiteral("id"), 2}};
+        QCOMPARE(f.conn.exec(QStringLiteral("insert into t values (:id, :name)"), named), 1);
+        QCOMPARE(f.count(QStringLiteral("t")), 2);
+        QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into t values (:id, :name)"), {1}));
+    }
+
+    void failingStatementThrowsWithText()
+    {
+        DbFixture f;
+        try {
+            f.conn.exec(QStringLiteral("select * from no_such_table"));
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QVERIFY(e.message().contains(QStringLiteral("no_such_table")));
+        }
+    }
+
+    void seamBuildsPortableTables()
+    {
+        DbFixture f;
+        const Engine& e = f.conn.engine();
+        TableDef t{QStringLiteral("zwcl_ztmc"),
+                   {{QStringLiteral("id"), ColumnType::Integer, 0, true, {}},
+                    {QStringLiteral("code"), ColumnType::Text, 20, true, {}},
+                    {QStringLiteral("ztmc"), ColumnType::Text, 50, false, {}},
+                    {QStringLiteral("je"), ColumnType::Money, 0, true, QVariant::fromValue(Money())}},
+                   {QStringLiteral("id")}};
+        QVERIFY(!e.tableExists(f.conn, QStringLiteral("zwcl_ztmc")));
+        f.conn.exec(e.createTableSql(t));
+        QVERIFY(e.tableExists(f.conn, QStringLiteral("zwcl_ztmc")));
+        QVERIFY(e.tableExists(f.conn, QStringLiteral("ZWCL_ZTMC")));
+        QCOMPARE(e.primaryKey(f.conn, QStringLiteral("zwcl_ztmc")), QStringList{QStringLiteral("id")});
+        f.conn.exec(QStringLiteral("insert into zwcl_ztmc (id, code) values (1, 'test')"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select je from zwcl_ztmc")).toLongLong(), 0);
+        QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into zwcl_ztmc (id, code) values (1, 'x')")));
+    }
+
+    void seamExpressions_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("date style 120") << "date120" << "2024-02-29 13:45:00" << "2024-02-29 13:45:00";
+        QTest::newRow("date style 20 from a day") << "date20" << "2024-02-29" << "2024-02-29 00:00:00";
+        QTest::newRow("text to integer") << "int" << "0042" << "42";
+        QTest::newRow("length of Chinese text") << "len" << "会计凭证" << "4";
+    }
+    void seamExpressions()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        DbFixture f;
+        const Engine& e = f.conn.engine();
+        QString sql;
+        if (expression == QLatin1String("date120"))
+            sql = e.textToDate(QStringLiteral(":v"), DateStyle::Canonical120);
+        else if (expression == QLatin1String("date20"))
+            sql = e.textToDate(QStringLiteral(":v"), DateStyle::Canonical20);
+        else if (expression == QLatin1String("int"))
+            sql = e.textToInteger(QStringLiteral(":v"));
+        else
+            sql = e.textLength(QStringLiteral(":v"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select ") + sql, {input}).toString(), expected);
+    }
+
+    void likePrefixMatchesOnlyThePrefix()
+    {
+        DbFixture f;
+        const Engine& e = f.conn.engine();
+        f.conn.exec(QStringLiteral("create table bmbm (bmbm text)"));
+        for (const char* code : {"01", "0101", "0102", "02", "0_1x", "0_", "01%"})
+            f.conn.exec(QStringLiteral("insert into bmbm values (?)"), {QString::fromLatin1(code)});
+        const QString sql = QStringLiteral("select count(*) from bmbm where ") + e.likeClause(QStringLiteral("bmbm"), QStringLiteral(":p"));
+        QCOMPARE(f.conn.scalar(sql, {Engine::likePrefixPattern(QStringLiteral("01"))}).toInt(), 4);
+        // A typed "_" or "%" is a character, not a wildcard.
+        QCOMPARE(f.conn.scalar(sql, {Engine::likePrefixPattern(QStringLiteral("0_"))}).toInt(), 2);
+        QCOMPARE(f.conn.scalar(sql, {Engine::likePrefixPattern(QStringLiteral("01%"))}).toInt(), 1);
+    }
+
+    void databasesAreCreatedListedAndDropped()
+    {
+        DbFixture f(QStringLiteral("master"));
+        const Engine& e = f.conn.engine();
+        e.createDatabase(f.conn, QStringLiteral("A1"));
+        QVERIFY(e.databaseExists(f.conn, QStringLiteral("A1")));
+        QVERIFY_THROWS_EXCEPTION(Error, e.createDatabase(f.conn, QStringLiteral("A1")));
+        QVERIFY(e.listDatabases(f.conn).contains(QStringLiteral("A1")));
+        QVERIFY_THROWS_EXCEPTION(Error, e.createDatabase(f.conn, QStringLiteral("../evil")));
+        QVERIFY_THROWS_EXCEPTION(Error, e.dropDatabase(f.conn, QStringLiteral("master")));
+        e.dropDatabase(f.conn, QStringLiteral("A1"));
+        QVERIFY(!e.databaseExists(f.conn, QStringLiteral("A1")));
+        QVERIFY_THROWS_EXCEPTION(Error, e.dropDatabase(f.conn, QStringLiteral("A1")));
+    }
+
+    void backupRestoresIntoANewDatabase()
+    {
+        DbFixture f;
+        const Engine& e = f.conn.engine();
+        f.conn.exec(QStringLiteral("create table t (id integer primary key, name text)"));
+        f.conn.exec(QStringLiteral("insert into t values (1, '实验帐套')"));
+        const QString bak = f.dir.filePath(QStringLiteral("KT-2024-1-5.bak"));
+        e.backupDatabase(f.conn, bak);
+        e.backupDatabase(f.conn, bak); // overwrites
+        f.conn.exec(QStringLiteral("delete from t"));
+        QVERIFY_THROWS_EXCEPTION(Error, e.restoreDatabase(f.conn, QStringLiteral("KT"), bak)); // open here
+        e.restoreDatabase(f.conn, QStringLiteral("COPY"), bak);
+        Connection copy(f.base() + QStringLiteral("COPY"));
+        copy.open();
+        QCOMPARE(copy.scalar(QStringLiteral("select name from t")).toString(), QStringLiteral("实验帐套"));
+        QFile junk(f.dir.filePath(QStringLiteral("junk.bak")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a database at all");
+        junk.close();
+        QVERIFY_THROWS_EXCEPTION(Error, e.restoreDatabase(f.conn, QStringLiteral("OTHER"), junk.fileName()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "test_connection.moc"

@@ -1,0 +1,741 @@
+#include "db_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace db;
+
+namespace {
+
+Money yuan(const char* text)
+{
+    return *Money::parse(text);
+}
+
+QVariant m(const char* text)
+{
+    return QVariant::fromValue(yuan(text));
+}
+
+// Voucher-like lines: a key, a code, an amount and a rate.
+void makeLines(DbFixture& f, int rows = 5)
+{
+    f.conn.kinds().set(QStringLiteral("jfje"), Kind::Money);
+    f.conn.kinds().set(QStringLiteral("hl"), Kind::Rate);
+    f.conn.exec(QStringLiteral("create table lines (id integer primary key, itembm varchar(20) not null unique, "
+                               "pzzy varchar(100), jfje integer not null default 0, hl integer, rq datetime)"));
+    for (int i = 1; i <= rows; ++i)
+        f.conn.exec(QStringLiteral("insert into lines (id, itembm, pzzy, jfje, hl) values (?, ?, ?, ?, ?)"),
+                    {i, QStringLiteral("10%1").arg(i), QStringLiteral("line %1").arg(i),
+                     QVariant::fromValue(Money::fromCents(i * 100 + 1)), QVariant::fromValue(Rate::one())});
+}
+
+QStringList column(Query& q, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < q.recordCount(); ++r)
+        out << plainText(q.valueAt(r, q.fieldIndex(field)));
+    return out;
+}
+
+} // namespace
+
+class TestQuery : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The locate and filter tables only read one database; it is made once.
+        m_shared = std::make_unique<DbFixture>();
+        makeAccounts(*m_shared);
+    }
+    void cleanupTestCase() { m_shared.reset(); }
+
+    // --- money at the boundary ---------------------------------------------------
+    void moneyRoundTripsExactly_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("ten cents") << "0.10";
+        QTest::newRow("negative") << "-0.01";
+        QTest::newRow("large") << "98765432109876.54";
+        QTest::newRow("zero") << "0.00";
+    }
+    void moneyRoundTripsExactly()
+    {
+        QFETCH(QString, amount);
+        DbFixture f;
+        makeLines(f, 0);
+        const Money value = *Money::parse(amount);
+        auto q = f.query(QStringLiteral("select * from lines"), LockType::BatchOptimistic);
+        q->open();
+        q->append();
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("1001"));
+        q->setValue(QStringLiteral("jfje"), QVariant::fromValue(value));
+        q->applyUpdates();
+        // Stored as whole cents ...
+        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines")).toLongLong(), value.cents());
+        // ... and read back as Money, never as a double.
+        auto r = f.query(QStringLiteral("select jfje from lines"));
+        r->open();
+        QCOMPARE(r->value(QStringLiteral("jfje")).typeId(), qMetaTypeId<Money>());
+        QCOMPARE(r->asMoney(QStringLiteral("jfje")).cents(), value.cents());
+    }
+
+    void sumOverManyRowsIsExact()
+    {
+        DbFixture f;
+        makeLines(f, 0);
+        // 50,000 lines of 0.10 and 50,000 of 0.20, which a binary sum gets wrong.
+        f.conn.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                                   "insert into lines (itembm, jfje) select i, case when i % 2 = 1 then :a else :b end from n"),
+                    {m("0.10"), m("0.20")});
+        auto q = f.query(QStringLiteral("select sum(jfje) as je, count(*) as n from lines"));
+        q->setFieldKind(QStringLiteral("je"), Kind::Money);
+        q->open();
+        QCOMPARE(q->asMoney(QStringLiteral("je")), yuan("15000.00"));
+        QCOMPARE(q->asMoney(QStringLiteral("je")).toString(), QStringLiteral("15000.00"));
+    }
+
+    void aggregateOverNoRowsIsOneNullRow()
+    {
+        DbFixture f;
+        makeLines(f, 0);
+        auto q = f.query(QStringLiteral("select max(id) as dd, sum(jfje) as je from lines where id > :id"));
+        q->setFieldKind(QStringLiteral("je"), Kind::Money);
+        q->setParam(QStringLiteral("id"), 0);
+        q->open();
+        QCOMPARE(q->recordCount(), 1);
+        QVERIFY(q->isNull(QStringLiteral("dd")));
+        QVERIFY(q->isNull(QStringLiteral("je")));
+        QCOMPARE(q->asMoney(QStringLiteral("je")), Money());
+    }
+
+    void moneyFieldRefusesPlainNumbers()
+    {
+        DbFixture f;
+        makeLines(f, 1);
+        auto q = f.query(QStringLiteral("select * from lines"), LockType::BatchOptimistic);
+        q->open();
+        // 5 could mean yuan or cents: refused rather than guessed.
+        QVERIFY_THROWS_EXCEPTION(Error, q->setValue(QStringLiteral("jfje"), 5));
+        QVERIFY_THROWS_EXCEPTION(Error, q->setValue(QStringLiteral("jfje"), 5.5));
+        QVERIFY_THROWS_EXCEPTION(Error, q->setValue(QStringLiteral("pzzy"), m("1.00")));
+        q->setValue(QStringLiteral("jfje"), QStringLiteral("12.34")); // typed text is parsed exactly
+        QCOMPARE(q->asMoney(QStringLiteral("jfje")), yuan("12.34"));
+        QCOMPARE(q->asRate(QStringLiteral("hl")), Rate::one());
+    }
+
+    void kindsByTableThenNameThenResolver()
+    {
+        DbFixture f;
+        f.conn.exec(QStringLiteral("create table rates (hl integer)"));
+        f.conn.exec(QStringLiteral("create table counts (hl integer, amt integer)"));
+        f.conn.exec(QStringLiteral("insert into rates values (7250000)"));
+        f.conn.exec(QStringLiteral("insert into counts values (3, 150)"));
+        f.conn.kinds().set(QStringLiteral("rates"), QStringLiteral("hl"), Kind::Rate);
+        f.conn.kinds().setResolver([](const QString& table, const QString& column) -> std::optional<Kind> {
+            if (table == QLatin1String("counts") && column == QLatin1String("amt"))
+                return Kind::Money;
+            return std::nullopt;
+        });
+        auto r = f.query(QStringLiteral("select * from rates"));
+        r->open();
+        QCOMPARE(r->asRate(QStringLiteral("hl")), *Rate::parse("7.25"));
+        auto c = f.query(QStringLiteral("select * from counts"));
+        c->open();
+        QCOMPARE(c->value(QStringLiteral("hl")).toInt(), 3); // the same name, plain here
+        QCOMPARE(c->value(QStringLiteral("amt")).value<Money>(), yuan("1.50"));
+    }
+
+    // --- parameters and statement text ----------------------------------------------
+    void parametersAreBoundByNameAndPosition()
+    {
+        DbFixture f;
+        makeLines(f, 5);
+        auto q = f.query(QStringLiteral("select * from lines\nwhere id >= :lo\nand id <= :hi\norder by id"));
+        QCOMPARE(q->paramNames(), (QStringList{QStringLiteral("lo"), QStringLiteral("hi")}));
+        q->setParam(0, 2);
+        q->setParam(QStringLiteral("HI"), 4);
+        q->open();
+        QCOMPARE(column(*q, QStringLiteral("id")), (QStringList{"2", "3", "4"}));
+        q->setSqlLine(2, QStringLiteral("and id < :hi"));
+        q->open();
+        QCOMPARE(q->recordCount(), 2);
+        q->clearParams();
+        QVERIFY_THROWS_EXCEPTION(Error, q->open());
+    }
+
+    void quotedValueIsStoredVerbatim()
+    {
+        DbFixture f;
+        makeLines(f, 0);
+        const QString text = QStringLiteral("it's '; delete from lines; --");
+        auto ins = f.query(QStringLiteral("insert into lines (itembm, pzzy) values (:code, :zy)"));
+        ins->setParam(QStringLiteral("code"), QStringLiteral("1001"));
+        ins->setParam(QStringLiteral("zy"), text);
+        QCOMPARE(ins->exec(), 1);
+        auto q = f.query(QStringLiteral("select pzzy from lines where pzzy = :zy"));
+        q->setParam(QStringLiteral("zy"), text);
+        q->open();
+        QCOMPARE(q->recordCount(), 1);
+        QCOMPARE(q->asString(QStringLiteral("pzzy")), text);
+    }
+
+    // --- navigation ---------------------------------------------------------------------
+    void navigationWalksTheRows()
+    {
+        DbFixture f;
+        makeLines(f, 5);
+        auto q = f.query(QStringLiteral("select * from lines order by id"));
+        q->open();
+        QVERIFY(q->bof());
+        QVERIFY(!q->eof());
+        QStringList seen;
+        while (!q->eof()) {
+            seen << q->asString(QStringLiteral("id"));
+            q->next();
+        }
+        QCOMPARE(seen, (QStringList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(q->recNo(), 5);
+        q->prior();
+        QCOMPARE(q->recNo(), 4);
+        q->moveBy(-10);
+        QVERIFY(q->bof());
+        QCOMPARE(q->recNo(), 1);
+        q->moveBy(2);
+        QCOMPARE(q->asInt(QStringLiteral("ID")), 3);
+        const Bookmark mark = q->bookmark();
+        q->last();
+        QVERIFY(q->eof());
+        QCOMPARE(q->recNo(), 5);
+        q->gotoBookmark(mark);
+        QCOMPARE(q->asInt(QStringLiteral("id")), 3);
+        q->setRecNo(2);
+        QCOMPARE(q->asInt(QStringLiteral("id")), 2);
+        QVERIFY_THROWS_EXCEPTION(Error, q->value(QStringLiteral("nosuch")));
+
+        auto empty = f.query(QStringLiteral("select * from lines where 1=2"));
+        empty->open();
+        QVERIFY(empty->isEmpty() && empty->bof() && empty->eof());
+        QCOMPARE(empty->recNo(), 0);
+        QVERIFY(empty->isNull(QStringLiteral("id")));
+    }
+
+    // --- batch-optimistic writing ---------------------------------------------------------
+    void batchChangesStayPendingUntilApplied()
+    {
+        DbFixture f;
+        makeLines(f, 3);
+        auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
+        q->open();
+        q->append();
+        // A new row starts with the table's defaults.
+        QCOMPARE(q->value(QStringLiteral("jfje")).value<Money>(), Money());
+        QVERIFY(q->isNull(QStringLiteral("pzzy")));
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("2001"));
+        q->setValue(QStringLiteral("jfje"), m("0.30"));
+        q->post();
+        QCOMPARE(q->rowState(), RowState::New);
+        QVERIFY(q->locate(QStringLiteral("id"), 1));
+        q->setValue(QStringLiteral("pzzy"), QStringLiteral("changed"));
+        q->post();
+        QCOMPARE(q->rowState(), RowState::Changed);
+        QVERIFY(q->locate(QStringLiteral("id"), 2));
+        q->deleteRecord();
+        QCOMPARE(q->recordCount(), 3); // 1, 3 and the new one
+        QCOMPARE(q->pendingCount(), 3);
+        QVERIFY(q->isModified());
+        // Nothing has reached the table yet.
+        QCOMPARE(f.count(QStringLiteral("lines")), 3);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(), QStringLiteral("line 1"));
+
+        q->applyUpdates();
+        QVERIFY(!q->isModified());
+        QCOMPARE(q->pendingCount(), 0);
+        QCOMPARE(f.count(QStringLiteral("lines")), 3);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(), QStringLiteral("changed"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select count(*) from lines where id = 2")).toInt(), 0);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where itembm = '2001'")).toLongLong(), 30);
+        // The identity the engine gave the new row is visible in the set.
+        QVERIFY(q->locate(QStringLiteral("itembm"), QStringLiteral("2001")));
+        QCOMPARE(q->value(QStringLiteral("id")).toLongLong(),
+                 f.conn.scalar(QStringLiteral("select id from lines where itembm = '2001'")).toLongLong());
+        QCOMPARE(q->lastInsertId(), q->value(QStringLiteral("id")));
+    }
+
+    void cancelUpdatesDropsEveryPendingChange()
+    {
+        DbFixture f;
+        makeLines(f, 3);
+        auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
+        q->open();
+        const QString before = q->toText();
+        q->first();
+        q->setValue(QStringLiteral("jfje"), m("9.99"));
+        q->next();
+        q->deleteRecord();
+        q->append();
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("9"));
+        q->cancelUpdates();
+        QVERIFY(!q->isModified());
+        QCOMPARE(q->toText(), before);
+        q->applyUpdates(); // nothing left to write
+        QCOMPARE(f.count(QStringLiteral("lines")), 3);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where id = 1")).toLongLong(), 101);
+    }
+
+    void blankNewRowIsDroppedWhenTheCursorLeaves()
+    {
+        DbFixture f;
+        makeLines(f, 2);
+        auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
+        q->afterInsert = [](Query& s) { s.setValue(QStringLiteral("pzzy"), QStringLiteral("default")); };
+        q->open();
+        q->append(); // a grid's blank row: nothing typed
+        QCOMPARE(q->recordCount(), 3);
+        q->first();
+        QCOMPARE(q->recordCount(), 2);
+        QVERIFY(!q->isModified());
+        q->append();
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("typed"));
+        q->first();
+        QCOMPARE(q->recordCount(), 3);
+        q->append();
+        q->post(); // posting on purpose keeps it
+        q->first();
+        QCOMPARE(q->recordCount(), 4);
+        QCOMPARE(q->pendingCount(), 2);
+    }
+
+    void failedApplyLeavesTableAndPendingChanges()
+    {
+        DbFixture f;
+        makeLines(f, 3);
+        auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
+        q->open();
+        q->first();
+        q->setValue(QStringLiteral("pzzy"), QStringLiteral("edited"));
+        q->next();
+        q->deleteRecord();
+        q->append();
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("3001"));
+        q->append();
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("101")); // clashes with row 1: unique
+        q->post();
+        const int pending = q->pendingCount();
+        QCOMPARE(pending, 4);
+        QVERIFY_THROWS_EXCEPTION(Error, q->applyUpdates());
+        // The table is as it was ...
+        QCOMPARE(f.count(QStringLiteral("lines")), 3);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(), QStringLiteral("line 1"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select count(*) from lines where itembm = '3001'")).toInt(), 0);
+        QVERIFY(!f.conn.inTransaction());
+        // ... and every change is still pending, so it can be corrected and written.
+        QCOMPARE(q->pendingCount(), pending);
+        QVERIFY(q->isModified());
+        QVERIFY(q->locate(QStringLiteral("itembm"), QStringLiteral("101")));
+        QCOMPARE(q->rowState(), RowState::Changed); // row 1, edited
+        q->last();
+        QCOMPARE(q->rowState(), RowState::New);
+        QVERIFY(q->isNull(QStringLiteral("id")));
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("3002"));
+        q->applyUpdates();
+        QCOMPARE(f.count(QStringLiteral("lines")), 4);
+        QCOMPARE(q->pendingCount(), 0);
+    }
+
+    void applyInsideOuterTransactionRollsBackWithIt()
+    {
+        DbFixture f;
+        makeLines(f, 1);
+        auto q = f.query(QStringLiteral("select * from lines"), LockType::BatchOptimistic);
+        q->open();
+        q->append();
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("2"));
+        {
+            Transaction t(f.conn);
+            f.conn.exec(QStringLiteral("update lines set pzzy = 'outer'"));
+            q->applyUpdates();
+            QCOMPARE(f.count(QStringLiteral("lines")), 2);
+            // a failing save of the same transaction
+        }
+        QCOMPARE(f.count(QStringLiteral("lines")), 1);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines")).toString(), QStringLiteral("line 1"));
+    }
+
+    void writesWithoutKeyUseOriginalValues()
+    {
+        DbFixture f;
+        f.conn.exec(QStringLiteral("create table nokey (code text, name text)"));
+        f.conn.exec(QStringLiteral("insert into nokey values ('a', 'x'), ('b', null), ('c', 'z')"));
+        auto q = f.query(QStringLiteral("select * from nokey order by code"), LockType::BatchOptimistic);
+        q->open();
+        q->setRecNo(2);
+        q->setValue(QStringLiteral("name"), QStringLiteral("y")); // original null matched as null
+        q->last();
+        q->deleteRecord();
+        q->applyUpdates();
+        QCOMPARE(f.conn.scalar(QStringLiteral("select name from nokey where code = 'b'")).toString(), QStringLiteral("y"));
+        QCOMPARE(f.count(QStringLiteral("nokey")), 2);
+    }
+
+    void optimisticPostWritesAtOnce()
+    {
+        DbFixture f;
+        makeLines(f, 1);
+        auto q = f.query(QStringLiteral("select * from lines"), LockType::Optimistic);
+        q->open();
+        q->append();
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("5001"));
+        q->setValue(QStringLiteral("jfje"), m("1.05"));
+        q->post();
+        QCOMPARE(q->rowState(), RowState::Unchanged);
+        QVERIFY(!q->isModified());
+        QCOMPARE(f.count(QStringLiteral("lines")), 2);
+        const qlonglong id = f.conn.scalar(QStringLiteral("select id from lines where itembm = '5001'")).toLongLong();
+        QCOMPARE(q->value(QStringLiteral("id")).toLongLong(), id);
+        // Moving the cursor posts the edit under way.
+        q->setValue(QStringLiteral("pzzy"), QStringLiteral("moved"));
+        q->first();
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = ?"), {id}).toString(), QStringLiteral("moved"));
+        // A row someone else deleted is not reported as written.
+        f.conn.exec(QStringLiteral("delete from lines where id = 1"));
+        q->setValue(QStringLiteral("pzzy"), QStringLiteral("gone"));
+        QVERIFY_THROWS_EXCEPTION(Error, q->post());
+        QCOMPARE(q->state(), EditState::Edit);
+        q->cancel();
+        QCOMPARE(q->asString(QStringLiteral("pzzy")), QStringLiteral("line 1"));
+        q->last();
+        q->deleteRecord();
+        QCOMPARE(f.count(QStringLiteral("lines")), 0);
+    }
+
+    void readOnlySetRefusesEdits()
+    {
+        DbFixture f;
+        makeLines(f, 1);
+        auto q = f.query(QStringLiteral("select * from lines"));
+        q->open();
+        QVERIFY_THROWS_EXCEPTION(Error, q->setValue(QStringLiteral("pzzy"), QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(Error, q->append());
+        QVERIFY_THROWS_EXCEPTION(Error, q->deleteRecord());
+    }
+
+    // --- in-memory row set --------------------------------------------------------------
+    void emptyStatementGivesAnInMemoryRowSet()
+    {
+        DbFixture f;
+        makeLines(f, 2);
+        auto q = f.query(QStringLiteral("select * from lines where 1=2"), LockType::BatchOptimistic);
+        q->open();
+        QVERIFY(q->isEmpty());
+        QCOMPARE(q->fieldNames(),
+                 (QStringList{"id", "itembm", "pzzy", "jfje", "hl", "rq"}));
+        QCOMPARE(q->field(q->fieldIndex(QStringLiteral("jfje"))).kind, Kind::Money);
+        QElapsedTimer timer;
+        timer.start();
+        q->disableControls();
+        for (int i = 0; i < 100000; ++i) {
+            q->append();
+            q->setValue(0, i);
+            q->setValue(1, QStringLiteral("c%1").arg(i % 7));
+            q->setValue(3, QVariant::fromValue(Money::fromCents(i)));
+        }
+        q->post();
+        q->enableControls();
+        const qint64 ms = timer.elapsed();
+        qInfo("100000 appended rows: %lld ms", ms);
+        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(q->recordCount(), 100000);
+        q->setFilter(QStringLiteral("itembm = 'c3' and jfje >= 999.00"));
+        q->setFiltered(true);
+        QCOMPARE(q->recordCount(), 15); // i % 7 == 3 among 99900..99999
+        q->setFiltered(false);
+        QCOMPARE(q->recordCount(), 100000);
+        QCOMPARE(f.count(QStringLiteral("lines")), 2); // never written
+    }
+
+    void sortOrdersCachedRows()
+    {
+        DbFixture f;
+        makeLines(f, 4);
+        auto q = f.query(QStringLiteral("select * from lines"), LockType::BatchOptimistic);
+        q->open();
+        q->setRecNo(2);
+        q->setSort(QStringLiteral("jfje desc"));
+        QCOMPARE(column(*q, QStringLiteral("id")), (QStringList{"4", "3", "2", "1"}));
+        QCOMPARE(q->asInt(QStringLiteral("id")), 2); // cursor stays on its row
+        q->setSort(QString());
+        QCOMPARE(column(*q, QStringLiteral("id")), (QStringList{"1", "2", "3", "4"}));
+        QVERIFY_THROWS_EXCEPTION(Error, q->setSort(QStringLiteral("nosuch")));
+    }
+
+    // --- locate and filter --------------------------------------------------------------
+    void locate_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<int>("expectedId"); // 0: not found
+
+        QTest::newRow("integer key") << "id" << QVariantList{3} << false << false << 3;
+        QTest::newRow("integer as text") << "id" << QVariantList{QStringLiteral("4")} << false << false << 4;
+        QTest::newRow("code") << "itembm" << QVariantList{QStringLiteral("1002")} << false << false << 2;
+        QTest::newRow("two fields") << "itembm;name" << QVariantList{QStringLiteral("1002"), QStringLiteral("Bank")}
+                                    << false << false << 2;
+        QTest::newRow("two fields, one differs") << "itembm;name"
+                                                 << QVariantList{QStringLiteral("1002"), QStringLiteral("Cash")}
+                                                 << false << false << 0;
+        QTest::newRow("case differs") << "name" << QVariantList{QStringLiteral("bank")} << false << false << 0;
+        QTest::newRow("case ignored") << "name" << QVariantList{QStringLiteral("bank")} << true << false << 2;
+        QTest::newRow("partial key") << "itembm" << QVariantList{QStringLiteral("1003")} << false << true << 3;
+        QTest::newRow("partial prefix") << "itembm" << QVariantList{QStringLiteral("20")} << false << true << 5;
+        QTest::newRow("partial, case ignored") << "name" << QVariantList{QStringLiteral("PET")} << true << true << 4;
+        QTest::newRow("whole key is not partial") << "itembm" << QVariantList{QStringLiteral("20")} << false << false << 0;
+        QTest::newRow("amount") << "je" << QVariantList{m("3.00")} << false << false << 3;
+        QTest::newRow("amount typed") << "je" << QVariantList{QStringLiteral("3")} << false << false << 3;
+        QTest::newRow("null") << "name" << QVariantList{QVariant()} << false << false << 6;
+        QTest::newRow("missing") << "itembm" << QVariantList{QStringLiteral("9")} << false << false << 0;
+    }
+    void locate()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(bool, partial);
+        QFETCH(int, expectedId);
+        auto q = openAccounts();
+        q->setRecNo(6);
+        const bool found = q->locate(fields, values, LocateOptions{caseInsensitive, partial});
+        QCOMPARE(found, expectedId != 0);
+        QCOMPARE(q->asInt(QStringLiteral("id")), expectedId ? expectedId : 6); // unmoved when not found
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("equals") << "id = 1" << QStringList{"1"};
+        QTest::newRow("greater") << "id > 3" << QStringList{"4", "5", "6"};
+        QTest::newRow("text") << "name = 'Bank'" << QStringList{"2"};
+        QTest::newRow("quote in text") << "name = 'O''Neil'" << QStringList{"5"};
+        QTest::newRow("and") << "id > 1 and id <= 3" << QStringList{"2", "3"};
+        QTest::newRow("or") << "id = 1 or itembm = '2001'" << QStringList{"1", "5"};
+        QTest::newRow("precedence") << "id = 1 or id = 2 and name = 'Cash'" << QStringList{"1"};
+        QTest::newRow("parentheses") << "(id = 1 or id = 2) and name <> 'Cash'" << QStringList{"2"};
+        QTest::newRow("not") << "not id < 5" << QStringList{"5", "6"};
+        QTest::newRow("amount") << "je >= 3.5" << QStringList{"4", "5", "6"};
+        QTest::newRow("negative amount") << "je > -1" << QStringList{"1", "2", "3", "4", "5", "6"};
+        QTest::newRow("null matches no comparison") << "name <> 'Cash'" << QStringList{"2", "3", "4", "5"};
+        QTest::newRow("is null") << "name is null" << QStringList{"6"};
+        QTest::newRow("is not null") << "name is not null and id >= 5" << QStringList{"5"};
+        QTest::newRow("like") << "itembm like '100%'" << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("like star") << "name like 'P*'" << QStringList{"4"};
+        QTest::newRow("case of keywords") << "ID = 2 AND NAME = 'Bank'" << QStringList{"2"};
+        QTest::newRow("empty text shows all") << "" << QStringList{"1", "2", "3", "4", "5", "6"};
+    }
+    void filter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, ids);
+        auto q = openAccounts();
+        q->setFilter(filter);
+        q->setFiltered(true);
+        QCOMPARE(column(*q, QStringLiteral("id")), ids);
+        q->setFiltered(false);
+        QCOMPARE(q->recordCount(), 6); // no row lost
+    }
+
+    void badFilterTextIsRefused_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("unknown field") << "nosuch = 1";
+        QTest::newRow("sql") << "id = 1; drop table t";
+        QTest::newRow("open text") << "name = 'abc";
+        QTest::newRow("no value") << "id =";
+        QTest::newRow("bad amount") << "je = 'abc'";
+    }
+    void badFilterTextIsRefused()
+    {
+        QFETCH(QString, filter);
+        auto q = openAccounts();
+        q->setFilter(QStringLiteral("id > 4"));
+        q->setFiltered(true);
+        QVERIFY_THROWS_EXCEPTION(Error, q->setFilter(filter));
+        QCOMPARE(q->recordCount(), 2); // the previous filter still holds
+    }
+
+    void filterKeepsEditsAndPendingRows()
+    {
+        auto q = openAccounts();
+        q->setFilter(QStringLiteral("id <= 2"));
+        q->setFiltered(true);
+        q->first();
+        q->setValue(QStringLiteral("name"), QStringLiteral("edited"));
+        q->setFiltered(false);
+        QVERIFY(q->locate(QStringLiteral("id"), 1));
+        QCOMPARE(q->asString(QStringLiteral("name")), QStringLiteral("edited"));
+        QCOMPARE(q->rowState(), RowState::Changed);
+    }
+
+    // --- lookup, calculated fields and events ------------------------------------------
+    void lookupAndCalculatedFields()
+    {
+        DbFixture f;
+        makeLines(f, 3);
+        f.conn.exec(QStringLiteral("create table names (code text primary key, title text)"));
+        f.conn.exec(QStringLiteral("insert into names values ('101', '现金'), ('102', '银行存款')"));
+        auto names = f.query(QStringLiteral("select * from names"));
+        names->open();
+        auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
+        q->addLookupField(QStringLiteral("title"), QStringLiteral("itembm"), names.get(), QStringLiteral("code"),
+                          QStringLiteral("title"));
+        q->addCalculatedField(
+            QStringLiteral("double_je"),
+            [](const Query& row) { return QVariant::fromValue(row.asMoney(QStringLiteral("jfje")) * 2); }, Kind::Money);
+        int opened = 0, inserted = 0, scrolled = 0;
+        q->afterOpen = [&](Query&) { ++opened; };
+        q->afterInsert = [&](Query& s) {
+            ++inserted;
+            s.setValue(QStringLiteral("jfje"), m("0.50")); // a default for new lines
+        };
+        q->afterScroll = [&](Query&) { ++scrolled; };
+        q->open();
+        QCOMPARE(opened, 1);
+        QCOMPARE(q->asString(QStringLiteral("title")), QStringLiteral("现金"));
+        QCOMPARE(q->asMoney(QStringLiteral("double_je")), yuan("2.02"));
+        q->next();
+        QCOMPARE(q->asString(QStringLiteral("title")), QStringLiteral("银行存款"));
+        q->next();
+        QVERIFY(q->isNull(QStringLiteral("title")));
+        QCOMPARE(scrolled, 2);
+        // Calculated values of another row without moving there.
+        QCOMPARE(q->valueAt(0, q->fieldIndex(QStringLiteral("double_je"))).value<Money>(), yuan("2.02"));
+        QVERIFY_THROWS_EXCEPTION(Error, q->setValue(QStringLiteral("title"), QStringLiteral("x")));
+        q->append();
+        QCOMPARE(inserted, 1);
+        QCOMPARE(q->asMoney(QStringLiteral("double_je")), yuan("1.00"));
+        q->setFilter(QStringLiteral("double_je > 3.00"));
+        q->setFiltered(true);
+        QCOMPARE(column(*q, QStringLiteral("id")), (QStringList{"2", "3"}));
+    }
+
+    // --- XML and blobs --------------------------------------------------------------------
+    void xmlRoundTripKeepsValuesKindsAndStates()
+    {
+        DbFixture f;
+        makeLines(f, 3);
+        f.conn.exec(QStringLiteral("alter table lines add column pic blob"));
+        auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
+        q->open();
+        q->first();
+        q->setValue(QStringLiteral("pzzy"), QStringLiteral("<a & 'b'>\n第二行\t\x01"));
+        q->setValue(QStringLiteral("pic"), QByteArray("\0\1\2\xff", 4));
+        q->setValue(QStringLiteral("rq"), QDateTime(QDate(2024, 2, 29), QTime(13, 45)));
+        q->next();
+        q->deleteRecord();
+        q->append();
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("4001"));
+        q->setValue(QStringLiteral("jfje"), m("-0.07"));
+        q->post();
+        const QString path = f.dir.filePath(QStringLiteral("set.xml"));
+        q->saveToXml(path);
+
+        auto loaded = f.query(QString(), LockType::BatchOptimistic);
+        loaded->loadFromXml(path);
+        QCOMPARE(loaded->fieldNames(), q->fieldNames());
+        QCOMPARE(loaded->field(loaded->fieldIndex(QStringLiteral("jfje"))).kind, Kind::Money);
+        QCOMPARE(loaded->field(loaded->fieldIndex(QStringLiteral("hl"))).kind, Kind::Rate);
+        QCOMPARE(loaded->recordCount(), q->recordCount());
+        QCOMPARE(loaded->pendingCount(), 3);
+        for (int r = 0; r < q->recordCount(); ++r) {
+            QCOMPARE(loaded->rowStateAt(r), q->rowStateAt(r));
+            for (int c = 0; c < q->fieldCount(); ++c)
+                QVERIFY2(valuesEqualForTest(loaded->valueAt(r, c), q->valueAt(r, c)),
+                         qPrintable(QStringLiteral("row %1 field %2").arg(r).arg(q->fieldName(c))));
+        }
+        // The loaded set still knows its table and writes what was pending.
+        loaded->applyUpdates();
+        QCOMPARE(f.count(QStringLiteral("lines")), 3);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where itembm = '4001'")).toLongLong(), -7);
+        auto back = f.query(QStringLiteral("select * from lines where id = 1"));
+        back->open();
+        QCOMPARE(back->asBytes(QStringLiteral("pic")), QByteArray("\0\1\2\xff", 4));
+        QCOMPARE(back->asDateTime(QStringLiteral("rq")), QDateTime(QDate(2024, 2, 29), QTime(13, 45)));
+        QCOMPARE(back->asString(QStringLiteral("pzzy")), QStringLiteral("<a & 'b'>\n第二行\t\x01"));
+
+        QFile junk(f.dir.filePath(QStringLiteral("junk.xml")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("<other/>");
+        junk.close();
+        QVERIFY_THROWS_EXCEPTION(Error, loaded->loadFromXml(junk.fileName()));
+        QCOMPARE(loaded->recordCount(), 3); // the set is kept when the file is refused
+    }
+
+    void blobRoundTrip()
+    {
+        DbFixture f;
+        f.conn.exec(QStringLiteral("create table report (form text, id integer, report blob, primary key (form, id))"));
+        QByteArray data;
+        for (int i = 0; i < 70000; ++i)
+            data.append(char(i * 31 % 256));
+        const QString in = f.dir.filePath(QStringLiteral("in.rep"));
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        auto q = f.query(QStringLiteral("select * from report where form = :form"), LockType::BatchOptimistic);
+        q->setParam(QStringLiteral("form"), QStringLiteral("mxz"));
+        q->open();
+        q->append();
+        q->setValue(QStringLiteral("form"), QStringLiteral("mxz"));
+        q->setValue(QStringLiteral("id"), 1);
+        q->loadBlobFromFile(QStringLiteral("report"), in);
+        q->applyUpdates();
+        q->refresh();
+        QCOMPARE(q->recordCount(), 1);
+        QCOMPARE(q->asBytes(QStringLiteral("report")), data);
+        const QString out = f.dir.filePath(QStringLiteral("out.rep"));
+        q->saveBlobToFile(QStringLiteral("report"), out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QFile outFile(out);
+        QVERIFY(outFile.open(QIODevice::ReadOnly));
+        QCOMPARE(outFile.readAll(), data);
+    }
+
+private:
+    static bool valuesEqualForTest(const QVariant& a, const QVariant& b)
+    {
+        if (a.isNull() || b.isNull())
+            return a.isNull() == b.isNull();
+        if (a.typeId() == qMetaTypeId<Money>() || b.typeId() == qMetaTypeId<Money>())
+            return a.typeId() == b.typeId() && a.value<Money>() == b.value<Money>();
+        if (a.typeId() == qMetaTypeId<Rate>() || b.typeId() == qMetaTypeId<Rate>())
+            return a.typeId() == b.typeId() && a.value<Rate>() == b.value<Rate>();
+        if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+            return a.toByteArray() == b.toByteArray();
+        return plainText(a) == plainText(b);
+    }
+
+    // id, itembm, name, je: six rows, one with a null name.
+    static void makeAccounts(DbFixture& f)
+    {
+        f.conn.kinds().set(QStringLiteral("je"), Kind::Money);
+        f.conn.exec(QStringLiteral("create table acc (id integer primary key, itembm text, name text, je integer)"));
+        f.conn.exec(QStringLiteral("insert into acc values (1, '1001', 'Cash', 100), (2, '1002', 'Bank', 200), "
+                                   "(3, '1003', 'Stock', 300), (4, '1004', 'Petty', 400), "
+                                   "(5, '2001', 'O''Neil', 500), (6, '2002', null, 600)"));
+    }
+    std::unique_ptr<Query> openAccounts()
+    {
+        auto q = m_shared->query(QStringLiteral("select * from acc order by id"), LockType::BatchOptimistic);
+        q->open();
+        return q;
+    }
+
+    std::unique_ptr<DbFixture> m_shared;
+};
+
+QTEST_GUILESS_MAIN(TestQuery)
+#include "test_query.moc"
