@@ -169,7 +169,7 @@ void Connection::close()
 {
     if (m_db.isValid()) {
         if (m_inTransaction && m_db.isOpen())
-            m_db.rollback();
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
         m_db.close();
     }
     m_inTransaction = false;
@@ -189,8 +189,7 @@ void Connection::beginTransaction()
         throw Error(QStringLiteral("no open connection"));
     if (m_inTransaction)
         throw Error(QStringLiteral("a transaction is already running on this connection"));
-    if (!m_db.transaction())
-        throw Error(QStringLiteral("cannot begin a transaction: %1").arg(m_db.lastError().text()));
+    exec(engine().beginTransactionSql());
     m_inTransaction = true;
 }
 
@@ -198,8 +197,8 @@ void Connection::commit()
 {
     if (!m_inTransaction)
         throw Error(QStringLiteral("no transaction to commit"));
-    if (!m_db.commit())
-        throw Error(QStringLiteral("cannot commit: %1").arg(m_db.lastError().text()));
+    // A failed commit leaves the transaction open for the caller's rollback.
+    exec(QStringLiteral("COMMIT"));
     m_inTransaction = false;
 }
 
@@ -208,8 +207,7 @@ void Connection::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    if (!m_db.rollback())
-        throw Error(QStringLiteral("cannot roll back: %1").arg(m_db.lastError().text()));
+    exec(QStringLiteral("ROLLBACK"));
 }
 
 void Connection::check(bool ok, const QSqlQuery& query, const QString& what)

@@ -31,19 +31,21 @@ void DatasetModel::connectQuery()
             return;
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    // The query reports rows after it changed them; the view learns of them
-    // in one begin/end pair.
-    connect(m_query, &Query::rowInserted, this, [this](int row) {
-        if (m_paused)
-            return;
-        beginInsertRows({}, row, row);
-        endInsertRows();
+    connect(m_query, &Query::rowAboutToBeInserted, this, [this](int row) {
+        if (!m_paused)
+            beginInsertRows({}, row, row);
     });
-    connect(m_query, &Query::rowRemoved, this, [this](int row) {
-        if (m_paused)
-            return;
-        beginRemoveRows({}, row, row);
-        endRemoveRows();
+    connect(m_query, &Query::rowInserted, this, [this](int) {
+        if (!m_paused)
+            endInsertRows();
+    });
+    connect(m_query, &Query::rowAboutToBeRemoved, this, [this](int row) {
+        if (!m_paused)
+            beginRemoveRows({}, row, row);
+    });
+    connect(m_query, &Query::rowRemoved, this, [this](int) {
+        if (!m_paused)
+            endRemoveRows();
     });
     connect(m_query, &Query::currentRowChanged, this, [this](int row) {
         if (!m_paused)

@@ -103,6 +103,10 @@ public:
     virtual QString likeClause(const QString& expression, const QString& placeholder) const;
     // Escapes % _ and \ in a typed value and appends "%", for prefix search.
     static QString likePrefixPattern(const QString& value);
+    // Starting a transaction. SQLite takes the write lock at once
+    // ("BEGIN IMMEDIATE") so that two programs saving together wait for each
+    // other instead of one failing when it first writes.
+    virtual QString beginTransactionSql() const { return QStringLiteral("BEGIN"); }
     // Savepoints let a batch write inside an outer transaction fail alone.
     virtual QString savepointSql(const QString& name) const;
     virtual QString releaseSavepointSql(const QString& name) const;
@@ -119,7 +123,14 @@ public:
     virtual bool tableExists(Connection& connection, const QString& table) const = 0;
     virtual QList<ColumnInfo> columns(Connection& connection, const QString& table) const = 0;
     QStringList primaryKey(Connection& connection, const QString& table) const;
-    // Key the engine assigned to the last insert on this query.
+    // Appended to an INSERT whose identity the engine assigns (PostgreSQL:
+    // " RETURNING id"); empty where the engine reports it by itself.
+    virtual QString insertReturning(const QString& quotedIdentityColumn) const
+    {
+        Q_UNUSED(quotedIdentityColumn);
+        return QString();
+    }
+    // Key the engine assigned to the insert just run on this query.
     virtual QVariant lastInsertId(QSqlQuery& query) const = 0;
 
     // --- databases (the connection is open on any database of the server) --

@@ -97,9 +97,11 @@ private:
                 names << column(c);
                 marks << QStringLiteral("?");
             }
-            prepare(q, ready,
-                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+            const QString body = cols.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table())
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            prepare(q, ready, body + (engineAssigns ? m_engine->insertReturning(column(m_identity)) : QString()));
         }
         int p = 0;
         for (int c : cols)
@@ -177,6 +179,7 @@ void Query::setSql(const QString& text)
 {
     close();
     m_lines = text.split(QLatin1Char('\n'));
+    m_params.clear();
 }
 
 QString Query::sql() const
@@ -188,6 +191,7 @@ void Query::clearSql()
 {
     close();
     m_lines.clear();
+    m_params.clear();
 }
 
 void Query::addSql(const QString& line)
@@ -564,7 +568,7 @@ QVariant Query::rowValue(const Row& row, int field) const
         m_computing = saved;
         return v;
     }
-    const Query* src = e.source;
+    const Query* src = e.source.data();
     if (!src || !src->m_open)
         return QVariant();
     const int key = fieldIndex(e.keyField);
@@ -935,6 +939,8 @@ void Query::insertAt(int viewPosition)
     r.state = RowState::New;
     m_rows.push_back(std::move(r));
     viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));
+    if (!controlsDisabled())
+        emit rowAboutToBeInserted(viewPosition);
     m_view.insert(m_view.begin() + viewPosition, int(m_rows.size()) - 1);
     m_cursor = viewPosition;
     m_state = EditState::Insert;
@@ -1006,13 +1012,23 @@ void Query::post()
     const int pos = m_cursor;
     if (!controlsDisabled())
         emit rowChanged(pos);
-    if (!passesFilter(r)) {
+    if (!passesFilter(r))
+        dropFromView(pos, false);
+}
+
+void Query::dropFromView(int pos, bool forget)
+{
+    if (!controlsDisabled())
+        emit rowAboutToBeRemoved(pos);
+    if (forget)
+        removeRowAt(m_view[pos]);
+    else
         m_view.erase(m_view.begin() + pos);
-        m_cursor = std::min(pos, int(m_view.size()) - 1);
-        if (!controlsDisabled()) {
-            emit rowRemoved(pos);
-            emit currentRowChanged(m_cursor);
-        }
+    m_cursor = std::min(pos, int(m_view.size()) - 1);
+    m_bof = m_eof = m_view.empty();
+    if (!controlsDisabled()) {
+        emit rowRemoved(pos);
+        emit currentRowChanged(m_cursor);
     }
 }
 
@@ -1058,15 +1074,8 @@ void Query::cancel()
         if (!controlsDisabled())
             emit rowChanged(m_cursor);
     } else if (m_state == EditState::Insert) {
-        const int pos = m_cursor;
         m_state = EditState::Browse;
-        removeRowAt(m_view[pos]);
-        m_cursor = std::min(pos, int(m_view.size()) - 1);
-        m_bof = m_eof = m_view.empty();
-        if (!controlsDisabled()) {
-            emit rowRemoved(pos);
-            emit currentRowChanged(m_cursor);
-        }
+        dropFromView(m_cursor, true);
     }
 }
 
@@ -1086,7 +1095,6 @@ void Query::deleteRecord()
         m_state = EditState::Browse;
         m_editSaved.clear();
     }
-    const int pos = m_cursor;
     if (m_lock == LockType::Optimistic || r->state == RowState::New) {
         if (r->state != RowState::New) {
             Writer w(*this);
@@ -1094,16 +1102,10 @@ void Query::deleteRecord()
             gone.state = RowState::Deleted;
             w.write(gone);
         }
-        removeRowAt(m_view[pos]);
+        dropFromView(m_cursor, true);
     } else {
-        r->state = RowState::Deleted;
-        m_view.erase(m_view.begin() + pos);
-    }
-    m_cursor = std::min(pos, int(m_view.size()) - 1);
-    m_bof = m_eof = m_view.empty();
-    if (!controlsDisabled()) {
-        emit rowRemoved(pos);
-        emit currentRowChanged(m_cursor);
+        r->state = RowState::Deleted; // kept, pending, out of sight
+        dropFromView(m_cursor, false);
     }
     if (afterScroll)
         afterScroll(*this);

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -67,7 +68,13 @@ public:
     Connection* connection() const { return m_connection; }
 
     // --- statement -------------------------------------------------------
-    void setSql(const QString& text);        // closes the set first
+    // Changing the statement closes the set (pending changes are dropped).
+    // A new statement (setSql, clearSql) starts without parameter values, so
+    // a value meant for one statement never reaches the next user of a shared
+    // query; editing lines (addSql, setSqlLine) keeps them. Like a window's
+    // field definitions, declared kinds, the update table, lookup and
+    // calculated fields, filter and sort stay with the query.
+    void setSql(const QString& text);
     QString sql() const;
     QStringList sqlLines() const { return m_lines; }
     void clearSql();
@@ -190,7 +197,8 @@ public:
 
     // --- lookup and calculated fields (defined before open) --------------
     // `name` takes `resultField` of the row in `source` whose `sourceKey`
-    // equals this row's `keyField` (null when none).
+    // equals this row's `keyField` (null when none, or when `source` is
+    // closed or gone).
     void addLookupField(const QString& name, const QString& keyField, const Query* source,
                         const QString& sourceKey, const QString& resultField, Kind kind = Kind::Plain);
     // `name` is computed per row; the function reads the row through the
@@ -224,7 +232,11 @@ signals:
     void closed();
     void reset();                     // rows replaced: filter, sort, refresh, enable controls
     void rowChanged(int row);         // values of a visible row changed
+    // Around each row added to or taken from the visible rows, so a model can
+    // tell its views before and after.
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void currentRowChanged(int row);  // -1 when empty
     void controlsDisabledChanged(bool disabled);
@@ -262,6 +274,7 @@ private:
     void emitCurrent();
     void insertAt(int viewPosition);
     void removeRowAt(int rowIndex);              // from m_rows, fixing the view
+    void dropFromView(int pos, bool forget);     // takes a visible row away, telling models
     void removeRows(const std::vector<char>& drop);
     int viewIndexOf(qint64 rowId) const;
     void resetData();
@@ -277,7 +290,6 @@ private:
     QString m_identityColumn;
     QVariantList m_defaults; // per result column: the table's constant default, for new rows
     QHash<QString, QVariant> m_params; // lower-case name -> value
-    QStringList m_paramOrder;          // names as they appear in the text
 
     bool m_open = false;
     std::vector<FieldInfo> m_fields;
@@ -308,7 +320,7 @@ private:
         Kind kind = Kind::Plain;
         std::function<QVariant(const Query&)> compute; // calculated field
         QString keyField;                              // lookup field:
-        const Query* source = nullptr;
+        QPointer<const Query> source; // null once that query is gone
         QString sourceKey;
         QString resultField;
     };

@@ -16,6 +16,7 @@ public:
 
     QString quoteIdentifier(const QString& name) const override;
     QString typeName(const ColumnDef& column) const override;
+    QString beginTransactionSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QString textToDate(const QString& expression, DateStyle style) const override;
     QString textToInteger(const QString& expression) const override;

@@ -23,6 +23,8 @@ struct DbFixture {
         master.close();
         conn.setConnectionString(base() + database);
         conn.open();
+        // The program syncs every commit to disk; the tests need not wait for it.
+        conn.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     }
 
     // The base string the program keeps, ending in "Initial Catalog=".

@@ -1,7 +1,12 @@
 #include "db_fixture.h"
 #include "sqlite_engine.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace db;
 
@@ -54,8 +59,10 @@ private slots:
     void safetySettingsAreOn()
     {
         DbFixture f;
-        QCOMPARE(f.conn.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-        QCOMPARE(f.conn.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+        Connection c(f.base() + QStringLiteral("KT"));
+        c.open();
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
         // Codes compare byte-wise, also through like.
         QCOMPARE(f.conn.scalar(QStringLiteral("select 'abc' like 'A%'")).toInt(), 0);
         QCOMPARE(f.conn.scalar(QStringLiteral("select 'a' = 'A'")).toInt(), 0);
@@ -86,6 +93,33 @@ private slots:
         Connection other(f.base() + QStringLiteral("KT"));
         other.open();
         QCOMPARE(other.scalar(QStringLiteral("select name from t")).toString(), QStringLiteral("d"));
+    }
+
+    void secondWriterWaitsForTheFirst()
+    {
+        DbFixture f;
+        f.conn.exec(QStringLiteral("create table t (id integer)"));
+        std::atomic<bool> locked{false};
+        std::thread other([&] {
+            // Another program's save holding the write lock for a moment.
+            Connection c(f.base() + QStringLiteral("KT"));
+            c.open();
+            c.beginTransaction();
+            c.exec(QStringLiteral("insert into t values (1)"));
+            locked = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            c.commit();
+        });
+        while (!locked)
+            std::this_thread::yield();
+        QElapsedTimer timer;
+        timer.start();
+        f.conn.beginTransaction(); // waits, then gets the lock
+        f.conn.exec(QStringLiteral("insert into t values (2)"));
+        f.conn.commit();
+        other.join();
+        QVERIFY(timer.elapsed() >= 200);
+        QCOMPARE(f.count(QStringLiteral("t")), 2);
     }
 
     void nestedBeginIsRefused()
@@ -153,6 +187,36 @@ private slots:
         f.conn.exec(QStringLiteral("insert into zwcl_ztmc (id, code) values (1, 'test')"));
         QCOMPARE(f.conn.scalar(QStringLiteral("select je from zwcl_ztmc")).toLongLong(), 0);
         QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into zwcl_ztmc (id, code) values (1, 'x')")));
+    }
+
+    void identityColumnIsAssignedAndBusinessKeyStaysUnique()
+    {
+        DbFixture f;
+        const Engine& e = f.conn.engine();
+        TableDef t{QStringLiteral("account"),
+                   {{QStringLiteral("kjnf"), ColumnType::SmallInt, 0, true, {}},
+                    {QStringLiteral("pzbh"), ColumnType::SmallInt, 0, true, {}},
+                    {QStringLiteral("id"), ColumnType::Identity, 0, false, {}}},
+                   {QStringLiteral("kjnf"), QStringLiteral("pzbh")}};
+        f.conn.exec(e.createTableSql(t));
+        const QList<ColumnInfo> cols = e.columns(f.conn, QStringLiteral("account"));
+        QCOMPARE(cols.size(), 3);
+        QVERIFY(cols[2].identity && !cols[0].identity);
+        Query q(&f.conn);
+        q.setLockType(LockType::BatchOptimistic);
+        q.setSql(QStringLiteral("select * from account"));
+        q.open();
+        for (int no : {1, 2}) {
+            q.append();
+            q.setValue(QStringLiteral("kjnf"), 2024);
+            q.setValue(QStringLiteral("pzbh"), no);
+        }
+        q.applyUpdates();
+        q.first();
+        QCOMPARE(q.asInt(QStringLiteral("id")), 1);
+        q.next();
+        QCOMPARE(q.asInt(QStringLiteral("id")), 2);
+        QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into account (kjnf, pzbh) values (2024, 1)")));
     }
 
     void seamExpressions_data()

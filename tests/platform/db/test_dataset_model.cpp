@@ -1,6 +1,7 @@
 #include "dataset_model.h"
 #include "db_fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 using namespace db;
@@ -26,6 +27,7 @@ private slots:
     void columnsAndHeaders()
     {
         DatasetModel model(m_q.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.columnCount(), 3);
         model.setCaption(QStringLiteral("name"), QStringLiteral("科目名称"));
@@ -43,6 +45,7 @@ private slots:
     void setDataEditsAndPostsOnRowChange()
     {
         DatasetModel model(m_q.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QVERIFY(model.setData(model.index(1, 1), QStringLiteral("Bank of China")));
         QCOMPARE(m_q->recNo(), 2); // the edit moved the cursor there
@@ -63,6 +66,7 @@ private slots:
     void currentRowFollowsTheCursorBothWays()
     {
         DatasetModel model(m_q.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy spy(&model, &DatasetModel::currentRowChanged);
         m_q->last();
         QCOMPARE(model.currentRow(), 2);
@@ -75,6 +79,7 @@ private slots:
     void insertAndRemoveRowsMapToTheDataSet()
     {
         DatasetModel model(m_q.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QVERIFY(model.insertRows(3, 1)); // below the last row: append
@@ -98,6 +103,7 @@ private slots:
     void boundGridFollowsFilterCloseAndPausedControls()
     {
         DatasetModel model(m_q.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         m_q->setFilter(QStringLiteral("je > 1.00"));
         m_q->setFiltered(true);

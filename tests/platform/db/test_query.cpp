@@ -163,6 +163,10 @@ private slots:
         QCOMPARE(q->recordCount(), 2);
         q->clearParams();
         QVERIFY_THROWS_EXCEPTION(Error, q->open());
+        // A new statement does not inherit the last one's values.
+        q->setParam(QStringLiteral("lo"), 1);
+        q->setSql(QStringLiteral("select * from lines where id >= :lo"));
+        QVERIFY_THROWS_EXCEPTION(Error, q->open());
     }
 
     void quotedValueIsStoredVerbatim()
@@ -619,6 +623,10 @@ private slots:
         q->setFilter(QStringLiteral("double_je > 3.00"));
         q->setFiltered(true);
         QCOMPARE(column(*q, QStringLiteral("id")), (QStringList{"2", "3"}));
+        q->setFiltered(false);
+        q->first();
+        names.reset(); // the dictionary window closed
+        QVERIFY(q->isNull(QStringLiteral("title")));
     }
 
     // --- XML and blobs --------------------------------------------------------------------
