@@ -78,6 +78,30 @@ quint16 CodeLevels::nextLevelLength(quint16 codeLength) const
     return quint16(codeLength + quint16(length(level + 1)));
 }
 
+DetailAccounts::DetailAccounts(db::Connection& connection)
+{
+    QStringList codes;
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("select itembm from iteminfo"));
+    q.open();
+    codes.reserve(q.recordCount());
+    for (q.first(); !q.eof(); q.next())
+        codes << q.asString(QStringLiteral("itembm"));
+    q.close();
+    // In sorted order the codes that start with a code follow it directly,
+    // so a code is a detail account when the next different code does not
+    // start with it.
+    codes.sort();
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        qsizetype next = i + 1;
+        while (next < codes.size() && codes[next] == codes[i])
+            ++next;
+        if (!codes[i].isEmpty() && (next == codes.size() || !codes[next].startsWith(codes[i])))
+            m_codes.insert(codes[i]);
+        i = next - 1;
+    }
+}
+
 CodeContext CodeContext::program()
 {
     return CodeContext{dm1->ADOConnection1, sys()};

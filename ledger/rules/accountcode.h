@@ -19,6 +19,7 @@
 #include "query.h"
 #include "syspublic.h"
 
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -59,6 +60,18 @@ struct CodeContext {
     // The program's own: dm1->ADOConnection1 and sys().
     static CodeContext program();
     CodeLevels levels() const { return CodeLevels(state.code_len); }
+};
+
+// The detail accounts of the chart, read with one statement, for checking
+// many voucher lines at once; contains() gives what is_detail_account would
+// (without touching the last-lookup values).
+class DetailAccounts {
+public:
+    explicit DetailAccounts(db::Connection& connection);
+    bool contains(const QString& code) const { return m_codes.contains(code); }
+
+private:
+    QSet<QString> m_codes;
 };
 
 // True when the text is not empty and every character is one of 0..9.

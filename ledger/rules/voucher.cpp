@@ -205,11 +205,12 @@ VoucherOutcome Voucher::input_vali_pz(const Question& askForeign)
     m_debitSum = m_creditSum = Money();
     m_firstDebit.clear();
     m_firstCredit.clear();
-    const CodeContext codes{m_connection, m_sys};
+    // One read of the chart for all lines, however many there are.
+    const DetailAccounts details(m_connection);
     for (size_t i = 0; i < lines.size(); ++i) {
         const VoucherLine& l = lines[i];
         const int n = int(i) + 1;
-        if (!is_detail_account(codes, l.itembm.trimmed()))
+        if (!details.contains(l.itembm.trimmed()))
             return VoucherOutcome::refused(lineMessage(n, notDetail), VoucherFocus::AccountColumn, n);
         if (!l.jfje.isZero() && !l.dfje.isZero())
             return VoucherOutcome::refused(lineMessage(n, bothSides), VoucherFocus::DebitColumn, n);

@@ -97,6 +97,17 @@ public:
         return o.ok && o.written ? v.header.number : 0;
     }
 
+    // The same, saved by another operator.
+    quint16 saveVoucherAs(const QString& preparer, const QDate& date, std::initializer_list<ledger::VoucherLine> lines,
+                          quint16 number = 0)
+    {
+        const QString me = sys().operator_name;
+        sys().operator_name = preparer;
+        const quint16 n = saveVoucher(date, lines, number);
+        sys().operator_name = me;
+        return n;
+    }
+
 private:
     SetFixture m_set;
 };

@@ -26,6 +26,7 @@ private slots:
     void nextChildCode();
     void nextChildCodeLevelOneTouchesNothing();
     void fullName();
+    void detailAccountsAgreeWithLookup();
     void cashflowCode_data();
     void cashflowCode();
     void findProject();
@@ -202,6 +203,27 @@ void TestAccountCode::fullName()
     QCOMPARE(sys().lookup_name, QStringLiteral("现金"));
     QCOMPARE(account_full_name(QStringLiteral("1001")), QStringLiteral("1001  现金"));
     QCOMPARE(account_full_name(QString()), QString());
+    // A level missing from the chart is left out of the names.
+    set.account(QStringLiteral("10020101"), QStringLiteral("总部户"));
+    set.account(QStringLiteral("1002"), QStringLiteral("银行存款"));
+    QCOMPARE(account_full_name(QStringLiteral("10020101")), QStringLiteral("10020101  银行存款/总部户"));
+}
+
+void TestAccountCode::detailAccountsAgreeWithLookup()
+{
+    LedgerSet set;
+    for (const char* code : {"1001", "100101", "100102", "10010201", "1002", "10_1", "1003", "10031"})
+        set.account(QString::fromLatin1(code), QStringLiteral("n"));
+    // A code stored twice counts once.
+    set.account(QStringLiteral("1003"), QStringLiteral("again"));
+    const DetailAccounts details(set.conn());
+    for (const char* code : {"1001", "100101", "100102", "10010201", "1002", "10_1", "1003", "10031", "9999", "", "10"}) {
+        const QString c = QString::fromLatin1(code);
+        QVERIFY2(details.contains(c) == is_detail_account(c), code);
+    }
+    QVERIFY(details.contains(QStringLiteral("100101")));
+    QVERIFY(!details.contains(QStringLiteral("100102")));
+    QVERIFY(!details.contains(QStringLiteral("1003")));
 }
 
 void TestAccountCode::cashflowCode_data()

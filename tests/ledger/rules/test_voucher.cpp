@@ -48,12 +48,8 @@ void chart(LedgerSet& set)
 // A stored voucher of `preparer`, written as the save writes it.
 quint16 storedVoucher(LedgerSet& set, const QString& preparer, quint16 number = 0, const QDate& date = kMarch)
 {
-    const QString me = sys().operator_name;
-    sys().operator_name = preparer;
-    const quint16 n = set.saveVoucher(date, {LedgerSet::line("1002", "100", "0"), LedgerSet::line("2001", "0", "100")},
-                                      number);
-    sys().operator_name = me;
-    return n;
+    return set.saveVoucherAs(preparer, date, {LedgerSet::line("1002", "100", "0"), LedgerSet::line("2001", "0", "100")},
+                             number);
 }
 
 } // namespace
@@ -81,6 +77,8 @@ private slots:
     void proposedDate_data();
     void proposedDate();
     void neighbours();
+    void numberFollowsTheDate();
+    void removedStoredLineIsNoted();
     void deleteVoucher();
     void deleteRefusals();
     void reviewInForm();
@@ -481,6 +479,42 @@ void TestVoucher::neighbours()
     QVERIFY(!Voucher::searth_one_pz(c, 2024, 1, Voucher::Next, 2));
     // Never further than one month.
     QVERIFY(!Voucher::searth_one_pz(c, 2024, 3, Voucher::Last, 0));
+}
+
+void TestVoucher::numberFollowsTheDate()
+{
+    LedgerSet set;
+    chart(set);
+    storedVoucher(set, QStringLiteral("张三"), 6, QDate(2024, 4, 1));
+    Voucher v(set.conn());
+    v.header.date = kMarch;
+    v.startNew();
+    QCOMPARE(int(v.header.number), 1);
+    v.header.date = QDate(2024, 4, 20);
+    QVERIFY(v.proposeNumber());
+    QCOMPARE(int(v.header.number), 7);
+    // A date before the period leaves the number alone.
+    v.header.date = QDate(2024, 1, 20);
+    QVERIFY(!v.proposeNumber());
+    QCOMPARE(int(v.header.number), 7);
+}
+
+void TestVoucher::removedStoredLineIsNoted()
+{
+    LedgerSet set;
+    chart(set);
+    storedVoucher(set, QStringLiteral("张三"), 1);
+    Voucher v(set.conn());
+    QVERIFY(v.load({2024, 3, 1}));
+    v.lines.push_back(VoucherLine());
+    v.removeLine(2);
+    QVERIFY(!v.linesRemoved());
+    v.removeLine(0);
+    QVERIFY(v.linesRemoved());
+    v.lines.push_back(LedgerSet::line("1002", "100", "0"));
+    QVERIFY(v.save_pz(yes).ok);
+    QVERIFY(!v.linesRemoved());
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzbh = 1")), 2);
 }
 
 void TestVoucher::deleteVoucher()
