@@ -95,15 +95,9 @@ KeyedListWindow::KeyedListWindow(db::Connection& connection, const QString& tabl
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_grid, 1);
     auto* side = new QVBoxLayout;
-    addButton = new QPushButton(QStringLiteral("增加"), this);
-    changeButton = new QPushButton(QStringLiteral("修改"), this);
-    deleteButton = new QPushButton(QStringLiteral("删除"), this);
-    backButton = new QPushButton(QStringLiteral("返回"), this);
-    for (QPushButton* b : {addButton, changeButton, deleteButton, backButton}) {
-        b->setAutoDefault(false);
-        side->addWidget(b);
-    }
-    side->addStretch();
+    const QList<QPushButton*> b = addButtons(
+        this, side, {QStringLiteral("增加"), QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("返回")});
+    addButton = b[0], changeButton = b[1], deleteButton = b[2], backButton = b[3];
     layout->addLayout(side);
     connect(addButton, &QPushButton::clicked, this, &KeyedListWindow::AddClick);
     connect(changeButton, &QPushButton::clicked, this, &KeyedListWindow::ChangeClick);

@@ -2,6 +2,9 @@
 
 #include "syspublic.h"
 
+#include <QBoxLayout>
+#include <QPushButton>
+
 int ModalWindow::showModal()
 {
     m_running = true;
@@ -17,6 +20,20 @@ int ModalWindow::exec()
     if (m_running)
         return QDialog::exec();
     return showModal();
+}
+
+QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringList& captions)
+{
+    QList<QPushButton*> out;
+    for (const QString& caption : captions) {
+        auto* b = new QPushButton(caption, owner);
+        b->setAutoDefault(false);
+        into->addWidget(b);
+        out << b;
+    }
+    if (into->direction() == QBoxLayout::TopToBottom)
+        into->addStretch();
+    return out;
 }
 
 namespace basemsg {

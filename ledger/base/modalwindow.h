@@ -7,7 +7,12 @@
 #include "error.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+class QBoxLayout;
+class QPushButton;
 
 class ModalWindow : public QDialog {
     Q_OBJECT
@@ -25,6 +30,10 @@ public:
 private:
     bool m_running = false;
 };
+
+// Buttons with these captions, in order, added to `into` (none of them
+// takes Enter by default); a column ends with a stretch.
+QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringList& captions);
 
 namespace basemsg {
 

@@ -41,18 +41,11 @@ Tzw_kmzd::Tzw_kmzd(db::Connection& connection, QWidget* parent) : ModalWindow(pa
     left->addWidget(dxDBTreeList1, 1);
     layout->addLayout(left, 1);
     auto* side = new QVBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("增加同级"), this);
-    BitBtn4 = new QPushButton(QStringLiteral("增加下级"), this);
-    BitBtn5 = new QPushButton(QStringLiteral("修 改"), this);
-    BitBtn6 = new QPushButton(QStringLiteral("删 除"), this);
-    BitBtn7 = new QPushButton(QStringLiteral("列表查询"), this);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7}) {
-        b->setAutoDefault(false);
-        side->addWidget(b);
-    }
-    side->addStretch();
+    const QList<QPushButton*> b = addButtons(this, side, {QStringLiteral("确定"), QStringLiteral("取消"),
+                                                          QStringLiteral("增加同级"), QStringLiteral("增加下级"),
+                                                          QStringLiteral("修 改"), QStringLiteral("删 除"),
+                                                          QStringLiteral("列表查询")});
+    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4], BitBtn6 = b[5], BitBtn7 = b[6];
     layout->addLayout(side);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_kmzd::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tzw_kmzd::BitBtn2Click);

@@ -82,23 +82,15 @@ Tzw_kmzd1::Tzw_kmzd1(QWidget* parent) : ModalWindow(parent)
     connect(CheckWbhs, &QCheckBox::toggled, ComboWbmc, &QWidget::setEnabled);
 
     auto* buttons = new QHBoxLayout;
-    BitBtnPrior = new QPushButton(QStringLiteral("◀"), this);
+    const QList<QPushButton*> pictures =
+        addButtons(this, buttons, {QStringLiteral("◀"), QStringLiteral("▶"), QStringLiteral("+")});
+    BitBtnPrior = pictures[0], BitBtnNext = pictures[1], BitBtnSaveAdd = pictures[2];
     BitBtnPrior->setToolTip(QStringLiteral("上一个科目"));
-    BitBtnNext = new QPushButton(QStringLiteral("▶"), this);
     BitBtnNext->setToolTip(QStringLiteral("下一个科目"));
-    BitBtnSaveAdd = new QPushButton(QStringLiteral("+"), this);
     BitBtnSaveAdd->setToolTip(QStringLiteral("保存并增加同级科目"));
-    BitBtn1 = new QPushButton(QStringLiteral("确认"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    for (QPushButton* b : {BitBtnPrior, BitBtnNext, BitBtnSaveAdd}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
     buttons->addStretch();
-    for (QPushButton* b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    const QList<QPushButton*> b = addButtons(this, buttons, {QStringLiteral("确认"), QStringLiteral("取消")});
+    BitBtn1 = b[0], BitBtn2 = b[1];
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_kmzd1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tzw_kmzd1::BitBtn2Click);

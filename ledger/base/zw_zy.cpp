@@ -26,18 +26,11 @@ Tzw_zy::Tzw_zy(db::Connection& connection, QWidget* parent) : ModalWindow(parent
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(dxDBTreeList1, 1);
     auto* side = new QVBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("返回"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("增加同级"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("增加下级"), this);
-    BitBtn4 = new QPushButton(QStringLiteral("修改"), this);
-    BitBtn5 = new QPushButton(QStringLiteral("删除"), this);
-    BitBtn6 = new QPushButton(QStringLiteral("展开"), this);
-    BitBtn7 = new QPushButton(QStringLiteral("收敛"), this);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7}) {
-        b->setAutoDefault(false);
-        side->addWidget(b);
-    }
-    side->addStretch();
+    const QList<QPushButton*> b = addButtons(this, side, {QStringLiteral("返回"), QStringLiteral("增加同级"),
+                                                          QStringLiteral("增加下级"), QStringLiteral("修改"),
+                                                          QStringLiteral("删除"), QStringLiteral("展开"),
+                                                          QStringLiteral("收敛")});
+    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4], BitBtn6 = b[5], BitBtn7 = b[6];
     layout->addLayout(side);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_zy::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tzw_zy::BitBtn2Click);

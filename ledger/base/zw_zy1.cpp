@@ -23,14 +23,10 @@ Tzw_zy1::Tzw_zy1(QWidget* parent) : ModalWindow(parent)
     row->addWidget(Edit1, 1);
     layout->addLayout(row);
     auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(QStringLiteral("确认"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("增加"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
     buttons->addStretch();
-    for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn2}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    const QList<QPushButton*> b =
+        addButtons(this, buttons, {QStringLiteral("确认"), QStringLiteral("增加"), QStringLiteral("取消")});
+    BitBtn1 = b[0], BitBtn3 = b[1], BitBtn2 = b[2];
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_zy1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tzw_zy1::BitBtn2Click);

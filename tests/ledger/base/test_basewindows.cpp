@@ -339,6 +339,44 @@ private slots:
         QVERIFY(!c.w.ADOQuery1->isModified() && !c.w.ADOQuery2->isModified());
     }
 
+    void saveAndAddAnotherThenWalk()
+    {
+        BaseSet set;
+        set.chart({"1001", "现金", "100101", "甲"});
+        dialogs::ScriptedResponder answers;
+        ChartWindow c(set, 1, 1, QStringLiteral("100101"));
+        QStringList proposals;
+        c.dialog(c.w.BitBtn3, [&](Tzw_kmzd1& d) {
+            proposals << d.Edit2->text();
+            d.Edit3->setText(QStringLiteral("乙"));
+            d.BitBtnSaveAdd->click();
+            proposals << d.Edit2->text();
+            d.Edit3->setText(QStringLiteral("丙"));
+            d.BitBtn1->click();
+        }, answers);
+        QCOMPARE(proposals, (QStringList{"02", "03"}));
+        QCOMPARE(set.count(QStringLiteral("select count(*) from iteminfo where parent = "
+                                          "(select id from iteminfo where itembm = '1001')")),
+                 3);
+        QCOMPARE(set.rows(QStringLiteral("accountcount"), QStringLiteral("100103")), 1);
+
+        // Walking on asks to save a change first.
+        QVERIFY(c.w.ADOQuery1->locate(QStringLiteral("itembm"), QStringLiteral("100101")));
+        answers.answer(dialogs::Button::Ok);
+        QString next;
+        c.dialog(c.w.BitBtn5, [&](Tzw_kmzd1& d) {
+            d.Edit3->setText(QStringLiteral("甲改"));
+            d.NextClick();
+            next = d.Edit1->text() + d.Edit2->text();
+            QCOMPARE(d.km_mode, int(ledger::edit_mode_change));
+            d.BitBtn2->click();
+        }, answers);
+        QCOMPARE(answers.messageTexts(), QStringList{"是否保存已做的修改？"});
+        QCOMPARE(set.conn().scalar(QStringLiteral("select itemmc from iteminfo where itembm = '100101'")).toString(),
+                 QStringLiteral("甲改"));
+        QVERIFY(!next.isEmpty() && next != QLatin1String("100101"));
+    }
+
     void picker_data()
     {
         QTest::addColumn<int>("mode");
