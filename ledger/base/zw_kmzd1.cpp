@@ -226,7 +226,7 @@ void Tzw_kmzd1::storeFields(const QString& code)
 {
     db::Query& chart = *m_chart->ADOQuery1;
     chart.setValue(kItembm, code);
-    chart.setValue(QStringLiteral("itemmc"), Edit3->text().trimmed());
+    chart.setValue(QStringLiteral("itemmc"), Edit3->text());
     chart.setValue(QStringLiteral("jhd"), RadioDebit->isChecked() ? 1 : 0);
     for (const Flag& f : kFlags)
         chart.setValue(QString::fromLatin1(f.column), (this->*f.box)->isChecked() ? 1 : 0);
