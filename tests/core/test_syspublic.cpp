@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "query.h"
 #include "syspublic.h"
 
 #include <QWidget>
@@ -105,6 +106,28 @@ private slots:
         QVERIFY(is_form_open(QStringLiteral("pzcx1")));
         QVERIFY(!is_form_open(QStringLiteral("PZCX1")));
         QVERIFY(!is_form_open(QStringLiteral("pzcx")));
+    }
+
+    void schemaKindsReachTheDataLayer()
+    {
+        // Amounts come out as Money by the schema, per table where a name is
+        // money in one table and a flag in another.
+        SetFixture f({"create table accountcount (kjnf int, itembm varchar(20), ncye integer)",
+                      "create table iteminfo (itembm varchar(20), ljzj int)",
+                      "create table gdzc_kp (zcbh varchar(20), ljzj integer)"});
+        f.conn().exec("insert into accountcount values (2011, '1001', 12345)");
+        f.conn().exec("insert into iteminfo values ('1001', 1)");
+        f.conn().exec("insert into gdzc_kp values ('A1', 250)");
+        db::Query q(&f.conn());
+        q.setSql("select * from accountcount");
+        q.open();
+        QCOMPARE(q.value("ncye").value<Money>(), *Money::parse("123.45"));
+        q.setSql("select * from iteminfo");
+        q.open();
+        QCOMPARE(q.value("ljzj").toInt(), 1);
+        q.setSql("select * from gdzc_kp");
+        q.open();
+        QCOMPARE(q.value("ljzj").value<Money>(), *Money::parse("2.50"));
     }
 
     void currentPeriodMovesTogether()
