@@ -4,6 +4,7 @@
 // are answered by the scripted responder, so nothing blocks.
 
 #include "base_fixture.h"
+#include "basewindows.h"
 #include "codetree.h"
 #include "dialogs.h"
 #include "editors.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -375,6 +377,34 @@ private slots:
         QCOMPARE(set.conn().scalar(QStringLiteral("select itemmc from iteminfo where itembm = '100101'")).toString(),
                  QStringLiteral("甲改"));
         QVERIFY(!next.isEmpty() && next != QLatin1String("100101"));
+    }
+
+    void menuOpensTheLongLivedWindows()
+    {
+        BaseSet set;
+        set.chart({"1001", "现金"});
+        formfactory::unregisterAll();
+        register_ledger_base_windows();
+        formfactory::createAutoWindows();
+        auto* chart = qobject_cast<Tzw_kmzd*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
+        QVERIFY(chart && formfactory::autoWindow(QStringLiteral("Tzw_zy")) && formfactory::hasWindow(QStringLiteral("Tzw_wb")));
+        QCOMPARE(static_cast<QObject*>(chart->editor()), formfactory::autoWindow(QStringLiteral("Tzw_kmzd1")));
+        // The menu runs a long-lived window through the dialog seam's own
+        // modal call; its show and close steps run all the same.
+        bool openWhileShown = false;
+        QTimer::singleShot(0, chart, [&] {
+            openWhileShown = chart->ADOQuery1->isOpen() && chart->ADOQuery1->recordCount() == 1;
+            chart->reject();
+        });
+        sys().open_mode = 1;
+        dialogs::exec(chart);
+        QVERIFY(openWhileShown);
+        QVERIFY(!chart->ADOQuery1->isOpen());
+        formfactory::unregisterAll();
+        for (const char* name : {"zw_zy", "zw_zy1", "zw_kmzd", "zw_kmzd1"})
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(name))
+                    delete w;
     }
 
     void picker_data()
