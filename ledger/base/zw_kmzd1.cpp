@@ -3,6 +3,7 @@
 #include "accountcode.h"
 #include "chart.h"
 #include "codetree.h"
+#include "formfactory.h"
 #include "syspublic.h"
 #include "zw_kmzd.h"
 
@@ -101,6 +102,14 @@ Tzw_kmzd1::Tzw_kmzd1(QWidget* parent) : ModalWindow(parent)
 
 void Tzw_kmzd1::FormShow()
 {
+    // Opened on its own (not by the chart window's buttons) it works on the
+    // long-lived chart window.
+    if (!m_chart)
+        m_chart = qobject_cast<Tzw_kmzd*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
+    if (!m_chart || !m_chart->ADOQuery1->isOpen()) {
+        m_chart = nullptr;
+        return;
+    }
     km_mode = sys().open_mode;
     km_class = m_chart->currentClass();
     ComboWbmc->clear();
@@ -116,6 +125,8 @@ void Tzw_kmzd1::FormClose() { discard(); }
 
 void Tzw_kmzd1::discard()
 {
+    if (!m_chart)
+        return;
     if (m_chart->ADOQuery1->isOpen())
         m_chart->ADOQuery1->cancelUpdates();
     if (m_chart->ADOQuery2->isOpen())
@@ -238,6 +249,8 @@ void Tzw_kmzd1::storeFields(const QString& code)
 
 bool Tzw_kmzd1::save_km()
 {
+    if (!m_chart)
+        return false;
     db::Query& chart = *m_chart->ADOQuery1;
     db::Query& balances = *m_chart->ADOQuery2;
     db::Connection& connection = m_chart->connection();
@@ -297,6 +310,8 @@ void Tzw_kmzd1::SaveAndAddClick()
 
 void Tzw_kmzd1::move(bool forward)
 {
+    if (!m_chart)
+        return;
     if (rowIsNew() || Edit2->text() != km_tail || fieldsChanged()) {
         if (!basemsg::okCancel(this, QStringLiteral("提示"), QStringLiteral("是否保存已做的修改？")))
             discard();

@@ -55,6 +55,8 @@ void Tzw_zy1::FormClose()
 
 bool Tzw_zy1::save_zy()
 {
+    if (!m_table || !m_table->isOpen())
+        return false;
     const QString refusal = ledger::summary_text_refusal(Edit1->text());
     if (!refusal.isEmpty()) {
         basemsg::warn(this, refusal);
@@ -82,6 +84,8 @@ void Tzw_zy1::BitBtn2Click() { reject(); }
 
 void Tzw_zy1::BitBtn3Click()
 {
+    if (!m_table || !m_table->isOpen())
+        return;
     const bool pending = m_table->isModified() || m_table->asString(kInfo) != Edit1->text();
     if (pending && !save_zy())
         return;
