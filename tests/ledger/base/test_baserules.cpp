@@ -246,6 +246,25 @@ private slots:
                  QStringLiteral("USD"));
         QVERIFY(!currency_in_use(set.conn(), QStringLiteral("美元")));
     }
+
+    void failedCurrencyRenameWritesNothing()
+    {
+        BaseSet set;
+        set.account(QStringLiteral("1002"), QStringLiteral("银行"), 1, 1, 0, 0, 1, QStringLiteral("美元"));
+        set.conn().exec(QStringLiteral("insert into moneyhl (name, hl) values ('美元', 7000000)"));
+        set.failOn(QStringLiteral("iteminfo"), QStringLiteral("update"));
+        db::Query list(&set.conn());
+        list.setSql(QStringLiteral("select * from moneyhl"));
+        list.setLockType(db::LockType::BatchOptimistic);
+        list.open();
+        list.setValue(QStringLiteral("name"), QStringLiteral("USD"));
+        QVERIFY_THROWS_EXCEPTION(db::Error, save_currency(set.conn(), list, QStringLiteral("美元"), QStringLiteral("USD")));
+        QCOMPARE(set.conn().scalar(QStringLiteral("select name from moneyhl")).toString(), QStringLiteral("美元"));
+        QCOMPARE(set.conn().scalar(QStringLiteral("select wbmc from iteminfo")).toString(), QStringLiteral("美元"));
+        // Still pending, as typed, until the dialog closes.
+        QCOMPARE(list.rowState(), db::RowState::Changed);
+        QCOMPARE(list.asString(QStringLiteral("name")), QStringLiteral("USD"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBaseRules)
