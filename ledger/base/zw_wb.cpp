@@ -9,8 +9,6 @@ Tzw_wb::Tzw_wb(db::Connection& connection, QWidget* parent)
     : KeyedListWindow(connection, QStringLiteral("moneyhl"), QStringLiteral("name"), parent)
 {
     setWindowTitle(QStringLiteral("外币种类"));
-    // The rate is exact with six decimals whatever the connection knows.
-    list()->setFieldKind(QStringLiteral("hl"), db::Kind::Rate);
     controls::Column name;
     name.field = QStringLiteral("name");
     name.caption = QStringLiteral("外币种类");

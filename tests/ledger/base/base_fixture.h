@@ -1,11 +1,10 @@
 #pragma once
 // A real account set for the base-data tests: the rules' set with the tree
-// fields of the chart filled in, balance rows of several years, and what
-// the windows need of the program (the long-lived print service).
+// fields of the chart filled in, balance rows of several years, voucher
+// lines, and writes made to fail on purpose.
 
 #include "chart.h"
 #include "ledger_fixture.h"
-#include "schema.h"
 
 #include <QStringList>
 #include <QTest>
@@ -19,20 +18,7 @@ T fetched(const char* column)
 
 class BaseSet : public LedgerSet {
 public:
-    explicit BaseSet(const ledger::CodeLengths& lengths = {4, 2, 2, 0, 0, 0}) : LedgerSet(lengths)
-    {
-        // Amounts and rates as the schema stores them.
-        conn().kinds().setResolver([](const QString& table, const QString& column) -> std::optional<db::Kind> {
-            switch (schema::valueKind(table, column)) {
-            case schema::ValueKind::Money:
-                return db::Kind::Money;
-            case schema::ValueKind::Rate:
-                return db::Kind::Rate;
-            default:
-                return std::nullopt;
-            }
-        });
-    }
+    using LedgerSet::LedgerSet;
 
     // Accounts as "code name" pairs in class `zl`, with `parent` set from
     // the codes and a zero balance row in each of `years`.
