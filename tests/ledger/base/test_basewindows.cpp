@@ -619,16 +619,22 @@ private slots:
         QCOMPARE(w.ADOQuery1->asString(QStringLiteral("jhdmc")), QStringLiteral("贷"));
 
         int printed = -1;
-        QString key;
+        int templates = 0;
+        QString key, templateName;
         answers.answerExec([&](QDialog* d) {
             auto* form = static_cast<Tprintform*>(d);
             printed = form->RMDBDataSet1.rowCount();
+            templates = form->templates()->recordCount();
+            templateName = form->templates()->asString(QStringLiteral("reportname"));
             key = sys().print_form_key;
             return int(QDialog::Rejected);
         });
         w.BitBtn1->click();
         QCOMPARE(key, QStringLiteral("kmzddy"));
         QCOMPARE(printed, 3);
+        // Nothing designed yet: the built-in list prints.
+        QCOMPARE(templates, 1);
+        QCOMPARE(templateName, QStringLiteral("系统提供模板"));
         QCOMPARE(sys().print_param_count, 0);
         w.FormClose();
         formfactory::unregisterAll();
