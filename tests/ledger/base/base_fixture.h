@@ -10,9 +10,7 @@
 #include <QTest>
 
 // The value of a test's data column, read where it is compared.
-template <typename T>
-T fetched(const char* column)
-{
+template <typename T> T fetched(const char* column) {
     return *static_cast<T*>(QTest::qData(column, qMetaTypeId<T>()));
 }
 
@@ -22,8 +20,7 @@ public:
 
     // Accounts as "code name" pairs in class `zl`, with `parent` set from
     // the codes and a zero balance row in each of `years`.
-    void chart(const QStringList& accounts, int zl = 1, const QList<int>& years = {2024})
-    {
+    void chart(const QStringList& accounts, int zl = 1, const QList<int>& years = {2024}) {
         for (int i = 0; i + 1 < accounts.size(); i += 2)
             account(accounts[i], accounts[i + 1], zl, ledger::default_direction(zl));
         const ledger::CodeLevels levels(sys().code_len);
@@ -43,20 +40,17 @@ public:
                             {accounts[i], year});
     }
     // A voucher line naming the account, written directly.
-    void line(const QString& code, int year = 2024)
-    {
+    void line(const QString& code, int year = 2024) {
         conn().exec(QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje) "
                                    "values (?, 1, 1, 1, ?, 100, 0)"),
                     {year, code});
     }
     // Rows of `table` naming the account.
-    qint64 rows(const QString& table, const QString& code)
-    {
+    qint64 rows(const QString& table, const QString& code) {
         return count(QStringLiteral("select count(*) from %1 where itembm = ?").arg(table), {code});
     }
     // Makes every write of `what` ("insert", "update", "delete") on `table` fail.
-    void failOn(const QString& table, const QString& what)
-    {
+    void failOn(const QString& table, const QString& what) {
         conn().exec(QStringLiteral("create trigger fail_%1_%2 before %2 on %1 begin select raise(abort, "
                                    "'injected failure'); end")
                         .arg(table, what));
