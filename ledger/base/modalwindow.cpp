@@ -1,5 +1,6 @@
 #include "modalwindow.h"
 
+#include "errorbox.h"
 #include "syspublic.h"
 
 #include <QBoxLayout>
@@ -74,8 +75,10 @@ bool yesNoWarning(QWidget* parent, const QString& caption, const QString& text) 
 }
 
 void saveFailed(QWidget* parent, const db::Error& error) {
-    tell(parent, QString::fromLatin1(kProductName),
-         QStringLiteral("保存失败，数据未作修改。\n") + error.message(), dialogs::Icon::Critical);
+    // The program's error box, told first that the save was undone whole.
+    show_db_error(
+        db::Error(QStringLiteral("保存失败，数据未作修改。\n") + error.message(), error.nativeCode()),
+        parent);
 }
 
 } // namespace basemsg
