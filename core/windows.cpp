@@ -1,6 +1,7 @@
 #include "windows.h"
 
 #include "about.h"
+#include "basewindows.h"
 #include "calcu.h"
 #include "czyxx.h"
 #include "daohang.h"
@@ -30,6 +31,7 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("Tztxx"), [] { return new Tztxx; });
     formfactory::registerAction(QStringLiteral("MenuItem63"), [] { MenuItem63Click(); });
     formfactory::registerAction(QStringLiteral("MenuItem64"), [] { MenuItem64Click(); });
+    register_ledger_base_windows();
 
     registerDefaultTemplate(QStringLiteral("sjlog"), [] {
         return listTemplate(QStringLiteral("上机日志"),
