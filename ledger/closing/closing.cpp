@@ -102,7 +102,8 @@ MonthEndReview review(db::Connection& connection, const SysPublic& state, const 
     }
 
     // 3. The balance of every row of the year at the end of the month.
-    const QHash<QString, BalanceRow> rows = readBalanceRows(connection, year, QString(), QString());
+    // Every code is at least the empty text (a null one would bind as NULL).
+    const QHash<QString, BalanceRow> rows = readBalanceRows(connection, year, QStringLiteral(""), QString());
     QStringList codes = rows.keys();
     std::sort(codes.begin(), codes.end());
     const CodeLevels levels(state.code_len);
