@@ -1,5 +1,7 @@
 #include "balances.h"
 
+#include "accountcode.h"
+
 #include "linereader.h"
 
 #include <QSet>
@@ -207,15 +209,7 @@ PeriodTotals project_period_totals(db::Connection& connection, const QString& co
 }
 
 QString parentCode(const QString& code, const std::array<qint32, 6>& levelLengths) {
-    int sum = 0;
-    int previous = 0;
-    for (int k = 0; k < 6; ++k) {
-        previous = sum;
-        sum += levelLengths[std::size_t(k)];
-        if (sum == code.size() && sum > 0)
-            return k == 0 ? QString() : code.left(previous);
-    }
-    return QString();
+    return CodeLevels(levelLengths).parent(code);
 }
 
 Chart Chart::load(db::Connection& connection, const QString& where, const QVariantList& values,
