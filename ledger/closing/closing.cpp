@@ -56,9 +56,14 @@ ClosingChart readChart(db::Connection& connection)
     Reader r(connection, QStringLiteral("select itembm, zl, jhd, bmhs, xmhs from iteminfo order by itembm"), {});
     while (r.next()) {
         const QString code = r.text(0);
+        // A code that stands twice counts once, with its first attributes.
+        if (chart.entries.contains(code))
+            continue;
         chart.codes << code;
         chart.entries.insert(code, {r.integer(1), directionOfJhd(r.integer(2)), r.integer(3) == 1, r.integer(4) == 1});
     }
+    // The order every walk below relies on: a code's descendants follow it.
+    std::sort(chart.codes.begin(), chart.codes.end());
     return chart;
 }
 
@@ -147,12 +152,15 @@ QStringList leaves(const QStringList& sortedCodes)
     return out;
 }
 
+// The distinct codes of the statement's first column, sorted.
 QStringList readCodes(db::Connection& connection, const QString& sql)
 {
     QStringList out;
     Reader r(connection, sql, {});
     while (r.next())
         out << r.text(0);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

@@ -70,9 +70,10 @@ void yearEndSet(ClosingSet& set)
                                   {"wbncye", "10"}, {"wbjf5", "2"}});
     set.balanceRow("1221", 2024, {{"ncye", "100"}, {"jf12", "40"}, {"df12", "10"}});
     set.balanceRow("2001", 2024, {{"ncye", "1000"}, {"ljjf", "300"}, {"ljdf", "100"}, {"df6", "640"}, {"df12", "40"}});
-    for (const char* d : {"01", "0101", "0102", "02"})
+    // 03 has neither an opening balance nor a line; P1 stands twice in the list.
+    for (const char* d : {"01", "0101", "0102", "02", "03"})
         set.department(QLatin1String(d));
-    for (const char* p : {"P1", "P2", "P3"})
+    for (const char* p : {"P1", "P2", "P3", "P1"})
         set.project(QLatin1String(p));
     set.deptOpening(2024, "1221", "0101", "100");
     set.deptOpening(2024, "1221", "01", "5"); // a department with sub-departments carries nothing
