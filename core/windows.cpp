@@ -6,6 +6,7 @@
 #include "czyxx.h"
 #include "daohang.h"
 #include "formfactory.h"
+#include "fymjz.h"
 #include "login.h"
 #include "login1.h"
 #include "login2.h"
@@ -15,6 +16,7 @@
 #include "setbackup_ui.h"
 #include "sjlog.h"
 #include "ztxx.h"
+#include "ymjz.h"
 
 void register_windows()
 {
@@ -41,4 +43,6 @@ void register_windows()
                              {QStringLiteral("时间"), QStringLiteral("rq"), 450, QStringLiteral("yyyy-MM-dd hh:mm"),
                               report::HAlign::Center}});
     });
+    formfactory::registerWindow(QStringLiteral("Tymjz"), [] { return new Tymjz; });
+    formfactory::registerWindow(QStringLiteral("Tfymjz"), [] { return new Tfymjz; });
 }
