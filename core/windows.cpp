@@ -1,6 +1,7 @@
 #include "windows.h"
 
 #include "about.h"
+#include "bookwindows.h"
 #include "calcu.h"
 #include "daohang.h"
 #include "formfactory.h"
@@ -18,4 +19,5 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("Tlogin"), [] { return new Tlogin; });
     formfactory::registerWindow(QStringLiteral("Tlogin1"), [] { return new Tlogin1; });
     formfactory::registerWindow(QStringLiteral("Tlogin2"), [] { return new Tlogin2; });
+    register_book_windows();
 }
