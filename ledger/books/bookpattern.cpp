@@ -39,6 +39,23 @@ QWidget* findWindow(const QString& name) {
     return nullptr;
 }
 
+OnTopPause::OnTopPause(QWidget* window)
+    : m_window(window),
+      m_paused(window && window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint) {
+    if (!m_paused)
+        return;
+    // Changing the flags hides the window; show it again at once.
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    window->show();
+}
+
+OnTopPause::~OnTopPause() {
+    if (!m_paused || !m_window)
+        return;
+    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    m_window->show();
+}
+
 // --- the condition dialog ----------------------------------------------------
 
 BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* parent)
@@ -315,8 +332,13 @@ void BookWindow::BitBtn2Click() {
     const auto key = currentVoucher();
     if (!key)
         return;
+    bool modified = false;
+    {
+        const OnTopPause pause(this);
+        modified = openVoucher(*key);
+    }
     // A changed or deleted voucher must not stay offered by its old key.
-    if (openVoucher(*key))
+    if (modified)
         rebuild();
 }
 
@@ -328,6 +350,7 @@ void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     s.print_param_value[0] = Label4->text();
     s.print_param_name[1] = QStringLiteral("期间");
     s.print_param_value[1] = Label5->text();
+    const OnTopPause pause(this);
     print_dataset(rows);
 }
 

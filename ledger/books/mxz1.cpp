@@ -60,7 +60,10 @@ void Tmxz1::pickAccount(controls::ButtonEdit* field, controls::ButtonEdit* other
         return;
     SysPublic& s = sys();
     s.open_mode = 2; // pick any account, summary accounts too
-    dialogs::exec(chart);
+    {
+        const books::OnTopPause pause(this);
+        dialogs::exec(chart);
+    }
     const QString code = sys().return_text;
     if (code.isEmpty())
         return;

@@ -415,12 +415,14 @@ private slots:
         int mode = 0;
         QDialog* opened = nullptr;
         QString textOnEntry = "unread";
+        bool onTopDuringVisit = true;
         answers.answerExec([&](QDialog* d) {
             const SysPublic& s = sys();
             key = {s.voucher_year, s.voucher_month, s.voucher_no};
             mode = s.open_mode;
             opened = d;
             textOnEntry = s.return_text;
+            onTopDuringVisit = w->windowFlags() & Qt::WindowStaysOnTopHint;
             // The operator deletes the voucher in the form.
             set.conn().exec("delete from account where kjnf = 2026 and kjyf = 2 and pzbh = 1");
             sys().return_text = handedBack;
@@ -432,6 +434,10 @@ private slots:
         QCOMPARE(mode, 2);
         QCOMPARE(opened, form);
         QVERIFY(textOnEntry.isEmpty());
+        // The form is not hidden behind the book, which is on top again after.
+        QVERIFY(!onTopDuringVisit);
+        QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(w->isVisible());
         QCOMPARE(w->shownAccount(), QString("100101"));
         QCOMPARE(w->ComboBox1->currentIndex(), 1);
         QCOMPARE(shown(*w).contains("收款/1"), !rebuilt);
@@ -538,6 +544,35 @@ private slots:
         });
         d.dxButtonEdit2ButtonClick();
         QCOMPARE(d.dxButtonEdit2->text(), QString("100201"));
+    }
+
+    void theProgressBarStepsByTenOverTheAccounts() {
+        Books set;
+        Run run(set);
+        QList<int> steps;
+        connect(run.dialog.ProgressBar1, &QProgressBar::valueChanged, this, [&](int v) {
+            if (run.dialog.ProgressBar1->isVisible())
+                steps << v;
+        });
+        // Six accounts: k = 1, so the bar moves after every second one.
+        QVERIFY(run.ok("1001", "2001"));
+        QCOMPARE(steps, QList<int>({10, 20, 30}));
+        QVERIFY(run.dialog.ProgressBar1->isHidden());
+    }
+
+    void theMainMenuOpensOneDialogAndShowsItAgain() {
+        Books set;
+        register_book_windows();
+        Tmainform main;
+        main.runFunction("N86", false);
+        QCOMPARE(windowsNamed("mxz1"), 1);
+        auto* d = qobject_cast<Tmxz1*>(books::findWindow("mxz1"));
+        QVERIFY(d && d->isVisible());
+        d->BitBtn2Click();
+        main.runFunction("N86", false);
+        QCOMPARE(windowsNamed("mxz1"), 1);
+        QVERIFY(d->isVisible());
+        delete d;
     }
 
     void theMenuMakesTheDialogOnceByItsName() {
