@@ -38,8 +38,8 @@ controls::Column centred(controls::Column c) {
     return c;
 }
 
-controls::Column money(const QString& field, const QString& caption, int band = -1) {
-    return column(field, caption, 110, controls::ColumnKind::Currency, band);
+controls::Column money(const QString& field, const QString& caption, int band = -1, int width = 110) {
+    return column(field, caption, width, controls::ColumnKind::Currency, band);
 }
 
 } // namespace
@@ -102,14 +102,14 @@ void Tmxz::defineForeignGrid() {
     rate.displayFormat = QStringLiteral("#.######");
     rate.alignment = Qt::AlignRight | Qt::AlignVCenter;
     dxDBGrid2->addColumn(rate);
-    dxDBGrid2->addColumn(money(QStringLiteral("wbjf"), QStringLiteral("外币"), debit));
-    dxDBGrid2->addColumn(money(QStringLiteral("jfje"), QStringLiteral("本位币"), debit));
-    dxDBGrid2->addColumn(money(QStringLiteral("wbdf"), QStringLiteral("外币"), credit));
-    dxDBGrid2->addColumn(money(QStringLiteral("dfje"), QStringLiteral("本位币"), credit));
+    dxDBGrid2->addColumn(money(QStringLiteral("wbjf"), QStringLiteral("外币"), debit, 90));
+    dxDBGrid2->addColumn(money(QStringLiteral("jfje"), QStringLiteral("本位币"), debit, 90));
+    dxDBGrid2->addColumn(money(QStringLiteral("wbdf"), QStringLiteral("外币"), credit, 90));
+    dxDBGrid2->addColumn(money(QStringLiteral("dfje"), QStringLiteral("本位币"), credit, 90));
     dxDBGrid2->addColumn(
         centred(column(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, side)));
-    dxDBGrid2->addColumn(money(QStringLiteral("wbye"), QStringLiteral("外币"), balance));
-    dxDBGrid2->addColumn(money(QStringLiteral("ye"), QStringLiteral("余额"), balance));
+    dxDBGrid2->addColumn(money(QStringLiteral("wbye"), QStringLiteral("外币"), balance, 90));
+    dxDBGrid2->addColumn(money(QStringLiteral("ye"), QStringLiteral("余额"), balance, 90));
     dxDBGrid2->setBandsVisible(true);
 }
 
