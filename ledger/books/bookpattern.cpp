@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "dm1pas.h"
 #include "editors.h"
+#include "error.h"
 #include "formfactory.h"
 #include "main.h"
 #include "printservice.h"
@@ -339,7 +340,7 @@ void BookWindow::BitBtn2Click() {
     }
     // A changed or deleted voucher must not stay offered by its old key.
     if (modified)
-        rebuild();
+        guarded([this] { rebuild(); });
 }
 
 void BookWindow::printRows(db::Query* rows, const QString& formKey) {
@@ -357,7 +358,15 @@ void BookWindow::printRows(db::Query* rows, const QString& formKey) {
 void BookWindow::BitBtn3Click() {
     if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return;
-    printRows(ADOQuery1, printKey());
+    guarded([this] { printRows(ADOQuery1, printKey()); });
+}
+
+void BookWindow::guarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const db::Error& e) {
+        show_error(e.message());
+    }
 }
 
 void BookWindow::BitBtn5Click() {

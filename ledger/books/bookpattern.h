@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -146,6 +147,9 @@ protected:
     // Builds the book again with the conditions of its last run.
     virtual void rebuild() = 0;
     virtual QString printKey() const = 0;
+    // Runs work of a handler; a database error ends it with the error box,
+    // and what was shown before stays.
+    void guarded(const std::function<void()>& work);
     // The print request with the period parameters, then the print service.
     void printRows(db::Query* rows, const QString& formKey);
 

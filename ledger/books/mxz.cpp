@@ -69,8 +69,6 @@ Tmxz::Tmxz(db::Connection* connection, QWidget* parent)
     BitBtn4 = addButton(QStringLiteral("全部打印"));
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
-
-    ledger::openBookQuery(*ADOQuery1);
 }
 
 void Tmxz::defineAmountGrid() {
@@ -167,7 +165,7 @@ void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progre
 void Tmxz::ComboBox1Change() {
     const QString code = ComboBox1->currentData().toString();
     if (!code.isEmpty())
-        showAccount(code);
+        guarded([&] { showAccount(code); });
 }
 
 void Tmxz::showAccount(const QString& code) {
@@ -203,8 +201,10 @@ QString Tmxz::printKey() const {
 void Tmxz::BitBtn4Click() {
     if (m_rows.isEmpty())
         return;
-    db::Query all(&connection());
-    ledger::openBookQuery(all);
-    ledger::appendToQuery(all, m_rows);
-    printRows(&all, QStringLiteral("mxz1"));
+    guarded([this] {
+        db::Query all(&connection());
+        ledger::openBookQuery(all);
+        ledger::appendToQuery(all, m_rows);
+        printRows(&all, QStringLiteral("mxz1"));
+    });
 }

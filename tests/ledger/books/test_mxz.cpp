@@ -575,6 +575,20 @@ private slots:
         delete d;
     }
 
+    void aDatabaseErrorDuringTheRunIsShownAndTheDialogStays() {
+        Books set;
+        dialogs::ScriptedResponder answers;
+        Run run(set);
+        set.conn().exec("drop table account");
+        QVERIFY(run.ok("1001", "1002"));
+        QCOMPARE(answers.messages().size(), 1);
+        QCOMPARE(answers.messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY(!answers.messages().first().text.isEmpty());
+        QVERIFY(run.dialog.isVisible());
+        QVERIFY(run.dialog.ProgressBar1->isHidden());
+        QVERIFY(!Run::window()->isVisible());
+    }
+
     void theMenuMakesTheDialogOnceByItsName() {
         register_book_windows();
         QWidget* d = formfactory::create("Tmxz1");
