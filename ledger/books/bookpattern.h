@@ -108,7 +108,9 @@ public:
     // The year and period labels, also the print parameters.
     void setPeriodLabels(int year, int firstMonth, int lastMonth);
 
-    void BitBtn1Click(); // "查询条件"
+    // "查询条件": shows the condition dialog without waiting; a book whose
+    // dialog is modal shows it its own way.
+    virtual void BitBtn1Click();
     void BitBtn2Click(); // "显示凭证", also a double-click on a grid
     void BitBtn3Click(); // "打印预览"
     void BitBtn5Click(); // "返回"
