@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "basewindows.h"
+#include "bookwindows.h"
 #include "calcu.h"
 #include "czyxx.h"
 #include "daohang.h"
@@ -45,4 +46,5 @@ void register_windows()
     });
     formfactory::registerWindow(QStringLiteral("Tymjz"), [] { return new Tymjz; });
     formfactory::registerWindow(QStringLiteral("Tfymjz"), [] { return new Tfymjz; });
+    register_book_windows();
 }

@@ -1,0 +1,376 @@
+#include "bookpattern.h"
+
+#include "bookconditions.h"
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "dm1pas.h"
+#include "editors.h"
+#include "error.h"
+#include "formfactory.h"
+#include "main.h"
+#include "printservice.h"
+#include "query.h"
+#include "syspublic.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace books {
+
+namespace {
+// The year spin's design value: a dialog still holding it was never shown.
+constexpr int kUnsetYear = controls::SpinEdit::kFirstYear;
+} // namespace
+
+QWidget* findWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+OnTopPause::OnTopPause(QWidget* window)
+    : m_window(window),
+      m_paused(window && window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint) {
+    if (!m_paused)
+        return;
+    // Changing the flags hides the window; show it again at once.
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    window->show();
+}
+
+OnTopPause::~OnTopPause() {
+    if (!m_paused || !m_window)
+        return;
+    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    m_window->show();
+}
+
+// --- the condition dialog ----------------------------------------------------
+
+BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_check(check) {
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_conditions = new QFormLayout;
+    layout->addLayout(m_conditions);
+
+    dxSpinEdit1 = new controls::SpinEdit(this);
+    dxSpinEdit1->setObjectName(QStringLiteral("dxSpinEdit1"));
+    dxSpinEdit1->setYearRange();
+    dxSpinEdit1->setValue(kUnsetYear);
+    // The year moves by its arrows only.
+    if (auto* edit = dxSpinEdit1->findChild<QLineEdit*>())
+        edit->setReadOnly(true);
+    m_conditions->addRow(QStringLiteral("会计年度："), dxSpinEdit1);
+
+    auto* months = new QHBoxLayout;
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox3 = new QComboBox(this);
+    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
+    for (int m = 1; m <= 12; ++m) {
+        ComboBox2->addItem(QString::number(m));
+        ComboBox3->addItem(QString::number(m));
+    }
+    months->addWidget(ComboBox2);
+    months->addWidget(new QLabel(QStringLiteral("月  至"), this));
+    months->addWidget(ComboBox3);
+    months->addWidget(new QLabel(QStringLiteral("月"), this));
+    m_conditions->addRow(QStringLiteral("会计期间："), months);
+    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
+    connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { ComboBox3Change(); });
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    layout->addWidget(ProgressBar1);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    row->addWidget(BitBtn1);
+    row->addWidget(BitBtn2);
+    layout->addLayout(row);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+}
+
+int BookDialog::year() const {
+    return dxSpinEdit1->value();
+}
+int BookDialog::startMonth() const {
+    return ComboBox2->currentIndex() + 1;
+}
+int BookDialog::endMonth() const {
+    return ComboBox3->currentIndex() + 1;
+}
+
+void BookDialog::setPeriod(int year, int startMonth, int endMonth) {
+    dxSpinEdit1->setValue(year);
+    ComboBox2->setCurrentIndex(startMonth - 1);
+    ComboBox3->setCurrentIndex(endMonth - 1);
+}
+
+void BookDialog::ComboBox2Change() {
+    if (startMonth() > endMonth())
+        ComboBox3->setCurrentIndex(ComboBox2->currentIndex());
+}
+
+void BookDialog::ComboBox3Change() {
+    if (endMonth() < startMonth())
+        ComboBox2->setCurrentIndex(ComboBox3->currentIndex());
+}
+
+void BookDialog::FormShow() {
+    if (year() != kUnsetYear)
+        return;
+    const SysPublic& s = sys();
+    // The end first, so the start never passes it on the way.
+    dxSpinEdit1->setValue(s.cur_year);
+    ComboBox3->setCurrentIndex(qBound(1, int(s.cur_month), 12) - 1);
+    ComboBox2->setCurrentIndex(qBound(1, int(s.cur_month), 12) - 1);
+}
+
+void BookDialog::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+void BookDialog::BitBtn1Click() {
+    if (m_check == PeriodCheck::StartMonth) {
+        const QString refusal = ledger::checkStartPeriod(year(), startMonth());
+        if (!refusal.isEmpty()) {
+            show_info(refusal);
+            return;
+        }
+    }
+    if (build())
+        hide();
+}
+
+void BookDialog::BitBtn2Click() {
+    close();
+}
+
+void BookDialog::beginProgress() {
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+}
+
+void BookDialog::progress(int done, int total) {
+    const int at = ledger::progressAfter(done, total);
+    if (at != ProgressBar1->value()) {
+        ProgressBar1->setValue(at);
+        ProgressBar1->repaint();
+    }
+}
+
+void BookDialog::endProgress() {
+    ProgressBar1->hide();
+}
+
+// --- the voucher form --------------------------------------------------------
+
+bool openVoucher(const VoucherKey& key) {
+    auto* form = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kjpz")));
+    if (!form)
+        return false;
+    SysPublic& s = sys();
+    s.voucher_year = quint16(key.year);
+    s.voucher_month = quint16(key.month);
+    s.voucher_no = quint16(key.number);
+    s.return_text.clear();
+    s.open_mode = 2; // open a stored voucher
+    dialogs::exec(form);
+    return sys().return_text == kVoucherModified;
+}
+
+// --- the result window -------------------------------------------------------
+
+BookWindow::BookWindow(const QString& caption, const QString& conditionDialog, db::Connection* connection,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      m_connection(connection ? connection : &dm1->ADOConnection1), m_conditionDialog(conditionDialog) {
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ADOQuery1 = new db::Query(m_connection, this);
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    m_model = new db::DatasetModel(ADOQuery1, this);
+    m_model->setReadOnly(true);
+
+    auto* layout = new QVBoxLayout(this);
+    m_top = new QHBoxLayout;
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label5 = new QLabel(this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    m_top->addWidget(new QLabel(QStringLiteral("会计年度："), this));
+    m_top->addWidget(Label4);
+    m_top->addSpacing(24);
+    m_top->addWidget(new QLabel(QStringLiteral("期间："), this));
+    m_top->addWidget(Label5);
+    m_top->addSpacing(24);
+    layout->addLayout(m_top);
+    m_body = new QVBoxLayout;
+    layout->addLayout(m_body, 1);
+
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch(1);
+    BitBtn1 = new QPushButton(QStringLiteral("查询条件"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("显示凭证"), this);
+    BitBtn3 = new QPushButton(QStringLiteral("打印预览"), this);
+    BitBtn5 = new QPushButton(QStringLiteral("返回"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn5})
+        m_buttons->addWidget(b);
+    layout->addLayout(m_buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
+}
+
+BookWindow::~BookWindow() = default;
+
+QPushButton* BookWindow::addButton(const QString& caption) {
+    auto* b = new QPushButton(caption, this);
+    m_buttons->insertWidget(m_buttons->indexOf(BitBtn5), b);
+    return b;
+}
+
+controls::DBGrid* BookWindow::addGrid() {
+    auto* grid = new controls::DBGrid(this);
+    // The rows are the book's, never edited: an editable grid would also
+    // append blank rows on Down at the last one.
+    grid->setReadOnly(true);
+    grid->setRowColor([this](int row) { return rowColor(row); });
+    connect(grid, &controls::DBGrid::rowDoubleClicked, this, [this] { BitBtn2Click(); });
+    m_body->addWidget(grid, 1);
+    return grid;
+}
+
+void BookWindow::setPeriodLabels(int year, int firstMonth, int lastMonth) {
+    Label4->setText(ledger::yearLabel(year));
+    Label5->setText(ledger::periodLabel(firstMonth, lastMonth));
+}
+
+int BookWindow::hh(int) const {
+    return -1;
+}
+
+QColor BookWindow::shade(int hh) {
+    if (hh < 0)
+        return QColor();
+    return hh % 2 ? QToolTip::palette().color(QPalette::ToolTipBase) : QColor(Qt::white);
+}
+
+QColor BookWindow::rowColor(int row) const {
+    return shade(hh(row));
+}
+
+void BookWindow::place() {
+    if (!mainform)
+        return;
+    move(0, 50);
+    resize(mainform->width() - 8, mainform->height() - 58);
+}
+
+void BookWindow::showEvent(QShowEvent* event) {
+    place();
+    QWidget::showEvent(event);
+}
+
+void BookWindow::closeEvent(QCloseEvent* event) {
+    ADOQuery1->close();
+    QWidget::closeEvent(event);
+}
+
+void BookWindow::BitBtn1Click() {
+    if (QWidget* dialog = findWindow(m_conditionDialog)) {
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
+std::optional<VoucherKey> BookWindow::currentVoucher() const {
+    const db::Query& q = *ADOQuery1;
+    if (!q.isOpen() || q.isEmpty() || q.isNull(QStringLiteral("pzbh")) || q.isNull(QStringLiteral("kjyf")))
+        return std::nullopt;
+    return VoucherKey{q.asInt(QStringLiteral("kjnf")), q.asInt(QStringLiteral("kjyf")),
+                      q.asInt(QStringLiteral("pzbh"))};
+}
+
+void BookWindow::BitBtn2Click() {
+    const auto key = currentVoucher();
+    if (!key)
+        return;
+    bool modified = false;
+    {
+        const OnTopPause pause(this);
+        modified = openVoucher(*key);
+    }
+    // A changed or deleted voucher must not stay offered by its old key.
+    if (modified)
+        guarded([this] { rebuild(); });
+}
+
+void BookWindow::printRows(db::Query* rows, const QString& formKey) {
+    SysPublic& s = sys();
+    s.print_form_key = formKey;
+    s.print_param_count = 2;
+    s.print_param_name[0] = QStringLiteral("会计年度");
+    s.print_param_value[0] = Label4->text();
+    s.print_param_name[1] = QStringLiteral("期间");
+    s.print_param_value[1] = Label5->text();
+    const OnTopPause pause(this);
+    print_dataset(rows);
+}
+
+void BookWindow::BitBtn3Click() {
+    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
+        return;
+    guarded([this] { printRows(ADOQuery1, printKey()); });
+}
+
+void BookWindow::guarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const db::Error& e) {
+        show_error(e.message());
+    }
+}
+
+void BookWindow::BitBtn5Click() {
+    close();
+}
+
+} // namespace books

@@ -1,0 +1,189 @@
+#pragma once
+// The book pattern every book of the general ledger follows: a condition
+// dialog, made once and only hidden when closed, that checks the period and
+// builds the book; and a result window below the main window's tool area
+// that shows the book's rows, opens the voucher of a row, prints, and shows
+// the conditions again. A book derives both and adds its own conditions,
+// columns and buttons.
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace controls {
+class DBGrid;
+class SpinEdit;
+} // namespace controls
+namespace db {
+class Connection;
+class DatasetModel;
+class Query;
+} // namespace db
+
+namespace books {
+
+inline const QString kVoucherModified = QStringLiteral("pz_modified");
+
+// The condition dialog.
+class BookDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Books of the detail type refuse a start period outside the set's
+    // opening and current period; the others check their own.
+    enum class PeriodCheck { StartMonth, Own };
+
+    BookDialog(const QString& caption, PeriodCheck check, QWidget* parent = nullptr);
+
+    int year() const;
+    int startMonth() const;
+    int endMonth() const;
+    void setPeriod(int year, int startMonth, int endMonth);
+
+    void FormShow();
+    // "确定": the period check, then the book's own checks and build; the
+    // dialog hides once the book is built and stays as it is otherwise.
+    void BitBtn1Click();
+    void BitBtn2Click(); // "取消"
+
+    controls::SpinEdit* dxSpinEdit1 = nullptr;
+    QComboBox* ComboBox2 = nullptr; // start month
+    QComboBox* ComboBox3 = nullptr; // end month
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+protected:
+    // Rows of the book's own conditions go below the period.
+    QFormLayout* conditions() const { return m_conditions; }
+    // Builds the book; false (after its own message) leaves the dialog open.
+    virtual bool build() = 0;
+    // The progress bar after `done` of `total` accounts.
+    void progress(int done, int total);
+    void beginProgress();
+    void endProgress();
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ComboBox2Change();
+    void ComboBox3Change();
+
+    PeriodCheck m_check;
+    QFormLayout* m_conditions = nullptr;
+};
+
+struct VoucherKey {
+    int year = 0;
+    int month = 0;
+    int number = 0;
+};
+
+// Opens a voucher in the voucher form by its key and waits for it; true
+// when the form hands back that vouchers were changed. Nothing opens when
+// the form is not part of the program.
+bool openVoucher(const VoucherKey& key);
+
+// The result window.
+class BookWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The window reads on `connection` (the open set when none is given).
+    BookWindow(const QString& caption, const QString& conditionDialog, db::Connection* connection = nullptr,
+               QWidget* parent = nullptr);
+    ~BookWindow() override;
+
+    db::Connection& connection() const { return *m_connection; }
+
+    // The year and period labels, also the print parameters.
+    void setPeriodLabels(int year, int firstMonth, int lastMonth);
+
+    // "查询条件": shows the condition dialog without waiting; a book whose
+    // dialog is modal shows it its own way.
+    virtual void BitBtn1Click();
+    void BitBtn2Click(); // "显示凭证", also a double-click on a grid
+    void BitBtn3Click(); // "打印预览"
+    void BitBtn5Click(); // "返回"
+
+    // The shading ordinal of a shown row, -1 when the book shades nothing;
+    // and the colour it gives (invalid: the grid's own).
+    virtual int hh(int row) const;
+    QColor rowColor(int row) const;
+    static QColor shade(int hh);
+
+    // Where the window stands: at the left edge below the main window's
+    // tool area, as wide as the main window and as high as its client part.
+    void place();
+
+    QLabel* Label4 = nullptr; // year
+    QLabel* Label5 = nullptr; // period
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn5 = nullptr;
+    db::Query* ADOQuery1 = nullptr; // the rows shown, in memory only
+    db::DatasetModel* model() const { return m_model; }
+
+protected:
+    QHBoxLayout* topPanel() const { return m_top; }
+    QVBoxLayout* body() const { return m_body; }
+    QHBoxLayout* buttons() const { return m_buttons; }
+    // Adds a bottom button before "返回".
+    QPushButton* addButton(const QString& caption);
+    // A read-only grid on the shown rows, shaded by hh, opening the voucher
+    // of a row on a double-click.
+    controls::DBGrid* addGrid();
+
+    // The voucher of the current row; none for rows without a voucher number.
+    virtual std::optional<VoucherKey> currentVoucher() const;
+    // Builds the book again with the conditions of its last run.
+    virtual void rebuild() = 0;
+    virtual QString printKey() const = 0;
+    // Runs work of a handler; a database error ends it with the error box,
+    // and what was shown before stays.
+    void guarded(const std::function<void()>& work);
+    // The print request with the period parameters, then the print service.
+    void printRows(db::Query* rows, const QString& formKey);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    db::Connection* m_connection;
+    QString m_conditionDialog;
+    db::DatasetModel* m_model = nullptr;
+    QHBoxLayout* m_top = nullptr;
+    QVBoxLayout* m_body = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
+};
+
+// The modal windows of the rest of the program (the voucher form, the chart,
+// the print service) have no parent here; while one of them is up, a window
+// of ours that stays on top steps down, so the modal one is not hidden behind
+// it, and it stays on top again afterwards.
+class OnTopPause {
+public:
+    explicit OnTopPause(QWidget* window);
+    ~OnTopPause();
+    OnTopPause(const OnTopPause&) = delete;
+    OnTopPause& operator=(const OnTopPause&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_paused = false;
+};
+
+// The top-level window of that name, or nullptr.
+QWidget* findWindow(const QString& name);
+
+} // namespace books

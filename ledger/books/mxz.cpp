@@ -1,0 +1,210 @@
+#include "mxz.h"
+
+#include "accountcode.h"
+#include "bookconditions.h"
+#include "bookshading.h"
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "displayformat.h"
+#include "query.h"
+#include "syspublic.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+controls::Column column(const QString& field, const QString& caption, int width,
+                        controls::ColumnKind kind = controls::ColumnKind::Mask, int band = -1) {
+    controls::Column c;
+    c.kind = kind;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    c.readOnly = true;
+    c.band = band;
+    c.captionAlignment = Qt::AlignCenter;
+    if (kind == controls::ColumnKind::Currency) {
+        c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return c;
+}
+
+controls::Column centred(controls::Column c) {
+    c.alignment = Qt::AlignCenter;
+    return c;
+}
+
+controls::Column money(const QString& field, const QString& caption, int band = -1, int width = 110) {
+    return column(field, caption, width, controls::ColumnKind::Currency, band);
+}
+
+} // namespace
+
+Tmxz::Tmxz(db::Connection* connection, QWidget* parent)
+    : books::BookWindow(QStringLiteral("三栏明细帐"), QStringLiteral("mxz1"), connection, parent) {
+    topPanel()->addWidget(new QLabel(QStringLiteral("科目："), this));
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    topPanel()->addWidget(Label6, 1);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMaxVisibleItems(15);
+    ComboBox1->setMinimumContentsLength(24);
+    topPanel()->addWidget(ComboBox1);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+
+    dxDBGrid1 = addGrid();
+    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
+    defineAmountGrid();
+    dxDBGrid2 = addGrid();
+    dxDBGrid2->setObjectName(QStringLiteral("dxDBGrid2"));
+    defineForeignGrid();
+    dxDBGrid1->setModel(model());
+    dxDBGrid2->hide();
+
+    BitBtn4 = addButton(QStringLiteral("全部打印"));
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+}
+
+void Tmxz::defineAmountGrid() {
+    using controls::ColumnKind;
+    dxDBGrid1->addColumn(column(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date));
+    dxDBGrid1->addColumn(centred(column(QStringLiteral("pzbh"), QStringLiteral("凭证编号"), 70)));
+    dxDBGrid1->addColumn(column(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
+    dxDBGrid1->addColumn(column(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 120));
+    dxDBGrid1->addColumn(money(QStringLiteral("jfje"), QStringLiteral("借方金额")));
+    dxDBGrid1->addColumn(money(QStringLiteral("dfje"), QStringLiteral("贷方金额")));
+    dxDBGrid1->addColumn(centred(column(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40)));
+    dxDBGrid1->addColumn(money(QStringLiteral("ye"), QStringLiteral("余额")));
+}
+
+void Tmxz::defineForeignGrid() {
+    using controls::ColumnKind;
+    const int none = dxDBGrid2->addBand(QString());
+    const int debit = dxDBGrid2->addBand(QStringLiteral("借方金额"));
+    const int credit = dxDBGrid2->addBand(QStringLiteral("贷方金额"));
+    const int side = dxDBGrid2->addBand(QString());
+    const int balance = dxDBGrid2->addBand(QStringLiteral("余额"));
+    dxDBGrid2->addColumn(column(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date, none));
+    dxDBGrid2->addColumn(
+        centred(column(QStringLiteral("pzbh"), QStringLiteral("编号"), 50, ColumnKind::Mask, none)));
+    dxDBGrid2->addColumn(column(QStringLiteral("pzzy"), QStringLiteral("摘要"), 180, ColumnKind::Mask, none));
+    dxDBGrid2->addColumn(
+        column(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 100, ColumnKind::Mask, none));
+    controls::Column rate = column(QStringLiteral("hl"), QStringLiteral("汇率"), 70, ColumnKind::Mask, none);
+    rate.displayFormat = QStringLiteral("#.######");
+    rate.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    dxDBGrid2->addColumn(rate);
+    dxDBGrid2->addColumn(money(QStringLiteral("wbjf"), QStringLiteral("外币"), debit, 90));
+    dxDBGrid2->addColumn(money(QStringLiteral("jfje"), QStringLiteral("本位币"), debit, 90));
+    dxDBGrid2->addColumn(money(QStringLiteral("wbdf"), QStringLiteral("外币"), credit, 90));
+    dxDBGrid2->addColumn(money(QStringLiteral("dfje"), QStringLiteral("本位币"), credit, 90));
+    dxDBGrid2->addColumn(
+        centred(column(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, side)));
+    dxDBGrid2->addColumn(money(QStringLiteral("wbye"), QStringLiteral("外币"), balance, 90));
+    dxDBGrid2->addColumn(money(QStringLiteral("ye"), QStringLiteral("余额"), balance, 90));
+    dxDBGrid2->setBandsVisible(true);
+}
+
+controls::DBGrid* Tmxz::visibleGrid() const {
+    return m_conditions.foreignLayout ? dxDBGrid2 : dxDBGrid1;
+}
+
+void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progress) {
+    const QString before = m_shown;
+    m_conditions = conditions;
+
+    const std::vector<ledger::Account> accounts =
+        ledger::accountsInRange(connection(), conditions.startCode, conditions.endCode);
+    QStringList codes;
+    {
+        const QSignalBlocker quiet(ComboBox1);
+        ComboBox1->clear();
+        for (const ledger::Account& a : accounts) {
+            ComboBox1->addItem(a.code + QStringLiteral("-") + a.name, a.code);
+            codes << a.code;
+        }
+    }
+
+    m_rows.clear();
+    ledger::DetailOptions options;
+    options.year = conditions.year;
+    options.firstMonth = conditions.firstMonth;
+    options.lastMonth = conditions.lastMonth;
+    options.minPosted = conditions.includeUnposted ? 0 : 1;
+    options.expandContra = false;
+    options.showAlways = !conditions.hideWithoutLines;
+    ledger::LedgerEngine engine(connection(), sys().code_len);
+    engine.build_detail_ledger(m_rows, codes, options, progress);
+
+    controls::DBGrid* shown = visibleGrid();
+    controls::DBGrid* other = shown == dxDBGrid1 ? dxDBGrid2 : dxDBGrid1;
+    other->hide();
+    other->setModel(nullptr);
+    if (shown->model() != model())
+        shown->setModel(model());
+    shown->show();
+
+    setPeriodLabels(conditions.year, conditions.firstMonth, conditions.lastMonth);
+
+    int at = before.isEmpty() ? -1 : codes.indexOf(before);
+    if (at < 0)
+        at = codes.isEmpty() ? -1 : 0;
+    {
+        const QSignalBlocker quiet(ComboBox1);
+        ComboBox1->setCurrentIndex(at);
+    }
+    showAccount(at < 0 ? QString() : codes.at(at));
+}
+
+void Tmxz::ComboBox1Change() {
+    const QString code = ComboBox1->currentData().toString();
+    if (!code.isEmpty())
+        guarded([&] { showAccount(code); });
+}
+
+void Tmxz::showAccount(const QString& code) {
+    m_shown = code;
+    ledger::openBookQuery(*ADOQuery1);
+    m_hh.clear();
+    if (code.isEmpty()) {
+        Label6->clear();
+        return;
+    }
+    ledger::appendToQuery(*ADOQuery1, m_rows, code);
+    ADOQuery1->first();
+    const std::vector<int>& mine = m_rows.rowsOf(code);
+    m_hh = ledger::voucherOrdinals(m_rows, mine);
+    if (!mine.empty())
+        Label6->setText(m_rows.at(mine.front()).kmmc_long);
+    else
+        Label6->setText(ledger::account_full_name(ledger::CodeContext{connection(), sys()}, code));
+}
+
+int Tmxz::hh(int row) const {
+    return row >= 0 && row < int(m_hh.size()) ? m_hh[std::size_t(row)] : -1;
+}
+
+void Tmxz::rebuild() {
+    build(m_conditions);
+}
+
+QString Tmxz::printKey() const {
+    return QStringLiteral("mxz");
+}
+
+void Tmxz::BitBtn4Click() {
+    if (m_rows.isEmpty())
+        return;
+    guarded([this] {
+        db::Query all(&connection());
+        ledger::openBookQuery(all);
+        ledger::appendToQuery(all, m_rows);
+        printRows(&all, QStringLiteral("mxz1"));
+    });
+}

@@ -1,0 +1,108 @@
+#include "mxz1.h"
+
+#include "bookconditions.h"
+#include "dialogs.h"
+#include "editors.h"
+#include "error.h"
+#include "formfactory.h"
+#include "mxz.h"
+#include "syspublic.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+
+Tmxz1::Tmxz1(db::Connection* connection, QWidget* parent)
+    : books::BookDialog(QStringLiteral("明细帐条件"), PeriodCheck::StartMonth, parent),
+      m_connection(connection) {
+    dxButtonEdit1 = new controls::ButtonEdit(this);
+    dxButtonEdit1->setObjectName(QStringLiteral("dxButtonEdit1"));
+    dxButtonEdit2 = new controls::ButtonEdit(this);
+    dxButtonEdit2->setObjectName(QStringLiteral("dxButtonEdit2"));
+    conditions()->addRow(QStringLiteral("起始科目："), dxButtonEdit1);
+    conditions()->addRow(QStringLiteral("终止科目："), dxButtonEdit2);
+    connect(dxButtonEdit1, &controls::ButtonEdit::buttonClicked, this,
+            [this] { dxButtonEdit1ButtonClick(); });
+    connect(dxButtonEdit2, &controls::ButtonEdit::buttonClicked, this,
+            [this] { dxButtonEdit2ButtonClick(); });
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({QStringLiteral("金额式"), QStringLiteral("外币式")});
+    conditions()->addRow(QStringLiteral("帐页格式："), ComboBox1);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("包括未记帐凭证"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+    CheckBox2 = new QCheckBox(QStringLiteral("无发生不显示"), this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    conditions()->addRow(CheckBox1);
+    conditions()->addRow(CheckBox2);
+}
+
+MxzConditions Tmxz1::conditionsAsked() const {
+    MxzConditions c;
+    c.year = year();
+    c.firstMonth = startMonth();
+    c.lastMonth = endMonth();
+    c.startCode = dxButtonEdit1->text().trimmed();
+    c.endCode = dxButtonEdit2->text().trimmed();
+    c.foreignLayout = ComboBox1->currentText() == QStringLiteral("外币式");
+    c.includeUnposted = CheckBox1->isChecked();
+    c.hideWithoutLines = CheckBox2->isChecked();
+    return c;
+}
+
+void Tmxz1::pickAccount(controls::ButtonEdit* field, controls::ButtonEdit* other) {
+    // Until the chart of accounts is part of the program the range is typed.
+    auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
+    if (!chart)
+        return;
+    SysPublic& s = sys();
+    s.open_mode = 2; // pick any account, summary accounts too
+    {
+        const books::OnTopPause pause(this);
+        dialogs::exec(chart);
+    }
+    const QString code = sys().return_text;
+    if (code.isEmpty())
+        return;
+    field->setText(code);
+    if (other->text().isEmpty())
+        other->setText(code);
+}
+
+void Tmxz1::dxButtonEdit1ButtonClick() {
+    pickAccount(dxButtonEdit1, dxButtonEdit2);
+}
+void Tmxz1::dxButtonEdit2ButtonClick() {
+    pickAccount(dxButtonEdit2, dxButtonEdit1);
+}
+
+bool Tmxz1::build() {
+    const MxzConditions c = conditionsAsked();
+    const QString refusal = ledger::checkAccountRange(c.startCode, c.endCode);
+    if (!refusal.isEmpty()) {
+        show_info(refusal);
+        return false;
+    }
+    auto* window = qobject_cast<Tmxz*>(books::findWindow(QStringLiteral("mxz")));
+    if (!window) {
+        window = new Tmxz(m_connection);
+        window->setObjectName(QStringLiteral("mxz"));
+    }
+    beginProgress();
+    try {
+        window->build(c, [this](int done, int total) { progress(done, total); });
+    } catch (const db::Error& e) {
+        // The accounts built before stay in the window.
+        endProgress();
+        show_error(e.message());
+        return false;
+    }
+    endProgress();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
