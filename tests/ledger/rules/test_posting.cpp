@@ -1,0 +1,282 @@
+// Posting and un-posting on a real set: amounts into the account and every
+// ancestor, created rows, accumulation, refusals, roll-back, exact totals,
+// un-posting back to the former balances, and two desktops at once.
+
+#include "ledger_fixture.h"
+#include "posting.h"
+
+#include <QTest>
+#include <QThread>
+
+using namespace ledger;
+namespace pt = ledger::posting_text;
+
+namespace {
+
+const QDate kMarch(2024, 3, 10);
+
+// 4-2-2: 1002 > 100201 > 10020101; 2001 > 200101; 6601 has no balance row.
+void chart(LedgerSet& set, bool openYear = true)
+{
+    set.account(QStringLiteral("1002"), QStringLiteral("银行存款"));
+    set.account(QStringLiteral("100201"), QStringLiteral("工商银行"));
+    set.account(QStringLiteral("10020101"), QStringLiteral("总部户"));
+    set.account(QStringLiteral("100202"), QStringLiteral("建设银行"));
+    set.account(QStringLiteral("2001"), QStringLiteral("短期借款"), 2, 0);
+    set.account(QStringLiteral("200101"), QStringLiteral("银行借款"), 2, 0);
+    if (openYear)
+        set.openYear(2024);
+    set.account(QStringLiteral("6601"), QStringLiteral("销售费用"), 5, 1);
+}
+
+// A voucher saved by 李四 and reviewed by 王五.
+void reviewedVoucher(LedgerSet& set, std::initializer_list<VoucherLine> lines, const QDate& date = kMarch)
+{
+    const quint16 n = set.saveVoucherAs(QStringLiteral("李四"), date, lines);
+    QVERIFY(n > 0);
+    set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '王五' where kjnf = ? and kjyf = ? and pzbh = ?"),
+                    {date.year(), date.month(), n});
+}
+
+VoucherLine foreignLine(const char* code, const char* debit, const char* credit, const char* foreign)
+{
+    VoucherLine l = LedgerSet::line(QString::fromLatin1(code), debit, credit);
+    l.wbjf = *Money::parse(foreign);
+    l.hl = *Rate::parse("1");
+    return l;
+}
+
+qint64 monthColumnSum(LedgerSet& set, const QString& column)
+{
+    return set.count(QStringLiteral("select coalesce(sum(%1), 0) from accountcount a join iteminfo i on i.itembm = a.itembm "
+                                    "where a.kjnf = 2024 and i.kmjc = 1")
+                         .arg(column));
+}
+
+} // namespace
+
+class TestPosting : public QObject {
+    Q_OBJECT
+private slots:
+    void postsIntoEveryAncestor();
+    void missingBalanceRowIsCreated();
+    void twoRunsAccumulate();
+    void onlyReviewedLinesOfThePeriod();
+    void nothingToPost();
+    void ledgerNotOpen();
+    void failedBalanceWriteRollsBack();
+    void totalsAndUnpostingBack();
+    void unpostRefusals();
+    void unpostFailureRollsBack();
+    void twoConnectionsPostEachLineOnce();
+};
+
+void TestPosting::postsIntoEveryAncestor()
+{
+    LedgerSet set;
+    chart(set);
+    reviewedVoucher(set, {LedgerSet::line("10020101", "100.50", "0"), LedgerSet::line("200101", "0", "100.50")});
+    const PostingOutcome o = post_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::Done);
+    QCOMPARE(o.message, QStringLiteral("登帐成功    "));
+    QCOMPARE(o.caption, QStringLiteral("提示信息"));
+    QCOMPARE(o.lines, 2);
+    for (const char* code : {"10020101", "100201", "1002"}) {
+        QCOMPARE(set.balance(QString::fromLatin1(code), QStringLiteral("jf3")), 10050);
+        QCOMPARE(set.balance(QString::fromLatin1(code), QStringLiteral("df3")), 0);
+    }
+    for (const char* code : {"200101", "2001"})
+        QCOMPARE(set.balance(QString::fromLatin1(code), QStringLiteral("df3")), 10050);
+    // A sibling, another month: untouched.
+    QCOMPARE(set.balance(QStringLiteral("100202"), QStringLiteral("jf3")), 0);
+    QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf2")), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1 and jz = '张三' and fhbz = 1")), 2);
+}
+
+void TestPosting::missingBalanceRowIsCreated()
+{
+    LedgerSet set;
+    chart(set);
+    QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("jf3")), -1);
+    reviewedVoucher(set, {LedgerSet::line("6601", "30", "0"), LedgerSet::line("100202", "0", "30")});
+    QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
+    QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("jf3")), 3000);
+    QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("df3")), 0);
+    QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("jf2")), 0);
+    QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("ncye")), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where itembm = '6601'")), 1);
+}
+
+void TestPosting::twoRunsAccumulate()
+{
+    LedgerSet set;
+    chart(set);
+    reviewedVoucher(set, {LedgerSet::line("100202", "10", "0"), LedgerSet::line("200101", "0", "10")});
+    QCOMPARE(post_period(set.conn(), sys()).lines, 2);
+    reviewedVoucher(set, {LedgerSet::line("100202", "2.25", "0"), LedgerSet::line("200101", "0", "2.25")});
+    QCOMPARE(post_period(set.conn(), sys()).lines, 2);
+    QCOMPARE(set.balance(QStringLiteral("100202"), QStringLiteral("jf3")), 1225);
+    QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 1225);
+    QCOMPARE(set.balance(QStringLiteral("2001"), QStringLiteral("df3")), 1225);
+}
+
+void TestPosting::onlyReviewedLinesOfThePeriod()
+{
+    LedgerSet set;
+    chart(set);
+    reviewedVoucher(set, {LedgerSet::line("100202", "1", "0"), LedgerSet::line("200101", "0", "1")});
+    reviewedVoucher(set, {LedgerSet::line("100202", "7", "0"), LedgerSet::line("200101", "0", "7")}, QDate(2024, 4, 1));
+    set.saveVoucher(kMarch, {LedgerSet::line("100202", "5", "0"), LedgerSet::line("200101", "0", "5")});
+    QCOMPARE(post_period(set.conn(), sys()).lines, 2);
+    QCOMPARE(set.balance(QStringLiteral("100202"), QStringLiteral("jf3")), 100);
+    QCOMPARE(set.balance(QStringLiteral("100202"), QStringLiteral("jf4")), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 0")), 4);
+}
+
+void TestPosting::nothingToPost()
+{
+    LedgerSet set;
+    chart(set);
+    set.saveVoucher(kMarch, {LedgerSet::line("100202", "5", "0"), LedgerSet::line("200101", "0", "5")});
+    const PostingOutcome o = post_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::NothingToDo);
+    QVERIFY(o.message.isEmpty());
+}
+
+void TestPosting::ledgerNotOpen()
+{
+    LedgerSet set;
+    chart(set, false);
+    reviewedVoucher(set, {LedgerSet::line("100202", "1", "0"), LedgerSet::line("200101", "0", "1")});
+    const PostingOutcome o = post_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::LedgerNotOpen);
+    QCOMPARE(o.message, QStringLiteral("总帐没有打开"));
+    QCOMPARE(o.caption, QStringLiteral("错误信息"));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount")), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 0);
+}
+
+void TestPosting::failedBalanceWriteRollsBack()
+{
+    LedgerSet set;
+    chart(set);
+    reviewedVoucher(set, {LedgerSet::line("10020101", "8", "0"), LedgerSet::line("200101", "0", "8")});
+    // The level-1 row fails after its children were written.
+    set.conn().exec(QStringLiteral("create trigger fail_top before update on accountcount when old.itembm = '1002' "
+                                   "begin select raise(abort, 'injected'); end"));
+    const PostingOutcome o = post_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::Failed);
+    QCOMPARE(o.message, QStringLiteral("登帐失败"));
+    QCOMPARE(o.caption, QStringLiteral("错误信息"));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where jf3 <> 0 or df3 <> 0")), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 0);
+    set.conn().exec(QStringLiteral("drop trigger fail_top"));
+    QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
+    QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 800);
+}
+
+void TestPosting::totalsAndUnpostingBack()
+{
+    LedgerSet set;
+    chart(set);
+    // Earlier months' figures, which un-posting March must leave alone.
+    set.conn().exec(QStringLiteral("update accountcount set jf2 = 4400, df2 = 1100, ncye = 123456"));
+    reviewedVoucher(set, {foreignLine("10020101", "71.00", "0", "10"), LedgerSet::line("200101", "0", "71.00")});
+    reviewedVoucher(set, {LedgerSet::line("6601", "0.10", "0"), LedgerSet::line("6601", "0.20", "0"),
+                          foreignLine("100202", "0", "0.30", "0.04")});
+    reviewedVoucher(set, {LedgerSet::line("100202", "-5", "0"), LedgerSet::line("200101", "0", "-5")});
+    QCOMPARE(post_period(set.conn(), sys()).lines, 7);
+
+    const QString posted = QStringLiteral("select coalesce(sum(%1), 0) from account where jzbz = 1 and kjyf = 3");
+    QCOMPARE(monthColumnSum(set, QStringLiteral("jf3")), set.count(posted.arg(QStringLiteral("jfje"))));
+    QCOMPARE(monthColumnSum(set, QStringLiteral("df3")), set.count(posted.arg(QStringLiteral("dfje"))));
+    QCOMPARE(monthColumnSum(set, QStringLiteral("jf3")), 7100 + 30 - 500);
+    // Foreign amounts by the line's side: a debit line's into the foreign
+    // debit, a credit line's into the foreign credit.
+    QCOMPARE(monthColumnSum(set, QStringLiteral("wbjf3")), 1000);
+    QCOMPARE(monthColumnSum(set, QStringLiteral("wbdf3")), 4);
+    QCOMPARE(set.balance(QStringLiteral("100202"), QStringLiteral("wbdf3")), 4);
+    QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("wbjf3")), 1000);
+
+    const PostingOutcome o = unpost_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::Done);
+    QCOMPARE(o.message, QStringLiteral("反登帐成功    "));
+    QCOMPARE(o.lines, 7);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where jf3 <> 0 or df3 <> 0 or wbjf3 <> 0 "
+                                      "or wbdf3 <> 0")),
+             0);
+    // Rows created by posting stay, holding zeros.
+    QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("jf3")), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where jf2 = 4400 and df2 = 1100 "
+                                      "and ncye = 123456")),
+             6);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 0 and jz = '' and fhbz = 1")), 7);
+}
+
+void TestPosting::unpostRefusals()
+{
+    LedgerSet set;
+    chart(set, false);
+    PostingOutcome o = unpost_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::NothingToDo);
+    QCOMPARE(o.message, QStringLiteral("没有找到要反登帐的凭证    "));
+    QCOMPARE(o.caption, QStringLiteral("提示信息"));
+    reviewedVoucher(set, {LedgerSet::line("100202", "1", "0"), LedgerSet::line("200101", "0", "1")});
+    set.conn().exec(QStringLiteral("update account set jzbz = 1"));
+    o = unpost_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::LedgerNotOpen);
+    QCOMPARE(o.message, QStringLiteral("总帐没有打开"));
+    QVERIFY(!o.closeWindow);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 2);
+}
+
+void TestPosting::unpostFailureRollsBack()
+{
+    LedgerSet set;
+    chart(set);
+    reviewedVoucher(set, {LedgerSet::line("100202", "3", "0"), LedgerSet::line("200101", "0", "3")});
+    QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
+    set.conn().exec(QStringLiteral("create trigger fail_zero before update on accountcount when old.itembm = '2001' "
+                                   "begin select raise(abort, 'injected'); end"));
+    const PostingOutcome o = unpost_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::Failed);
+    QCOMPARE(o.message, QStringLiteral("登帐失败   "));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 2);
+    QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 300);
+}
+
+void TestPosting::twoConnectionsPostEachLineOnce()
+{
+    LedgerSet set;
+    chart(set);
+    set.conn().beginTransaction();
+    for (int n = 1; n <= 200; ++n)
+        for (int fl = 1; fl <= 2; ++fl)
+            set.conn().exec(QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, zd, fhbz, fh) "
+                                           "values (2024, 3, ?, ?, ?, ?, ?, '李四', 1, '王五')"),
+                            {n, fl, fl == 1 ? "10020101" : "200101", fl == 1 ? 100 : 0, fl == 1 ? 0 : 100});
+    set.conn().commit();
+    const QString cs = set.conn().connectionString();
+    const SysPublic state = sys();
+    PostingOutcome outcomes[2];
+    auto poster = [&](int which) {
+        db::Connection c(cs);
+        c.open();
+        outcomes[which] = post_period(c, state);
+    };
+    std::unique_ptr<QThread> a(QThread::create(poster, 0));
+    std::unique_ptr<QThread> b(QThread::create(poster, 1));
+    a->start();
+    b->start();
+    QVERIFY(a->wait(30000));
+    QVERIFY(b->wait(30000));
+    // One posts everything, the other finds nothing left; neither fails.
+    for (const PostingOutcome& o : outcomes)
+        QVERIFY(o.result == PostingOutcome::Done || o.result == PostingOutcome::NothingToDo);
+    QCOMPARE(outcomes[0].lines + outcomes[1].lines, 400);
+    QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 200 * 100);
+    QCOMPARE(set.balance(QStringLiteral("2001"), QStringLiteral("df3")), 200 * 100);
+}
+
+QTEST_GUILESS_MAIN(TestPosting)
+#include "test_posting.moc"
