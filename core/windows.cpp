@@ -5,6 +5,7 @@
 #include "daohang.h"
 #include "formfactory.h"
 #include "printform.h"
+#include "voucherwindows.h"
 
 void register_windows()
 {
@@ -12,4 +13,5 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("TAbout"), [] { return new TAbout; });
     formfactory::registerWindow(QStringLiteral("Tcalcu"), [] { return new Tcalcu; });
     formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
+    register_voucher_windows();
 }
