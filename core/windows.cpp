@@ -5,6 +5,7 @@
 #include "daohang.h"
 #include "formfactory.h"
 #include "printform.h"
+#include "reviewwindows.h"
 #include "voucherwindows.h"
 
 void register_windows()
@@ -14,4 +15,5 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("Tcalcu"), [] { return new Tcalcu; });
     formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
     register_voucher_windows();
+    register_review_windows();
 }

@@ -1,0 +1,162 @@
+#include "pzsh.h"
+
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "displayformat.h"
+#include "dm1pas.h"
+#include "formfactory.h"
+#include "printservice.h"
+#include "review.h"
+#include "syspublic.h"
+#include "voucherlist.h"
+#include "zw_kjpz.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFormKey = QStringLiteral("pzsh");
+
+// The list's statement; `id` names each line for the batch review.
+const QString kListSql = QStringLiteral(
+    "select id,kjnf,kjyf,pzbh,pzfl,rq,itembm,pzzy,jfje,dfje,fhbz,jzbz,wbjf,hl,total,linecount,zd,fh,jz,fjs  from account "
+    "where jzbz=0 and fhbz <= :fhbz and kjnf=:kjnf and kjyf=:kjyf  order by kjnf,kjyf,pzbh,pzfl ");
+
+} // namespace
+
+Tpzsh::Tpzsh(db::Connection* connection, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_connection(connection ? *connection : dm1->ADOConnection1)
+{
+    setObjectName(QStringLiteral("pzsh"));
+    setWindowTitle(QStringLiteral("凭证审核"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_list = new ledger::VoucherList(m_connection, kListSql, true, this);
+    m_list->query()->setParam(QStringLiteral("fhbz"), 1);
+    m_list->addColumns(true);
+
+    BitBtn1 = new QPushButton(QStringLiteral("批量审核"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("单张审核"), this);
+    BitBtn3 = new QPushButton(QStringLiteral("打印凭证"), this);
+    BitBtn4 = new QPushButton(QStringLiteral("查询条件"), this);
+    BitBtn5 = new QPushButton(QStringLiteral("返回"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list->grid(), 1);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &Tpzsh::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tpzsh::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &Tpzsh::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Tpzsh::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_list->grid(), &controls::DBGrid::rowDoubleClicked, this, [this] { BitBtn2Click(); });
+}
+
+Tpzsh::~Tpzsh() = default;
+
+controls::DBGrid* Tpzsh::grid() const { return m_list->grid(); }
+db::Query* Tpzsh::lines() const { return m_list->query(); }
+
+void Tpzsh::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tpzsh::FormShow()
+{
+    ledger::VoucherList::placeBelowToolArea(this);
+    m_list->readChart();
+}
+
+void Tpzsh::closeEvent(QCloseEvent* event)
+{
+    m_list->close();
+    // Freed later; from now on the menu makes a new one.
+    setObjectName(QString());
+    QWidget::closeEvent(event);
+}
+
+void Tpzsh::openMonth(int year, int month, bool unreviewedOnly)
+{
+    m_list->query()->setParam(QStringLiteral("fhbz"), unreviewedOnly ? 0 : 1);
+    m_list->open(year, month);
+}
+
+void Tpzsh::BitBtn1Click()
+{
+    if (m_list->isEmpty())
+        return;
+    db::Query* q = m_list->query();
+    QList<qint64> ids;
+    ids.reserve(q->recordCount());
+    for (int row = 0, field = q->fieldIndex(QStringLiteral("id")); row < q->recordCount(); ++row)
+        ids << q->valueAt(row, field).toLongLong();
+    ledger::ReviewOutcome outcome;
+    try {
+        outcome = ledger::batch_review(m_connection, sys(), ids);
+    } catch (const db::Error& e) {
+        // Nothing was written; the list shows the lines as they are.
+        m_list->reread();
+        // The error box every uncaught database error reaches.
+        dialogs::message({this, QString::fromLatin1(kProductName), e.message(), dialogs::Icon::Critical,
+                          {dialogs::Button::Ok}, dialogs::Button::Ok});
+        return;
+    }
+    m_list->reread();
+    if (!outcome.message.isEmpty())
+        show_info(outcome.message);
+}
+
+void Tpzsh::BitBtn2Click() { m_list->openVoucher(Tzw_kjpz::voucher_mode_review); }
+
+void Tpzsh::BitBtn3Click()
+{
+    SysPublic& s = sys();
+    s.print_form_key = kFormKey;
+    s.print_param_count = 0;
+    print_dataset(m_list->query());
+}
+
+void Tpzsh::BitBtn4Click()
+{
+    QDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("pzsh1"))
+            dialog = qobject_cast<QDialog*>(w);
+    if (!dialog)
+        dialog = qobject_cast<QDialog*>(formfactory::create(QStringLiteral("Tpzsh1")));
+    if (dialog)
+        dialogs::exec(dialog);
+}
+
+void registerReviewListTemplate()
+{
+    registerDefaultTemplate(kFormKey, [] {
+        const QString money = QString::fromLatin1(kMoneyDisplayFormat);
+        const auto left = report::HAlign::Left;
+        const auto right = report::HAlign::Right;
+        return listTemplate(QStringLiteral("凭证审核"),
+                            {{QStringLiteral("日期"), QStringLiteral("rq"), 220, QStringLiteral("yyyy-MM-dd"), left},
+                             {QStringLiteral("凭证号"), QStringLiteral("pzbh"), 140, QString(), left},
+                             {QStringLiteral("科目编码"), QStringLiteral("itembm"), 220, QString(), left},
+                             {QStringLiteral("科目名称"), QStringLiteral("kmmc"), 420, QString(), left},
+                             {QStringLiteral("摘要"), QStringLiteral("pzzy"), 420, QString(), left},
+                             {QStringLiteral("借方金额"), QStringLiteral("jfje"), 260, money, right},
+                             {QStringLiteral("贷方金额"), QStringLiteral("dfje"), 260, money, right},
+                             {QStringLiteral("制单"), QStringLiteral("zd"), 160, QString(), left}},
+                            true);
+    });
+}
