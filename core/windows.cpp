@@ -4,6 +4,9 @@
 #include "calcu.h"
 #include "daohang.h"
 #include "formfactory.h"
+#include "login.h"
+#include "login1.h"
+#include "login2.h"
 #include "printform.h"
 #include "reviewwindows.h"
 #include "voucherwindows.h"
@@ -14,6 +17,9 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("TAbout"), [] { return new TAbout; });
     formfactory::registerWindow(QStringLiteral("Tcalcu"), [] { return new Tcalcu; });
     formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
+    formfactory::registerWindow(QStringLiteral("Tlogin"), [] { return new Tlogin; });
+    formfactory::registerWindow(QStringLiteral("Tlogin1"), [] { return new Tlogin1; });
+    formfactory::registerWindow(QStringLiteral("Tlogin2"), [] { return new Tlogin2; });
     register_voucher_windows();
     register_review_windows();
 }
