@@ -2,18 +2,12 @@
 
 #include "dbgrid.h"
 #include "dialogs.h"
-#include "dm1pas.h"
 #include "posting.h"
 #include "syspublic.h"
-#include "voucherlist.h"
 #include "zw_kjpz.h"
 
-#include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -31,57 +25,24 @@ void showPostingOutcome(QWidget* parent, const ledger::PostingOutcome& outcome)
 }
 
 Tpzjz::Tpzjz(db::Connection* connection, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_connection(connection ? *connection : dm1->ADOConnection1)
+    : VoucherListWindow(connection, QStringLiteral("pzjz"), QStringLiteral("凭证记帐"), kListSql, false, false, parent)
 {
-    setObjectName(QStringLiteral("pzjz"));
-    setWindowTitle(QStringLiteral("凭证记帐"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    m_list = new ledger::VoucherList(m_connection, kListSql, false, this);
-    m_list->addColumns(false);
     Label1 = new QLabel(QStringLiteral("以下是当前会计月份复核过未登帐的凭证："), this);
-    BitBtn1 = new QPushButton(QStringLiteral("登帐"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("显示凭证"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("返回"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3})
-        buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(m_list->grid(), 1);
-    layout->addLayout(buttons);
-
+    const QList<QPushButton*> b =
+        layOut(Label1, {QStringLiteral("登帐"), QStringLiteral("显示凭证"), QStringLiteral("返回")});
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
+    BitBtn3 = b[2];
     connect(BitBtn1, &QPushButton::clicked, this, &Tpzjz::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tpzjz::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_list->grid(), &controls::DBGrid::rowDoubleClicked, this, [this] { BitBtn2Click(); });
-}
-
-Tpzjz::~Tpzjz() = default;
-
-controls::DBGrid* Tpzjz::grid() const { return m_list->grid(); }
-db::Query* Tpzjz::lines() const { return m_list->query(); }
-
-void Tpzjz::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    connect(grid(), &controls::DBGrid::rowDoubleClicked, this, [this] { BitBtn2Click(); });
 }
 
 void Tpzjz::FormShow()
 {
-    ledger::VoucherList::placeBelowToolArea(this);
-    m_list->readChart();
+    VoucherListWindow::FormShow();
     m_list->open(sys().cur_year, sys().cur_month);
-}
-
-void Tpzjz::closeEvent(QCloseEvent* event)
-{
-    m_list->close();
-    setObjectName(QString());
-    QWidget::closeEvent(event);
 }
 
 void Tpzjz::BitBtn1Click()

@@ -3,49 +3,28 @@
 // current period and 登帐, which posts them into the month's balances.
 // One instance, freed on close.
 
-#include <QWidget>
+#include "voucherlist.h"
 
 class QLabel;
-class QPushButton;
 
-namespace controls {
-class DBGrid;
-}
-namespace db {
-class Connection;
-class Query;
-}
 namespace ledger {
-class VoucherList;
 struct PostingOutcome;
 }
 
-class Tpzjz : public QWidget {
+class Tpzjz : public ledger::VoucherListWindow {
     Q_OBJECT
 public:
     // On the open set's connection (dm1->ADOConnection1 when none is given).
     explicit Tpzjz(db::Connection* connection = nullptr, QWidget* parent = nullptr);
-    ~Tpzjz() override;
-
-    controls::DBGrid* grid() const;
-    db::Query* lines() const;
 
     QLabel* Label1 = nullptr;
     QPushButton* BitBtn1 = nullptr; // 登帐
     QPushButton* BitBtn2 = nullptr; // 显示凭证
     QPushButton* BitBtn3 = nullptr; // 返回
 
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click(); // 登帐
     void BitBtn2Click(); // 显示凭证
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    db::Connection& m_connection;
-    ledger::VoucherList* m_list = nullptr;
 };
 
 // The outcome of posting or un-posting in its plain box: OK button, warning

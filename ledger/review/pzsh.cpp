@@ -3,22 +3,14 @@
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "displayformat.h"
-#include "dm1pas.h"
 #include "formfactory.h"
 #include "printservice.h"
 #include "review.h"
 #include "syspublic.h"
-#include "voucherlist.h"
 #include "zw_kjpz.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QDialog>
-#include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -32,61 +24,23 @@ const QString kListSql = QStringLiteral(
 } // namespace
 
 Tpzsh::Tpzsh(db::Connection* connection, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_connection(connection ? *connection : dm1->ADOConnection1)
+    : VoucherListWindow(connection, QStringLiteral("pzsh"), QStringLiteral("凭证审核"), kListSql, true, true, parent)
 {
-    setObjectName(QStringLiteral("pzsh"));
-    setWindowTitle(QStringLiteral("凭证审核"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    m_list = new ledger::VoucherList(m_connection, kListSql, true, this);
     m_list->query()->setParam(QStringLiteral("fhbz"), 1);
-    m_list->addColumns(true);
-
-    BitBtn1 = new QPushButton(QStringLiteral("批量审核"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("单张审核"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("打印凭证"), this);
-    BitBtn4 = new QPushButton(QStringLiteral("查询条件"), this);
-    BitBtn5 = new QPushButton(QStringLiteral("返回"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5})
-        buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list->grid(), 1);
-    layout->addLayout(buttons);
-
+    const QList<QPushButton*> b = layOut(nullptr, {QStringLiteral("批量审核"), QStringLiteral("单张审核"),
+                                                   QStringLiteral("打印凭证"), QStringLiteral("查询条件"),
+                                                   QStringLiteral("返回")});
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
+    BitBtn3 = b[2];
+    BitBtn4 = b[3];
+    BitBtn5 = b[4];
     connect(BitBtn1, &QPushButton::clicked, this, &Tpzsh::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tpzsh::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tpzsh::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Tpzsh::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_list->grid(), &controls::DBGrid::rowDoubleClicked, this, [this] { BitBtn2Click(); });
-}
-
-Tpzsh::~Tpzsh() = default;
-
-controls::DBGrid* Tpzsh::grid() const { return m_list->grid(); }
-db::Query* Tpzsh::lines() const { return m_list->query(); }
-
-void Tpzsh::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void Tpzsh::FormShow()
-{
-    ledger::VoucherList::placeBelowToolArea(this);
-    m_list->readChart();
-}
-
-void Tpzsh::closeEvent(QCloseEvent* event)
-{
-    m_list->close();
-    // Freed later; from now on the menu makes a new one.
-    setObjectName(QString());
-    QWidget::closeEvent(event);
+    connect(grid(), &controls::DBGrid::rowDoubleClicked, this, [this] { BitBtn2Click(); });
 }
 
 void Tpzsh::openMonth(int year, int month, bool unreviewedOnly)
@@ -132,10 +86,7 @@ void Tpzsh::BitBtn3Click()
 
 void Tpzsh::BitBtn4Click()
 {
-    QDialog* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("pzsh1"))
-            dialog = qobject_cast<QDialog*>(w);
+    auto* dialog = qobject_cast<QDialog*>(ledger::VoucherList::findWindow(QStringLiteral("pzsh1")));
     if (!dialog)
         dialog = qobject_cast<QDialog*>(formfactory::create(QStringLiteral("Tpzsh1")));
     if (dialog)

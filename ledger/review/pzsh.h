@@ -3,34 +3,17 @@
 // one go (批量审核) or one voucher at a time in the voucher form (单张审核),
 // printed under the form key "pzsh". One instance, freed on close.
 
-#include <QWidget>
+#include "voucherlist.h"
 
-class QPushButton;
-
-namespace controls {
-class DBGrid;
-}
-namespace db {
-class Connection;
-class Query;
-}
-namespace ledger {
-class VoucherList;
-}
-
-class Tpzsh : public QWidget {
+class Tpzsh : public ledger::VoucherListWindow {
     Q_OBJECT
 public:
     // On the open set's connection (dm1->ADOConnection1 when none is given).
     explicit Tpzsh(db::Connection* connection = nullptr, QWidget* parent = nullptr);
-    ~Tpzsh() override;
 
     // The lines of (year, month) not posted yet: only the unreviewed ones
     // when `unreviewedOnly`, else the reviewed ones as well.
     void openMonth(int year, int month, bool unreviewedOnly);
-
-    controls::DBGrid* grid() const;
-    db::Query* lines() const;
 
     QPushButton* BitBtn1 = nullptr; // 批量审核
     QPushButton* BitBtn2 = nullptr; // 单张审核
@@ -38,19 +21,10 @@ public:
     QPushButton* BitBtn4 = nullptr; // 查询条件
     QPushButton* BitBtn5 = nullptr; // 返回
 
-    void FormShow();
     void BitBtn1Click(); // 批量审核
     void BitBtn2Click(); // 单张审核
     void BitBtn3Click(); // 打印凭证
     void BitBtn4Click(); // 查询条件
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    db::Connection& m_connection;
-    ledger::VoucherList* m_list = nullptr;
 };
 
 // The built-in template of the review list's print.

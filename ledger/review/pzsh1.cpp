@@ -5,7 +5,6 @@
 #include "review.h"
 #include "syspublic.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -91,10 +90,7 @@ void Tpzsh1::BitBtn1Click()
         show_info(ledger::review_text::monthBeforeOpening);
         return;
     }
-    Tpzsh* list = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("pzsh"))
-            list = qobject_cast<Tpzsh*>(w);
+    auto* list = qobject_cast<Tpzsh*>(ledger::VoucherList::findWindow(QStringLiteral("pzsh")));
     if (!list)
         list = qobject_cast<Tpzsh*>(formfactory::create(QStringLiteral("Tpzsh")));
     if (!list)

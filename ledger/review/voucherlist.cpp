@@ -9,10 +9,17 @@
 #include "syspublic.h"
 #include "voucher.h"
 
+#include "dm1pas.h"
+
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QPalette>
+#include <QPushButton>
+#include <QShowEvent>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 namespace ledger {
 
@@ -139,6 +146,62 @@ void VoucherList::placeBelowToolArea(QWidget* window)
             return;
         }
     }
+}
+
+QWidget* VoucherList::findWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+VoucherListWindow::VoucherListWindow(db::Connection* connection, const QString& name, const QString& title,
+                                     const QString& sql, bool decorated, bool withPreparer, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_connection(connection ? *connection : dm1->ADOConnection1)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_list = new VoucherList(m_connection, sql, decorated, this);
+    m_list->addColumns(withPreparer);
+}
+
+QList<QPushButton*> VoucherListWindow::layOut(QWidget* top, const QStringList& captions)
+{
+    QList<QPushButton*> made;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (const QString& caption : captions) {
+        made << new QPushButton(caption, this);
+        buttons->addWidget(made.back());
+    }
+    auto* layout = new QVBoxLayout(this);
+    if (top)
+        layout->addWidget(top);
+    layout->addWidget(m_list->grid(), 1);
+    layout->addLayout(buttons);
+    return made;
+}
+
+void VoucherListWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void VoucherListWindow::FormShow()
+{
+    VoucherList::placeBelowToolArea(this);
+    m_list->readChart();
+}
+
+void VoucherListWindow::closeEvent(QCloseEvent* event)
+{
+    m_list->close();
+    setObjectName(QString());
+    QWidget::closeEvent(event);
 }
 
 } // namespace ledger

@@ -9,8 +9,11 @@
 #include "query.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
@@ -21,7 +24,7 @@ namespace db {
 class DatasetModel;
 }
 
-class QWidget;
+class QPushButton;
 
 namespace ledger {
 
@@ -55,6 +58,8 @@ public:
     // Places a list window as the books do: below the main window's tool
     // area, as wide as the main window.
     static void placeBelowToolArea(QWidget* window);
+    // The application's top-level window of that name, or nullptr.
+    static QWidget* findWindow(const QString& name);
 
     // The grid's columns: date, number, reviewed, posted, account code and
     // name, summary, debit, credit, and the preparer when `withPreparer`.
@@ -67,6 +72,31 @@ private:
     controls::DBGrid* m_grid = nullptr;
     QHash<QString, QString> m_names;
     bool m_decorated = false;
+};
+
+// A list window over a VoucherList: non-modal, on top, freed on close.
+// Showing places it below the main window's tool area and reads the chart
+// copy; closing closes the lines and gives up the window's name at once, so
+// the menu makes a new one while this one waits to be freed.
+class VoucherListWindow : public QWidget {
+    Q_OBJECT
+public:
+    controls::DBGrid* grid() const { return m_list->grid(); }
+    db::Query* lines() const { return m_list->query(); }
+
+protected:
+    // On the open set's connection (dm1->ADOConnection1 when none is given).
+    VoucherListWindow(db::Connection* connection, const QString& name, const QString& title, const QString& sql,
+                      bool decorated, bool withPreparer, QWidget* parent);
+    // The grid under `top` (when given) and a row of buttons made from `captions`.
+    QList<QPushButton*> layOut(QWidget* top, const QStringList& captions);
+    virtual void FormShow();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    db::Connection& m_connection;
+    VoucherList* m_list = nullptr;
 };
 
 } // namespace ledger
