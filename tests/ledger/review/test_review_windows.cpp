@@ -125,6 +125,8 @@ private slots:
     void batchReviewOfOwnVouchersChangesNothing();
     void batchReviewReviewsOthersAndKeepsReviewers();
     void singleReviewOpensTheFormAndFindsTheVoucherAgain();
+    void singleReviewRefusalsLeaveTheList_data();
+    void singleReviewRefusalsLeaveTheList();
     void printUsesTheListKeyAndItsTemplate();
     void unreviewFromTheMenu();
     void unreviewOfAPostedMonthChangesNothing();
@@ -328,6 +330,44 @@ void TestReviewWindows::singleReviewOpensTheFormAndFindsTheVoucherAgain()
     list->openMonth(2024, 4, false);
     list->BitBtn2Click();
     QCOMPARE(answers.execCount(), 1);
+}
+
+void TestReviewWindows::singleReviewRefusalsLeaveTheList_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<bool>("reviewed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("own voucher") << true << false << QStringLiteral("复核、制单不能是同一个人   ");
+    QTest::newRow("reviewed before") << false << true << QStringLiteral("该凭证已经复核过   ");
+}
+
+void TestReviewWindows::singleReviewRefusalsLeaveTheList()
+{
+    QFETCH(bool, own);
+    QFETCH(bool, reviewed);
+    QFETCH(QString, message);
+    LedgerSet set;
+    chart(set);
+    Windows windows;
+    dialogs::ScriptedResponder answers;
+    voucherBy(set, QStringLiteral("李四"));
+    const quint16 n = voucherBy(set, own ? sys().operator_name : QStringLiteral("李四"));
+    if (reviewed)
+        markReviewed(set, n);
+    Tpzsh* list = openMarch();
+    list->grid()->setCurrentCell(3, 0);
+    answers.answerExec([](QDialog* d) {
+        auto* form = qobject_cast<Tzw_kjpz*>(d);
+        form->show();
+        form->reviewClick();
+        form->hide();
+        return int(QDialog::Rejected);
+    });
+    list->BitBtn2Click();
+    QCOMPARE(answers.messageTexts(), QStringList{message});
+    QCOMPARE(sys().return_text, QString());
+    QCOMPARE(list->lines()->recNo(), 4); // not read again
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fh = '张三'")), 0);
 }
 
 void TestReviewWindows::printUsesTheListKeyAndItsTemplate()
