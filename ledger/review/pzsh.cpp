@@ -100,7 +100,7 @@ void registerReviewListTemplate()
         const auto left = report::HAlign::Left;
         const auto right = report::HAlign::Right;
         return listTemplate(QStringLiteral("凭证审核"),
-                            {{QStringLiteral("日期"), QStringLiteral("rq"), 220, QStringLiteral("yyyy-MM-dd"), left},
+                            {{QStringLiteral("日期"), QStringLiteral("rq_date"), 220, QStringLiteral("yyyy-MM-dd"), left},
                              {QStringLiteral("凭证号"), QStringLiteral("pzbh"), 140, QString(), left},
                              {QStringLiteral("科目编码"), QStringLiteral("itembm"), 220, QString(), left},
                              {QStringLiteral("科目名称"), QStringLiteral("kmmc"), 420, QString(), left},

@@ -33,6 +33,10 @@ VoucherList::VoucherList(db::Connection& connection, const QString& sql, bool de
     m_query->addCalculatedField(QStringLiteral("kmmc"), [this](const db::Query& q) -> QVariant {
         return m_names.value(q.asString(QStringLiteral("itembm")));
     });
+    // The engine may hand the date back as text with a time; the grid's date
+    // column shows a date.
+    m_query->addCalculatedField(QStringLiteral("rq_date"),
+                                [](const db::Query& q) -> QVariant { return q.asDate(QStringLiteral("rq")); });
     m_model = new db::DatasetModel(m_query.get(), this);
     m_grid = new controls::DBGrid(gridParent);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -74,7 +78,7 @@ void VoucherList::addColumns(bool withPreparer)
     };
     add(ColumnKind::Mask, "kjnf", QStringLiteral("年"), 40, false);
     add(ColumnKind::Mask, "kjyf", QStringLiteral("月"), 30, false);
-    add(ColumnKind::Date, "rq", QStringLiteral("日期"), 80);
+    add(ColumnKind::Date, "rq_date", QStringLiteral("日期"), 80);
     add(ColumnKind::Mask, "pzbh", QStringLiteral("凭证号"), 50);
     add(ColumnKind::Check, "fhbz", QStringLiteral("审核"), 40);
     add(ColumnKind::Check, "jzbz", QStringLiteral("登帐"), 40);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 
 using namespace ledger;
@@ -230,6 +231,10 @@ void TestReviewWindows::listShowsTheMonthsUnpostedLines()
     QCOMPARE(column(list->lines(), QStringLiteral("kmmc")).mid(0, 2),
              (QStringList{QStringLiteral("银行存款/工商银行"), QStringLiteral("短期借款/银行借款")}));
     QCOMPARE(list->grid()->columnOfField(QStringLiteral("zd")) >= 0, true);
+    // The date shows as a date whatever the engine hands back.
+    QTableView* view = list->grid()->view();
+    QCOMPARE(view->model()->index(0, list->grid()->columnOfField(QStringLiteral("rq_date"))).data().toString(),
+             QStringLiteral("2024-03-10"));
     QVERIFY(!list->grid()->column(list->grid()->columnOfField(QStringLiteral("kjnf"))).visible);
     QVERIFY(list->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(list->windowFlags() & Qt::WindowStaysOnTopHint);
