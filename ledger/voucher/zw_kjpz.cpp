@@ -710,8 +710,9 @@ void Tzw_kjpz::newClick()
 
 void Tzw_kjpz::saveClick()
 {
-    if (delete_false_row() && is_pz_modified())
-        save_pz();
+    // A refusal leaves the focus where its check put it.
+    if (delete_false_row() && is_pz_modified() && !save_pz())
+        return;
     focusGrid();
 }
 
