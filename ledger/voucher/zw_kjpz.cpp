@@ -84,7 +84,11 @@ QToolButton* Tzw_kjpz::addTool(const QString& text, const QString& hint, void (T
     b->setToolTip(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QToolButton::clicked, this, handler);
+    connect(b, &QToolButton::clicked, this, [this, handler] {
+        // The buttons take no focus, so a cell may still be in typing.
+        commitTyping();
+        (this->*handler)();
+    });
     m_buttons.insert(text, b);
     return b;
 }
@@ -351,10 +355,19 @@ void Tzw_kjpz::FormClose()
 {
     // What was not saved is dropped with the lists.
     m_amount->stopTyping();
-    m_amount->hide();
+    hideAmountEditor();
     m_departments.clear();
     m_projects.clear();
     m_cashFlow.clear();
+}
+
+void Tzw_kjpz::commitTyping()
+{
+    if (m_amount->isTyping())
+        leaveAmountEditor(0, Qt::NoModifier, true);
+    // Taking the focus from a cell editor stores its text and closes it.
+    if (m_grid->isEditing())
+        m_grid->view()->setFocus();
 }
 
 void Tzw_kjpz::showHeader()
@@ -971,6 +984,8 @@ void Tzw_kjpz::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled)
         return;
     }
     *handled = true;
+    m_amountRow = row;
+    m_amountDebit = column == gridColumn(VoucherLineModel::Jfje);
     placeAmountEditor();
     m_amount->setColors(m_grid->view()->palette().base().color(), m_grid->view()->palette().text().color());
     m_amount->startTyping(first);
@@ -981,18 +996,17 @@ void Tzw_kjpz::leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool 
     if (!m_amount->isTyping())
         return;
     m_amount->stopTyping();
+    m_grid->view()->setFocus();
     const int row = m_model->currentRow();
     const int column = m_grid->currentColumn();
-    if (commit && row >= 0 && onAmountColumn()) {
+    // Into the cell where the typing started, wherever the cursor is now.
+    if (const VoucherLine* l = m_model->line(m_amountRow); commit && l) {
         const std::optional<Money> typed = m_amount->amount();
-        if (typed) {
-            const VoucherLineModel::Field f =
-                column == gridColumn(VoucherLineModel::Jfje) ? VoucherLineModel::Jfje : VoucherLineModel::Dfje;
-            const VoucherLine* l = m_model->line(row);
-            if ((f == VoucherLineModel::Jfje ? l->jfje : l->dfje) != *typed)
-                m_model->setData(m_model->index(row, f), QVariant::fromValue(*typed));
-        }
+        const VoucherLineModel::Field f = m_amountDebit ? VoucherLineModel::Jfje : VoucherLineModel::Dfje;
+        if (typed && (m_amountDebit ? l->jfje : l->dfje) != *typed)
+            m_model->setData(m_model->index(m_amountRow, f), QVariant::fromValue(*typed));
     }
+    m_amountRow = -1;
     sumfoor();
     m_amount->setColors(m_grid->view()->palette().highlight().color(),
                         m_grid->view()->palette().highlightedText().color());
@@ -1028,18 +1042,27 @@ void Tzw_kjpz::onCellMoved()
     placeAmountEditor();
 }
 
+void Tzw_kjpz::hideAmountEditor()
+{
+    // Hiding the focused editor would hand the focus on (and move the
+    // grid's cursor); the grid takes it back first.
+    if (m_amount->hasFocus())
+        m_grid->view()->setFocus();
+    m_amount->hide();
+}
+
 void Tzw_kjpz::placeAmountEditor()
 {
     if (!onAmountColumn()) {
         if (!m_amount->isTyping())
-            m_amount->hide();
+            hideAmountEditor();
         return;
     }
     const int row = m_model->currentRow();
     const int column = m_grid->currentColumn();
     const QRect cell = m_grid->view()->visualRect(m_grid->view()->currentIndex());
     if (!cell.isValid()) {
-        m_amount->hide();
+        hideAmountEditor();
         return;
     }
     m_amount->setGeometry(cell.left() + 1, cell.top() + 1, cell.width() - 1, cell.height() - 1);

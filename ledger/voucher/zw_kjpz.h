@@ -108,6 +108,8 @@ private:
     void buildWindow();
     void buildGrid();
     QToolButton* addTool(const QString& text, const QString& hint, void (Tzw_kjpz::*handler)());
+    // What is being typed in a cell or the amount editor goes into the line.
+    void commitTyping();
     // Header widgets <-> the voucher.
     void showHeader();
     void takeHeader();
@@ -140,6 +142,7 @@ private:
     void onButton(int row, int column);
     void onCellMoved();
     void placeAmountEditor();
+    void hideAmountEditor();
     void leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool commit);
     bool onAmountColumn() const;
 
@@ -161,6 +164,9 @@ private:
     int m_formMode = voucher_mode_new;
     int m_lastCell = -1;
     int m_accountCheckRow = -1;
+    // The cell the amount editor is typing into.
+    int m_amountRow = -1;
+    bool m_amountDebit = true;
     bool m_headerGuard = false;
     bool m_exitChecked = false;
 };

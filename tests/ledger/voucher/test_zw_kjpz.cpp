@@ -142,6 +142,7 @@ private slots:
     void browsingAsksBeforeLeavingAChangedVoucher_data();
     void browsingAsksBeforeLeavingAChangedVoucher();
     void exitAsksOnlyWhenSomethingIsTyped();
+    void textStillBeingTypedIsSavedByAButton();
     void failedSaveKeepsTheLinesAndTellsTheOperator();
     void refusedSaveShowsTheLineAndWritesNothing();
     void othersVoucherRefusesAddingLines();
@@ -566,6 +567,30 @@ void TestZwKjpz::exitAsksOnlyWhenSomethingIsTyped()
     f.click(QStringLiteral("退出"));
     QVERIFY(f.form.isVisible());
     QCOMPARE(f.answers.messageTexts().last(), vt::unbalanced);
+}
+
+void TestZwKjpz::textStillBeingTypedIsSavedByAButton()
+{
+    FormFixture f;
+    f.open();
+    f.lines({"1001,5,0,a", "2001,0,0,b"});
+    f.grid()->setCurrentCell(1, f.col(VoucherLineModel::Dfje));
+    FormFixture::type(QStringLiteral("5"));
+    QVERIFY(f.form.amountEdit()->isTyping());
+    f.grid()->setCurrentCell(0, f.col(VoucherLineModel::Pzzy));
+    QCOMPARE(f.form.voucher().lines[1].dfje, Money::fromUnits(5));
+    QCOMPARE(f.grid()->currentColumn(), f.col(VoucherLineModel::Pzzy));
+    f.grid()->view()->edit(f.grid()->view()->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    FormFixture::type(QStringLiteral("收款"));
+    QCOMPARE(f.grid()->currentColumn(), f.col(VoucherLineModel::Pzzy));
+    QCOMPARE(f.grid()->editorText(), QStringLiteral("收款"));
+    f.click(QStringLiteral("保存(&S)"));
+    QCOMPARE(f.answers.messageTexts(), QStringList());
+    QCOMPARE(f.rows(QStringLiteral("pzzy = '收款' and jfje = 500")), 1);
+    QCOMPARE(f.rows(QStringLiteral("dfje = 500")), 1);
 }
 
 void TestZwKjpz::failedSaveKeepsTheLinesAndTellsTheOperator()
