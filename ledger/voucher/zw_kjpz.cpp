@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using ledger::VoucherLine;
 using ledger::VoucherLineModel;
 using ledger::VoucherOutcome;
@@ -454,6 +456,11 @@ bool Tzw_kjpz::delete_false_row()
     return remain;
 }
 
+bool Tzw_kjpz::hasAccountLine() const
+{
+    return std::any_of(m_voucher.lines.begin(), m_voucher.lines.end(), [](const VoucherLine& l) { return !l.isBlank(); });
+}
+
 bool Tzw_kjpz::is_xjkmpz() const
 {
     for (const VoucherLine& l : m_voucher.lines)
@@ -662,10 +669,7 @@ void Tzw_kjpz::balanceClick()
 
 void Tzw_kjpz::splitClick()
 {
-    bool anyAccount = false;
-    for (const VoucherLine& l : m_voucher.lines)
-        anyAccount = anyAccount || !l.isBlank();
-    if (!anyAccount)
+    if (!hasAccountLine())
         return;
     if (is_pz_modified()) {
         dialogs::MessageRequest r;
@@ -731,10 +735,7 @@ void Tzw_kjpz::saveClick()
 
 void Tzw_kjpz::printClick()
 {
-    bool anyAccount = false;
-    for (const VoucherLine& l : m_voucher.lines)
-        anyAccount = anyAccount || !l.isBlank();
-    if (!anyAccount)
+    if (!hasAccountLine())
         return;
     if (is_pz_modified()) {
         show_info(kPrintSaveFirst);

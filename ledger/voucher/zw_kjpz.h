@@ -134,6 +134,8 @@ private:
     bool saveBeforeLeaving(bool ask, const QString& question);
     void browse(ledger::Voucher::SearchKind kind);
     std::optional<ledger::VoucherOutcome> othersRefusal() const;
+    // Some line has an account (printing and splitting need one).
+    bool hasAccountLine() const;
 
     // Grid events.
     void onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled);
