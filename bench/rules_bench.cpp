@@ -1,7 +1,7 @@
 // Times the voucher rules on the embedded engine: saving a 1,000-line voucher
 // and opening it again, and posting a month of 10,000 reviewed lines over 500
 // detail accounts of four levels.
-// Run: build/bin/rules_bench
+// Run: build/benchbin/rules_bench
 
 #include "connection.h"
 #include "dialect.h"

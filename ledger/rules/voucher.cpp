@@ -64,6 +64,28 @@ std::optional<quint16> numberWhere(db::Connection& c, const QString& aggregate, 
 
 } // namespace
 
+VoucherOutcome VoucherOutcome::success(bool written)
+{
+    VoucherOutcome o;
+    o.written = written;
+    return o;
+}
+
+VoucherOutcome VoucherOutcome::refused(const QString& text, VoucherFocus focus, int line)
+{
+    VoucherOutcome o;
+    o.ok = false;
+    o.message = text;
+    o.focus = focus;
+    o.line = line;
+    return o;
+}
+
+QString voucher_text::lineMessage(int line, const QString& text)
+{
+    return QStringLiteral("第") + QString::number(line) + text;
+}
+
 Voucher::Voucher(db::Connection& connection, SysPublic& state) : m_connection(connection), m_sys(state) {}
 
 bool Voucher::inOrAfterCurrentPeriod(const QDate& date) const
@@ -153,6 +175,12 @@ bool Voucher::load(const VoucherKey& key)
     m_state = Stored;
     m_linesRemoved = false;
     return true;
+}
+
+bool Voucher::is_pz_modified(bool linesEdited) const
+{
+    return m_state == New || m_linesRemoved || linesEdited || header.number != m_loadedKey.pzbh
+        || header.attachments != m_loadedAttachments || header.date != m_loadedDate;
 }
 
 void Voucher::removeLine(int index)

@@ -60,21 +60,8 @@ struct VoucherOutcome {
     int line = 0;       // 1-based line the message is about, 0 for the header
     bool written = false; // something was written to the database
 
-    static VoucherOutcome success(bool written = false)
-    {
-        VoucherOutcome o;
-        o.written = written;
-        return o;
-    }
-    static VoucherOutcome refused(const QString& text, VoucherFocus focus = VoucherFocus::None, int line = 0)
-    {
-        VoucherOutcome o;
-        o.ok = false;
-        o.message = text;
-        o.focus = focus;
-        o.line = line;
-        return o;
-    }
+    static VoucherOutcome success(bool written = false);
+    static VoucherOutcome refused(const QString& text, VoucherFocus focus = VoucherFocus::None, int line = 0);
 };
 
 // Asked with the question text; true means Yes.
@@ -118,6 +105,10 @@ public:
     // no lines (the voucher is then left as it was).
     bool load(const VoucherKey& key);
 
+    // Anything to save: a new voucher always, a stored one when a stored line
+    // was removed, `linesEdited` (the form's own pending line changes), or
+    // the header's number, date or attachments differ from the loaded ones.
+    bool is_pz_modified(bool linesEdited) const;
     // Removes a line (a stored one sets the lines-removed flag).
     void removeLine(int index);
     // Drops the lines without account; false when no line is left.
@@ -199,17 +190,17 @@ inline const QString reviewedOrPosted = QStringLiteral("已复核或登帐的凭
 inline const QString numberUsed = QStringLiteral("凭证号已使用,请修改凭证号 ");
 inline const QString deleteReviewedOrPosted = QStringLiteral("已复核或登帐的凭证不能删除 ");
 inline const QString confirmDelete = QStringLiteral("是否删除当前凭证? ");
-inline const QString saveFailed = QStringLiteral("凭证保存失败，请重新保存   ");
-inline const QString deleteFailed = QStringLiteral("凭证删除失败   ");
+inline const QString saveFailed = QStringLiteral("凭证保存失败，请重新保存");
+inline const QString deleteFailed = QStringLiteral("凭证删除失败");
 inline const QString modified = QStringLiteral("pz_modified");
 // Review in the form.
 inline const QString reviewSaveFirst = QStringLiteral("修改保存后再复核   ");
 inline const QString reviewPosted = QStringLiteral("该凭证已经登帐   ");
 inline const QString reviewDone = QStringLiteral("该凭证已经复核过   ");
 inline const QString reviewOwn = QStringLiteral("复核、制单不能是同一个人   ");
-inline const QString reviewFailed = QStringLiteral("凭证复核失败   ");
+inline const QString reviewFailed = QStringLiteral("凭证复核失败");
 // "第" N and the line text.
-inline QString lineMessage(int line, const QString& text) { return QStringLiteral("第") + QString::number(line) + text; }
+QString lineMessage(int line, const QString& text);
 } // namespace voucher_text
 
 } // namespace ledger

@@ -47,6 +47,7 @@ private slots:
     void ownVouchersWithTheOption();
     void reviewedLinesKeepTheirReviewer();
     void staleListCannotHalfReview();
+    void failedBatchReviewRollsBack();
     void unreviewCurrentPeriod();
     void unreviewAllPosted();
     void unreviewFailureChangesNothing();
@@ -133,6 +134,20 @@ void TestReview::staleListCannotHalfReview()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fh = '王五' and pzbh = ?"), {posted}), 2);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and pzbh = ?"), {resaved}), 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fh = '张三' and pzbh = ?"), {untouched}), 2);
+}
+
+void TestReview::failedBatchReviewRollsBack()
+{
+    LedgerSet set;
+    chart(set);
+    voucherBy(set, QStringLiteral("李四"));
+    const quint16 second = voucherBy(set, QStringLiteral("李四"));
+    set.conn().exec(QStringLiteral("create trigger fail_review before update on account when old.pzbh = %1 "
+                                   "begin select raise(abort, 'injected'); end")
+                        .arg(second));
+    QVERIFY_THROWS_EXCEPTION(db::Error, batch_review(set.conn(), sys(), reviewList(set)));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1")), 0);
+    QVERIFY(!set.conn().inTransaction());
 }
 
 void TestReview::unreviewCurrentPeriod()

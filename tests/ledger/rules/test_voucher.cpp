@@ -18,11 +18,11 @@ namespace {
 const QDate kMarch(2024, 3, 15);
 
 // "code,debit,credit,summary" per line.
-std::vector<VoucherLine> linesOf(const QStringList& specs)
+std::vector<VoucherLine> linesOf(const QStringList& rows)
 {
     std::vector<VoucherLine> out;
-    for (const QString& spec : specs) {
-        const QStringList p = spec.split(QLatin1Char(','));
+    for (const QString& row : rows) {
+        const QStringList p = row.split(QLatin1Char(','));
         VoucherLine l;
         l.itembm = p.value(0);
         l.jfje = Money::parse(p.value(1)).value_or(Money());
@@ -153,6 +153,8 @@ void TestVoucher::onlyBlankLinesIsNothingToSave()
     Voucher v(set.conn());
     v.startNew();
     QCOMPARE(v.lines.size(), size_t(10));
+    // A new voucher counts as modified, yet ten blank lines are nothing to save.
+    QVERIFY(v.is_pz_modified(false));
     const VoucherOutcome o = v.save_pz(yes);
     QVERIFY(o.ok);
     QVERIFY(!o.written);
@@ -506,11 +508,18 @@ void TestVoucher::removedStoredLineIsNoted()
     storedVoucher(set, QStringLiteral("张三"), 1);
     Voucher v(set.conn());
     QVERIFY(v.load({2024, 3, 1}));
+    QVERIFY(!v.is_pz_modified(false));
+    QVERIFY(v.is_pz_modified(true));
     v.lines.push_back(VoucherLine());
     v.removeLine(2);
     QVERIFY(!v.linesRemoved());
+    QVERIFY(!v.is_pz_modified(false));
+    v.header.attachments = 2;
+    QVERIFY(v.is_pz_modified(false));
+    v.header.attachments = 0;
     v.removeLine(0);
     QVERIFY(v.linesRemoved());
+    QVERIFY(v.is_pz_modified(false));
     v.lines.push_back(LedgerSet::line("1002", "100", "0"));
     QVERIFY(v.save_pz(yes).ok);
     QVERIFY(!v.linesRemoved());
@@ -563,6 +572,14 @@ void TestVoucher::deleteRefusals()
     QVERIFY(v.load({2024, 3, 2}));
     QCOMPARE(v.delete_pz(yes).message, QStringLiteral("已复核或登帐的凭证不能删除 "));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 4);
+    // A failing delete removes nothing and says so.
+    set.conn().exec(QStringLiteral("update account set fhbz = 0, jzbz = 0"));
+    set.conn().exec(QStringLiteral("create trigger fail_delete before delete on account when old.pzfl = 2 "
+                                   "begin select raise(abort, 'injected'); end"));
+    QVERIFY(v.load({2024, 3, 2}));
+    QCOMPARE(v.delete_pz(yes).message, vt::deleteFailed);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 4);
+    QCOMPARE(v.loadedKey(), (VoucherKey{2024, 3, 2}));
 }
 
 void TestVoucher::reviewInForm()

@@ -1,0 +1,43 @@
+#include "program.h"
+
+#include "dm1pas.h"
+#include "face.h"
+#include "formfactory.h"
+#include "main.h"
+#include "syspublic.h"
+#include "windows.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <memory>
+
+int run_kestrel()
+{
+    register_windows();
+
+    Tmainform main;
+    auto face = std::make_unique<Tface>();
+    face->show();
+    face->repaint();
+    QApplication::processEvents();
+
+    formfactory::create(QStringLiteral("Tdaohang"));
+    Tdm1 dm;
+    formfactory::createAutoWindows();
+
+    face.reset();
+    QApplication::setApplicationName(QString::fromLatin1(kProductName));
+    // Without a window manager (a bare X server) maximising does nothing, so
+    // the window is given the screen's size first.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        main.setGeometry(screen->availableGeometry());
+    main.showMaximized();
+    const int rc = QApplication::exec();
+    // The long-lived windows go before the data module they read from.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &main && !w->parentWidget())
+            w->deleteLater();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return rc;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The program body of kestrel, shared by the program and its start-up
+// benchmark: the long-lived windows are made behind the splash picture, then
+// the message loop shows the main window, whose first show starts the login.
+// Needs a QApplication; returns when the main window has closed.
+int run_kestrel();
