@@ -44,6 +44,17 @@ std::optional<report::Template> defaultTemplate(const QString& formKey)
     return (*it)();
 }
 
+namespace {
+report::Band band(report::BandType type, int height, bool stretch = false)
+{
+    report::Band b;
+    b.type = type;
+    b.height = height;
+    b.stretch = stretch;
+    return b;
+}
+} // namespace
+
 report::Template listTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape)
 {
     using namespace report;
@@ -51,7 +62,7 @@ report::Template listTemplate(const QString& title, const QList<ListColumn>& col
     t.page.landscape = landscape;
     const int width = t.page.contentWidth();
 
-    Band head{BandType::PageHeader, 180, false, {}, false, {}};
+    Band head = band(BandType::PageHeader, 180);
     Item caption;
     caption.rect = QRect(0, 0, width, 90);
     caption.text = title;
@@ -70,8 +81,8 @@ report::Template listTemplate(const QString& title, const QList<ListColumn>& col
     head.items << printed;
     t.bands << head;
 
-    Band colHead{BandType::ColumnHeader, 70, false, {}, false, {}};
-    Band data{BandType::MasterData, 60, true, {}, false, {}};
+    Band colHead = band(BandType::ColumnHeader, 70);
+    Band data = band(BandType::MasterData, 60, true);
     int x = 0;
     for (const ListColumn& c : columns) {
         Item h;
@@ -95,7 +106,7 @@ report::Template listTemplate(const QString& title, const QList<ListColumn>& col
     }
     t.bands << colHead << data;
 
-    Band foot{BandType::PageFooter, 60, false, {}, false, {}};
+    Band foot = band(BandType::PageFooter, 60);
     Item page;
     page.rect = QRect(0, 0, width, 60);
     page.text = QStringLiteral("第 [PAGE#] 页 / 共 [TOTALPAGES] 页");

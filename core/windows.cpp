@@ -1,6 +1,7 @@
 #include "windows.h"
 
 #include "about.h"
+#include "basewindows.h"
 #include "calcu.h"
 #include "daohang.h"
 #include "formfactory.h"
@@ -13,5 +14,6 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("TAbout"), [] { return new TAbout; });
     formfactory::registerWindow(QStringLiteral("Tcalcu"), [] { return new Tcalcu; });
     formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
+    register_ledger_base_windows();
     register_voucher_windows();
 }

@@ -22,8 +22,7 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-void errorExit(j_common_ptr cinfo)
-{
+void errorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
     std::longjmp(err->jump, 1);
@@ -38,8 +37,7 @@ struct RawImage {
 };
 
 // Returns 0 on success, 1 on a libjpeg error (message filled), 2 when too large.
-int decodeRaw(const unsigned char* data, unsigned long size, RawImage* out, char* message)
-{
+int decodeRaw(const unsigned char* data, unsigned long size, RawImage* out, char* message) {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -64,8 +62,8 @@ int decodeRaw(const unsigned char* data, unsigned long size, RawImage* out, char
         cinfo.out_color_space = JCS_CMYK;
     else
         cinfo.out_color_space = JCS_RGB;
-    if (qint64(cinfo.image_width) * qint64(cinfo.image_height) > kMaxPixels || cinfo.image_width == 0
-        || cinfo.image_height == 0) {
+    if (qint64(cinfo.image_width) * qint64(cinfo.image_height) > kMaxPixels || cinfo.image_width == 0 ||
+        cinfo.image_height == 0) {
         jpeg_destroy_decompress(&cinfo);
         return 2;
     }
@@ -116,8 +114,7 @@ int decodeRaw(const unsigned char* data, unsigned long size, RawImage* out, char
 
 // rgb: width*height*3 bytes. Returns 0 on success, output malloc'd by libjpeg.
 int encodeRaw(const unsigned char* rgb, int width, int height, int quality, unsigned char** outBuf,
-              unsigned long* outSize, char* message)
-{
+              unsigned long* outSize, char* message) {
     jpeg_compress_struct cinfo;
     ErrorManager err;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -144,7 +141,8 @@ int encodeRaw(const unsigned char* rgb, int width, int height, int quality, unsi
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {const_cast<unsigned char*>(rgb + size_t(cinfo.next_scanline) * size_t(width) * 3)};
+        JSAMPROW rows[1] = {
+            const_cast<unsigned char*>(rgb + size_t(cinfo.next_scanline) * size_t(width) * 3)};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -152,21 +150,18 @@ int encodeRaw(const unsigned char* rgb, int width, int height, int quality, unsi
     return 0;
 }
 
-void setError(QString* error, const QString& text)
-{
+void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
 
 } // namespace
 
-bool looksLikeJpeg(const QByteArray& data)
-{
+bool looksLikeJpeg(const QByteArray& data) {
     return data.size() >= 3 && uchar(data[0]) == 0xff && uchar(data[1]) == 0xd8 && uchar(data[2]) == 0xff;
 }
 
-std::optional<QImage> decode(const QByteArray& data, QString* error)
-{
+std::optional<QImage> decode(const QByteArray& data, QString* error) {
     if (!looksLikeJpeg(data)) {
         setError(error, QStringLiteral("not a JPEG file"));
         return std::nullopt;
@@ -190,8 +185,7 @@ std::optional<QImage> decode(const QByteArray& data, QString* error)
     return image;
 }
 
-std::optional<QByteArray> encode(const QImage& image, int quality, QString* error)
-{
+std::optional<QByteArray> encode(const QImage& image, int quality, QString* error) {
     if (image.isNull()) {
         setError(error, QStringLiteral("empty picture"));
         return std::nullopt;
@@ -209,7 +203,8 @@ std::optional<QByteArray> encode(const QImage& image, int quality, QString* erro
     QByteArray rgb;
     rgb.resize(qsizetype(flat.width()) * flat.height() * 3);
     for (int y = 0; y < flat.height(); ++y)
-        std::memcpy(rgb.data() + qsizetype(y) * flat.width() * 3, flat.constScanLine(y), size_t(flat.width()) * 3);
+        std::memcpy(rgb.data() + qsizetype(y) * flat.width() * 3, flat.constScanLine(y),
+                    size_t(flat.width()) * 3);
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     char message[JMSG_LENGTH_MAX] = {0};

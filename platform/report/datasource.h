@@ -52,12 +52,8 @@ private:
 // Restores the source's cursor when it goes out of scope.
 class CursorGuard {
 public:
-    explicit CursorGuard(DataSource* source) : m_source(source), m_row(source ? source->currentRow() : -1) {}
-    ~CursorGuard()
-    {
-        if (m_source)
-            m_source->restoreCurrentRow(m_row);
-    }
+    explicit CursorGuard(DataSource* source);
+    ~CursorGuard();
     int row() const { return m_row; }
     CursorGuard(const CursorGuard&) = delete;
     CursorGuard& operator=(const CursorGuard&) = delete;

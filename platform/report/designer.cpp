@@ -2,8 +2,8 @@
 
 #include "designercanvas.h"
 #include "dialogs.h"
-#include "messages.h"
 #include "jpeg.h"
+#include "messages.h"
 #include "previewwindow.h"
 #include "templateformat.h"
 
@@ -31,95 +31,15 @@ namespace report {
 
 namespace {
 
-QDoubleSpinBox* mmBox(QWidget* parent, double max = 10000)
-{
-    auto* s = new QDoubleSpinBox(parent);
-    s->setDecimals(1);
-    s->setRange(0, max);
-    s->setSuffix(QStringLiteral(" mm"));
-    return s;
-}
-
 const char* kBuiltIns[] = {"PAGE#", "TOTALPAGES", "DATE", "TIME", "LINE#"};
 
-const char* kFormats[] = {"", "##,###.00;-##,###.00;#;#", "#,##0.00", "0.00", "0.##", "#", "yyyy-MM-dd", "yyyy年MM月dd日"};
+const char* kFormats[] = {
+    "", "##,###.00;-##,###.00;#;#", "#,##0.00", "0.00", "0.##", "#", "yyyy-MM-dd", "yyyy年MM月dd日"};
 
 } // namespace
 
-PageSetupDialog::PageSetupDialog(const PageSetup& page, QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("页面设置"));
-    auto* form = new QFormLayout(this);
-    m_paper = new QComboBox(this);
-    m_paper->setObjectName(QStringLiteral("paper"));
-    for (const Paper& p : papers())
-        m_paper->addItem(p.name);
-    m_paper->addItem(QStringLiteral("自定义"));
-    m_width = mmBox(this);
-    m_height = mmBox(this);
-    m_width->setMinimum(10);
-    m_height->setMinimum(10);
-    m_orientation = new QComboBox(this);
-    m_orientation->setObjectName(QStringLiteral("orientation"));
-    m_orientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
-    form->addRow(QStringLiteral("纸张"), m_paper);
-    form->addRow(QStringLiteral("宽度"), m_width);
-    form->addRow(QStringLiteral("高度"), m_height);
-    form->addRow(QStringLiteral("方向"), m_orientation);
-    const QString names[4] = {QStringLiteral("左边距"), QStringLiteral("上边距"), QStringLiteral("右边距"), QStringLiteral("下边距")};
-    for (int i = 0; i < 4; ++i) {
-        m_margins[i] = mmBox(this, 100);
-        form->addRow(names[i], m_margins[i]);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_paper, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i >= 0 && i < papers().size()) {
-            m_width->setValue(papers()[i].width / 10.0);
-            m_height->setValue(papers()[i].height / 10.0);
-        }
-        m_width->setEnabled(i >= papers().size());
-        m_height->setEnabled(i >= papers().size());
-    });
-    setPageSetup(page);
-}
-
-void PageSetupDialog::setPageSetup(const PageSetup& page)
-{
-    int index = int(papers().size());
-    for (int i = 0; i < papers().size(); ++i)
-        if (papers()[i].name == page.paper)
-            index = i;
-    m_paper->setCurrentIndex(index);
-    m_width->setValue(page.width / 10.0);
-    m_height->setValue(page.height / 10.0);
-    m_width->setEnabled(index >= papers().size());
-    m_height->setEnabled(index >= papers().size());
-    m_orientation->setCurrentIndex(page.landscape ? 1 : 0);
-    const int margins[4] = {page.marginLeft, page.marginTop, page.marginRight, page.marginBottom};
-    for (int i = 0; i < 4; ++i)
-        m_margins[i]->setValue(margins[i] / 10.0);
-}
-
-PageSetup PageSetupDialog::pageSetup() const
-{
-    PageSetup p;
-    const int index = m_paper->currentIndex();
-    p.paper = index < papers().size() ? papers()[index].name : QString();
-    p.width = qRound(m_width->value() * 10);
-    p.height = qRound(m_height->value() * 10);
-    p.landscape = m_orientation->currentIndex() == 1;
-    int* margins[4] = {&p.marginLeft, &p.marginTop, &p.marginRight, &p.marginBottom};
-    for (int i = 0; i < 4; ++i)
-        *margins[i] = qRound(m_margins[i]->value() * 10);
-    return p;
-}
-
 Designer::Designer(const Template& t, DataSource* source, const Variables& variables, QWidget* parent)
-    : QDialog(parent), m_template(t), m_source(source), m_variables(variables)
-{
+    : QDialog(parent), m_template(t), m_source(source), m_variables(variables) {
     setWindowTitle(QStringLiteral("设计报表"));
     resize(1100, 750);
     auto* layout = new QVBoxLayout(this);
@@ -178,6 +98,7 @@ Designer::Designer(const Template& t, DataSource* source, const Variables& varia
     panelLayout->addWidget(m_itemBox);
     panelLayout->addStretch();
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 620, 300});
     buildPanel();
     fillFieldList();
     connect(m_canvas, &DesignerCanvas::selectionChanged, this, &Designer::loadPanel);
@@ -186,19 +107,17 @@ Designer::Designer(const Template& t, DataSource* source, const Variables& varia
     loadPanel();
 }
 
-QAction* Designer::action(const QString& name) const
-{
+QAction* Designer::action(const QString& name) const {
     for (QAction* a : m_actions)
         if (a->objectName() == name)
             return a;
     return nullptr;
 }
 
-void Designer::buildPanel()
-{
+void Designer::buildPanel() {
     auto* bandForm = new QFormLayout(m_bandBox);
     m_bandType = new QLabel(m_bandBox);
-    m_bandHeight = mmBox(m_bandBox);
+    m_bandHeight = millimetreBox(m_bandBox);
     m_bandGroup = new QLineEdit(m_bandBox);
     m_bandGroup->setObjectName(QStringLiteral("group"));
     m_bandStretch = new QCheckBox(QStringLiteral("随内容伸展"), m_bandBox);
@@ -208,14 +127,17 @@ void Designer::buildPanel()
     bandForm->addRow(QStringLiteral("分组表达式"), m_bandGroup);
     bandForm->addRow(m_bandStretch);
     bandForm->addRow(m_bandCurrentRow);
+    m_bandNewPage = new QCheckBox(QStringLiteral("之后换页"), m_bandBox);
+    bandForm->addRow(m_bandNewPage);
 
     auto* form = new QFormLayout(m_itemBox);
     m_text = new QLineEdit(m_itemBox);
     m_text->setObjectName(QStringLiteral("text"));
     form->addRow(QStringLiteral("文本"), m_text);
-    const QString names[4] = {QStringLiteral("左"), QStringLiteral("上"), QStringLiteral("宽"), QStringLiteral("高")};
+    const QString names[4] = {QStringLiteral("左"), QStringLiteral("上"), QStringLiteral("宽"),
+                              QStringLiteral("高")};
     for (int i = 0; i < 4; ++i) {
-        m_geometry[i] = mmBox(m_itemBox);
+        m_geometry[i] = millimetreBox(m_itemBox);
         if (i < 2)
             m_geometry[i]->setMinimum(-1000);
         form->addRow(names[i], m_geometry[i]);
@@ -246,13 +168,14 @@ void Designer::buildPanel()
     form->addRow(m_wrap);
     form->addRow(m_stretch);
     auto* frameRow = new QHBoxLayout;
-    const QString sides[4] = {QStringLiteral("左"), QStringLiteral("上"), QStringLiteral("右"), QStringLiteral("下")};
+    const QString sides[4] = {QStringLiteral("左"), QStringLiteral("上"), QStringLiteral("右"),
+                              QStringLiteral("下")};
     for (int i = 0; i < 4; ++i) {
         m_frame[i] = new QCheckBox(sides[i], m_itemBox);
         frameRow->addWidget(m_frame[i]);
     }
     form->addRow(QStringLiteral("边框"), frameRow);
-    m_lineWidth = mmBox(m_itemBox, 10);
+    m_lineWidth = millimetreBox(m_itemBox, 10);
     form->addRow(QStringLiteral("线宽"), m_lineWidth);
     m_format = new QComboBox(m_itemBox);
     m_format->setEditable(true);
@@ -273,33 +196,31 @@ void Designer::buildPanel()
     form->addRow(pictureButton);
 
     auto store = [this] { storePanel(); };
-    for (QDoubleSpinBox* s : {m_bandHeight, m_fontSize, m_lineWidth, m_geometry[0], m_geometry[1], m_geometry[2], m_geometry[3]})
+    for (QDoubleSpinBox* s :
+         {m_bandHeight, m_fontSize, m_lineWidth, m_geometry[0], m_geometry[1], m_geometry[2], m_geometry[3]})
         connect(s, &QDoubleSpinBox::valueChanged, this, store);
     for (QLineEdit* e : {m_bandGroup, m_text, m_font, m_color, m_fill})
         connect(e, &QLineEdit::textEdited, this, store);
-    for (QCheckBox* c : {m_bandStretch, m_bandCurrentRow, m_bold, m_italic, m_underline, m_wrap, m_stretch, m_keepAspect,
-                         m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
+    for (QCheckBox* c : {m_bandStretch, m_bandCurrentRow, m_bandNewPage, m_bold, m_italic, m_underline,
+                         m_wrap, m_stretch, m_keepAspect, m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
         connect(c, &QCheckBox::toggled, this, store);
     for (QComboBox* c : {m_halign, m_valign})
         connect(c, &QComboBox::currentIndexChanged, this, store);
     connect(m_format, &QComboBox::currentTextChanged, this, store);
 }
 
-Band* Designer::selectedBand()
-{
+Band* Designer::selectedBand() {
     const int b = m_canvas->selectedBand();
     return b >= 0 && b < m_template.bands.size() ? &m_template.bands[b] : nullptr;
 }
 
-Item* Designer::selectedItem()
-{
+Item* Designer::selectedItem() {
     Band* band = selectedBand();
     const int i = m_canvas->selectedItem();
     return band && i >= 0 && i < band->items.size() ? &band->items[i] : nullptr;
 }
 
-void Designer::loadPanel()
-{
+void Designer::loadPanel() {
     m_loading = true;
     const Band* band = selectedBand();
     const Item* item = selectedItem();
@@ -313,6 +234,7 @@ void Designer::loadPanel()
         m_bandStretch->setChecked(band->stretch);
         m_bandCurrentRow->setChecked(band->currentRowOnly);
         m_bandCurrentRow->setEnabled(band->type == BandType::MasterData);
+        m_bandNewPage->setChecked(band->newPageAfter);
     }
     if (item) {
         m_text->setText(item->text);
@@ -340,10 +262,16 @@ void Designer::loadPanel()
     m_loading = false;
 }
 
-void Designer::storePanel()
-{
+void Designer::storePanel() {
     if (m_loading)
         return;
+    if (Band* band = selectedBand()) {
+        band->height = qRound(m_bandHeight->value() * 10);
+        band->group = m_bandGroup->text();
+        band->stretch = m_bandStretch->isChecked();
+        band->currentRowOnly = m_bandCurrentRow->isChecked();
+        band->newPageAfter = m_bandNewPage->isChecked();
+    }
     if (Item* item = selectedItem()) {
         item->text = m_text->text();
         item->rect = QRect(qRound(m_geometry[0]->value() * 10), qRound(m_geometry[1]->value() * 10),
@@ -364,19 +292,14 @@ void Designer::storePanel()
         item->format = m_format->currentText();
         if (const QColor c = QColor::fromString(m_color->text()); c.isValid())
             item->color = c;
-        item->fill = m_fill->text().trimmed().isEmpty() ? QColor() : QColor::fromString(m_fill->text().trimmed());
+        item->fill =
+            m_fill->text().trimmed().isEmpty() ? QColor() : QColor::fromString(m_fill->text().trimmed());
         item->keepAspect = m_keepAspect->isChecked();
-    } else if (Band* band = selectedBand()) {
-        band->height = qRound(m_bandHeight->value() * 10);
-        band->group = m_bandGroup->text();
-        band->stretch = m_bandStretch->isChecked();
-        band->currentRowOnly = m_bandCurrentRow->isChecked();
     }
     m_canvas->relayout();
 }
 
-void Designer::fillFieldList()
-{
+void Designer::fillFieldList() {
     m_fields->clear();
     auto add = [this](const QString& label, const QString& expression) {
         auto* item = new QListWidgetItem(label, m_fields);
@@ -391,8 +314,7 @@ void Designer::fillFieldList()
         add(QStringLiteral("[%1]").arg(QLatin1String(b)), QString::fromLatin1(b));
 }
 
-int Designer::addBand(BandType type)
-{
+int Designer::addBand(BandType type) {
     Band band;
     band.type = type;
     if (type == BandType::GroupHeader || type == BandType::GroupFooter) {
@@ -411,8 +333,7 @@ int Designer::addBand(BandType type)
     return at;
 }
 
-int Designer::addItem(ItemType type)
-{
+int Designer::addItem(ItemType type) {
     Band* band = selectedBand();
     if (!band) {
         showInfo(this, QStringLiteral("请先选择一个栏"));
@@ -420,7 +341,8 @@ int Designer::addItem(ItemType type)
     }
     Item item;
     item.type = type;
-    item.rect = QRect(0, 0, type == ItemType::Line ? 500 : 300, type == ItemType::Line ? 0 : qMin(60, qMax(10, band->height)));
+    item.rect = QRect(0, 0, type == ItemType::Line ? 500 : 300,
+                      type == ItemType::Line ? 0 : qMin(60, qMax(10, band->height)));
     if (type == ItemType::Text)
         item.text = QStringLiteral("文本");
     band->items.append(item);
@@ -433,8 +355,7 @@ int Designer::addItem(ItemType type)
     return index;
 }
 
-int Designer::insertField(const QString& expression)
-{
+int Designer::insertField(const QString& expression) {
     if (!selectedBand()) {
         for (int b = 0; b < m_template.bands.size(); ++b)
             if (m_template.bands[b].type == BandType::MasterData)
@@ -461,8 +382,7 @@ int Designer::insertField(const QString& expression)
     return index;
 }
 
-void Designer::deleteSelected()
-{
+void Designer::deleteSelected() {
     const int b = m_canvas->selectedBand();
     const int i = m_canvas->selectedItem();
     if (b < 0)
@@ -476,8 +396,7 @@ void Designer::deleteSelected()
     loadPanel();
 }
 
-void Designer::moveBand(int delta)
-{
+void Designer::moveBand(int delta) {
     const int b = m_canvas->selectedBand();
     const int to = b + delta;
     if (b < 0 || to < 0 || to >= m_template.bands.size())
@@ -491,13 +410,13 @@ void Designer::moveBand(int delta)
     m_canvas->select(to, m_canvas->selectedItem());
 }
 
-void Designer::loadPicture()
-{
+void Designer::loadPicture() {
     Item* item = selectedItem();
     if (!item || item->type != ItemType::Picture)
         return;
-    const QString path = dialogs::openFileName(this, QStringLiteral("载入图片"), QString(),
-                                               QStringLiteral("图片文件(*.jpg;*.jpeg;*.png)|*.jpg;*.jpeg;*.png|所有文件|*.*"));
+    const QString path =
+        dialogs::openFileName(this, QStringLiteral("载入图片"), QString(),
+                              QStringLiteral("图片文件(*.jpg;*.jpeg;*.png)|*.jpg;*.jpeg;*.png|所有文件|*.*"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -521,22 +440,20 @@ void Designer::loadPicture()
     m_canvas->update();
 }
 
-void Designer::pageSetup()
-{
+void Designer::pageSetup() {
     PageSetupDialog dialog(m_template.page, this);
     if (dialogs::exec(&dialog) != QDialog::Accepted)
         return;
     const PageSetup p = dialog.pageSetup();
-    if (p.contentWidth() < 100 || p.pageHeight() - p.marginTop - p.marginBottom < 100) {
-        showInfo(this, QStringLiteral("页边距太大，页面上没有可打印的地方"));
+    if (!p.hasRoom()) {
+        showInfo(this, QString::fromUtf8(kNoRoomOnPage));
         return;
     }
     m_template.page = p;
     m_canvas->relayout();
 }
 
-void Designer::previewReport()
-{
+void Designer::previewReport() {
     QString error;
     auto prepared = prepareReport(m_template, m_source, m_variables, &error);
     if (!prepared) {
@@ -547,8 +464,7 @@ void Designer::previewReport()
     dialogs::exec(&window);
 }
 
-bool Designer::saveAndClose()
-{
+bool Designer::saveAndClose() {
     QString error;
     if (!validateTemplate(m_template, &error)) {
         showInfo(this, error);

@@ -8,6 +8,7 @@
 
 #include "datasource.h"
 #include "layout.h"
+#include "pagesetupdialog.h"
 #include "template.h"
 
 #include <QDialog>
@@ -25,21 +26,6 @@ class QSpinBox;
 namespace report {
 
 class DesignerCanvas;
-
-class PageSetupDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit PageSetupDialog(const PageSetup& page, QWidget* parent = nullptr);
-    PageSetup pageSetup() const;
-    void setPageSetup(const PageSetup& page);
-
-private:
-    QComboBox* m_paper;
-    QDoubleSpinBox* m_width;
-    QDoubleSpinBox* m_height;
-    QComboBox* m_orientation;
-    QDoubleSpinBox* m_margins[4];
-};
 
 class Designer : public QDialog {
     Q_OBJECT
@@ -84,6 +70,7 @@ private:
     QLineEdit* m_bandGroup = nullptr;
     QCheckBox* m_bandStretch = nullptr;
     QCheckBox* m_bandCurrentRow = nullptr;
+    QCheckBox* m_bandNewPage = nullptr;
 
     QGroupBox* m_itemBox = nullptr;
     QLineEdit* m_text = nullptr;

@@ -9,8 +9,7 @@
 
 namespace report {
 
-DesignerCanvas::DesignerCanvas(Template* t, QWidget* parent) : QWidget(parent), m_template(t)
-{
+DesignerCanvas::DesignerCanvas(Template* t, QWidget* parent) : QWidget(parent), m_template(t) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
     setAutoFillBackground(true);
@@ -20,51 +19,46 @@ DesignerCanvas::DesignerCanvas(Template* t, QWidget* parent) : QWidget(parent), 
     relayout();
 }
 
-void DesignerCanvas::relayout()
-{
+void DesignerCanvas::relayout() {
     resize(sizeHint());
     setMinimumSize(sizeHint());
     update();
 }
 
-QSize DesignerCanvas::sizeHint() const
-{
+QSize DesignerCanvas::sizeHint() const {
     const int n = int(m_template->bands.size());
     return QSize(int(m_template->page.contentWidth() * kScale) + 2 * kLeft, bandTop(n) + 40);
 }
 
-int DesignerCanvas::bandTop(int band) const
-{
+int DesignerCanvas::bandTop(int band) const {
     int y = 8;
     for (int b = 0; b < band && b < m_template->bands.size(); ++b)
         y += kCaption + int(m_template->bands[b].height * kScale) + 6;
     return y + kCaption;
 }
 
-QRect DesignerCanvas::bandArea(int band) const
-{
+QRect DesignerCanvas::bandArea(int band) const {
     if (band < 0 || band >= m_template->bands.size())
         return QRect();
     return QRect(kLeft, bandTop(band), int(m_template->page.contentWidth() * kScale),
                  qMax(1, int(m_template->bands[band].height * kScale)));
 }
 
-QPoint DesignerCanvas::toCanvas(int band, QPoint units) const
-{
+QPoint DesignerCanvas::toCanvas(int band, QPoint units) const {
     const QRect area = bandArea(band);
     return area.topLeft() + QPoint(qRound(units.x() * kScale), qRound(units.y() * kScale));
 }
 
-QRect DesignerCanvas::itemArea(int band, int item) const
-{
-    if (band < 0 || band >= m_template->bands.size() || item < 0 || item >= m_template->bands[band].items.size())
+QRect DesignerCanvas::itemArea(int band, int item) const {
+    if (band < 0 || band >= m_template->bands.size() || item < 0 ||
+        item >= m_template->bands[band].items.size())
         return QRect();
     const QRect r = m_template->bands[band].items[item].rect;
-    return QRect(toCanvas(band, r.topLeft()), QSize(qMax(3, qRound(r.width() * kScale)), qMax(3, qRound(r.height() * kScale))));
+    return QRect(toCanvas(band, r.topLeft()),
+                 QSize(qMax(3, qRound(r.width() * kScale)), qMax(3, qRound(r.height() * kScale))));
 }
 
-void DesignerCanvas::select(int band, int item)
-{
+void DesignerCanvas::select(int band, int item) {
     if (band < 0 || band >= m_template->bands.size())
         band = item = -1;
     else if (item >= m_template->bands[band].items.size())
@@ -77,8 +71,7 @@ void DesignerCanvas::select(int band, int item)
     emit selectionChanged();
 }
 
-void DesignerCanvas::paintEvent(QPaintEvent*)
-{
+void DesignerCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
     for (int b = 0; b < m_template->bands.size(); ++b) {
         const Band& band = m_template->bands[b];
@@ -110,7 +103,8 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
                 }
                 pi.image = m_pictures.value(item.picture);
             }
-            const PreparedReport one{m_template->page.pageWidth(), m_template->page.pageHeight(), false, {PreparedPage{{pi}}}};
+            const PreparedReport one{
+                m_template->page.pageWidth(), m_template->page.pageHeight(), false, {PreparedPage{{pi}}}};
             paintPage(p, one, 0);
             if (item.type == ItemType::Text && item.frame == 0) {
                 QPen dotted(QColor(0x90, 0x90, 0x90), 0, Qt::DotLine);
@@ -130,42 +124,46 @@ void DesignerCanvas::paintEvent(QPaintEvent*)
     }
 }
 
-void DesignerCanvas::mousePressEvent(QMouseEvent* e)
-{
+void DesignerCanvas::mousePressEvent(QMouseEvent* e) {
     setFocus();
     if (e->button() != Qt::LeftButton)
         return;
     const QPoint pos = e->position().toPoint();
     m_pressAt = pos;
     m_drag = Drag::None;
-    for (int b = 0; b < m_template->bands.size(); ++b) {
-        const QRect area = bandArea(b);
-        if (qAbs(pos.y() - area.bottom()) <= 3 && pos.x() >= area.left() && pos.x() <= area.right()) {
-            select(b, -1);
-            m_drag = Drag::BandHeight;
-            m_startHeight = m_template->bands[b].height;
-            return;
-        }
+    auto grab = [this](int b, int i, Drag drag) {
+        select(b, i);
+        m_drag = drag;
+        if (i >= 0)
+            m_startRect = m_template->bands[b].items[i].rect;
+        m_startHeight = m_template->bands[b].height;
+    };
+    // Most specific first: an object's resize handle, a band's lower edge,
+    // an object, a band.
+    for (int b = 0; b < m_template->bands.size(); ++b)
         for (int i = int(m_template->bands[b].items.size()) - 1; i >= 0; --i) {
             const QRect r = itemArea(b, i);
-            const QRect handle(r.bottomRight() - QPoint(5, 5), QSize(10, 10));
-            if (handle.contains(pos) || r.adjusted(-2, -2, 2, 2).contains(pos)) {
-                select(b, i);
-                m_drag = handle.contains(pos) ? Drag::Resize : Drag::Move;
-                m_startRect = m_template->bands[b].items[i].rect;
-                return;
-            }
+            if (QRect(r.bottomRight() - QPoint(4, 4), QSize(9, 9)).contains(pos))
+                return grab(b, i, Drag::Resize);
         }
-        if (area.contains(pos) || QRect(area.left(), area.top() - kCaption, area.width(), kCaption).contains(pos)) {
-            select(b, -1);
-            return;
-        }
+    for (int b = 0; b < m_template->bands.size(); ++b) {
+        const QRect area = bandArea(b);
+        if (qAbs(pos.y() - area.bottom()) <= 2 && pos.x() >= area.left() && pos.x() <= area.right())
+            return grab(b, -1, Drag::BandHeight);
+    }
+    for (int b = 0; b < m_template->bands.size(); ++b) {
+        for (int i = int(m_template->bands[b].items.size()) - 1; i >= 0; --i)
+            if (itemArea(b, i).adjusted(-2, -2, 2, 2).contains(pos))
+                return grab(b, i, Drag::Move);
+        const QRect area = bandArea(b);
+        if (area.contains(pos) ||
+            QRect(area.left(), area.top() - kCaption, area.width(), kCaption).contains(pos))
+            return grab(b, -1, Drag::None);
     }
     select(-1, -1);
 }
 
-void DesignerCanvas::mouseMoveEvent(QMouseEvent* e)
-{
+void DesignerCanvas::mouseMoveEvent(QMouseEvent* e) {
     if (m_drag == Drag::None || !(e->buttons() & Qt::LeftButton) || m_band < 0)
         return;
     const QPoint d = e->position().toPoint() - m_pressAt;
@@ -179,19 +177,18 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent* e)
         if (m_drag == Drag::Move)
             r.moveTopLeft(QPoint(snap(m_startRect.x() + dx), snap(m_startRect.y() + dy)));
         else
-            r.setSize(QSize(qMax(kSnap, snap(m_startRect.width() + dx)), qMax(kSnap, snap(m_startRect.height() + dy))));
+            r.setSize(QSize(qMax(kSnap, snap(m_startRect.width() + dx)),
+                            qMax(kSnap, snap(m_startRect.height() + dy))));
         update();
     }
     emit changed();
 }
 
-void DesignerCanvas::mouseReleaseEvent(QMouseEvent*)
-{
+void DesignerCanvas::mouseReleaseEvent(QMouseEvent*) {
     m_drag = Drag::None;
 }
 
-void DesignerCanvas::keyPressEvent(QKeyEvent* e)
-{
+void DesignerCanvas::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Delete) {
         emit deleteRequested();
         return;
@@ -200,11 +197,21 @@ void DesignerCanvas::keyPressEvent(QKeyEvent* e)
         QRect& r = m_template->bands[m_band].items[m_item].rect;
         const int step = e->modifiers() & Qt::ShiftModifier ? kGrid : kSnap;
         switch (e->key()) {
-        case Qt::Key_Left: r.translate(-step, 0); break;
-        case Qt::Key_Right: r.translate(step, 0); break;
-        case Qt::Key_Up: r.translate(0, -step); break;
-        case Qt::Key_Down: r.translate(0, step); break;
-        default: QWidget::keyPressEvent(e); return;
+        case Qt::Key_Left:
+            r.translate(-step, 0);
+            break;
+        case Qt::Key_Right:
+            r.translate(step, 0);
+            break;
+        case Qt::Key_Up:
+            r.translate(0, -step);
+            break;
+        case Qt::Key_Down:
+            r.translate(0, step);
+            break;
+        default:
+            QWidget::keyPressEvent(e);
+            return;
         }
         update();
         emit changed();

@@ -16,10 +16,10 @@ class DesignerCanvas : public QWidget {
 public:
     explicit DesignerCanvas(Template* t, QWidget* parent = nullptr);
 
-    static constexpr double kScale = 0.4;  // screen pixels per tenth of a mm
-    static constexpr int kSnap = 10;       // objects snap to whole millimetres
-    static constexpr int kGrid = 50;       // grid every 5 mm
-    static constexpr int kCaption = 18;    // band caption strip, pixels
+    static constexpr double kScale = 0.4; // screen pixels per tenth of a mm
+    static constexpr int kSnap = 10;      // objects snap to whole millimetres
+    static constexpr int kGrid = 50;      // grid every 5 mm
+    static constexpr int kCaption = 18;   // band caption strip, pixels
     static constexpr int kLeft = 12;
 
     int selectedBand() const { return m_band; }

@@ -9,8 +9,7 @@ namespace report {
 
 namespace {
 
-void collect(Node* node, QList<Node*>& out)
-{
+void collect(Node* node, QList<Node*>& out) {
     if (node->op == Node::Op::Aggregate)
         out << node;
     for (auto& a : node->args)
@@ -21,33 +20,31 @@ constexpr int kMaxPlaces = 6;
 constexpr int kMaxDepth = 64;
 constexpr qsizetype kMaxExpressionLength = 4096;
 
-__int128 pow10(int n)
-{
+__int128 pow10(int n) {
     __int128 r = 1;
     while (n-- > 0)
         r *= 10;
     return r;
 }
 
-bool fits(__int128 v) { return v <= std::numeric_limits<qint64>::max() && v >= std::numeric_limits<qint64>::min(); }
+bool fits(__int128 v) {
+    return v <= std::numeric_limits<qint64>::max() && v >= std::numeric_limits<qint64>::min();
+}
 
-Value numberOrNull(__int128 scaled, int places, bool money)
-{
+Value numberOrNull(__int128 scaled, int places, bool money) {
     if (!fits(scaled))
         return Value();
     return Value::number(qint64(scaled), places, money);
 }
 
 // Rounds half away from zero to the given places.
-Value rescale(__int128 scaled, int places, int wanted, bool money)
-{
+Value rescale(__int128 scaled, int places, int wanted, bool money) {
     if (places <= wanted)
         return numberOrNull(scaled * pow10(wanted - places), wanted, money);
     return quotientValue(scaled, pow10(places - wanted), wanted, money);
 }
 
-Value arithmetic(Node::Op op, const Value& a, const Value& b)
-{
+Value arithmetic(Node::Op op, const Value& a, const Value& b) {
     if (op == Node::Op::Add && (a.kind == Value::Kind::Text || b.kind == Value::Kind::Text))
         return Value::fromText(a.display() + b.display());
     if (a.isNull() || b.isNull())
@@ -59,8 +56,10 @@ Value arithmetic(Node::Op op, const Value& a, const Value& b)
     const __int128 x = __int128(a.scaled) * pow10(places - a.places);
     const __int128 y = __int128(b.scaled) * pow10(places - b.places);
     switch (op) {
-    case Node::Op::Add: return numberOrNull(x + y, places, money);
-    case Node::Op::Sub: return numberOrNull(x - y, places, money);
+    case Node::Op::Add:
+        return numberOrNull(x + y, places, money);
+    case Node::Op::Sub:
+        return numberOrNull(x - y, places, money);
     case Node::Op::Mul: {
         const __int128 p = __int128(a.scaled) * __int128(b.scaled);
         const int pl = a.places + b.places;
@@ -74,7 +73,8 @@ Value arithmetic(Node::Op op, const Value& a, const Value& b)
         const int wanted = moneyResult ? 2 : kMaxPlaces;
         return quotientValue(x * pow10(wanted), y, wanted, moneyResult);
     }
-    default: return Value();
+    default:
+        return Value();
     }
 }
 
@@ -82,8 +82,7 @@ class Parser {
 public:
     Parser(QStringView text, QString* error) : m_text(text), m_error(error) {}
 
-    std::shared_ptr<Node> parseAll()
-    {
+    std::shared_ptr<Node> parseAll() {
         auto node = parseComparison();
         skipSpace();
         if (node && m_pos < m_text.size())
@@ -97,19 +96,16 @@ private:
     qsizetype m_pos = 0;
     int m_depth = 0;
 
-    std::shared_ptr<Node> fail(const QString& why)
-    {
+    std::shared_ptr<Node> fail(const QString& why) {
         if (m_error && m_error->isEmpty())
             *m_error = why;
         return nullptr;
     }
-    void skipSpace()
-    {
+    void skipSpace() {
         while (m_pos < m_text.size() && m_text[m_pos].isSpace())
             ++m_pos;
     }
-    bool eat(QStringView token)
-    {
+    bool eat(QStringView token) {
         skipSpace();
         if (m_text.mid(m_pos).startsWith(token)) {
             m_pos += token.size();
@@ -117,16 +113,14 @@ private:
         }
         return false;
     }
-    static std::shared_ptr<Node> binary(Node::Op op, std::shared_ptr<Node> a, std::shared_ptr<Node> b)
-    {
+    static std::shared_ptr<Node> binary(Node::Op op, std::shared_ptr<Node> a, std::shared_ptr<Node> b) {
         auto n = std::make_shared<Node>();
         n->op = op;
         n->args = {std::move(a), std::move(b)};
         return n;
     }
 
-    std::shared_ptr<Node> parseComparison()
-    {
+    std::shared_ptr<Node> parseComparison() {
         auto left = parseSum();
         if (!left)
             return nullptr;
@@ -142,8 +136,7 @@ private:
             }
         return left;
     }
-    std::shared_ptr<Node> parseSum()
-    {
+    std::shared_ptr<Node> parseSum() {
         auto left = parseProduct();
         while (left) {
             if (eat(u"+"))
@@ -155,8 +148,7 @@ private:
         }
         return left;
     }
-    std::shared_ptr<Node> parseProduct()
-    {
+    std::shared_ptr<Node> parseProduct() {
         auto left = parseUnary();
         while (left) {
             if (eat(u"*"))
@@ -168,12 +160,10 @@ private:
         }
         return left;
     }
-    static std::shared_ptr<Node> combine(Node::Op op, std::shared_ptr<Node> a, std::shared_ptr<Node> b)
-    {
+    static std::shared_ptr<Node> combine(Node::Op op, std::shared_ptr<Node> a, std::shared_ptr<Node> b) {
         return b ? binary(op, std::move(a), std::move(b)) : nullptr;
     }
-    std::shared_ptr<Node> parseUnary()
-    {
+    std::shared_ptr<Node> parseUnary() {
         if (++m_depth > kMaxDepth)
             return fail(QStringLiteral("expression nested too deeply"));
         std::shared_ptr<Node> result;
@@ -190,8 +180,7 @@ private:
         --m_depth;
         return result;
     }
-    std::shared_ptr<Node> parsePrimary()
-    {
+    std::shared_ptr<Node> parsePrimary() {
         skipSpace();
         if (m_pos >= m_text.size())
             return fail(QStringLiteral("expression ends too early"));
@@ -240,9 +229,8 @@ private:
         }
         if (c.isLetter() || c == u'_') {
             const qsizetype start = m_pos;
-            while (m_pos < m_text.size()
-                   && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == u'_' || m_text[m_pos] == u'#'
-                       || m_text[m_pos] == u'.'))
+            while (m_pos < m_text.size() && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == u'_' ||
+                                             m_text[m_pos] == u'#' || m_text[m_pos] == u'.'))
                 ++m_pos;
             const QString name = m_text.mid(start, m_pos - start).toString();
             skipSpace();
@@ -257,8 +245,7 @@ private:
         }
         return fail(QStringLiteral("unexpected '%1'").arg(c));
     }
-    std::shared_ptr<Node> parseCall(const QString& function)
-    {
+    std::shared_ptr<Node> parseCall(const QString& function) {
         QList<std::shared_ptr<Node>> args;
         if (!eat(u")")) {
             do {
@@ -293,7 +280,8 @@ private:
                 else if (scope == QLatin1String("REPORT"))
                     n->scope = AggregateScope::Report;
                 else
-                    return fail(QStringLiteral("the second argument of %1 is GROUP, PAGE or REPORT").arg(function));
+                    return fail(
+                        QStringLiteral("the second argument of %1 is GROUP, PAGE or REPORT").arg(function));
                 args.removeLast();
             }
             if (args.size() > 1 || (args.isEmpty() && a.kind != AggregateKind::Count))
@@ -320,8 +308,7 @@ private:
 
 } // namespace
 
-Value quotientValue(__int128 numerator, __int128 denominator, int places, bool money)
-{
+Value quotientValue(__int128 numerator, __int128 denominator, int places, bool money) {
     if (denominator == 0)
         return Value();
     try {
@@ -331,8 +318,7 @@ Value quotientValue(__int128 numerator, __int128 denominator, int places, bool m
     }
 }
 
-Value Value::number(qint64 scaled, int places, bool money)
-{
+Value Value::number(qint64 scaled, int places, bool money) {
     Value v;
     v.kind = Kind::Number;
     v.scaled = scaled;
@@ -341,16 +327,14 @@ Value Value::number(qint64 scaled, int places, bool money)
     return v;
 }
 
-Value Value::fromText(const QString& text)
-{
+Value Value::fromText(const QString& text) {
     Value v;
     v.kind = Kind::Text;
     v.text = text;
     return v;
 }
 
-Value Value::fromVariant(const QVariant& var)
-{
+Value Value::fromVariant(const QVariant& var) {
     if (!var.isValid() || var.isNull())
         return Value();
     if (var.userType() == qMetaTypeId<Money>())
@@ -368,7 +352,8 @@ Value Value::fromVariant(const QVariant& var)
         return number(var.toLongLong(), 0);
     case QMetaType::ULongLong:
     case QMetaType::ULong:
-        return var.toULongLong() > quint64(std::numeric_limits<qint64>::max()) ? Value() : number(var.toLongLong(), 0);
+        return var.toULongLong() > quint64(std::numeric_limits<qint64>::max()) ? Value()
+                                                                               : number(var.toLongLong(), 0);
     case QMetaType::Double:
     case QMetaType::Float: {
         // Floating values from outside are taken at six places at most.
@@ -397,25 +382,31 @@ Value Value::fromVariant(const QVariant& var)
     }
 }
 
-bool Value::truthy() const
-{
+bool Value::truthy() const {
     switch (kind) {
-    case Kind::Null: return false;
-    case Kind::Bool: return flag;
-    case Kind::Number: return scaled != 0;
-    case Kind::Text: return !text.isEmpty();
-    default: return true;
+    case Kind::Null:
+        return false;
+    case Kind::Bool:
+        return flag;
+    case Kind::Number:
+        return scaled != 0;
+    case Kind::Text:
+        return !text.isEmpty();
+    default:
+        return true;
     }
 }
 
-QString Value::display(const QString& format) const
-{
+QString Value::display(const QString& format) const {
     switch (kind) {
-    case Kind::Null: return QString();
-    case Kind::Text: return text;
+    case Kind::Null:
+        return QString();
+    case Kind::Text:
+        return text;
     case Kind::Number:
         return format.isEmpty() ? formatScaledDecimal(scaled, places) : formatDecimal(format, scaled, places);
-    case Kind::Bool: return flag ? QStringLiteral("是") : QStringLiteral("否");
+    case Kind::Bool:
+        return flag ? QStringLiteral("是") : QStringLiteral("否");
     case Kind::Date:
     case Kind::DateTime: {
         static const QString dateLetters = QStringLiteral("yMdHhms");
@@ -431,8 +422,7 @@ QString Value::display(const QString& format) const
     return QString();
 }
 
-int compareValues(const Value& a, const Value& b)
-{
+int compareValues(const Value& a, const Value& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
     if (a.isNumber() && b.isNumber()) {
@@ -441,15 +431,14 @@ int compareValues(const Value& a, const Value& b)
         const __int128 y = __int128(b.scaled) * pow10(places - b.places);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    if ((a.kind == Value::Kind::Date || a.kind == Value::Kind::DateTime)
-        && (b.kind == Value::Kind::Date || b.kind == Value::Kind::DateTime))
+    if ((a.kind == Value::Kind::Date || a.kind == Value::Kind::DateTime) &&
+        (b.kind == Value::Kind::Date || b.kind == Value::Kind::DateTime))
         return a.dateTime < b.dateTime ? -1 : (a.dateTime > b.dateTime ? 1 : 0);
     const int c = QString::compare(a.display(), b.display());
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-Value evaluate(const Node& node, const EvalContext& context)
-{
+Value evaluate(const Node& node, const EvalContext& context) {
     auto arg = [&](int i) { return evaluate(*node.args[i], context); };
     auto boolean = [](bool b) {
         Value v;
@@ -458,39 +447,50 @@ Value evaluate(const Node& node, const EvalContext& context)
         return v;
     };
     switch (node.op) {
-    case Node::Op::Literal: return node.literal;
-    case Node::Op::Name: return context.lookup(node.name).value_or(Value());
+    case Node::Op::Literal:
+        return node.literal;
+    case Node::Op::Name:
+        return context.lookup(node.name).value_or(Value());
     case Node::Op::Neg: {
         const Value v = arg(0);
-        return v.isNumber() && v.scaled != std::numeric_limits<qint64>::min() ? Value::number(-v.scaled, v.places, v.money)
-                                                                               : Value();
+        return v.isNumber() && v.scaled != std::numeric_limits<qint64>::min()
+                   ? Value::number(-v.scaled, v.places, v.money)
+                   : Value();
     }
     case Node::Op::Add:
     case Node::Op::Sub:
     case Node::Op::Mul:
-    case Node::Op::Div: return arithmetic(node.op, arg(0), arg(1));
-    case Node::Op::Eq: return boolean(compareValues(arg(0), arg(1)) == 0);
-    case Node::Op::Ne: return boolean(compareValues(arg(0), arg(1)) != 0);
-    case Node::Op::Lt: return boolean(compareValues(arg(0), arg(1)) < 0);
-    case Node::Op::Le: return boolean(compareValues(arg(0), arg(1)) <= 0);
-    case Node::Op::Gt: return boolean(compareValues(arg(0), arg(1)) > 0);
-    case Node::Op::Ge: return boolean(compareValues(arg(0), arg(1)) >= 0);
-    case Node::Op::Iif: return arg(0).truthy() ? arg(1) : arg(2);
-    case Node::Op::Format: return Value::fromText(arg(0).display(arg(1).display()));
-    case Node::Op::Aggregate: return context.aggregate(node);
+    case Node::Op::Div:
+        return arithmetic(node.op, arg(0), arg(1));
+    case Node::Op::Eq:
+        return boolean(compareValues(arg(0), arg(1)) == 0);
+    case Node::Op::Ne:
+        return boolean(compareValues(arg(0), arg(1)) != 0);
+    case Node::Op::Lt:
+        return boolean(compareValues(arg(0), arg(1)) < 0);
+    case Node::Op::Le:
+        return boolean(compareValues(arg(0), arg(1)) <= 0);
+    case Node::Op::Gt:
+        return boolean(compareValues(arg(0), arg(1)) > 0);
+    case Node::Op::Ge:
+        return boolean(compareValues(arg(0), arg(1)) >= 0);
+    case Node::Op::Iif:
+        return arg(0).truthy() ? arg(1) : arg(2);
+    case Node::Op::Format:
+        return Value::fromText(arg(0).display(arg(1).display()));
+    case Node::Op::Aggregate:
+        return context.aggregate(node);
     }
     return Value();
 }
 
-QList<Node*> Expression::aggregates() const
-{
+QList<Node*> Expression::aggregates() const {
     QList<Node*> out;
     collect(m_root.get(), out);
     return out;
 }
 
-std::optional<Expression> Expression::parse(QStringView text, QString* error)
-{
+std::optional<Expression> Expression::parse(QStringView text, QString* error) {
     QString why;
     if (text.size() > kMaxExpressionLength) {
         if (error)
@@ -509,8 +509,7 @@ std::optional<Expression> Expression::parse(QStringView text, QString* error)
     return e;
 }
 
-std::optional<ParsedText> ParsedText::parse(QStringView text, QString* error)
-{
+std::optional<ParsedText> ParsedText::parse(QStringView text, QString* error) {
     ParsedText out;
     QString literal;
     qsizetype i = 0;
@@ -560,13 +559,11 @@ std::optional<ParsedText> ParsedText::parse(QStringView text, QString* error)
     return out;
 }
 
-const Expression* ParsedText::soleExpression() const
-{
+const Expression* ParsedText::soleExpression() const {
     return m_parts.size() == 1 && m_parts[0].expression ? &*m_parts[0].expression : nullptr;
 }
 
-QString ParsedText::evaluate(const EvalContext& context, const QString& format) const
-{
+QString ParsedText::evaluate(const EvalContext& context, const QString& format) const {
     QString out;
     for (const Part& p : m_parts)
         out += p.expression ? p.expression->evaluate(context).display(format) : p.literal;

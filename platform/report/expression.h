@@ -2,7 +2,8 @@
 // Bracketed expressions of report texts. A text object holds literal text
 // with expressions in brackets: "第[PAGE#]页", "[jfje]", "[SUM(jfje)]".
 // "[[" and "]]" stand for literal brackets. Inside brackets:
-//   names      a built-in (PAGE#, TOTALPAGES, DATE, TIME, LINE#), else a
+//   names      a built-in (PAGE#, TOTALPAGES, DATE, TIME, LINE#, in
+//              capitals), else a
 //              report variable, else a field of the bound data (Unicode
 //              names such as 科目名称 included)
 //   literals   12.50, 'text' or "text" (a doubled quote stands for itself)

@@ -7,12 +7,11 @@
 #include <QFontMetricsF>
 #include <QHash>
 
-#include <map>
+#include <cmath>
 
 namespace report {
 
-QFont itemFont(const Item& item)
-{
+QFont itemFont(const Item& item) {
     QFont f(item.fontFamily);
     // 1 pt = 254/72 tenths of a mm.
     f.setPixelSize(qMax(1, qRound(item.fontSize * 254.0 / 720.0)));
@@ -22,25 +21,27 @@ QFont itemFont(const Item& item)
     return f;
 }
 
-int textFlags(const Item& item)
-{
-    int flags = item.halign == HAlign::Left ? Qt::AlignLeft : item.halign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight;
-    flags |= item.valign == VAlign::Top ? Qt::AlignTop : item.valign == VAlign::Middle ? Qt::AlignVCenter : Qt::AlignBottom;
+int textFlags(const Item& item) {
+    int flags = item.halign == HAlign::Left     ? Qt::AlignLeft
+                : item.halign == HAlign::Center ? Qt::AlignHCenter
+                                                : Qt::AlignRight;
+    flags |= item.valign == VAlign::Top      ? Qt::AlignTop
+             : item.valign == VAlign::Middle ? Qt::AlignVCenter
+                                             : Qt::AlignBottom;
     if (item.wordWrap)
         flags |= Qt::TextWordWrap;
     return flags;
 }
 
-int measureTextHeight(const Item& item, const QString& text)
-{
+int measureTextHeight(const Item& item, const QString& text) {
     const QFontMetricsF fm(itemFont(item));
     const qreal width = qMax(1, item.rect.width() - 2 * kTextPadding);
-    const QRectF r = fm.boundingRect(QRectF(0, 0, width, 1e7), textFlags(item) & ~Qt::AlignVertical_Mask, text);
+    const QRectF r =
+        fm.boundingRect(QRectF(0, 0, width, 1e7), textFlags(item) & ~Qt::AlignVertical_Mask, text);
     return int(std::ceil(r.height())) + 2 * kTextPadding;
 }
 
-QImage decodePicture(const QByteArray& bytes)
-{
+QImage decodePicture(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return QImage();
     if (jpeg::looksLikeJpeg(bytes))
@@ -48,8 +49,7 @@ QImage decodePicture(const QByteArray& bytes)
     return QImage::fromData(bytes, "PNG");
 }
 
-QStringList PreparedReport::texts(int page) const
-{
+QStringList PreparedReport::texts(int page) const {
     QStringList out;
     if (page < 0 || page >= pages.size())
         return out;
@@ -69,8 +69,7 @@ struct Accumulator {
     Value min;
     Value max;
 
-    void add(const Value& v, bool countAll)
-    {
+    void add(const Value& v, bool countAll) {
         if (v.isNull()) {
             if (countAll)
                 ++count;
@@ -95,16 +94,19 @@ struct Accumulator {
             max = v;
     }
 
-    Value result(AggregateKind kind) const
-    {
+    Value result(AggregateKind kind) const {
         const auto fits = [](__int128 x) {
             return x <= std::numeric_limits<qint64>::max() && x >= std::numeric_limits<qint64>::min();
         };
         switch (kind) {
-        case AggregateKind::Count: return Value::number(count, 0);
-        case AggregateKind::Min: return min;
-        case AggregateKind::Max: return max;
-        case AggregateKind::Sum: return fits(sum) ? Value::number(qint64(sum), places, money) : Value();
+        case AggregateKind::Count:
+            return Value::number(count, 0);
+        case AggregateKind::Min:
+            return min;
+        case AggregateKind::Max:
+            return max;
+        case AggregateKind::Sum:
+            return fits(sum) ? Value::number(qint64(sum), places, money) : Value();
         case AggregateKind::Avg: {
             if (count == 0)
                 return Value();
@@ -143,8 +145,7 @@ struct Rendered {
 class Layouter : public EvalContext {
 public:
     Layouter(const Template& t, const DataSource* source, const Variables& variables, const QDateTime& now)
-        : m_template(t), m_source(source), m_now(now)
-    {
+        : m_template(t), m_source(source), m_now(now) {
         for (const auto& [name, value] : variables)
             m_variables.insert(name, value);
         if (source) {
@@ -155,8 +156,7 @@ public:
         }
     }
 
-    bool compile(QString* error)
-    {
+    bool compile(QString* error) {
         if (!validateTemplate(m_template, error))
             return false;
         QHash<QByteArray, QImage> pictures;
@@ -194,19 +194,34 @@ public:
                     slot = &cb;
             };
             switch (type) {
-            case BandType::Title: first(m_title); break;
-            case BandType::PageHeader: first(m_pageHeader); break;
-            case BandType::ColumnHeader: first(m_columnHeader); break;
-            case BandType::ColumnFooter: first(m_columnFooter); break;
-            case BandType::PageFooter: first(m_pageFooter); break;
-            case BandType::Summary: first(m_summary); break;
-            case BandType::MasterData: m_masters << &cb; break;
+            case BandType::Title:
+                first(m_title);
+                break;
+            case BandType::PageHeader:
+                first(m_pageHeader);
+                break;
+            case BandType::ColumnHeader:
+                first(m_columnHeader);
+                break;
+            case BandType::ColumnFooter:
+                first(m_columnFooter);
+                break;
+            case BandType::PageFooter:
+                first(m_pageFooter);
+                break;
+            case BandType::Summary:
+                first(m_summary);
+                break;
+            case BandType::MasterData:
+                m_masters << &cb;
+                break;
             case BandType::GroupHeader:
                 cb.groupLevel = int(m_groupHeaders.size());
                 m_groupHeaders << &cb;
                 groupExpressions << cb.band->group;
                 break;
-            case BandType::GroupFooter: break;
+            case BandType::GroupFooter:
+                break;
             }
         }
         m_groupFooters.fill(nullptr, m_groupHeaders.size());
@@ -219,8 +234,7 @@ public:
         return true;
     }
 
-    PreparedReport run(int totalPages)
-    {
+    PreparedReport run(int totalPages) {
         m_totalPages = totalPages;
         m_out = PreparedReport();
         m_out.pageWidth = m_template.page.pageWidth();
@@ -229,6 +243,8 @@ public:
         m_pageOpen = false;
         m_line = 0;
         m_row = -1;
+        m_lastPrinted = -1;
+        m_breakPending = false;
         m_report.assign(m_aggregates.size(), Accumulator());
         m_groups.assign(m_groupHeaders.size(), std::vector<Accumulator>(m_aggregates.size()));
 
@@ -262,8 +278,15 @@ public:
                 closeGroups(changed);
                 m_row = rows[n];
             }
-            for (int level = changed; level < now.size(); ++level)
-                placeFlowing(*m_groupHeaders[level]);
+            // A group header keeps with the headers below it and the first data line.
+            for (int level = changed; level < now.size(); ++level) {
+                int below = 0;
+                for (int inner = level + 1; inner < now.size(); ++inner)
+                    below += m_groupHeaders[inner]->band->height;
+                if (!m_masters.isEmpty())
+                    below += m_masters.first()->band->height;
+                placeFlowing(*m_groupHeaders[level], false, below);
+            }
             keys = now;
             ++m_line;
             for (int k = 0; k < m_masters.size(); ++k)
@@ -278,22 +301,21 @@ public:
         return m_out;
     }
 
-    std::optional<Value> lookup(const QString& name) const override
-    {
-        const QString upper = name.toUpper();
-        if (upper == QLatin1String("PAGE#"))
+    std::optional<Value> lookup(const QString& name) const override {
+        // Built-ins in capitals only, so that a field called "date" stays a field.
+        if (name == QLatin1String("PAGE#"))
             return Value::number(m_out.pages.size(), 0);
-        if (upper == QLatin1String("TOTALPAGES"))
+        if (name == QLatin1String("TOTALPAGES"))
             return Value::number(m_totalPages, 0);
-        if (upper == QLatin1String("LINE#"))
+        if (name == QLatin1String("LINE#"))
             return Value::number(m_line, 0);
-        if (upper == QLatin1String("DATE")) {
+        if (name == QLatin1String("DATE")) {
             Value v;
             v.kind = Value::Kind::Date;
             v.dateTime = QDateTime(m_now.date(), QTime(0, 0));
             return v;
         }
-        if (upper == QLatin1String("TIME"))
+        if (name == QLatin1String("TIME"))
             return Value::fromText(m_now.time().toString(QStringLiteral("HH:mm:ss")));
         if (auto v = m_variables.constFind(name); v != m_variables.constEnd())
             return Value::fromText(*v);
@@ -302,8 +324,7 @@ public:
         return std::nullopt;
     }
 
-    Value aggregate(const Node& node) const override
-    {
+    Value aggregate(const Node& node) const override {
         if (node.slot < 0 || node.slot >= int(m_report.size()))
             return Value();
         AggregateScope scope = node.scope;
@@ -311,12 +332,17 @@ public:
         if (scope == AggregateScope::Default) {
             switch (m_band ? m_band->band->type : BandType::Summary) {
             case BandType::GroupHeader:
-            case BandType::GroupFooter: scope = AggregateScope::Group; break;
+            case BandType::GroupFooter:
+                scope = AggregateScope::Group;
+                break;
             case BandType::PageHeader:
             case BandType::PageFooter:
             case BandType::ColumnHeader:
-            case BandType::ColumnFooter: scope = AggregateScope::Page; break;
-            default: scope = AggregateScope::Report;
+            case BandType::ColumnFooter:
+                scope = AggregateScope::Page;
+                break;
+            default:
+                scope = AggregateScope::Report;
             }
         }
         const Accumulator* acc = &m_report[node.slot];
@@ -351,6 +377,8 @@ private:
     int m_y = 0;
     int m_dataStart = 0;
     int m_row = -1;
+    int m_lastPrinted = -1;
+    bool m_breakPending = false;
     int m_line = 0;
     const CompiledBand* m_band = nullptr;
     std::vector<Accumulator> m_report;
@@ -358,8 +386,7 @@ private:
     std::vector<std::vector<Accumulator>> m_groups;
 
     int contentBottom() const { return m_template.page.pageHeight() - m_template.page.marginBottom; }
-    int flowLimit() const
-    {
+    int flowLimit() const {
         int limit = contentBottom();
         if (m_pageFooter)
             limit -= m_pageFooter->band->height;
@@ -368,8 +395,7 @@ private:
         return limit;
     }
 
-    Rendered render(const CompiledBand& cb)
-    {
+    Rendered render(const CompiledBand& cb) {
         m_band = &cb;
         Rendered r;
         r.height = cb.band->height;
@@ -403,8 +429,7 @@ private:
         return r;
     }
 
-    void place(const Rendered& r, int y)
-    {
+    void place(const Rendered& r, int y) {
         PreparedPage& page = m_out.pages.last();
         for (PreparedItem p : r.items) {
             p.item.rect.translate(m_template.page.marginLeft, y);
@@ -412,8 +437,7 @@ private:
         }
     }
 
-    void placeFixed(const CompiledBand& cb)
-    {
+    void placeFixed(const CompiledBand& cb) {
         const Rendered r = render(cb);
         place(r, m_y);
         m_y += r.height;
@@ -421,20 +445,22 @@ private:
 
     // A band in the flow of the data: moved to the next page when it does
     // not fit above the footers, unless the page holds nothing else yet.
-    void placeFlowing(const CompiledBand& cb, bool countsRow = false)
-    {
+    void placeFlowing(const CompiledBand& cb, bool countsRow = false, int keepWith = 0) {
         Rendered r = render(cb);
-        if (m_y + r.height > flowLimit() && m_y > m_dataStart)
+        if ((m_breakPending || m_y + r.height + keepWith > flowLimit()) && m_y > m_dataStart)
             newPage();
+        m_breakPending = false;
         if (countsRow)
             accumulate();
         r = render(cb);
         place(r, m_y);
         m_y += r.height;
+        if (countsRow)
+            m_lastPrinted = m_row;
+        m_breakPending = cb.band->newPageAfter;
     }
 
-    void accumulate()
-    {
+    void accumulate() {
         for (int s = 0; s < m_aggregates.size(); ++s) {
             const Node* n = m_aggregates[s];
             const Value v = n->args.isEmpty() ? Value::number(1, 0) : evaluate(*n->args[0], *this);
@@ -446,8 +472,7 @@ private:
         }
     }
 
-    void closeGroups(int fromLevel)
-    {
+    void closeGroups(int fromLevel) {
         for (int level = int(m_groupHeaders.size()) - 1; level >= fromLevel; --level) {
             if (m_groupFooters[level])
                 placeFlowing(*m_groupFooters[level]);
@@ -455,8 +480,7 @@ private:
         }
     }
 
-    void newPage()
-    {
+    void newPage() {
         if (m_pageOpen)
             finishPage();
         m_out.pages.append(PreparedPage());
@@ -472,14 +496,19 @@ private:
         m_dataStart = m_y;
     }
 
-    void finishPage()
-    {
+    void finishPage() {
+        // The footers of a page speak of its last data line, not of the
+        // line that did not fit.
+        const int row = m_row;
+        if (m_lastPrinted >= 0)
+            m_row = m_lastPrinted;
         if (m_columnFooter)
             placeFixed(*m_columnFooter);
         if (m_pageFooter) {
             const Rendered r = render(*m_pageFooter);
             place(r, contentBottom() - m_pageFooter->band->height);
         }
+        m_row = row;
         m_pageOpen = false;
     }
 };
@@ -487,8 +516,7 @@ private:
 } // namespace
 
 std::optional<PreparedReport> prepareReport(const Template& t, DataSource* source, const Variables& variables,
-                                            QString* error, const QDateTime& now)
-{
+                                            QString* error, const QDateTime& now) {
     QString dummy;
     CursorGuard guard(source);
     Layouter layouter(t, source, variables, now);

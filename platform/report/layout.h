@@ -19,11 +19,11 @@ namespace report {
 using Variables = QList<std::pair<QString, QString>>;
 
 struct PreparedItem {
-    Item item;           // rect in page coordinates (tenths of a mm); text as printed
+    Item item;            // rect in page coordinates (tenths of a mm); text as printed
     bool numeric = false; // the text is one number: scaled / 10^places
     qint64 scaled = 0;
     int places = 0;
-    QImage image;        // decoded picture
+    QImage image; // decoded picture
 };
 
 struct PreparedPage {
@@ -41,7 +41,8 @@ struct PreparedReport {
 
 // Variables are plain text values, printed as they are.
 std::optional<PreparedReport> prepareReport(const Template& t, DataSource* source, const Variables& variables,
-                                            QString* error, const QDateTime& now = QDateTime::currentDateTime());
+                                            QString* error,
+                                            const QDateTime& now = QDateTime::currentDateTime());
 
 // Inner padding of text objects, in tenths of a mm.
 inline constexpr int kTextPadding = 5;

@@ -5,8 +5,7 @@
 namespace report {
 
 namespace {
-void show(QWidget* parent, const QString& caption, const QString& text, dialogs::Icon icon)
-{
+void show(QWidget* parent, const QString& caption, const QString& text, dialogs::Icon icon) {
     dialogs::MessageRequest m;
     m.parent = parent;
     m.caption = caption;
@@ -17,7 +16,11 @@ void show(QWidget* parent, const QString& caption, const QString& text, dialogs:
 }
 } // namespace
 
-void showInfo(QWidget* parent, const QString& text) { show(parent, QStringLiteral("提示信息"), text, dialogs::Icon::Information); }
-void showError(QWidget* parent, const QString& text) { show(parent, QStringLiteral("错误信息"), text, dialogs::Icon::Critical); }
+void showInfo(QWidget* parent, const QString& text) {
+    show(parent, QStringLiteral("提示信息"), text, dialogs::Icon::Information);
+}
+void showError(QWidget* parent, const QString& text) {
+    show(parent, QStringLiteral("错误信息"), text, dialogs::Icon::Critical);
+}
 
 } // namespace report

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "messages.h"
+#include "pagesetupdialog.h"
 #include "render.h"
 
 #include <QComboBox>
@@ -19,8 +20,7 @@ namespace report {
 class PageView : public QWidget {
 public:
     PageView(const PreparedReport& report, QWidget* parent) : QWidget(parent), m_report(report) {}
-    void setPage(int page, double zoom)
-    {
+    void setPage(int page, double zoom) {
         m_page = page;
         m_zoom = zoom;
         // Screen pixels per tenth of a mm.
@@ -30,8 +30,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
         p.setPen(Qt::gray);
@@ -48,8 +47,8 @@ private:
     double m_zoom = 1.0;
 };
 
-PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent) : QDialog(parent), m_report(report)
-{
+PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent)
+    : QDialog(parent), m_report(report) {
     setWindowTitle(QStringLiteral("打印预览"));
     resize(900, 700);
     auto* layout = new QVBoxLayout(this);
@@ -58,12 +57,15 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent) : QD
     bar->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);
 
-    connect(addButton(QStringLiteral("first"), QStringLiteral("首页")), &QToolButton::clicked, this, [this] { setCurrentPage(0); });
-    connect(addButton(QStringLiteral("previous"), QStringLiteral("上页")), &QToolButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
+    connect(addButton(QStringLiteral("first"), QStringLiteral("首页")), &QToolButton::clicked, this,
+            [this] { setCurrentPage(0); });
+    connect(addButton(QStringLiteral("previous"), QStringLiteral("上页")), &QToolButton::clicked, this,
+            [this] { setCurrentPage(m_page - 1); });
     m_pageLabel = new QLabel(m_bar);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
     bar->addWidget(m_pageLabel);
-    connect(addButton(QStringLiteral("next"), QStringLiteral("下页")), &QToolButton::clicked, this, [this] { setCurrentPage(m_page + 1); });
+    connect(addButton(QStringLiteral("next"), QStringLiteral("下页")), &QToolButton::clicked, this,
+            [this] { setCurrentPage(m_page + 1); });
     connect(addButton(QStringLiteral("last"), QStringLiteral("末页")), &QToolButton::clicked, this,
             [this] { setCurrentPage(int(m_report.pages.size()) - 1); });
     m_zoomBox = new QComboBox(m_bar);
@@ -71,7 +73,8 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent) : QD
     for (int z : {50, 75, 100, 125, 150, 200})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
     m_zoomBox->setCurrentIndex(2);
-    connect(m_zoomBox, &QComboBox::activated, this, [this](int i) { setZoom(m_zoomBox->itemData(i).toDouble()); });
+    connect(m_zoomBox, &QComboBox::activated, this,
+            [this](int i) { setZoom(m_zoomBox->itemData(i).toDouble()); });
     bar->addWidget(m_zoomBox);
     m_find = new QLineEdit(m_bar);
     m_find->setObjectName(QStringLiteral("findText"));
@@ -82,11 +85,18 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent) : QD
             showInfo(this, QStringLiteral("没有找到“%1”").arg(m_find->text()));
     });
     connect(m_find, &QLineEdit::returnPressed, this, [this] { findText(m_find->text()); });
-    connect(addButton(QStringLiteral("print"), QStringLiteral("打印")), &QToolButton::clicked, this, &PreviewWindow::printPages);
-    connect(addButton(QStringLiteral("pdf"), QStringLiteral("保存为PDF")), &QToolButton::clicked, this, &PreviewWindow::savePdf);
-    connect(addButton(QStringLiteral("workbook"), QStringLiteral("导出为电子表格")), &QToolButton::clicked, this, &PreviewWindow::saveWorkbook);
+    m_pageSetupButton = addButton(QStringLiteral("pageSetup"), QStringLiteral("页面设置"));
+    m_pageSetupButton->setVisible(false);
+    connect(m_pageSetupButton, &QToolButton::clicked, this, &PreviewWindow::changePageSetup);
+    connect(addButton(QStringLiteral("print"), QStringLiteral("打印")), &QToolButton::clicked, this,
+            &PreviewWindow::printPages);
+    connect(addButton(QStringLiteral("pdf"), QStringLiteral("保存为PDF")), &QToolButton::clicked, this,
+            &PreviewWindow::savePdf);
+    connect(addButton(QStringLiteral("workbook"), QStringLiteral("导出为电子表格")), &QToolButton::clicked,
+            this, &PreviewWindow::saveWorkbook);
     bar->addStretch();
-    connect(addButton(QStringLiteral("close"), QStringLiteral("退出")), &QToolButton::clicked, this, &QDialog::accept);
+    connect(addButton(QStringLiteral("close"), QStringLiteral("退出")), &QToolButton::clicked, this,
+            &QDialog::accept);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -97,8 +107,7 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent) : QD
     refresh();
 }
 
-QToolButton* PreviewWindow::addButton(const QString& name, const QString& text)
-{
+QToolButton* PreviewWindow::addButton(const QString& name, const QString& text) {
     auto* b = new QToolButton(m_bar);
     b->setObjectName(name);
     b->setText(text);
@@ -107,26 +116,48 @@ QToolButton* PreviewWindow::addButton(const QString& name, const QString& text)
     return b;
 }
 
-void PreviewWindow::setCurrentPage(int page)
-{
+void PreviewWindow::setCurrentPage(int page) {
     m_page = qBound(0, page, qMax(0, int(m_report.pages.size()) - 1));
     refresh();
 }
 
-void PreviewWindow::setZoom(double zoom)
-{
+void PreviewWindow::setZoom(double zoom) {
     m_zoom = qBound(0.1, zoom, 8.0);
+    const int index = m_zoomBox->findData(m_zoom);
+    if (index >= 0)
+        m_zoomBox->setCurrentIndex(index);
     refresh();
 }
 
-void PreviewWindow::refresh()
-{
+void PreviewWindow::refresh() {
     m_pageLabel->setText(QStringLiteral(" 第 %1 页 / 共 %2 页 ").arg(m_page + 1).arg(m_report.pages.size()));
     m_view->setPage(m_page, m_zoom);
 }
 
-int PreviewWindow::findText(const QString& text)
-{
+void PreviewWindow::setRelayout(const PageSetup& page, Relayout relayout) {
+    m_pageSetup = page;
+    m_relayout = std::move(relayout);
+    m_pageSetupButton->setVisible(bool(m_relayout));
+}
+
+void PreviewWindow::changePageSetup() {
+    if (!m_relayout)
+        return;
+    PageSetupDialog dialog(m_pageSetup, this);
+    if (dialogs::exec(&dialog) != QDialog::Accepted)
+        return;
+    QString error;
+    auto prepared = m_relayout(dialog.pageSetup(), &error);
+    if (!prepared) {
+        showError(this, error);
+        return;
+    }
+    m_pageSetup = dialog.pageSetup();
+    m_report = *prepared;
+    setCurrentPage(m_page);
+}
+
+int PreviewWindow::findText(const QString& text) {
     const int pages = int(m_report.pages.size());
     for (int step = 1; step <= pages && !text.isEmpty(); ++step) {
         const int page = (m_page + step) % pages;
@@ -139,15 +170,13 @@ int PreviewWindow::findText(const QString& text)
     return -1;
 }
 
-void PreviewWindow::printPages()
-{
+void PreviewWindow::printPages() {
     QString error;
     if (!printReport(m_report, this, &error, windowTitle()) && !error.isEmpty())
         showError(this, error);
 }
 
-void PreviewWindow::savePdf()
-{
+void PreviewWindow::savePdf() {
     const QString path = dialogs::saveFileName(this, QStringLiteral("保存为PDF文件"), QString(),
                                                QStringLiteral("PDF文件(*.pdf)|*.pdf"), QStringLiteral("pdf"));
     QString error;
@@ -155,10 +184,10 @@ void PreviewWindow::savePdf()
         showError(this, error);
 }
 
-void PreviewWindow::saveWorkbook()
-{
-    const QString path = dialogs::saveFileName(this, QStringLiteral("导出为电子表格"), QString(),
-                                               QStringLiteral("Excel工作簿(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
+void PreviewWindow::saveWorkbook() {
+    const QString path =
+        dialogs::saveFileName(this, QStringLiteral("导出为电子表格"), QString(),
+                              QStringLiteral("Excel工作簿(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
     QString error;
     if (!path.isEmpty() && !exportWorkbook(m_report, path, &error))
         showError(this, error);

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,12 +29,20 @@ public:
     void setZoom(double zoom);
     const PreparedReport& prepared() const { return m_report; }
 
+    // Lays the report out again on other paper; given, the preview offers
+    // its page set-up. The change holds for this preview and what is
+    // printed or saved from it.
+    using Relayout = std::function<std::optional<PreparedReport>(const PageSetup&, QString* error)>;
+    void setRelayout(const PageSetup& page, Relayout relayout);
+    const PageSetup& pageSetup() const { return m_pageSetup; }
+
 public slots:
     void printPages();
     void savePdf();
     void saveWorkbook();
     // The next page from the current one (wrapping) holding the text; -1 when none.
     int findText(const QString& text);
+    void changePageSetup();
 
 private:
     void refresh();
@@ -47,6 +57,9 @@ private:
     QComboBox* m_zoomBox = nullptr;
     QLineEdit* m_find = nullptr;
     QWidget* m_bar = nullptr;
+    QToolButton* m_pageSetupButton = nullptr;
+    PageSetup m_pageSetup;
+    Relayout m_relayout;
 };
 
 } // namespace report

@@ -17,21 +17,18 @@ namespace report {
 
 namespace {
 
-QPageSize pageSizeOf(const PreparedReport& r)
-{
+QPageSize pageSizeOf(const PreparedReport& r) {
     const int w = r.landscape ? r.pageHeight : r.pageWidth;
     const int h = r.landscape ? r.pageWidth : r.pageHeight;
     return QPageSize(QSizeF(w / 10.0, h / 10.0), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-QPageLayout pageLayoutOf(const PreparedReport& r)
-{
-    return QPageLayout(pageSizeOf(r), r.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+QPageLayout pageLayoutOf(const PreparedReport& r) {
+    return QPageLayout(pageSizeOf(r), r.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void paintItem(QPainter& p, const PreparedItem& pi)
-{
+void paintItem(QPainter& p, const PreparedItem& pi) {
     const Item& i = pi.item;
     const QRect r = i.rect;
     QPen pen(i.lineColor, qMax(1, i.lineWidth));
@@ -57,7 +54,8 @@ void paintItem(QPainter& p, const PreparedItem& pi)
             if (i.keepAspect) {
                 QSize s = pi.image.size();
                 s.scale(r.size(), Qt::KeepAspectRatio);
-                target = QRect(QPoint(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2), s);
+                target = QRect(
+                    QPoint(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2), s);
             }
             p.drawImage(target, pi.image);
         }
@@ -67,7 +65,8 @@ void paintItem(QPainter& p, const PreparedItem& pi)
             p.fillRect(r, i.fill);
         p.setFont(itemFont(i));
         p.setPen(i.color);
-        p.drawText(r.adjusted(kTextPadding, kTextPadding, -kTextPadding, -kTextPadding), textFlags(i), i.text);
+        p.drawText(r.adjusted(kTextPadding, kTextPadding, -kTextPadding, -kTextPadding), textFlags(i),
+                   i.text);
         break;
     }
     if (i.frame && i.lineWidth > 0) {
@@ -83,16 +82,14 @@ void paintItem(QPainter& p, const PreparedItem& pi)
     }
 }
 
-void setError(QString* error, const QString& text)
-{
+void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
 
 } // namespace
 
-void paintPage(QPainter& painter, const PreparedReport& report, int page)
-{
+void paintPage(QPainter& painter, const PreparedReport& report, int page) {
     if (page < 0 || page >= report.pages.size())
         return;
     painter.save();
@@ -103,8 +100,7 @@ void paintPage(QPainter& painter, const PreparedReport& report, int page)
     painter.restore();
 }
 
-bool paintPages(QPrinter& printer, const PreparedReport& report, const QList<int>& pages)
-{
+bool paintPages(QPrinter& printer, const PreparedReport& report, const QList<int>& pages) {
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(report));
     QList<int> list = pages;
@@ -128,8 +124,7 @@ bool paintPages(QPrinter& printer, const PreparedReport& report, const QList<int
     return painter.end();
 }
 
-bool writePdf(const PreparedReport& report, const QString& path, QString* error, const QString& title)
-{
+bool writePdf(const PreparedReport& report, const QString& path, QString* error, const QString& title) {
     QPdfWriter writer(path);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Kestrel"));
@@ -153,11 +148,11 @@ bool writePdf(const PreparedReport& report, const QString& path, QString* error,
     return true;
 }
 
-bool printReport(const PreparedReport& report, QWidget* parent, QString* error, const QString& title)
-{
+bool printReport(const PreparedReport& report, QWidget* parent, QString* error, const QString& title) {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        const QString path = dialogs::saveFileName(parent, QStringLiteral("保存为PDF文件"), QString(),
-                                                   QStringLiteral("PDF文件(*.pdf)|*.pdf"), QStringLiteral("pdf"));
+        const QString path =
+            dialogs::saveFileName(parent, QStringLiteral("保存为PDF文件"), QString(),
+                                  QStringLiteral("PDF文件(*.pdf)|*.pdf"), QStringLiteral("pdf"));
         if (path.isEmpty())
             return false;
         return writePdf(report, path, error, title);
@@ -180,8 +175,7 @@ bool printReport(const PreparedReport& report, QWidget* parent, QString* error, 
     return true;
 }
 
-bool exportWorkbook(const PreparedReport& report, const QString& path, QString* error)
-{
+bool exportWorkbook(const PreparedReport& report, const QString& path, QString* error) {
     // Columns at the distinct left edges of all objects, rows at the distinct
     // top edges, the pages one below the other.
     std::set<int> lefts, tops;
@@ -206,8 +200,10 @@ bool exportWorkbook(const PreparedReport& report, const QString& path, QString* 
         sheet.setColumnWidth(c, (columns[c + 1] - columns[c]) / 19.0); // about 1.9 mm a character
     for (int p = 0; p < report.pages.size(); ++p)
         for (const PreparedItem& i : report.pages[p].items) {
-            const int col = int(std::lower_bound(columns.begin(), columns.end(), i.item.rect.left()) - columns.begin());
-            const int row = int(std::lower_bound(rows.begin(), rows.end(), pageOffset[p] + i.item.rect.top()) - rows.begin());
+            const int col =
+                int(std::lower_bound(columns.begin(), columns.end(), i.item.rect.left()) - columns.begin());
+            const int row = int(
+                std::lower_bound(rows.begin(), rows.end(), pageOffset[p] + i.item.rect.top()) - rows.begin());
             if (i.item.type == ItemType::Text && !i.item.text.isEmpty()) {
                 if (i.numeric)
                     sheet.setNumber(row, col, i.scaled, i.places);

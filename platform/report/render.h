@@ -17,11 +17,13 @@ void paintPage(QPainter& painter, const PreparedReport& report, int page);
 // Draws the given pages (0-based, all when empty) on a printer or PDF device.
 bool paintPages(QPrinter& printer, const PreparedReport& report, const QList<int>& pages = {});
 
-bool writePdf(const PreparedReport& report, const QString& path, QString* error, const QString& title = QString());
+bool writePdf(const PreparedReport& report, const QString& path, QString* error,
+              const QString& title = QString());
 // The print dialog of the platform through the dialog seam; where no printer
 // is installed the report is saved as PDF to a file the user picks instead.
 // Returns false when cancelled or failed (error set when failed).
-bool printReport(const PreparedReport& report, QWidget* parent, QString* error, const QString& title = QString());
+bool printReport(const PreparedReport& report, QWidget* parent, QString* error,
+                 const QString& title = QString());
 // One sheet; cells placed from the objects' left and top edges, numbers as
 // exact numbers, pictures as JPEG.
 bool exportWorkbook(const PreparedReport& report, const QString& path, QString* error);

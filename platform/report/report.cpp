@@ -14,21 +14,20 @@
 namespace report {
 
 namespace {
-QString withSuffix(const QString& path)
-{
+QString withSuffix(const QString& path) {
     return QFileInfo(path).suffix().isEmpty() ? path + u'.' + QLatin1String(kTemplateSuffix) : path;
 }
-void setError(QString* error, const QString& text)
-{
+void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
 } // namespace
 
-QByteArray Report::save() const { return saveTemplate(m_template); }
+QByteArray Report::save() const {
+    return saveTemplate(m_template);
+}
 
-bool Report::load(const QByteArray& data, QString* error)
-{
+bool Report::load(const QByteArray& data, QString* error) {
     if (data.isEmpty()) {
         clear();
         return true;
@@ -43,8 +42,7 @@ bool Report::load(const QByteArray& data, QString* error)
     return true;
 }
 
-bool Report::loadFile(const QString& path, QString* error)
-{
+bool Report::loadFile(const QString& path, QString* error) {
     QString name = path;
     if (!QFileInfo::exists(name) && QFileInfo(name).suffix().isEmpty())
         name = withSuffix(name);
@@ -54,7 +52,8 @@ bool Report::loadFile(const QString& path, QString* error)
         return false;
     }
     if (file.size() > kMaxTemplateBytes) {
-        setError(error, QStringLiteral("the template is larger than %1 MiB").arg(kMaxTemplateBytes / (1024 * 1024)));
+        setError(error,
+                 QStringLiteral("the template is larger than %1 MiB").arg(kMaxTemplateBytes / (1024 * 1024)));
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -69,8 +68,7 @@ bool Report::loadFile(const QString& path, QString* error)
     return load(body, error);
 }
 
-bool Report::saveFile(const QString& path, QString* error) const
-{
+bool Report::saveFile(const QString& path, QString* error) const {
     QSaveFile file(withSuffix(path));
     if (!file.open(QIODevice::WriteOnly) || file.write(save()) < 0 || !file.commit()) {
         setError(error, file.errorString());
@@ -79,8 +77,7 @@ bool Report::saveFile(const QString& path, QString* error) const
     return true;
 }
 
-void Report::setVariable(const QString& name, const QString& value)
-{
+void Report::setVariable(const QString& name, const QString& value) {
     for (auto& v : m_variables)
         if (v.first == name) {
             v.second = value;
@@ -89,13 +86,11 @@ void Report::setVariable(const QString& name, const QString& value)
     m_variables.append({name, value});
 }
 
-std::optional<PreparedReport> Report::prepare(QString* error) const
-{
+std::optional<PreparedReport> Report::prepare(QString* error) const {
     return prepareReport(m_template, m_source, m_variables, error);
 }
 
-bool Report::design(QWidget* parent)
-{
+bool Report::design(QWidget* parent) {
     Designer designer(m_template, m_source, m_variables, parent);
     designer.setWindowTitle(QStringLiteral("设计报表 - ") + m_fileName);
     if (dialogs::exec(&designer) != QDialog::Accepted)
@@ -104,8 +99,7 @@ bool Report::design(QWidget* parent)
     return true;
 }
 
-void Report::preview(QWidget* parent)
-{
+void Report::preview(QWidget* parent) {
     QString error;
     auto prepared = prepare(&error);
     if (!prepared) {
@@ -113,24 +107,27 @@ void Report::preview(QWidget* parent)
         return;
     }
     PreviewWindow window(*prepared, parent);
-    window.setWindowTitle(m_fileName.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - ") + m_fileName);
+    window.setRelayout(m_template.page, [this](const PageSetup& page, QString* why) {
+        Template t = m_template;
+        t.page = page;
+        return prepareReport(t, m_source, m_variables, why);
+    });
+    window.setWindowTitle(m_fileName.isEmpty() ? QStringLiteral("打印预览")
+                                               : QStringLiteral("打印预览 - ") + m_fileName);
     dialogs::exec(&window);
 }
 
-bool Report::print(QWidget* parent, QString* error)
-{
+bool Report::print(QWidget* parent, QString* error) {
     auto prepared = prepare(error);
     return prepared && printReport(*prepared, parent, error, m_fileName);
 }
 
-bool Report::exportPdf(const QString& path, QString* error) const
-{
+bool Report::exportPdf(const QString& path, QString* error) const {
     auto prepared = prepare(error);
     return prepared && writePdf(*prepared, path, error, m_fileName);
 }
 
-bool Report::exportWorkbook(const QString& path, QString* error) const
-{
+bool Report::exportWorkbook(const QString& path, QString* error) const {
     auto prepared = prepare(error);
     return prepared && report::exportWorkbook(*prepared, path, error);
 }

@@ -21,24 +21,21 @@ const BandName kBandNames[] = {
 };
 } // namespace
 
-QString bandTypeName(BandType type)
-{
+QString bandTypeName(BandType type) {
     for (const auto& b : kBandNames)
         if (b.type == type)
             return QString::fromLatin1(b.name);
     return QString();
 }
 
-QString bandTypeCaption(BandType type)
-{
+QString bandTypeCaption(BandType type) {
     for (const auto& b : kBandNames)
         if (b.type == type)
             return QString::fromUtf8(b.caption);
     return QString();
 }
 
-bool bandTypeFromName(const QString& name, BandType* type)
-{
+bool bandTypeFromName(const QString& name, BandType* type) {
     for (const auto& b : kBandNames)
         if (name == QLatin1String(b.name)) {
             *type = b.type;
@@ -47,8 +44,14 @@ bool bandTypeFromName(const QString& name, BandType* type)
     return false;
 }
 
-const QList<Paper>& papers()
-{
+const QList<BandType>& allBandTypes() {
+    static const QList<BandType> types{BandType::Title,        BandType::PageHeader, BandType::ColumnHeader,
+                                       BandType::GroupHeader,  BandType::MasterData, BandType::GroupFooter,
+                                       BandType::ColumnFooter, BandType::PageFooter, BandType::Summary};
+    return types;
+}
+
+const QList<Paper>& papers() {
     static const QList<Paper> list{
         {QStringLiteral("A4"), 2100, 2970},     {QStringLiteral("A3"), 2970, 4200},
         {QStringLiteral("A5"), 1480, 2100},     {QStringLiteral("B5"), 1760, 2500},

@@ -33,24 +33,24 @@ inline constexpr char kDefaultFontFamily[] = "Noto Sans CJK SC";
 
 struct Item {
     ItemType type = ItemType::Text;
-    QRect rect;              // tenths of a mm, relative to the band's top-left corner
-    QString text;            // literal text with [bracketed expressions]
-    QString format;          // number pattern ("##,###.00;-##,###.00;#;#") or date pattern
+    QRect rect;     // tenths of a mm, relative to the band's top-left corner
+    QString text;   // literal text with [bracketed expressions]
+    QString format; // number pattern ("##,###.00;-##,###.00;#;#") or date pattern
     QString fontFamily = QString::fromLatin1(kDefaultFontFamily);
-    int fontSize = 100;      // tenths of a point
+    int fontSize = 100; // tenths of a point
     bool bold = false;
     bool italic = false;
     bool underline = false;
     QColor color = Qt::black;
-    QColor fill;             // invalid: no fill
+    QColor fill; // invalid: no fill
     HAlign halign = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool wordWrap = false;
-    bool stretch = false;    // grows with its text when the band stretches
-    int frame = 0;           // FrameSide bits
-    int lineWidth = 2;       // tenths of a mm, for frames, lines and rectangles
+    bool stretch = false; // grows with its text when the band stretches
+    int frame = 0;        // FrameSide bits
+    int lineWidth = 2;    // tenths of a mm, for frames, lines and rectangles
     QColor lineColor = Qt::black;
-    QByteArray picture;      // JPEG or PNG bytes
+    QByteArray picture; // JPEG or PNG bytes
     bool keepAspect = true;
 
     bool operator==(const Item&) const = default;
@@ -60,16 +60,19 @@ struct Band {
     BandType type = BandType::MasterData;
     int height = 60;
     bool stretch = false;
-    QString group;           // group header and footer: the expression whose change breaks the group
+    QString group;               // group header and footer: the expression whose change breaks the group
     bool currentRowOnly = false; // master data: print only the caller's current row
     QList<Item> items;
+    bool newPageAfter = false; // the data after this band starts on a new page (one voucher a page)
 
     bool operator==(const Band&) const = default;
 };
 
+inline constexpr char kNoRoomOnPage[] = "页边距太大，页面上没有可打印的地方";
+
 struct PageSetup {
     QString paper = QStringLiteral("A4");
-    int width = 2100;        // of the sheet held upright
+    int width = 2100; // of the sheet held upright
     int height = 2970;
     bool landscape = false;
     int marginLeft = 100;
@@ -80,6 +83,8 @@ struct PageSetup {
     int pageWidth() const { return landscape ? height : width; }
     int pageHeight() const { return landscape ? width : height; }
     int contentWidth() const { return pageWidth() - marginLeft - marginRight; }
+    int contentHeight() const { return pageHeight() - marginTop - marginBottom; }
+    bool hasRoom() const { return contentWidth() >= 100 && contentHeight() >= 100; } // 1 cm at least
     bool operator==(const PageSetup&) const = default;
 };
 
@@ -91,16 +96,10 @@ struct Template {
     bool isEmpty() const { return bands.isEmpty(); }
 };
 
-QString bandTypeName(BandType type);       // "master-data"
-QString bandTypeCaption(BandType type);    // "主数据"
+QString bandTypeName(BandType type);    // "master-data"
+QString bandTypeCaption(BandType type); // "主数据"
 bool bandTypeFromName(const QString& name, BandType* type);
-inline const QList<BandType>& allBandTypes()
-{
-    static const QList<BandType> types{BandType::Title,       BandType::PageHeader,   BandType::ColumnHeader,
-                                       BandType::GroupHeader, BandType::MasterData,   BandType::GroupFooter,
-                                       BandType::ColumnFooter, BandType::PageFooter,  BandType::Summary};
-    return types;
-}
+const QList<BandType>& allBandTypes(); // in printing order
 
 // Paper sizes offered by the page set-up, upright, in tenths of a mm.
 struct Paper {

@@ -7,32 +7,45 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace report {
 
 namespace {
 
 const char kMagic[] = "kestrel-report";
 
-QString quote(const QString& s)
-{
+QString quote(const QString& s) {
     QString out = QStringLiteral("\"");
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default: out += c;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            out += c;
         }
     }
     return out + u'"';
 }
 
-QString colorText(const QColor& c) { return c.isValid() ? c.name(QColor::HexRgb) : QStringLiteral("none"); }
+QString colorText(const QColor& c) {
+    return c.isValid() ? c.name(QColor::HexRgb) : QStringLiteral("none");
+}
 
-QString flagsText(int bits, const char* letters)
-{
+QString flagsText(int bits, const char* letters) {
     QString out;
     for (int i = 0; letters[i]; ++i)
         if (bits & (1 << i))
@@ -43,23 +56,29 @@ QString flagsText(int bits, const char* letters)
 const char* kStyleLetters = "biu";
 const char* kFrameLetters = "ltrb";
 
-const char* itemKindName(ItemType t)
-{
+const char* itemKindName(ItemType t) {
     switch (t) {
-    case ItemType::Text: return "text";
-    case ItemType::Line: return "line";
-    case ItemType::Rect: return "rect";
-    case ItemType::Picture: return "picture";
+    case ItemType::Text:
+        return "text";
+    case ItemType::Line:
+        return "line";
+    case ItemType::Rect:
+        return "rect";
+    case ItemType::Picture:
+        return "picture";
     }
     return "text";
 }
-const char* halignName(HAlign a) { return a == HAlign::Left ? "left" : a == HAlign::Center ? "center" : "right"; }
-const char* valignName(VAlign a) { return a == VAlign::Top ? "top" : a == VAlign::Middle ? "middle" : "bottom"; }
+const char* halignName(HAlign a) {
+    return a == HAlign::Left ? "left" : a == HAlign::Center ? "center" : "right";
+}
+const char* valignName(VAlign a) {
+    return a == VAlign::Top ? "top" : a == VAlign::Middle ? "middle" : "bottom";
+}
 
 using Fields = QList<std::pair<QString, QString>>;
 
-QString line(const char* keyword, const Fields& fields)
-{
+QString line(const char* keyword, const Fields& fields) {
     QString out = QString::fromLatin1(keyword);
     for (const auto& [k, v] : fields)
         out += u' ' + k + u'=' + v;
@@ -72,8 +91,7 @@ class LineReader {
 public:
     LineReader(const QString& text, int number) : m_text(text), m_number(number) {}
 
-    bool parse(QString* keyword, QMap<QString, QString>* values, QString* error)
-    {
+    bool parse(QString* keyword, QMap<QString, QString>* values, QString* error) {
         qsizetype i = m_text.indexOf(u' ');
         *keyword = i < 0 ? m_text : m_text.left(i);
         i = i < 0 ? m_text.size() : i;
@@ -128,8 +146,7 @@ public:
         return true;
     }
 
-    bool fail(QString* error, const QString& why) const
-    {
+    bool fail(QString* error, const QString& why) const {
         *error = QStringLiteral("line %1: %2").arg(m_number).arg(why);
         return false;
     }
@@ -145,8 +162,7 @@ struct Values {
     QString* error;
     bool ok = true;
 
-    bool expect(const QStringList& keys)
-    {
+    bool expect(const QStringList& keys) {
         const QStringList have = map.keys();
         for (const QString& k : keys)
             if (!map.contains(k))
@@ -156,15 +172,13 @@ struct Values {
                 return bad(QStringLiteral("unknown key \"%1\"").arg(k));
         return true;
     }
-    bool bad(const QString& why)
-    {
+    bool bad(const QString& why) {
         if (ok)
             reader->fail(error, why);
         ok = false;
         return false;
     }
-    int integer(const QString& key, int min, int max)
-    {
+    int integer(const QString& key, int min, int max) {
         bool good = false;
         const QString s = map.value(key);
         const int v = s.toInt(&good);
@@ -175,34 +189,31 @@ struct Values {
         }
         return v;
     }
-    bool boolean(const QString& key)
-    {
+    bool boolean(const QString& key) {
         const QString s = map.value(key);
         if (s != QLatin1String("0") && s != QLatin1String("1"))
             bad(QStringLiteral("%1 must be 0 or 1").arg(key));
         return s == QLatin1String("1");
     }
-    QString text(const QString& key, int maxLength = kMaxTextLength)
-    {
+    QString text(const QString& key, int maxLength = kMaxTextLength) {
         const QString s = map.value(key);
         if (s.size() > maxLength)
             bad(QStringLiteral("%1 is too long").arg(key));
         return s;
     }
-    QColor color(const QString& key, bool allowNone)
-    {
+    QColor color(const QString& key, bool allowNone) {
         const QString s = map.value(key);
         static const QRegularExpression hex(QStringLiteral("^#[0-9a-f]{6}$"));
         if (allowNone && s == QLatin1String("none"))
             return QColor();
         if (!hex.match(s).hasMatch()) {
-            bad(QStringLiteral("%1 must be a colour #rrggbb%2").arg(key, allowNone ? QStringLiteral(" or none") : QString()));
+            bad(QStringLiteral("%1 must be a colour #rrggbb%2")
+                    .arg(key, allowNone ? QStringLiteral(" or none") : QString()));
             return QColor();
         }
         return QColor::fromString(s);
     }
-    int flags(const QString& key, const char* letters)
-    {
+    int flags(const QString& key, const char* letters) {
         const QString s = map.value(key);
         if (s == QLatin1String("-"))
             return 0;
@@ -219,9 +230,7 @@ struct Values {
             bad(QStringLiteral("%1 is empty").arg(key));
         return bits;
     }
-    template <typename E>
-    E choice(const QString& key, const QList<std::pair<const char*, E>>& options)
-    {
+    template <typename E> E choice(const QString& key, const QList<std::pair<const char*, E>>& options) {
         const QString s = map.value(key);
         for (const auto& [name, value] : options)
             if (s == QLatin1String(name))
@@ -231,8 +240,7 @@ struct Values {
     }
 };
 
-bool decodablePicture(const QByteArray& bytes)
-{
+bool decodablePicture(const QByteArray& bytes) {
     if (jpeg::looksLikeJpeg(bytes))
         return jpeg::decode(bytes).has_value();
     return !QImage::fromData(bytes, "PNG").isNull();
@@ -240,52 +248,57 @@ bool decodablePicture(const QByteArray& bytes)
 
 } // namespace
 
-QByteArray saveTemplate(const Template& t)
-{
+QByteArray saveTemplate(const Template& t) {
     QString out = QString::fromLatin1(kMagic) + u' ' + QString::number(kFormatVersion) + u'\n';
     const PageSetup& p = t.page;
     out += line("page", {{QStringLiteral("paper"), quote(p.paper)},
                          {QStringLiteral("width"), QString::number(p.width)},
                          {QStringLiteral("height"), QString::number(p.height)},
-                         {QStringLiteral("orientation"), p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
-                         {QStringLiteral("margins"), QStringLiteral("%1,%2,%3,%4").arg(p.marginLeft).arg(p.marginTop).arg(p.marginRight).arg(p.marginBottom)}});
+                         {QStringLiteral("orientation"),
+                          p.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")},
+                         {QStringLiteral("margins"), QStringLiteral("%1,%2,%3,%4")
+                                                         .arg(p.marginLeft)
+                                                         .arg(p.marginTop)
+                                                         .arg(p.marginRight)
+                                                         .arg(p.marginBottom)}});
     for (const Band& b : t.bands) {
         out += line("band", {{QStringLiteral("type"), bandTypeName(b.type)},
                              {QStringLiteral("height"), QString::number(b.height)},
                              {QStringLiteral("stretch"), QString::number(int(b.stretch))},
                              {QStringLiteral("current-row"), QString::number(int(b.currentRowOnly))},
+                             {QStringLiteral("new-page"), QString::number(int(b.newPageAfter))},
                              {QStringLiteral("group"), quote(b.group)}});
         for (const Item& i : b.items) {
             const int style = (i.bold ? 1 : 0) | (i.italic ? 2 : 0) | (i.underline ? 4 : 0);
-            out += line("item", {{QStringLiteral("kind"), QString::fromLatin1(itemKindName(i.type))},
-                                 {QStringLiteral("x"), QString::number(i.rect.x())},
-                                 {QStringLiteral("y"), QString::number(i.rect.y())},
-                                 {QStringLiteral("w"), QString::number(i.rect.width())},
-                                 {QStringLiteral("h"), QString::number(i.rect.height())},
-                                 {QStringLiteral("text"), quote(i.text)},
-                                 {QStringLiteral("format"), quote(i.format)},
-                                 {QStringLiteral("font"), quote(i.fontFamily)},
-                                 {QStringLiteral("size"), QString::number(i.fontSize)},
-                                 {QStringLiteral("style"), flagsText(style, kStyleLetters)},
-                                 {QStringLiteral("color"), colorText(i.color)},
-                                 {QStringLiteral("fill"), colorText(i.fill)},
-                                 {QStringLiteral("align"), QString::fromLatin1(halignName(i.halign))},
-                                 {QStringLiteral("valign"), QString::fromLatin1(valignName(i.valign))},
-                                 {QStringLiteral("wrap"), QString::number(int(i.wordWrap))},
-                                 {QStringLiteral("stretch"), QString::number(int(i.stretch))},
-                                 {QStringLiteral("frame"), flagsText(i.frame, kFrameLetters)},
-                                 {QStringLiteral("line-width"), QString::number(i.lineWidth)},
-                                 {QStringLiteral("line-color"), colorText(i.lineColor)},
-                                 {QStringLiteral("aspect"), QString::number(int(i.keepAspect))},
-                                 {QStringLiteral("picture"), quote(QString::fromLatin1(i.picture.toBase64()))}});
+            out +=
+                line("item", {{QStringLiteral("kind"), QString::fromLatin1(itemKindName(i.type))},
+                              {QStringLiteral("x"), QString::number(i.rect.x())},
+                              {QStringLiteral("y"), QString::number(i.rect.y())},
+                              {QStringLiteral("w"), QString::number(i.rect.width())},
+                              {QStringLiteral("h"), QString::number(i.rect.height())},
+                              {QStringLiteral("text"), quote(i.text)},
+                              {QStringLiteral("format"), quote(i.format)},
+                              {QStringLiteral("font"), quote(i.fontFamily)},
+                              {QStringLiteral("size"), QString::number(i.fontSize)},
+                              {QStringLiteral("style"), flagsText(style, kStyleLetters)},
+                              {QStringLiteral("color"), colorText(i.color)},
+                              {QStringLiteral("fill"), colorText(i.fill)},
+                              {QStringLiteral("align"), QString::fromLatin1(halignName(i.halign))},
+                              {QStringLiteral("valign"), QString::fromLatin1(valignName(i.valign))},
+                              {QStringLiteral("wrap"), QString::number(int(i.wordWrap))},
+                              {QStringLiteral("stretch"), QString::number(int(i.stretch))},
+                              {QStringLiteral("frame"), flagsText(i.frame, kFrameLetters)},
+                              {QStringLiteral("line-width"), QString::number(i.lineWidth)},
+                              {QStringLiteral("line-color"), colorText(i.lineColor)},
+                              {QStringLiteral("aspect"), QString::number(int(i.keepAspect))},
+                              {QStringLiteral("picture"), quote(QString::fromLatin1(i.picture.toBase64()))}});
         }
     }
     out += QStringLiteral("end\n");
     return out.toUtf8();
 }
 
-std::optional<Template> loadTemplate(const QByteArray& data, QString* error)
-{
+std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
     QString dummy;
     QString& err = error ? *error : dummy;
     auto refuse = [&err](const QString& why) -> std::optional<Template> {
@@ -295,7 +308,8 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error)
     if (data.isEmpty())
         return refuse(QStringLiteral("the template is empty"));
     if (data.size() > kMaxTemplateBytes)
-        return refuse(QStringLiteral("the template is larger than %1 MiB").arg(kMaxTemplateBytes / (1024 * 1024)));
+        return refuse(
+            QStringLiteral("the template is larger than %1 MiB").arg(kMaxTemplateBytes / (1024 * 1024)));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(data);
     if (decoder.hasError() || text.contains(QChar(0)))
@@ -328,12 +342,14 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error)
         if (n == 1) {
             if (keyword != QLatin1String("page"))
                 return refuse(QStringLiteral("line 2: the page set-up must come first"));
-            v.expect({QStringLiteral("paper"), QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("orientation"), QStringLiteral("margins")});
+            v.expect({QStringLiteral("paper"), QStringLiteral("width"), QStringLiteral("height"),
+                      QStringLiteral("orientation"), QStringLiteral("margins")});
             PageSetup& p = t.page;
             p.paper = v.text(QStringLiteral("paper"), 50);
             p.width = v.integer(QStringLiteral("width"), 100, kMaxLength);
             p.height = v.integer(QStringLiteral("height"), 100, kMaxLength);
-            p.landscape = v.choice<bool>(QStringLiteral("orientation"), {{"portrait", false}, {"landscape", true}});
+            p.landscape =
+                v.choice<bool>(QStringLiteral("orientation"), {{"portrait", false}, {"landscape", true}});
             const QStringList m = v.map.value(QStringLiteral("margins")).split(u',');
             if (m.size() != 4)
                 v.bad(QStringLiteral("margins takes four numbers"));
@@ -344,18 +360,18 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error)
                     *fields[k] = v.integer(QStringLiteral("margin"), 0, 1000);
                 }
             }
-            if (v.ok && (p.contentWidth() < 100 || p.pageHeight() - p.marginTop - p.marginBottom < 100))
-                v.bad(QStringLiteral("the margins leave no room on the page"));
         } else if (keyword == QLatin1String("band")) {
             if (t.bands.size() >= kMaxBands)
                 return refuse(QStringLiteral("more than %1 bands").arg(kMaxBands));
-            v.expect({QStringLiteral("type"), QStringLiteral("height"), QStringLiteral("stretch"), QStringLiteral("current-row"), QStringLiteral("group")});
+            v.expect({QStringLiteral("type"), QStringLiteral("height"), QStringLiteral("stretch"),
+                      QStringLiteral("current-row"), QStringLiteral("new-page"), QStringLiteral("group")});
             Band b;
             if (v.ok && !bandTypeFromName(v.map.value(QStringLiteral("type")), &b.type))
                 v.bad(QStringLiteral("unknown band type"));
             b.height = v.integer(QStringLiteral("height"), 0, kMaxLength);
             b.stretch = v.boolean(QStringLiteral("stretch"));
             b.currentRowOnly = v.boolean(QStringLiteral("current-row"));
+            b.newPageAfter = v.boolean(QStringLiteral("new-page"));
             b.group = v.text(QStringLiteral("group"), 4096);
             t.bands.append(b);
         } else if (keyword == QLatin1String("item")) {
@@ -363,15 +379,22 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error)
                 return refuse(QStringLiteral("line %1: an object before any band").arg(n + 1));
             if (++itemCount > kMaxItems)
                 return refuse(QStringLiteral("more than %1 objects").arg(kMaxItems));
-            v.expect({QStringLiteral("kind"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("w"), QStringLiteral("h"),
-                      QStringLiteral("text"), QStringLiteral("format"), QStringLiteral("font"), QStringLiteral("size"),
-                      QStringLiteral("style"), QStringLiteral("color"), QStringLiteral("fill"), QStringLiteral("align"),
-                      QStringLiteral("valign"), QStringLiteral("wrap"), QStringLiteral("stretch"), QStringLiteral("frame"),
-                      QStringLiteral("line-width"), QStringLiteral("line-color"), QStringLiteral("aspect"), QStringLiteral("picture")});
+            v.expect({QStringLiteral("kind"),       QStringLiteral("x"),      QStringLiteral("y"),
+                      QStringLiteral("w"),          QStringLiteral("h"),      QStringLiteral("text"),
+                      QStringLiteral("format"),     QStringLiteral("font"),   QStringLiteral("size"),
+                      QStringLiteral("style"),      QStringLiteral("color"),  QStringLiteral("fill"),
+                      QStringLiteral("align"),      QStringLiteral("valign"), QStringLiteral("wrap"),
+                      QStringLiteral("stretch"),    QStringLiteral("frame"),  QStringLiteral("line-width"),
+                      QStringLiteral("line-color"), QStringLiteral("aspect"), QStringLiteral("picture")});
             Item i;
-            i.type = v.choice<ItemType>(QStringLiteral("kind"), {{"text", ItemType::Text}, {"line", ItemType::Line}, {"rect", ItemType::Rect}, {"picture", ItemType::Picture}});
-            i.rect = QRect(v.integer(QStringLiteral("x"), -kMaxLength, kMaxLength), v.integer(QStringLiteral("y"), -kMaxLength, kMaxLength),
-                           v.integer(QStringLiteral("w"), 0, kMaxLength), v.integer(QStringLiteral("h"), 0, kMaxLength));
+            i.type = v.choice<ItemType>(QStringLiteral("kind"), {{"text", ItemType::Text},
+                                                                 {"line", ItemType::Line},
+                                                                 {"rect", ItemType::Rect},
+                                                                 {"picture", ItemType::Picture}});
+            i.rect = QRect(v.integer(QStringLiteral("x"), -kMaxLength, kMaxLength),
+                           v.integer(QStringLiteral("y"), -kMaxLength, kMaxLength),
+                           v.integer(QStringLiteral("w"), 0, kMaxLength),
+                           v.integer(QStringLiteral("h"), 0, kMaxLength));
             i.text = v.text(QStringLiteral("text"));
             i.format = v.text(QStringLiteral("format"), 200);
             i.fontFamily = v.text(QStringLiteral("font"), 100);
@@ -382,8 +405,12 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error)
             i.underline = style & 4;
             i.color = v.color(QStringLiteral("color"), false);
             i.fill = v.color(QStringLiteral("fill"), true);
-            i.halign = v.choice<HAlign>(QStringLiteral("align"), {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
-            i.valign = v.choice<VAlign>(QStringLiteral("valign"), {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}});
+            i.halign = v.choice<HAlign>(
+                QStringLiteral("align"),
+                {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
+            i.valign = v.choice<VAlign>(
+                QStringLiteral("valign"),
+                {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}});
             i.wordWrap = v.boolean(QStringLiteral("wrap"));
             i.stretch = v.boolean(QStringLiteral("stretch"));
             i.frame = v.flags(QStringLiteral("frame"), kFrameLetters);
@@ -392,10 +419,12 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error)
             i.keepAspect = v.boolean(QStringLiteral("aspect"));
             const QString pic = v.map.value(QStringLiteral("picture"));
             if (v.ok && pic.size() > kMaxPictureBytes / 3 * 4 + 4)
-                v.bad(QStringLiteral("the picture is larger than %1 MiB").arg(kMaxPictureBytes / (1024 * 1024)));
+                v.bad(QStringLiteral("the picture is larger than %1 MiB")
+                          .arg(kMaxPictureBytes / (1024 * 1024)));
             if (v.ok && !pic.isEmpty()) {
-                auto decoded = QByteArray::fromBase64Encoding(pic.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-                if (!decoded || !pic.front().isPrint())
+                auto decoded =
+                    QByteArray::fromBase64Encoding(pic.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+                if (!decoded)
                     v.bad(QStringLiteral("the picture is not valid base64"));
                 else if (!decodablePicture(*decoded))
                     v.bad(QStringLiteral("the picture is not a readable JPEG or PNG"));
@@ -414,8 +443,11 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error)
     return t;
 }
 
-bool validateTemplate(const Template& t, QString* error)
-{
+bool validateTemplate(const Template& t, QString* error) {
+    if (!t.page.hasRoom()) {
+        *error = QString::fromUtf8(kNoRoomOnPage);
+        return false;
+    }
     QStringList groups;
     for (int b = 0; b < t.bands.size(); ++b) {
         const Band& band = t.bands[b];

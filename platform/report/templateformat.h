@@ -3,7 +3,7 @@
 //
 //   kestrel-report 1
 //   page paper="A4" width=2100 height=2970 orientation=portrait margins=100,100,100,100
-//   band type=page-header height=150 stretch=0 current-row=0 group=""
+//   band type=page-header height=150 stretch=0 current-row=0 new-page=0 group=""
 //   item kind=text x=0 y=0 w=600 h=50 text="[帐套名称]" ... picture=""
 //   end
 //

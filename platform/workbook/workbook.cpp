@@ -23,8 +23,7 @@ constexpr qint64 kEmuPerPixel = 9525;
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 
-void fail(QString* error, const QString& text)
-{
+void fail(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
@@ -35,8 +34,7 @@ struct Rel {
     QString target;
 };
 
-QByteArray relsXml(const QList<Rel>& rels)
-{
+QByteArray relsXml(const QList<Rel>& rels) {
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument(QStringLiteral("1.0"), true);
@@ -55,8 +53,7 @@ QByteArray relsXml(const QList<Rel>& rels)
 }
 
 // Relationship id -> target, resolved against the folder of the part.
-QMap<QString, QString> readRels(const QByteArray& xml, const QString& baseFolder)
-{
+QMap<QString, QString> readRels(const QByteArray& xml, const QString& baseFolder) {
     QMap<QString, QString> out;
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
@@ -78,15 +75,16 @@ QMap<QString, QString> readRels(const QByteArray& xml, const QString& baseFolder
     return out;
 }
 
-QString folderOf(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
-
-QString relsPathOf(const QString& path)
-{
-    return folderOf(path) + QStringLiteral("_rels/") + path.mid(path.lastIndexOf(u'/') + 1) + QStringLiteral(".rels");
+QString folderOf(const QString& path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
 }
 
-QByteArray sheetXml(const Sheet& sheet, bool hasDrawing)
-{
+QString relsPathOf(const QString& path) {
+    return folderOf(path) + QStringLiteral("_rels/") + path.mid(path.lastIndexOf(u'/') + 1) +
+           QStringLiteral(".rels");
+}
+
+QByteArray sheetXml(const Sheet& sheet, bool hasDrawing) {
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument(QStringLiteral("1.0"), true);
@@ -151,8 +149,7 @@ QByteArray sheetXml(const Sheet& sheet, bool hasDrawing)
     return out;
 }
 
-QByteArray drawingXml(const QList<Picture>& pictures)
-{
+QByteArray drawingXml(const QList<Picture>& pictures) {
     QByteArray out;
     QXmlStreamWriter w(&out);
     const QString xdr = QString::fromLatin1(kDrawNs), a = QString::fromLatin1(kANs);
@@ -185,7 +182,8 @@ QByteArray drawingXml(const QList<Picture>& pictures)
         w.writeEndElement();
         w.writeStartElement(xdr, QStringLiteral("blipFill"));
         w.writeStartElement(a, QStringLiteral("blip"));
-        w.writeAttribute(QString::fromLatin1(kRelNs), QStringLiteral("embed"), QStringLiteral("rId%1").arg(i + 1));
+        w.writeAttribute(QString::fromLatin1(kRelNs), QStringLiteral("embed"),
+                         QStringLiteral("rId%1").arg(i + 1));
         w.writeEndElement();
         w.writeStartElement(a, QStringLiteral("stretch"));
         w.writeEmptyElement(a, QStringLiteral("fillRect"));
@@ -214,8 +212,7 @@ QByteArray drawingXml(const QList<Picture>& pictures)
     return out;
 }
 
-std::optional<Cell> numberCell(const QString& text)
-{
+std::optional<Cell> numberCell(const QString& text) {
     const qsizetype dot = text.indexOf(u'.');
     if (!text.contains(u'e', Qt::CaseInsensitive)) {
         const int places = dot < 0 ? 0 : int(qMin<qsizetype>(text.size() - dot - 1, 9));
@@ -231,8 +228,8 @@ std::optional<Cell> numberCell(const QString& text)
     return Cell{Cell::Kind::Number, QString(), qRound64(d * 1e6), 6};
 }
 
-bool readSheet(const QByteArray& xml, const QStringList& shared, Sheet* sheet, QString* drawingRel, QString* error)
-{
+bool readSheet(const QByteArray& xml, const QStringList& shared, Sheet* sheet, QString* drawingRel,
+               QString* error) {
     QXmlStreamReader r(xml);
     QString ref, type, value, formula, inlineText;
     bool inCell = false, inInline = false;
@@ -261,7 +258,8 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, Sheet* sheet, Q
                 if (min >= 1 && min <= kMaxColumns && width > 0)
                     sheet->setColumnWidth(min - 1, width);
             } else if (name == QLatin1String("drawing")) {
-                *drawingRel = r.attributes().value(QString::fromLatin1(kRelNs), QLatin1String("id")).toString();
+                *drawingRel =
+                    r.attributes().value(QString::fromLatin1(kRelNs), QLatin1String("id")).toString();
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (r.name() == QLatin1String("is"))
@@ -304,9 +302,8 @@ bool readSheet(const QByteArray& xml, const QStringList& shared, Sheet* sheet, Q
     return true;
 }
 
-void readDrawing(const QByteArray& xml, const QMap<QString, QString>& rels, const QMap<QString, QByteArray>& parts,
-                 Sheet* sheet)
-{
+void readDrawing(const QByteArray& xml, const QMap<QString, QString>& rels,
+                 const QMap<QString, QByteArray>& parts, Sheet* sheet) {
     QXmlStreamReader r(xml);
     Picture p;
     bool inFrom = false;
@@ -326,7 +323,8 @@ void readDrawing(const QByteArray& xml, const QMap<QString, QString>& rels, cons
                 p.widthPx = int(r.attributes().value(QLatin1String("cx")).toLongLong() / kEmuPerPixel);
                 p.heightPx = int(r.attributes().value(QLatin1String("cy")).toLongLong() / kEmuPerPixel);
             } else if (name == QLatin1String("blip")) {
-                const QString id = r.attributes().value(QString::fromLatin1(kRelNs), QLatin1String("embed")).toString();
+                const QString id =
+                    r.attributes().value(QString::fromLatin1(kRelNs), QLatin1String("embed")).toString();
                 p.jpeg = parts.value(rels.value(id));
             }
         } else if (token == QXmlStreamReader::EndElement) {
@@ -340,16 +338,14 @@ void readDrawing(const QByteArray& xml, const QMap<QString, QString>& rels, cons
 
 } // namespace
 
-QString cellReference(int row, int column)
-{
+QString cellReference(int row, int column) {
     QString letters;
     for (int c = column + 1; c > 0; c = (c - 1) / 26)
         letters.prepend(QChar(u'A' + (c - 1) % 26));
     return letters + QString::number(row + 1);
 }
 
-bool parseCellReference(QStringView ref, int* row, int* column)
-{
+bool parseCellReference(QStringView ref, int* row, int* column) {
     qsizetype i = 0;
     int col = 0;
     while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && i < 3)
@@ -363,67 +359,64 @@ bool parseCellReference(QStringView ref, int* row, int* column)
     return true;
 }
 
-void Sheet::setText(int row, int column, const QString& text)
-{
+void Sheet::setText(int row, int column, const QString& text) {
     m_cells[{row, column}] = Cell{Cell::Kind::Text, text, 0, 0};
 }
 
-void Sheet::setNumber(int row, int column, qint64 scaled, int places)
-{
+void Sheet::setNumber(int row, int column, qint64 scaled, int places) {
     m_cells[{row, column}] = Cell{Cell::Kind::Number, QString(), scaled, places};
 }
 
-void Sheet::setFormula(int row, int column, const QString& formula)
-{
+void Sheet::setFormula(int row, int column, const QString& formula) {
     m_cells[{row, column}] = Cell{Cell::Kind::Formula, formula, 0, 0};
 }
 
-Cell Sheet::cell(int row, int column) const
-{
+Cell Sheet::cell(int row, int column) const {
     auto it = m_cells.find({row, column});
     return it == m_cells.end() ? Cell() : it->second;
 }
 
-int Sheet::rowCount() const { return m_cells.empty() ? 0 : m_cells.rbegin()->first.first + 1; }
+int Sheet::rowCount() const {
+    return m_cells.empty() ? 0 : m_cells.rbegin()->first.first + 1;
+}
 
-int Sheet::columnCount() const
-{
+int Sheet::columnCount() const {
     int n = 0;
     for (const auto& [pos, cell] : m_cells)
         n = qMax(n, pos.second + 1);
     return n;
 }
 
-double Sheet::columnWidth(int column) const
-{
+double Sheet::columnWidth(int column) const {
     auto it = m_widths.find(column);
     return it == m_widths.end() ? 0 : it->second;
 }
 
-Sheet& Workbook::addSheet(const QString& name)
-{
+Sheet& Workbook::addSheet(const QString& name) {
     m_sheets.append(Sheet(name));
     return m_sheets.last();
 }
 
-const Sheet* Workbook::sheet(const QString& name) const
-{
+const Sheet* Workbook::sheet(const QString& name) const {
     for (const Sheet& s : m_sheets)
         if (s.name() == name)
             return &s;
     return nullptr;
 }
 
-QByteArray Workbook::toXlsx() const
-{
+QByteArray Workbook::toXlsx() const {
     ZipWriter zip;
-    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                       "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
-                       "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                       "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    QByteArray types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
     QList<Rel> bookRels;
     QByteArray book;
     QXmlStreamWriter w(&book);
@@ -443,51 +436,62 @@ QByteArray Workbook::toXlsx() const
         w.writeAttribute(QStringLiteral("sheetId"), n);
         w.writeAttribute(QString::fromLatin1(kRelNs), QStringLiteral("id"), QStringLiteral("rId") + n);
         w.writeEndElement();
-        bookRels.append({QStringLiteral("rId") + n, QStringLiteral("worksheet"), QStringLiteral("worksheets/sheet") + n + QStringLiteral(".xml")});
-        types += "<Override PartName=\"/xl/worksheets/sheet" + n.toLatin1()
-                 + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        bookRels.append({QStringLiteral("rId") + n, QStringLiteral("worksheet"),
+                         QStringLiteral("worksheets/sheet") + n + QStringLiteral(".xml")});
+        types +=
+            "<Override PartName=\"/xl/worksheets/sheet" + n.toLatin1() +
+            ".xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
         const bool hasDrawing = !s.pictures().isEmpty();
         zip.add(QStringLiteral("xl/worksheets/sheet") + n + QStringLiteral(".xml"), sheetXml(s, hasDrawing));
         if (hasDrawing) {
             const QString d = QString::number(++drawing);
             zip.add(QStringLiteral("xl/worksheets/_rels/sheet") + n + QStringLiteral(".xml.rels"),
-                    relsXml({{QStringLiteral("rId1"), QStringLiteral("drawing"), QStringLiteral("../drawings/drawing") + d + QStringLiteral(".xml")}}));
-            types += "<Override PartName=\"/xl/drawings/drawing" + d.toLatin1()
-                     + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
+                    relsXml({{QStringLiteral("rId1"), QStringLiteral("drawing"),
+                              QStringLiteral("../drawings/drawing") + d + QStringLiteral(".xml")}}));
+            types += "<Override PartName=\"/xl/drawings/drawing" + d.toLatin1() +
+                     ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
             QList<Rel> pictureRels;
             for (int k = 0; k < s.pictures().size(); ++k) {
-                const QString file = QStringLiteral("image") + QString::number(++image) + QStringLiteral(".jpeg");
+                const QString file =
+                    QStringLiteral("image") + QString::number(++image) + QStringLiteral(".jpeg");
                 zip.add(QStringLiteral("xl/media/") + file, s.pictures()[k].jpeg);
-                pictureRels.append({QStringLiteral("rId") + QString::number(k + 1), QStringLiteral("image"), QStringLiteral("../media/") + file});
+                pictureRels.append({QStringLiteral("rId") + QString::number(k + 1), QStringLiteral("image"),
+                                    QStringLiteral("../media/") + file});
             }
-            zip.add(QStringLiteral("xl/drawings/drawing") + d + QStringLiteral(".xml"), drawingXml(s.pictures()));
-            zip.add(QStringLiteral("xl/drawings/_rels/drawing") + d + QStringLiteral(".xml.rels"), relsXml(pictureRels));
+            zip.add(QStringLiteral("xl/drawings/drawing") + d + QStringLiteral(".xml"),
+                    drawingXml(s.pictures()));
+            zip.add(QStringLiteral("xl/drawings/_rels/drawing") + d + QStringLiteral(".xml.rels"),
+                    relsXml(pictureRels));
         }
     }
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
-    bookRels.append({QStringLiteral("rId%1").arg(sheets.size() + 1), QStringLiteral("styles"), QStringLiteral("styles.xml")});
+    bookRels.append({QStringLiteral("rId%1").arg(sheets.size() + 1), QStringLiteral("styles"),
+                     QStringLiteral("styles.xml")});
     types += "</Types>";
     zip.add(QStringLiteral("[Content_Types].xml"), types);
-    zip.add(QStringLiteral("_rels/.rels"),
-            relsXml({{QStringLiteral("rId1"), QStringLiteral("officeDocument"), QStringLiteral("xl/workbook.xml")}}));
+    zip.add(QStringLiteral("_rels/.rels"), relsXml({{QStringLiteral("rId1"), QStringLiteral("officeDocument"),
+                                                     QStringLiteral("xl/workbook.xml")}}));
     zip.add(QStringLiteral("xl/workbook.xml"), book);
     zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"), relsXml(bookRels));
     zip.add(QStringLiteral("xl/styles.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
             "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+            "patternType=\"gray125\"/></fill></fills>"
             "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-            "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+            "borderId=\"0\"/></cellStyleXfs>"
+            "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+            "xfId=\"0\"/></cellXfs>"
             "</styleSheet>");
     return zip.finish();
 }
 
-bool Workbook::save(const QString& path, QString* error) const
-{
+bool Workbook::save(const QString& path, QString* error) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         fail(error, file.errorString());
@@ -501,8 +505,7 @@ bool Workbook::save(const QString& path, QString* error) const
     return true;
 }
 
-std::optional<Workbook> Workbook::fromXlsx(const QByteArray& data, QString* error)
-{
+std::optional<Workbook> Workbook::fromXlsx(const QByteArray& data, QString* error) {
     auto parts = readZip(data, error);
     if (!parts)
         return std::nullopt;
@@ -532,7 +535,8 @@ std::optional<Workbook> Workbook::fromXlsx(const QByteArray& data, QString* erro
         if (r.readNext() != QXmlStreamReader::StartElement || r.name() != QLatin1String("sheet"))
             continue;
         const QString name = r.attributes().value(QLatin1String("name")).toString();
-        const QString path = bookRels.value(r.attributes().value(QString::fromLatin1(kRelNs), QLatin1String("id")).toString());
+        const QString path =
+            bookRels.value(r.attributes().value(QString::fromLatin1(kRelNs), QLatin1String("id")).toString());
         if (!parts->contains(path)) {
             fail(error, QStringLiteral("missing sheet part for ") + name);
             return std::nullopt;
@@ -542,9 +546,11 @@ std::optional<Workbook> Workbook::fromXlsx(const QByteArray& data, QString* erro
         if (!readSheet(parts->value(path), shared, &sheet, &drawingRel, error))
             return std::nullopt;
         if (!drawingRel.isEmpty()) {
-            const QString drawingPath = readRels(parts->value(relsPathOf(path)), folderOf(path)).value(drawingRel);
-            readDrawing(parts->value(drawingPath), readRels(parts->value(relsPathOf(drawingPath)), folderOf(drawingPath)),
-                        *parts, &sheet);
+            const QString drawingPath =
+                readRels(parts->value(relsPathOf(path)), folderOf(path)).value(drawingRel);
+            readDrawing(parts->value(drawingPath),
+                        readRels(parts->value(relsPathOf(drawingPath)), folderOf(drawingPath)), *parts,
+                        &sheet);
         }
     }
     if (r.hasError()) {
@@ -554,8 +560,7 @@ std::optional<Workbook> Workbook::fromXlsx(const QByteArray& data, QString* erro
     return book;
 }
 
-std::optional<Workbook> Workbook::load(const QString& path, QString* error)
-{
+std::optional<Workbook> Workbook::load(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(error, file.errorString());

@@ -27,7 +27,7 @@ struct Cell {
 struct Picture {
     int row = 0;
     int column = 0;
-    int widthPx = 0;  // shown size, at 96 pixels per inch
+    int widthPx = 0; // shown size, at 96 pixels per inch
     int heightPx = 0;
     QByteArray jpeg;
 };

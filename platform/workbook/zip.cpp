@@ -6,24 +6,22 @@ namespace workbook {
 
 namespace {
 
-void put16(QByteArray& b, quint32 v)
-{
+void put16(QByteArray& b, quint32 v) {
     b.append(char(v & 0xff));
     b.append(char((v >> 8) & 0xff));
 }
-void put32(QByteArray& b, quint32 v)
-{
+void put32(QByteArray& b, quint32 v) {
     put16(b, v & 0xffff);
     put16(b, v >> 16);
 }
-quint32 get16(const QByteArray& b, qsizetype at)
-{
+quint32 get16(const QByteArray& b, qsizetype at) {
     return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8;
 }
-quint32 get32(const QByteArray& b, qsizetype at) { return get16(b, at) | get16(b, at + 2) << 16; }
+quint32 get32(const QByteArray& b, qsizetype at) {
+    return get16(b, at) | get16(b, at + 2) << 16;
+}
 
-std::optional<QByteArray> deflateRaw(const QByteArray& data)
-{
+std::optional<QByteArray> deflateRaw(const QByteArray& data) {
     z_stream zs{};
     if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return std::nullopt;
@@ -42,8 +40,7 @@ std::optional<QByteArray> deflateRaw(const QByteArray& data)
     return out;
 }
 
-std::optional<QByteArray> inflateRaw(const char* data, qsizetype size, qsizetype expected)
-{
+std::optional<QByteArray> inflateRaw(const char* data, qsizetype size, qsizetype expected) {
     z_stream zs{};
     if (inflateInit2(&zs, -15) != Z_OK)
         return std::nullopt;
@@ -63,8 +60,7 @@ std::optional<QByteArray> inflateRaw(const char* data, qsizetype size, qsizetype
 
 } // namespace
 
-void ZipWriter::add(const QString& name, const QByteArray& data)
-{
+void ZipWriter::add(const QString& name, const QByteArray& data) {
     Entry e;
     e.name = name.toUtf8();
     e.size = quint32(data.size());
@@ -93,8 +89,7 @@ void ZipWriter::add(const QString& name, const QByteArray& data)
     m_entries.append(e);
 }
 
-QByteArray ZipWriter::finish()
-{
+QByteArray ZipWriter::finish() {
     const quint32 dirOffset = quint32(m_out.size());
     for (const Entry& e : m_entries) {
         put32(m_out, 0x02014b50);
@@ -131,8 +126,7 @@ QByteArray ZipWriter::finish()
     return out;
 }
 
-std::optional<QMap<QString, QByteArray>> readZip(const QByteArray& a, QString* error, qint64 maxTotal)
-{
+std::optional<QMap<QString, QByteArray>> readZip(const QByteArray& a, QString* error, qint64 maxTotal) {
     auto fail = [error](const char* why) -> std::optional<QMap<QString, QByteArray>> {
         if (error)
             *error = QString::fromLatin1(why);

@@ -34,6 +34,6 @@ private:
 // Entry name -> uncompressed contents. maxTotal bounds the sum of the
 // uncompressed sizes.
 std::optional<QMap<QString, QByteArray>> readZip(const QByteArray& archive, QString* error,
-                                                qint64 maxTotal = 256 * 1024 * 1024);
+                                                 qint64 maxTotal = 256 * 1024 * 1024);
 
 } // namespace workbook

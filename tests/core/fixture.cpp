@@ -2,6 +2,9 @@
 
 #include "engine.h"
 
+#include <QApplication>
+#include <QWidget>
+
 SetFixture::SetFixture(const QStringList& ddl) : m_dm(std::make_unique<Tdm1>())
 {
     const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(m_dir.path());
@@ -29,4 +32,13 @@ QStringList coreTablesDdl()
 QStringList reportDdl()
 {
     return {QStringLiteral("create table report (form varchar(50) not null, id int, reportname varchar(50), report blob)")};
+}
+
+int windowsNamed(const QString& name)
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            ++n;
+    return n;
 }

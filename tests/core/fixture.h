@@ -25,6 +25,9 @@ private:
     std::unique_ptr<Tdm1> m_dm;
 };
 
+// Top-level windows of the application with that object name.
+int windowsNamed(const QString& name);
+
 // The tables the core routines read, in the shape the program stores them.
 QStringList coreTablesDdl();
 // The print templates table.

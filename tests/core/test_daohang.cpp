@@ -20,15 +20,6 @@
 
 namespace {
 
-int windowsNamed(const QString& name)
-{
-    int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            ++n;
-    return n;
-}
-
 void click(QWidget* w)
 {
     QVERIFY(w);

@@ -13,19 +13,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
-
-int windowsNamed(const QString& name)
-{
-    int n = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            ++n;
-    return n;
-}
-
-} // namespace
-
 class TestMainform : public QObject {
     Q_OBJECT
 private slots:

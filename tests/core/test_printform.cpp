@@ -38,6 +38,19 @@ report::Template oneField(const QString& text)
     return t;
 }
 
+// A design visit that saves nothing; gives the variables the designer saw.
+report::Variables designVisit(Tprintform& form, dialogs::ScriptedResponder& answers)
+{
+    report::Variables seen;
+    answers.answerExec([&](QDialog*) {
+        seen = form.engine().variables();
+        return int(QDialog::Rejected);
+    });
+    answers.answer(dialogs::Button::No);
+    form.DesignBtnClick();
+    return seen;
+}
+
 } // namespace
 
 class TestPrintform : public QObject {
@@ -60,25 +73,14 @@ private slots:
         s.print_param_name = {"会计年度", "期间", "科目", "", ""};
         s.print_param_value = {"2011", "1-3", "1001 库存现金", "", ""};
         form.FormShow();
-        // A design visit sets the variables; record them from inside.
         report::Variables seen;
-        answers.answerExec([&](QDialog*) {
-            seen = form.engine().variables();
-            return int(QDialog::Rejected);
-        });
-        answers.answer(dialogs::Button::No);
-        form.DesignBtnClick();
+        seen = designVisit(form, answers);
         QCOMPARE(seen.size(), 4);
         QVERIFY(form.FormClose());
 
         s.print_param_count = 2;
         form.FormShow();
-        answers.answerExec([&](QDialog*) {
-            seen = form.engine().variables();
-            return int(QDialog::Rejected);
-        });
-        answers.answer(dialogs::Button::No);
-        form.DesignBtnClick();
+        seen = designVisit(form, answers);
         QStringList names;
         for (const auto& [n, v] : seen)
             names << n;
@@ -89,12 +91,7 @@ private slots:
 
         s.print_param_count = 0;
         form.FormShow();
-        answers.answerExec([&](QDialog*) {
-            seen = form.engine().variables();
-            return int(QDialog::Rejected);
-        });
-        answers.answer(dialogs::Button::No);
-        form.DesignBtnClick();
+        seen = designVisit(form, answers);
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().first, QString("帐套名称"));
         QCOMPARE(seen.first().second, QString("实验帐套"));

@@ -1,10 +1,10 @@
 #include "jpeg.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
-QImage sample()
-{
+QImage sample() {
     QImage img(64, 48, QImage::Format_RGB32);
     img.fill(QColor(200, 40, 40));
     for (int y = 0; y < 24; ++y)
@@ -17,8 +17,7 @@ QImage sample()
 class TestJpeg : public QObject {
     Q_OBJECT
 private slots:
-    void encodeDecodeKeepsSizeAndColours()
-    {
+    void encodeDecodeKeepsSizeAndColours() {
         QString error;
         auto bytes = jpeg::encode(sample(), 95, &error);
         QVERIFY2(bytes, qPrintable(error));
@@ -31,16 +30,14 @@ private slots:
         QVERIFY(qAbs(red.red() - 200) < 16 && qAbs(red.blue() - 40) < 16);
     }
 
-    void corruptFilesGiveAnErrorNotAnExit_data()
-    {
+    void corruptFilesGiveAnErrorNotAnExit_data() {
         QTest::addColumn<int>("cut");
         QTest::addColumn<bool>("scramble");
         QTest::newRow("header only") << 20 << false;
         QTest::newRow("scrambled header") << -1 << true;
         QTest::newRow("not jpeg") << 0 << false;
     }
-    void corruptFilesGiveAnErrorNotAnExit()
-    {
+    void corruptFilesGiveAnErrorNotAnExit() {
         QFETCH(int, cut);
         QFETCH(bool, scramble);
         QByteArray bytes = *jpeg::encode(sample());
@@ -54,6 +51,19 @@ private slots:
         QString error;
         QVERIFY(!jpeg::decode(bytes, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    void randomDamageNeverCrashes() {
+        const QByteArray good = *jpeg::encode(sample());
+        QRandomGenerator rng(7);
+        for (int round = 0; round < 200; ++round) {
+            QByteArray bytes = good;
+            for (int k = 0; k < 8; ++k)
+                bytes[2 + int(rng.bounded(bytes.size() - 2))] = char(rng.bounded(256));
+            QString error;
+            auto image = jpeg::decode(bytes, &error);
+            QVERIFY(image ? !image->isNull() : !error.isEmpty());
+        }
     }
 };
 

@@ -7,6 +7,8 @@
 #include "templateformat.h"
 #include "workbook.h"
 
+#include <QBuffer>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,16 +18,14 @@ namespace {
 
 struct Vars : EvalContext {
     QHash<QString, Value> values;
-    std::optional<Value> lookup(const QString& name) const override
-    {
+    std::optional<Value> lookup(const QString& name) const override {
         auto it = values.constFind(name);
         return it == values.constEnd() ? std::nullopt : std::optional<Value>(*it);
     }
     Value aggregate(const Node&) const override { return Value(); }
 };
 
-QString evalText(const QString& text, const QString& format = {})
-{
+QString evalText(const QString& text, const QString& format = {}) {
     Vars v;
     v.values.insert(QStringLiteral("jfje"), Value::number(123450, 2, true));
     v.values.insert(QStringLiteral("名称"), Value::fromText(QStringLiteral("a'b\"[c]")));
@@ -36,8 +36,7 @@ QString evalText(const QString& text, const QString& format = {})
 }
 
 // Texts of one band kind on a page, found by the first text of that band.
-QList<const PreparedItem*> itemsAt(const PreparedPage& page, int left)
-{
+QList<const PreparedItem*> itemsAt(const PreparedPage& page, int left) {
     QList<const PreparedItem*> out;
     for (const PreparedItem& i : page.items)
         if (i.item.type == ItemType::Text && i.item.rect.left() == left)
@@ -45,8 +44,7 @@ QList<const PreparedItem*> itemsAt(const PreparedPage& page, int left)
     return out;
 }
 
-Template pictureTemplate()
-{
+Template pictureTemplate() {
     Template t;
     Item pic;
     pic.type = ItemType::Picture;
@@ -55,7 +53,15 @@ Template pictureTemplate()
     Item line;
     line.type = ItemType::Line;
     line.rect = QRect(0, 310, 1000, 0);
-    t.bands = {fixture::band(BandType::Title, {pic, line, fixture::text(600, 500, QStringLiteral("有图"))}, 320)};
+    Item png = pic;
+    QImage small(8, 6, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    QBuffer buffer(&png.picture);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "PNG");
+    png.rect.moveLeft(1200);
+    t.bands = {fixture::band(BandType::Title,
+                             {pic, line, fixture::text(600, 500, QStringLiteral("有图")), png}, 320)};
     return t;
 }
 
@@ -64,37 +70,60 @@ Template pictureTemplate()
 class TestReport : public QObject {
     Q_OBJECT
 private slots:
-    void expressions_data()
-    {
+    void expressions_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("literal only") << "科目" << "" << "科目";
-        QTest::newRow("escaped brackets") << "[[x]] [[[jfje]]]" << "" << "[x] [1234.50]";
+        QTest::newRow("literal only") << "科目"
+                                      << ""
+                                      << "科目";
+        QTest::newRow("escaped brackets") << "[[x]] [[[jfje]]]"
+                                          << ""
+                                          << "[x] [1234.50]";
         QTest::newRow("money pattern") << "[jfje]" << fixture::kMoney << "1,234.50";
         QTest::newRow("zero blank") << "[zero]" << fixture::kMoney << "";
-        QTest::newRow("arithmetic exact") << "[0.1 + 0.2 - 0.3]" << "" << "0.0";
-        QTest::newRow("precedence") << "[1 + 2 * 3]" << "" << "7";
-        QTest::newRow("money times rate") << "[jfje * 0.333]" << "" << "411.09";
-        QTest::newRow("division") << "[10 / 4]" << "0.##" << "2.5";
-        QTest::newRow("division by zero is blank") << "[1 / 0]" << "" << "";
-        QTest::newRow("iif") << "[IIF(jfje > 1000, '借', '贷')]" << "" << "借";
-        QTest::newRow("quoted literal") << "['it''s']" << "" << "it's";
-        QTest::newRow("text joins") << "['[' + 名称 + ']']" << "" << "[a'b\"[c]]";
-        QTest::newRow("value never evaluated") << "[名称]" << "" << "a'b\"[c]";
-        QTest::newRow("format function") << "[FORMAT(jfje, '0.0')]" << "" << "1234.5";
-        QTest::newRow("unknown name is blank") << "<[nosuch]>" << "" << "<>";
+        QTest::newRow("arithmetic exact") << "[0.1 + 0.2 - 0.3]"
+                                          << ""
+                                          << "0.0";
+        QTest::newRow("precedence") << "[1 + 2 * 3]"
+                                    << ""
+                                    << "7";
+        QTest::newRow("money times rate") << "[jfje * 0.333]"
+                                          << ""
+                                          << "411.09";
+        QTest::newRow("division") << "[10 / 4]"
+                                  << "0.##"
+                                  << "2.5";
+        QTest::newRow("division by zero is blank") << "[1 / 0]"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("iif") << "[IIF(jfje > 1000, '借', '贷')]"
+                             << ""
+                             << "借";
+        QTest::newRow("quoted literal") << "['it''s']"
+                                        << ""
+                                        << "it's";
+        QTest::newRow("text joins") << "['[' + 名称 + ']']"
+                                    << ""
+                                    << "[a'b\"[c]]";
+        QTest::newRow("value never evaluated") << "[名称]"
+                                               << ""
+                                               << "a'b\"[c]";
+        QTest::newRow("format function") << "[FORMAT(jfje, '0.0')]"
+                                         << ""
+                                         << "1234.5";
+        QTest::newRow("unknown name is blank") << "<[nosuch]>"
+                                               << ""
+                                               << "<>";
     }
-    void expressions()
-    {
+    void expressions() {
         QFETCH(QString, text);
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(evalText(text, format), expected);
     }
 
-    void badExpressionsRefused_data()
-    {
+    void badExpressionsRefused_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("unclosed") << "[jfje";
         QTest::newRow("stray close") << "a]b";
@@ -105,8 +134,7 @@ private slots:
         QTest::newRow("trailing") << "[1 2]";
         QTest::newRow("open string") << "['abc]";
     }
-    void badExpressionsRefused()
-    {
+    void badExpressionsRefused() {
         QFETCH(QString, text);
         QString error;
         QVERIFY(!ParsedText::parse(text, &error));
@@ -114,11 +142,11 @@ private slots:
     }
 
     // The checks the print service relies on, over 200 rows.
-    void ledgerOf200RowsLaysOutCompletely()
-    {
+    void ledgerOf200RowsLaysOutCompletely() {
         auto source = fixture::ledger();
         source.setCurrentRow(17);
-        const Variables vars{{QStringLiteral("帐套名称"), fixture::kSetName}, {QStringLiteral("期间"), QStringLiteral("2026年[12]月")}};
+        const Variables vars{{QStringLiteral("帐套名称"), fixture::kSetName},
+                             {QStringLiteral("期间"), QStringLiteral("2026年[12]月")}};
         QString error;
         auto r = prepareReport(fixture::ledgerTemplate(), &source, vars, &error);
         QVERIFY2(r, qPrintable(error));
@@ -186,8 +214,7 @@ private slots:
         QVERIFY(all.contains(formatMoney(total)));
     }
 
-    void pageSumsCoverTheirPageOnly()
-    {
+    void pageSumsCoverTheirPageOnly() {
         auto source = fixture::ledger();
         QString error;
         auto r = prepareReport(fixture::ledgerTemplate(), &source, {}, &error);
@@ -215,13 +242,69 @@ private slots:
         QCOMPARE(sumOfPageSums, total.cents());
     }
 
-    void currentRowOnlyAndCursorRestored()
-    {
+    void pageFooterSpeaksOfTheLastLineOfItsPage() {
+        auto source = fixture::ledger();
+        Template t = fixture::ledgerTemplate();
+        t.bands[6].items << fixture::text(1300, 400, QStringLiteral("[kmdm]"));
+        QString error;
+        auto r = prepareReport(t, &source, {}, &error);
+        QVERIFY(r);
+        for (const PreparedPage& page : r->pages) {
+            QString lastCode, footerCode;
+            for (const PreparedItem& i : page.items) {
+                if (i.item.rect.left() == 100 && i.item.text.startsWith(QStringLiteral("1")) &&
+                    i.item.text.size() == 4)
+                    lastCode = i.item.text;
+                if (i.item.rect.left() == 1400 && i.item.rect.top() == 2970 - 160)
+                    footerCode = i.item.text;
+            }
+            QCOMPARE(footerCode, lastCode);
+        }
+    }
+
+    void groupHeaderKeepsWithItsFirstLine() {
+        // Seven lines of 6 mm fit a page: header, line, line, header, line,
+        // line, and the seventh would be a lone header.
+        MemoryDataSource s({QStringLiteral("g"), QStringLiteral("v")});
+        for (int i = 0; i < 10; ++i)
+            s.addRow({i / 2, QStringLiteral("line%1").arg(i)});
+        Template t;
+        t.page.height = 680;
+        t.bands = {fixture::band(BandType::GroupHeader, {fixture::text(0, 300, QStringLiteral("head[g]"))},
+                                 60, QStringLiteral("g")),
+                   fixture::band(BandType::MasterData, {fixture::text(0, 300, QStringLiteral("[v]"))}),
+                   fixture::band(BandType::PageFooter, {fixture::text(0, 300, QStringLiteral("[PAGE#]"))})};
+        QString error;
+        auto r = prepareReport(t, &s, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->texts(0), QStringList({"head0", "line0", "line1", "head1", "line2", "line3", "1"}));
+        QCOMPARE(r->texts(1).first(), QStringLiteral("head2"));
+    }
+
+    void groupFooterCanStartANewPage() {
+        MemoryDataSource s({QStringLiteral("pzbh"), QStringLiteral("zy")});
+        for (int i = 0; i < 9; ++i)
+            s.addRow({i / 3 + 1, QStringLiteral("line%1").arg(i)});
+        Template t;
+        t.bands = {fixture::band(BandType::GroupHeader, {fixture::text(0, 300, QStringLiteral("凭证[pzbh]"))},
+                                 60, QStringLiteral("pzbh")),
+                   fixture::band(BandType::MasterData, {fixture::text(0, 300, QStringLiteral("[zy]"))}),
+                   fixture::band(BandType::GroupFooter, {fixture::text(0, 300, QStringLiteral("[COUNT()]"))},
+                                 60, QStringLiteral("pzbh"))};
+        t.bands[2].newPageAfter = true;
+        QString error;
+        auto r = prepareReport(t, &s, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->pages.size(), 3); // one voucher a page, no empty page after the last
+        QCOMPARE(r->texts(1), QStringList({"凭证2", "line3", "line4", "line5", "3"}));
+        QVERIFY(loadTemplate(saveTemplate(t), &error)->bands[2].newPageAfter);
+    }
+
+    void currentRowOnlyAndCursorRestored() {
         // A source that moves its cursor while it is read.
         struct Moving : MemoryDataSource {
             using MemoryDataSource::MemoryDataSource;
-            QVariant value(int row, int field) const override
-            {
+            QVariant value(int row, int field) const override {
                 const_cast<Moving*>(this)->setCurrentRow(row);
                 return MemoryDataSource::value(row, field);
             }
@@ -242,8 +325,24 @@ private slots:
         QCOMPARE(source.currentRow(), 12);
     }
 
-    void stretchingBandGrowsWithWrappedText()
-    {
+    void builtInsVariablesAndFieldsByName() {
+        MemoryDataSource s({QStringLiteral("date"), QStringLiteral("名称")});
+        s.addRow({QDate(2026, 1, 2), QStringLiteral("字段")});
+        s.addRow({QDate(2026, 1, 3), QStringLiteral("字段")});
+        Template t;
+        t.bands = {
+            fixture::band(BandType::MasterData,
+                          {fixture::text(0, 1000, QStringLiteral("[LINE#]|[date]|[DATE]|[名称]|[TIME]"))})};
+        QString error;
+        auto r = prepareReport(t, &s, {{QStringLiteral("名称"), QStringLiteral("变量")}}, &error,
+                               QDateTime(QDate(2026, 12, 16), QTime(7, 5, 9)));
+        QVERIFY(r);
+        // A variable wins over a field of the same name.
+        QCOMPARE(r->texts(0), QStringList({QStringLiteral("1|2026-01-02|2026-12-16|变量|07:05:09"),
+                                           QStringLiteral("2|2026-01-03|2026-12-16|变量|07:05:09")}));
+    }
+
+    void stretchingBandGrowsWithWrappedText() {
         Template t;
         Item wrap = fixture::text(0, 300, QStringLiteral("[note]"));
         wrap.wordWrap = wrap.stretch = true;
@@ -263,8 +362,7 @@ private slots:
         QCOMPARE(notes[2]->item.rect.top(), notes[1]->item.rect.top() + notes[1]->item.rect.height());
     }
 
-    void templateRoundTripsByteForByte()
-    {
+    void templateRoundTripsByteForByte() {
         Template t = fixture::ledgerTemplate();
         t.page.landscape = true;
         t.page.paper = QStringLiteral("B5");
@@ -301,24 +399,28 @@ private slots:
         QVERIFY(!loadTemplate(QByteArray(), &error)); // the format itself has no empty form
     }
 
-    void badTemplatesRefusedWhole_data()
-    {
+    void badTemplatesRefusedWhole_data() {
         QTest::addColumn<QByteArray>("body");
         const QByteArray good = saveTemplate(fixture::ledgerTemplate());
-        auto replace = [&good](const char* from, const char* to) { return QByteArray(good).replace(from, to); };
+        auto replace = [&good](const char* from, const char* to) {
+            return QByteArray(good).replace(from, to);
+        };
         QTest::newRow("not a template") << QByteArray("hello\n");
         QTest::newRow("newer version") << replace("kestrel-report 1", "kestrel-report 2");
         QTest::newRow("cut short") << good.left(good.size() / 2);
         QTest::newRow("unknown key") << replace(" stretch=0 current-row", " stretch=0 shell=1 current-row");
         QTest::newRow("missing key") << replace(" stretch=0 current-row=0", " current-row=0");
-        QTest::newRow("repeated key") << replace(" stretch=0 current-row=0", " stretch=0 stretch=0 current-row=0");
+        QTest::newRow("repeated key")
+            << replace(" stretch=0 current-row=0", " stretch=0 stretch=0 current-row=0");
         QTest::newRow("bad number") << replace("height=60", "height=6x");
         QTest::newRow("out of range") << replace("width=2100", "width=99999999");
         QTest::newRow("bad colour") << replace("color=#000000", "color=red");
         QTest::newRow("bad expression") << replace("[SUM(jfje)]", "[SUM(jfje]");
-        QTest::newRow("footer without header") << replace("type=group-footer height=60 stretch=0 current-row=0 group=\"yf\"",
-                                                          "type=group-footer height=60 stretch=0 current-row=0 group=\"kmdm\"");
-        QTest::newRow("object before band") << replace("\nband type=title", "\nitem kind=line\nband type=title");
+        QTest::newRow("footer without header")
+            << replace("type=group-footer height=60 stretch=0 current-row=0 new-page=0 group=\"yf\"",
+                       "type=group-footer height=60 stretch=0 current-row=0 new-page=0 group=\"kmdm\"");
+        QTest::newRow("object before band")
+            << replace("\nband type=title", "\nitem kind=line\nband type=title");
         QTest::newRow("unknown line") << replace("\nend\n", "\nexec rm\nend\n");
         QTest::newRow("not utf8") << replace("科目名称", "\xff\xfe");
         QTest::newRow("unclosed quote") << replace("text=\"小计\"", "text=\"小计");
@@ -328,8 +430,7 @@ private slots:
         huge.insert(huge.indexOf("\nend"), "\n" + QByteArray(kMaxTemplateBytes, 'x'));
         QTest::newRow("oversized") << huge;
     }
-    void badTemplatesRefusedWhole()
-    {
+    void badTemplatesRefusedWhole() {
         QFETCH(QByteArray, body);
         Report r;
         QString error;
@@ -340,8 +441,42 @@ private slots:
         QCOMPARE(r.save(), before); // the previous template is kept whole
     }
 
-    void jpegPictureSurvivesSaveReloadAndPdf()
-    {
+    // Damaged bodies are either refused or load into a template that saves
+    // and loads again; none crashes the reader.
+    void mutatedTemplatesNeverHalfLoad() {
+        Template t = fixture::ledgerTemplate();
+        t.bands[0].items << pictureTemplate().bands[0].items[0];
+        const QByteArray good = saveTemplate(t);
+        QRandomGenerator rng(20261216);
+        int refused = 0;
+        for (int round = 0; round < 300; ++round) {
+            QByteArray body = good;
+            for (int k = 0, n = 1 + int(rng.bounded(4)); k < n; ++k) {
+                const int at = int(rng.bounded(body.size()));
+                switch (rng.bounded(3)) {
+                case 0:
+                    body[at] = char(rng.bounded(256));
+                    break;
+                case 1:
+                    body.remove(at, 1 + int(rng.bounded(20)));
+                    break;
+                default:
+                    body.insert(at, "=\\"[rng.bounded(3)]);
+                }
+            }
+            QString error;
+            auto loaded = loadTemplate(body, &error);
+            if (!loaded) {
+                ++refused;
+                QVERIFY(!error.isEmpty());
+                continue;
+            }
+            QVERIFY(loadTemplate(saveTemplate(*loaded), &error));
+        }
+        QVERIFY(refused > 150);
+    }
+
+    void jpegPictureSurvivesSaveReloadAndPdf() {
         const Template t = pictureTemplate();
         QString error;
         auto back = loadTemplate(saveTemplate(t), &error);
@@ -351,6 +486,7 @@ private slots:
         QVERIFY(r);
         QCOMPARE(r->pages[0].items[0].image.size(), QSize(40, 30));
         QCOMPARE(r->pages[0].items[0].image.pixelColor(20, 15).blue() > 150, true);
+        QCOMPARE(r->pages[0].items[3].image.size(), QSize(8, 6)); // PNG through Qt
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("pic.pdf"));
         QVERIFY2(writePdf(*r, pdf, &error), qPrintable(error));
@@ -360,8 +496,7 @@ private slots:
         QVERIFY(f.readAll().contains("/Subtype /Image"));
     }
 
-    void pdfHasOnePagePerPreparedPage()
-    {
+    void pdfHasOnePagePerPreparedPage() {
         auto source = fixture::ledger();
         Report r;
         r.setTemplate(fixture::ledgerTemplate());
@@ -376,8 +511,7 @@ private slots:
         QCOMPARE(fixture::pdfPageCount(pdf), int(prepared->pages.size()));
     }
 
-    void spreadsheetExportReadsBack()
-    {
+    void spreadsheetExportReadsBack() {
         auto source = fixture::ledger(20);
         Template t = fixture::ledgerTemplate();
         t.bands[0].items << pictureTemplate().bands[0].items[0];
@@ -410,8 +544,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv); // fonts are measured
     TestReport t;
     return QTest::qExec(&t, argc, argv);

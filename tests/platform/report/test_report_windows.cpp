@@ -19,30 +19,26 @@ using namespace report;
 
 namespace {
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
-{
+void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
-void drag(QWidget* w, QPoint from, QPoint to)
-{
+void drag(QWidget* w, QPoint from, QPoint to) {
     sendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
     sendMouse(w, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
     sendMouse(w, QEvent::MouseMove, to, Qt::LeftButton);
     sendMouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
-QListWidgetItem* listEntry(QListWidget* list, const QString& expression)
-{
+QListWidgetItem* listEntry(QListWidget* list, const QString& expression) {
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->data(Qt::UserRole).toString() == expression)
             return list->item(i);
     return nullptr;
 }
 
-void click(QWidget* parent, const char* name)
-{
+void click(QWidget* parent, const char* name) {
     auto* b = parent->findChild<QToolButton*>(QString::fromLatin1(name));
     QVERIFY2(b, name);
     b->click();
@@ -55,8 +51,7 @@ class TestReportWindows : public QObject {
 private slots:
     // Add a band and a field, move it with the mouse, save: the template then
     // prints that field at the new place.
-    void designedFieldPrintsWhereItWasMoved()
-    {
+    void designedFieldPrintsWhereItWasMoved() {
         MemoryDataSource source({QStringLiteral("kmdm"), QStringLiteral("金额")});
         source.addRow({QStringLiteral("1001"), QVariant::fromValue(Money::fromCents(250))});
         Report r;
@@ -108,8 +103,7 @@ private slots:
         QCOMPARE(printed.item.rect.topLeft(), QPoint(100 + 100, 100 + 20));
     }
 
-    void designerRefusesToSaveAnInvalidTemplate()
-    {
+    void designerRefusesToSaveAnInvalidTemplate() {
         Report r;
         const QByteArray before = r.save();
         dialogs::ScriptedResponder answers;
@@ -125,8 +119,7 @@ private slots:
         QCOMPARE(r.save(), before);
     }
 
-    void designerEditsPageDeletesAndLoadsPictures()
-    {
+    void designerEditsPageDeletesAndLoadsPictures() {
         QTemporaryDir dir;
         const QString jpgPath = dir.filePath(QStringLiteral("logo.jpg"));
         QFile jpg(jpgPath);
@@ -172,6 +165,16 @@ private slots:
             d->deleteSelected();
             d->canvas()->select(line1, -1);
             d->deleteSelected();
+            // Preview from inside the designer shows what is being designed.
+            int previewPages = 0;
+            answers.answerExec([&previewPages](QDialog* preview) {
+                if (auto* w = qobject_cast<PreviewWindow*>(preview))
+                    previewPages = int(w->prepared().pages.size());
+                return int(QDialog::Accepted);
+            });
+            d->action(QStringLiteral("preview"))->trigger();
+            if (previewPages != 1)
+                return int(QDialog::Rejected);
             d->action(QStringLiteral("save"))->trigger();
             return -1;
         });
@@ -196,8 +199,29 @@ private slots:
         QVERIFY(f.readAll().contains("/Subtype /Image"));
     }
 
-    void previewPagesThroughAndSaves()
-    {
+    void canvasResizesObjectsAndBands() {
+        Designer d(Template(), nullptr, {});
+        d.addBand(BandType::Title);
+        const int item = d.addItem(ItemType::Rect);
+        const int data = d.addBand(BandType::MasterData);
+        QCOMPARE(data, 1);
+        DesignerCanvas* canvas = d.canvas();
+        const QRect r = canvas->itemArea(0, item);
+        drag(canvas, r.bottomRight(), r.bottomRight() + QPoint(20, 4)); // the handle: 5 mm wider, 1 mm taller
+        QCOMPARE(d.templ().bands[0].items[item].rect.size(), QSize(350, 70));
+        const QRect band = canvas->bandArea(0);
+        drag(canvas, QPoint(band.center().x(), band.bottom()), QPoint(band.center().x(), band.bottom() + 40));
+        QCOMPARE(d.templ().bands[0].height, 160);
+        QCOMPARE(canvas->bandArea(1).top(), canvas->bandArea(0).bottom() + 1 + 6 + DesignerCanvas::kCaption);
+        // Arrow keys nudge the selected object by a millimetre.
+        canvas->select(0, item);
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QCOMPARE(d.templ().bands[0].items[item].rect.x(), 10);
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QVERIFY(d.templ().bands[0].items.isEmpty());
+    }
+
+    void previewPagesThroughAndSaves() {
         auto source = fixture::ledger();
         Report r;
         r.setTemplate(fixture::ledgerTemplate());
@@ -217,14 +241,27 @@ private slots:
             if (w->currentPage() != 2)
                 return int(QDialog::Rejected);
             click(w, "last");
-            if (w->currentPage() != pages - 1 || !w->findChild<QLabel*>(QStringLiteral("pageLabel"))->text().contains(QString::number(pages)))
+            if (w->currentPage() != pages - 1 ||
+                !w->findChild<QLabel*>(QStringLiteral("pageLabel"))->text().contains(QString::number(pages)))
                 return int(QDialog::Rejected);
             click(w, "next"); // stays on the last page
             click(w, "first");
             // The last row is on the last page; a search from the first page finds it there.
-            if (w->findText(QStringLiteral("1199")) != pages - 1 || w->findText(QStringLiteral("没有的字")) != -1)
+            if (w->findText(QStringLiteral("1199")) != pages - 1 ||
+                w->findText(QStringLiteral("没有的字")) != -1)
                 return int(QDialog::Rejected);
             click(w, "first");
+            // Other paper from inside the preview: laid out again, landscape.
+            answers.answerExec([](QDialog* setup) {
+                auto* s = qobject_cast<PageSetupDialog*>(setup);
+                PageSetup p = s->pageSetup();
+                p.landscape = true;
+                s->setPageSetup(p);
+                return int(QDialog::Accepted);
+            });
+            click(w, "pageSetup");
+            if (!w->prepared().landscape || w->prepared().pages.size() <= pages)
+                return int(QDialog::Rejected);
             w->setZoom(2.0);
             w->grab(); // paints at the new zoom without a display
             answers.answerFile(dir.filePath(QStringLiteral("p.pdf")));
@@ -235,14 +272,15 @@ private slots:
             return w->currentPage() == 0 ? -1 : int(QDialog::Rejected);
         });
         r.preview(nullptr);
-        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(answers.execCount(), 2); // the preview and its page set-up
         QCOMPARE(answers.unexpected(), 0);
-        QCOMPARE(fixture::pdfPageCount(dir.filePath(QStringLiteral("p.pdf"))), pages);
+        QVERIFY(fixture::pdfPageCount(dir.filePath(QStringLiteral("p.pdf"))) >
+                pages);                     // saved as laid out in landscape
+        QVERIFY(!r.templ().page.landscape); // the template itself is unchanged
         QVERIFY(workbook::Workbook::load(dir.filePath(QStringLiteral("p.xlsx")), &error));
     }
 
-    void printWithoutPrinterWritesPdf()
-    {
+    void printWithoutPrinterWritesPdf() {
         if (!QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("a printer is installed here; the print dialog would be shown");
         auto source = fixture::ledger(10);

@@ -2,14 +2,14 @@
 #include "workbook.h"
 #include "zip.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 class TestWorkbook : public QObject {
     Q_OBJECT
 private slots:
-    void cellReferences_data()
-    {
+    void cellReferences_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("ref");
@@ -18,8 +18,7 @@ private slots:
         QTest::newRow("AA10") << 9 << 26 << "AA10";
         QTest::newRow("XFD") << 0 << 16383 << "XFD1";
     }
-    void cellReferences()
-    {
+    void cellReferences() {
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(QString, ref);
@@ -30,8 +29,7 @@ private slots:
         QCOMPARE(c, column);
     }
 
-    void workbookReadsBackCellsAndPictures()
-    {
+    void workbookReadsBackCellsAndPictures() {
         QImage img(20, 10, QImage::Format_RGB32);
         img.fill(Qt::darkGreen);
         const QByteArray jpg = *jpeg::encode(img);
@@ -64,8 +62,7 @@ private slots:
         QCOMPARE(back->sheets()[1].cell(0, 0).text, QString("x"));
     }
 
-    void damagedArchivesAreRefused()
-    {
+    void damagedArchivesAreRefused() {
         workbook::Workbook book;
         book.addSheet("a").setText(0, 0, QString(500, u'x'));
         const QByteArray good = book.toXlsx();
@@ -77,6 +74,13 @@ private slots:
         QVERIFY(!workbook::Workbook::fromXlsx(good.left(good.size() / 2), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!workbook::readZip(good, &error, 100)); // over the size limit
+        QRandomGenerator rng(11);
+        for (int round = 0; round < 300; ++round) {
+            QByteArray bytes = good;
+            for (int k = 0; k < 4; ++k)
+                bytes[int(rng.bounded(bytes.size()))] = char(rng.bounded(256));
+            workbook::Workbook::fromXlsx(bytes, &error); // refused or read, never a crash
+        }
     }
 };
 
