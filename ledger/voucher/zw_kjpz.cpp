@@ -111,7 +111,8 @@ void Tzw_kjpz::buildWindow()
     tools->addWidget(addTool(QStringLiteral("新增(&A)"), QStringLiteral("增加新凭证"), &Tzw_kjpz::newClick));
     tools->addWidget(addTool(QStringLiteral("保存(&S)"), QStringLiteral("保存"), &Tzw_kjpz::saveClick));
     tools->addWidget(addTool(QStringLiteral("打印(&P)"), QStringLiteral("打印、预览"), &Tzw_kjpz::printClick));
-    tools->addWidget(addTool(QStringLiteral("复核"), QStringLiteral("凭证复核"), &Tzw_kjpz::reviewClick));
+    // A widget on a tool bar shows and hides through its action.
+    m_reviewAction = tools->addWidget(addTool(QStringLiteral("复核"), QStringLiteral("凭证复核"), &Tzw_kjpz::reviewClick));
     tools->addSeparator();
     tools->addWidget(addTool(QStringLiteral("退出"), QStringLiteral("退出"), &Tzw_kjpz::exitClick));
 
@@ -321,7 +322,7 @@ void Tzw_kjpz::FormShow()
         m_voucher.header.date = QDate(1900, 1, 1);
         ini_input_pz();
     }
-    m_buttons.value(QStringLiteral("复核"))->setVisible(m_formMode == voucher_mode_review);
+    m_reviewAction->setVisible(m_formMode == voucher_mode_review);
     m_cashFlow = ledger::cashFlowAccounts(m_connection);
     focusGrid();
 }

@@ -15,6 +15,7 @@
 #include <QSet>
 
 class QAbstractButton;
+class QAction;
 class QLabel;
 class QSpinBox;
 class QToolButton;
@@ -160,6 +161,7 @@ private:
     QLabel* m_reviewer = nullptr;
     QLabel* m_poster = nullptr;
     QHash<QString, QToolButton*> m_buttons;
+    QAction* m_reviewAction = nullptr;
     QHash<QString, QToolButton*> m_panel;
     QList<ledger::CodeName> m_departments, m_projects;
     QSet<QString> m_cashFlow;

@@ -147,6 +147,7 @@ private slots:
     void refusedSaveShowsTheLineAndWritesNothing();
     void othersVoucherRefusesAddingLines();
     void deleteMovesToThePreviousVoucher();
+    void reviewModeReviewsAndAReviewedVoucherCannotBeChanged();
     void automaticVoucherIsSavedWithItsSource();
     void printingNeedsASavedVoucherAndUsesTheVoucherKey();
     void windowsAreLongLivedInTheFactory();
@@ -158,6 +159,7 @@ void TestZwKjpz::wholeVoucherTypedWithEnterAndTabOnly()
     f.open();
     QCOMPARE(f.grid()->currentRow(), 0);
     QCOMPARE(f.grid()->currentColumn(), f.col(VoucherLineModel::Pzzy));
+    QVERIFY(!f.form.button(QStringLiteral("复核"))->isVisible());
     // Line 1: summary, Enter, account, Enter (the name column is skipped),
     // the debit in the amount editor, Tab, Enter past the credit.
     FormFixture::type(QStringLiteral("收到现金"));
@@ -671,6 +673,25 @@ void TestZwKjpz::deleteMovesToThePreviousVoucher()
     QCOMPARE(f.form.voucher().state(), Voucher::New);
     QCOMPARE(f.form.lineModel()->rowCount(), 10);
     QCOMPARE(f.form.preparerLabel()->text(), QString());
+}
+
+void TestZwKjpz::reviewModeReviewsAndAReviewedVoucherCannotBeChanged()
+{
+    FormFixture f;
+    f.set.saveVoucherAs(QStringLiteral("李四"), kMarch,
+                        {LedgerSet::line("1001", "1", "0"), LedgerSet::line("2001", "0", "1")});
+    f.open(Tzw_kjpz::voucher_mode_review, 1);
+    QVERIFY(f.form.button(QStringLiteral("复核"))->isVisible());
+    f.click(QStringLiteral("复核"));
+    QCOMPARE(f.answers.messageTexts(), QStringList());
+    QCOMPARE(f.rows(QStringLiteral("fhbz = 1 and fh = '张三'")), 2);
+    QCOMPARE(f.form.reviewerLabel()->text(), QStringLiteral("张三"));
+    QCOMPARE(f.form.preparerLabel()->text(), QStringLiteral("李四"));
+    sys().opt_edit_others = 1;
+    f.form.attachmentsEdit()->setValue(3);
+    f.click(QStringLiteral("保存(&S)"));
+    QCOMPARE(f.answers.messageTexts(), QStringList{vt::reviewedOrPosted});
+    QCOMPARE(f.rows(QStringLiteral("fjs = 3")), 0);
 }
 
 void TestZwKjpz::automaticVoucherIsSavedWithItsSource()
