@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -348,6 +349,16 @@ void Tzw_kjpz::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void Tzw_kjpz::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not close the form: what was typed stays until 退出 asks.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void Tzw_kjpz::reject()
 {
     FormClose();
@@ -420,7 +431,12 @@ void Tzw_kjpz::ini_input_pz()
 
 void Tzw_kjpz::ini_modified_pz(quint16 year, quint16 month, quint16 number)
 {
-    m_voucher.load({year, month, number});
+    if (!m_voucher.load({year, month, number})) {
+        // Gone meanwhile (another desktop deleted it): never show the
+        // previous voucher's lines under the asked-for key.
+        ini_input_pz();
+        return;
+    }
     linesReplaced(false);
     showHeader();
     const VoucherLine* first = m_voucher.lines.empty() ? nullptr : &m_voucher.lines.front();

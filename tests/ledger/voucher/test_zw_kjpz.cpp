@@ -510,6 +510,10 @@ void TestZwKjpz::browsingBetweenVouchers()
     QCOMPARE(f.form.dateEdit()->date(), QDate(2024, 5, 3));
     QCOMPARE(f.footer(VoucherLineModel::Jfje), QStringLiteral("1.00"));
     QCOMPARE(f.answers.messages().size(), 0);
+    // A key that has no voucher (deleted meanwhile) gives a new one.
+    f.form.ini_modified_pz(2024, 5, 9);
+    QCOMPARE(f.form.voucher().state(), Voucher::New);
+    QCOMPARE(f.form.lineModel()->rowCount(), 10);
 }
 
 void TestZwKjpz::browsingAsksBeforeLeavingAChangedVoucher_data()
@@ -548,6 +552,9 @@ void TestZwKjpz::exitAsksOnlyWhenSomethingIsTyped()
 {
     FormFixture f;
     f.open();
+    // Escape on the grid keeps the form.
+    FormFixture::key(Qt::Key_Escape);
+    QVERIFY(f.form.isVisible());
     // Ten blank lines: nothing to save, no question.
     f.click(QStringLiteral("退出"));
     QVERIFY(!f.form.isVisible());
