@@ -9,6 +9,7 @@
 #include "dm1pas.h"
 #include "editors.h"
 #include "formfactory.h"
+#include "modalwindow.h"
 #include "printservice.h"
 #include "voucherprint.h"
 #include "wb2.h"
@@ -799,7 +800,11 @@ bool Tzw_kjpz::pick(const QString& className, quint16 mode)
     sys().return_text.clear();
     sys().return_text2.clear();
     sys().open_mode = mode;
-    dialogs::exec(window);
+    // The base-data windows run their show and close steps around the loop.
+    if (auto* modal = qobject_cast<ModalWindow*>(window))
+        modal->showModal();
+    else
+        dialogs::exec(window);
     return !sys().return_text.isEmpty();
 }
 

@@ -4,6 +4,7 @@
 // tool-bar buttons, browsing, and nothing typed lost when a save fails.
 
 #include "amountcells.h"
+#include "basewindows.h"
 #include "bmzd2.h"
 #include "dbgrid.h"
 #include "dialogs.h"
@@ -17,6 +18,8 @@
 #include "wb2.h"
 #include "xmzd2.h"
 #include "zw_kjpz.h"
+#include "zw_kmzd.h"
+#include "zw_zy.h"
 
 #include <QAbstractButton>
 #include <QToolButton>
@@ -130,6 +133,7 @@ private slots:
     void accountPickersOpenInOrderCurrencyDepartmentProject();
     void typedCodeThatIsNoDetailAccountOpensTheChart();
     void emptiedAccountMakesTheLineBlank();
+    void chartAndSummaryWindowsHandTheirRowToTheLine();
     void amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue();
     void buttonsUpdateTheFooters_data();
     void buttonsUpdateTheFooters();
@@ -307,6 +311,44 @@ void TestZwKjpz::typedCodeThatIsNoDetailAccountOpensTheChart()
     FormFixture::key(Qt::Key_Return);
     QCOMPARE(f.answers.execCount(), 2);
     QCOMPARE(f.form.voucher().lines[1].itembm, QStringLiteral("9999"));
+}
+
+void TestZwKjpz::chartAndSummaryWindowsHandTheirRowToTheLine()
+{
+    FormFixture f;
+    f.set.conn().exec(QStringLiteral("insert into account_zy (parent, info) values (-1, '提现')"));
+    register_ledger_base_windows();
+    formfactory::createAutoWindows();
+    f.open();
+    int chartMode = 0;
+    f.answers.answerExec([&](QDialog* d) {
+        auto* chart = qobject_cast<Tzw_kmzd*>(d);
+        if (!chart)
+            return int(QDialog::Rejected);
+        chartMode = chart->mode();
+        chart->ADOQuery1->locate(QStringLiteral("itembm"), QStringLiteral("100201"));
+        chart->BitBtn1Click();
+        return int(QDialog::Accepted);
+    });
+    f.answers.answerExec([](QDialog* d) {
+        auto* summaries = qobject_cast<Tzw_zy*>(d);
+        if (!summaries)
+            return int(QDialog::Rejected);
+        summaries->BitBtn1Click();
+        return int(QDialog::Accepted);
+    });
+    // Enter on an empty account opens the chart; on an empty summary, the
+    // standard summaries.
+    f.grid()->setCurrentCell(0, f.col(VoucherLineModel::Itembm));
+    FormFixture::key(Qt::Key_Return);
+    f.grid()->setCurrentCell(0, f.col(VoucherLineModel::Pzzy));
+    FormFixture::key(Qt::Key_Return);
+    QCOMPARE(chartMode, int(Tzw_kmzd::chart_mode_pick_detail));
+    QCOMPARE(f.form.voucher().lines[0].itembm, QStringLiteral("100201"));
+    QCOMPARE(f.form.voucher().lines[0].pzzy, QStringLiteral("提现"));
+    QCOMPARE(f.answers.unexpected(), 0);
+    for (const char* name : {"Tzw_zy", "Tzw_zy1", "Tzw_kmzd", "Tzw_kmzd1"})
+        delete formfactory::autoWindow(QString::fromLatin1(name));
 }
 
 void TestZwKjpz::emptiedAccountMakesTheLineBlank()
