@@ -1,6 +1,7 @@
 #include "windows.h"
 
 #include "about.h"
+#include "basewindows.h"
 #include "calcu.h"
 #include "daohang.h"
 #include "formfactory.h"
@@ -20,6 +21,7 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("Tlogin"), [] { return new Tlogin; });
     formfactory::registerWindow(QStringLiteral("Tlogin1"), [] { return new Tlogin1; });
     formfactory::registerWindow(QStringLiteral("Tlogin2"), [] { return new Tlogin2; });
+    register_ledger_base_windows();
     register_voucher_windows();
     register_review_windows();
 }

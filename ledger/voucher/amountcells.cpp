@@ -89,6 +89,18 @@ void AmountEdit::startTyping(const QString& firstText)
     end(false);
 }
 
+bool AmountEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void AmountEdit::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

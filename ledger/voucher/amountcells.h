@@ -49,6 +49,8 @@ signals:
     void leave(int key, Qt::KeyboardModifiers modifiers, bool commit);
 
 protected:
+    // Tab and Backtab end the typing here instead of moving the focus on.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

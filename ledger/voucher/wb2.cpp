@@ -48,6 +48,7 @@ void Twb2::attach(VoucherLineModel* model, int row)
     const VoucherLine* l = model ? model->line(row) : nullptr;
     if (!l)
         return;
+    m_creditSide = !l->dfje.isZero();
     m_rate->setText(formatRate(u".######", l->hl));
     m_foreign->setText(formatMoney(u"#.##", l->wbjf));
     m_result->setText(QStringLiteral("  本位币：") + shortest(l->wbjf * l->hl));
@@ -70,7 +71,10 @@ void Twb2::putBase()
 {
     VoucherLine* l = m_model->line(m_row);
     const Money base = l->wbjf * l->hl;
-    (l->dfje.isZero() ? l->jfje : l->dfje) = base;
+    // The side is the one the line had when the dialog opened: a rate typed
+    // before the foreign amount makes a product of 0 for a moment, which must
+    // not move a credit line to the debit side.
+    (m_creditSide ? l->dfje : l->jfje) = base;
     m_result->setText(QStringLiteral("  本位币：") + shortest(base));
     m_model->lineChanged(m_row);
 }

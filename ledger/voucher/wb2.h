@@ -37,6 +37,8 @@ private:
 
     ledger::VoucherLineModel* m_model = nullptr;
     int m_row = -1;
+    // The side the product goes to, taken when the dialog opens.
+    bool m_creditSide = false;
     QLineEdit* m_rate;
     QLineEdit* m_foreign;
     QLabel* m_result;

@@ -9,6 +9,7 @@
 #include "dm1pas.h"
 #include "editors.h"
 #include "formfactory.h"
+#include "modalwindow.h"
 #include "printservice.h"
 #include "voucherprint.h"
 #include "wb2.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -25,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using ledger::VoucherLine;
 using ledger::VoucherLineModel;
@@ -84,7 +88,11 @@ QToolButton* Tzw_kjpz::addTool(const QString& text, const QString& hint, void (T
     b->setToolTip(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QToolButton::clicked, this, handler);
+    connect(b, &QToolButton::clicked, this, [this, handler] {
+        // The buttons take no focus, so a cell may still be in typing.
+        commitTyping();
+        (this->*handler)();
+    });
     m_buttons.insert(text, b);
     return b;
 }
@@ -105,7 +113,8 @@ void Tzw_kjpz::buildWindow()
     tools->addWidget(addTool(QStringLiteral("新增(&A)"), QStringLiteral("增加新凭证"), &Tzw_kjpz::newClick));
     tools->addWidget(addTool(QStringLiteral("保存(&S)"), QStringLiteral("保存"), &Tzw_kjpz::saveClick));
     tools->addWidget(addTool(QStringLiteral("打印(&P)"), QStringLiteral("打印、预览"), &Tzw_kjpz::printClick));
-    tools->addWidget(addTool(QStringLiteral("复核"), QStringLiteral("凭证复核"), &Tzw_kjpz::reviewClick));
+    // A widget on a tool bar shows and hides through its action.
+    m_reviewAction = tools->addWidget(addTool(QStringLiteral("复核"), QStringLiteral("凭证复核"), &Tzw_kjpz::reviewClick));
     tools->addSeparator();
     tools->addWidget(addTool(QStringLiteral("退出"), QStringLiteral("退出"), &Tzw_kjpz::exitClick));
 
@@ -315,7 +324,7 @@ void Tzw_kjpz::FormShow()
         m_voucher.header.date = QDate(1900, 1, 1);
         ini_input_pz();
     }
-    m_buttons.value(QStringLiteral("复核"))->setVisible(m_formMode == voucher_mode_review);
+    m_reviewAction->setVisible(m_formMode == voucher_mode_review);
     m_cashFlow = ledger::cashFlowAccounts(m_connection);
     focusGrid();
 }
@@ -341,6 +350,16 @@ void Tzw_kjpz::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void Tzw_kjpz::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not close the form: what was typed stays until 退出 asks.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void Tzw_kjpz::reject()
 {
     FormClose();
@@ -351,10 +370,19 @@ void Tzw_kjpz::FormClose()
 {
     // What was not saved is dropped with the lists.
     m_amount->stopTyping();
-    m_amount->hide();
+    hideAmountEditor();
     m_departments.clear();
     m_projects.clear();
     m_cashFlow.clear();
+}
+
+void Tzw_kjpz::commitTyping()
+{
+    if (m_amount->isTyping())
+        leaveAmountEditor(0, Qt::NoModifier, true);
+    // Taking the focus from a cell editor stores its text and closes it.
+    if (m_grid->isEditing())
+        m_grid->view()->setFocus();
 }
 
 void Tzw_kjpz::showHeader()
@@ -404,7 +432,12 @@ void Tzw_kjpz::ini_input_pz()
 
 void Tzw_kjpz::ini_modified_pz(quint16 year, quint16 month, quint16 number)
 {
-    m_voucher.load({year, month, number});
+    if (!m_voucher.load({year, month, number})) {
+        // Gone meanwhile (another desktop deleted it): never show the
+        // previous voucher's lines under the asked-for key.
+        ini_input_pz();
+        return;
+    }
     linesReplaced(false);
     showHeader();
     const VoucherLine* first = m_voucher.lines.empty() ? nullptr : &m_voucher.lines.front();
@@ -439,6 +472,11 @@ bool Tzw_kjpz::delete_false_row()
     if (m_voucher.lines.size() != before)
         linesReplaced(true);
     return remain;
+}
+
+bool Tzw_kjpz::hasAccountLine() const
+{
+    return std::any_of(m_voucher.lines.begin(), m_voucher.lines.end(), [](const VoucherLine& l) { return !l.isBlank(); });
 }
 
 bool Tzw_kjpz::is_xjkmpz() const
@@ -649,10 +687,7 @@ void Tzw_kjpz::balanceClick()
 
 void Tzw_kjpz::splitClick()
 {
-    bool anyAccount = false;
-    for (const VoucherLine& l : m_voucher.lines)
-        anyAccount = anyAccount || !l.isBlank();
-    if (!anyAccount)
+    if (!hasAccountLine())
         return;
     if (is_pz_modified()) {
         dialogs::MessageRequest r;
@@ -710,17 +745,15 @@ void Tzw_kjpz::newClick()
 
 void Tzw_kjpz::saveClick()
 {
-    if (delete_false_row() && is_pz_modified())
-        save_pz();
+    // A refusal leaves the focus where its check put it.
+    if (delete_false_row() && is_pz_modified() && !save_pz())
+        return;
     focusGrid();
 }
 
 void Tzw_kjpz::printClick()
 {
-    bool anyAccount = false;
-    for (const VoucherLine& l : m_voucher.lines)
-        anyAccount = anyAccount || !l.isBlank();
-    if (!anyAccount)
+    if (!hasAccountLine())
         return;
     if (is_pz_modified()) {
         show_info(kPrintSaveFirst);
@@ -767,7 +800,11 @@ bool Tzw_kjpz::pick(const QString& className, quint16 mode)
     sys().return_text.clear();
     sys().return_text2.clear();
     sys().open_mode = mode;
-    dialogs::exec(window);
+    // The base-data windows run their show and close steps around the loop.
+    if (auto* modal = qobject_cast<ModalWindow*>(window))
+        modal->showModal();
+    else
+        dialogs::exec(window);
     return !sys().return_text.isEmpty();
 }
 
@@ -970,6 +1007,8 @@ void Tzw_kjpz::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled)
         return;
     }
     *handled = true;
+    m_amountRow = row;
+    m_amountDebit = column == gridColumn(VoucherLineModel::Jfje);
     placeAmountEditor();
     m_amount->setColors(m_grid->view()->palette().base().color(), m_grid->view()->palette().text().color());
     m_amount->startTyping(first);
@@ -980,18 +1019,17 @@ void Tzw_kjpz::leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool 
     if (!m_amount->isTyping())
         return;
     m_amount->stopTyping();
+    m_grid->view()->setFocus();
     const int row = m_model->currentRow();
     const int column = m_grid->currentColumn();
-    if (commit && row >= 0 && onAmountColumn()) {
+    // Into the cell where the typing started, wherever the cursor is now.
+    if (const VoucherLine* l = m_model->line(m_amountRow); commit && l) {
         const std::optional<Money> typed = m_amount->amount();
-        if (typed) {
-            const VoucherLineModel::Field f =
-                column == gridColumn(VoucherLineModel::Jfje) ? VoucherLineModel::Jfje : VoucherLineModel::Dfje;
-            const VoucherLine* l = m_model->line(row);
-            if ((f == VoucherLineModel::Jfje ? l->jfje : l->dfje) != *typed)
-                m_model->setData(m_model->index(row, f), QVariant::fromValue(*typed));
-        }
+        const VoucherLineModel::Field f = m_amountDebit ? VoucherLineModel::Jfje : VoucherLineModel::Dfje;
+        if (typed && (m_amountDebit ? l->jfje : l->dfje) != *typed)
+            m_model->setData(m_model->index(m_amountRow, f), QVariant::fromValue(*typed));
     }
+    m_amountRow = -1;
     sumfoor();
     m_amount->setColors(m_grid->view()->palette().highlight().color(),
                         m_grid->view()->palette().highlightedText().color());
@@ -1027,18 +1065,27 @@ void Tzw_kjpz::onCellMoved()
     placeAmountEditor();
 }
 
+void Tzw_kjpz::hideAmountEditor()
+{
+    // Hiding the focused editor would hand the focus on (and move the
+    // grid's cursor); the grid takes it back first.
+    if (m_amount->hasFocus())
+        m_grid->view()->setFocus();
+    m_amount->hide();
+}
+
 void Tzw_kjpz::placeAmountEditor()
 {
     if (!onAmountColumn()) {
         if (!m_amount->isTyping())
-            m_amount->hide();
+            hideAmountEditor();
         return;
     }
     const int row = m_model->currentRow();
     const int column = m_grid->currentColumn();
     const QRect cell = m_grid->view()->visualRect(m_grid->view()->currentIndex());
     if (!cell.isValid()) {
-        m_amount->hide();
+        hideAmountEditor();
         return;
     }
     m_amount->setGeometry(cell.left() + 1, cell.top() + 1, cell.width() - 1, cell.height() - 1);

@@ -15,6 +15,7 @@
 #include <QSet>
 
 class QAbstractButton;
+class QAction;
 class QLabel;
 class QSpinBox;
 class QToolButton;
@@ -102,12 +103,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:
     void buildWindow();
     void buildGrid();
     QToolButton* addTool(const QString& text, const QString& hint, void (Tzw_kjpz::*handler)());
+    // What is being typed in a cell or the amount editor goes into the line.
+    void commitTyping();
     // Header widgets <-> the voucher.
     void showHeader();
     void takeHeader();
@@ -132,6 +136,8 @@ private:
     bool saveBeforeLeaving(bool ask, const QString& question);
     void browse(ledger::Voucher::SearchKind kind);
     std::optional<ledger::VoucherOutcome> othersRefusal() const;
+    // Some line has an account (printing and splitting need one).
+    bool hasAccountLine() const;
 
     // Grid events.
     void onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled);
@@ -140,6 +146,7 @@ private:
     void onButton(int row, int column);
     void onCellMoved();
     void placeAmountEditor();
+    void hideAmountEditor();
     void leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool commit);
     bool onAmountColumn() const;
 
@@ -155,12 +162,16 @@ private:
     QLabel* m_reviewer = nullptr;
     QLabel* m_poster = nullptr;
     QHash<QString, QToolButton*> m_buttons;
+    QAction* m_reviewAction = nullptr;
     QHash<QString, QToolButton*> m_panel;
     QList<ledger::CodeName> m_departments, m_projects;
     QSet<QString> m_cashFlow;
     int m_formMode = voucher_mode_new;
     int m_lastCell = -1;
     int m_accountCheckRow = -1;
+    // The cell the amount editor is typing into.
+    int m_amountRow = -1;
+    bool m_amountDebit = true;
     bool m_headerGuard = false;
     bool m_exitChecked = false;
 };
