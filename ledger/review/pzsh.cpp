@@ -3,6 +3,7 @@
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "displayformat.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "printservice.h"
 #include "review.h"
@@ -64,9 +65,7 @@ void Tpzsh::BitBtn1Click()
     } catch (const db::Error& e) {
         // Nothing was written; the list shows the lines as they are.
         m_list->reread();
-        // The error box every uncaught database error reaches.
-        dialogs::message({this, QString::fromLatin1(kProductName), e.message(), dialogs::Icon::Critical,
-                          {dialogs::Button::Ok}, dialogs::Button::Ok});
+        show_db_error(e, this);
         return;
     }
     m_list->reread();

@@ -125,6 +125,7 @@ private slots:
     void listShowsTheMonthsUnpostedLines();
     void batchReviewOfOwnVouchersChangesNothing();
     void batchReviewReviewsOthersAndKeepsReviewers();
+    void failedBatchReviewReachesTheErrorBox();
     void singleReviewOpensTheFormAndFindsTheVoucherAgain();
     void singleReviewRefusalsLeaveTheList_data();
     void singleReviewRefusalsLeaveTheList();
@@ -295,6 +296,27 @@ void TestReviewWindows::batchReviewReviewsOthersAndKeepsReviewers()
     list->BitBtn1Click();
     QCOMPARE(reviewer(own), QStringLiteral("张三1,张三1"));
     QVERIFY(answers.messageTexts().isEmpty());
+}
+
+void TestReviewWindows::failedBatchReviewReachesTheErrorBox()
+{
+    LedgerSet set;
+    chart(set);
+    Windows windows;
+    dialogs::ScriptedResponder answers;
+    voucherBy(set, QStringLiteral("李四"));
+    voucherBy(set, QStringLiteral("李四"));
+    Tpzsh* list = openMarch();
+    // The second voucher's lines cannot be written.
+    set.conn().exec(QStringLiteral("create trigger fail_review before update of fhbz on account when old.pzbh = 2 "
+                                   "begin select raise(abort, 'disk full'); end"));
+    list->BitBtn1Click();
+    QCOMPARE(answers.messages().size(), 1);
+    QCOMPARE(answers.messages().front().icon, dialogs::Icon::Critical);
+    QVERIFY(answers.messages().front().text.contains(QStringLiteral("disk full")));
+    // One transaction: the first voucher is not reviewed either.
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1")), 0);
+    QCOMPARE(column(list->lines(), QStringLiteral("fhbz")), QString("0 0 0 0").split(' '));
 }
 
 void TestReviewWindows::singleReviewOpensTheFormAndFindsTheVoucherAgain()
