@@ -1,9 +1,10 @@
 // The road of three vouchers through the program's own windows: a set made
-// for 2024/3 in the new-set dialog, accounts added, three vouchers saved in
-// the voucher form by one operator, reviewed by another in the review list
-// (one in the form, the rest in one batch), posted in the posting window;
-// then the month's balances hold exactly the vouchers' figures. Un-posting
-// and the review reversal from the menu take the month back.
+// for 2024/3 in the new-set dialog, accounts added in the chart window, three
+// vouchers saved in the voucher form by one operator, reviewed by another in
+// the review list (one in the form, the rest in one batch), posted in the
+// posting window; then the month's balances hold exactly the vouchers'
+// figures. Un-posting and the review reversal from the menu take the month
+// back.
 #include "dialogs.h"
 #include "fjz.h"
 #include "formfactory.h"
@@ -19,6 +20,8 @@
 #include "syspublic.h"
 #include "windows.h"
 #include "zw_kjpz.h"
+#include "zw_kmzd.h"
+#include "zw_kmzd1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,13 +51,28 @@ ledger::VoucherLine line(const char* code, const char* debit, const char* credit
     return l;
 }
 
-// An account below an existing one, as the chart keeps it.
-void addAccount(db::Connection& set, const QString& code, const QString& parent, const QString& name, int level)
+// Adds a child account under `parent` in the chart window opened from the
+// menu: the account dialog with its own segment and name, confirmed.
+void addAccount(Tmainform& main, dialogs::ScriptedResponder& answers, const QString& parent, const QString& segment,
+                const QString& name)
 {
-    set.exec(QStringLiteral("insert into iteminfo (id, parent, itembm, itemmc, zl, jhd, kmjc) "
-                            "select (select max(id) + 1 from iteminfo), p.id, ?, ?, p.zl, p.jhd, ? "
-                            "from iteminfo p where p.itembm = ?"),
-             {code, name, level, parent});
+    answers.answerExec([&answers, parent, segment, name](QDialog* d) {
+        auto* chart = qobject_cast<Tzw_kmzd*>(d);
+        chart->setCurrentClass(1);
+        chart->FormShow();
+        chart->ADOQuery1->locate(QStringLiteral("itembm"), parent);
+        answers.answerExec([segment, name](QDialog* editor) {
+            auto* e = qobject_cast<Tzw_kmzd1*>(editor);
+            e->Edit2->setText(segment);
+            e->Edit3->setText(name);
+            e->BitBtn1->click();
+            return -1;
+        });
+        chart->BitBtn4Click();
+        chart->FormClose();
+        return int(QDialog::Accepted);
+    });
+    main.runFunction(QStringLiteral("MenuItem18"), false);
 }
 
 // Operator login in the login dialog: list row `row`, no password.
@@ -97,12 +115,10 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
         QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("成功完成！   ")});
         db::Connection& set = fx.set();
         QCOMPARE(set.databaseName(), QStringLiteral("K24"));
-        // A second operator with every right, and three accounts below the chart's.
+        // A second operator with every right.
         set.exec(QStringLiteral("insert into czyxx (id, name, mm, bz1, bz2, bz3, bz4, bz5, bz6, bz7, bz8, bz9, bz10, "
                                 "bz11, bz12, bz13, bz14, bz15, bz16, bz17) values (2, '李会计', '', 1, 1, 1, 1, 1, 1, "
                                 "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"));
-        addAccount(set, QStringLiteral("1122001"), QStringLiteral("1122"), QStringLiteral("甲公司"), 2);
-        addAccount(set, QStringLiteral("112200101"), QStringLiteral("1122001"), QStringLiteral("华东"), 3);
         // The administrator enters the set.
         answers.answerExec([](QDialog* d) {
             auto* login = qobject_cast<Tlogin2*>(d);
@@ -118,6 +134,12 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
     QCOMPARE(sys().opt_same_reviewer, 0);
     db::Connection& set = fx.set();
     formfactory::createAutoWindows();
+
+    // Two accounts below the chart's 1122 应收账款, in the chart window.
+    addAccount(*main, answers, QStringLiteral("1122"), QStringLiteral("001"), QStringLiteral("甲公司"));
+    addAccount(*main, answers, QStringLiteral("1122001"), QStringLiteral("01"), QStringLiteral("华东"));
+    QCOMPARE(set.scalar(QStringLiteral("select itemmc from iteminfo where itembm = '112200101' and kmjc = 3")).toString(),
+             QStringLiteral("华东"));
 
     // Three vouchers, each typed into the voucher form from the menu.
     const QList<QList<ledger::VoucherLine>> vouchers = {
@@ -203,7 +225,7 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
     };
     QCOMPARE(balances(), (QStringList{"1122 108050 0 0 0", "1122001 108050 0 0 0", "112200101 108050 0 0 0",
                                       "1403 26950 0 0 0", "2202 0 25000 0 0", "5001 0 110000 0 0"}));
-    // The rows posting created hold that month's figures only.
+    // Only the month's columns moved.
     QCOMPARE(set.scalar(QStringLiteral("select count(*) from accountcount where itembm = '112200101' and "
                                        "coalesce(ncye, 0) = 0 and coalesce(jf2, 0) = 0 and coalesce(df3, 0) = 0")).toInt(),
              1);
