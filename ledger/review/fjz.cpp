@@ -11,8 +11,7 @@
 #include <QVBoxLayout>
 
 Tfjz::Tfjz(db::Connection* connection, QWidget* parent)
-    : QDialog(parent), m_connection(connection ? *connection : dm1->ADOConnection1)
-{
+    : QDialog(parent), m_connection(connection ? *connection : dm1->ADOConnection1) {
     setWindowTitle(QStringLiteral("恢复登帐"));
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn1->setDefault(true);
@@ -29,8 +28,7 @@ Tfjz::Tfjz(db::Connection* connection, QWidget* parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Tfjz::BitBtn1Click()
-{
+void Tfjz::BitBtn1Click() {
     const ledger::PostingOutcome outcome = ledger::unpost_period(m_connection, sys());
     showPostingOutcome(this, outcome);
     if (outcome.closeWindow)

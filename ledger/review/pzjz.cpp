@@ -11,22 +11,25 @@
 
 namespace {
 
-const QString kListSql = QStringLiteral(
-    "select * from account where fhbz=1 and jzbz=0 and kjnf=:kjnf and kjyf=:kjyf  order by kjnf,kjyf,pzbh,pzfl ");
+const QString kListSql = QStringLiteral("select * from account where fhbz=1 and jzbz=0 and kjnf=:kjnf and "
+                                        "kjyf=:kjyf  order by kjnf,kjyf,pzbh,pzfl ");
 
 } // namespace
 
-void showPostingOutcome(QWidget* parent, const ledger::PostingOutcome& outcome)
-{
+void showPostingOutcome(QWidget* parent, const ledger::PostingOutcome& outcome) {
     if (outcome.message.isEmpty())
         return;
-    dialogs::message(
-        {parent, outcome.caption, outcome.message, dialogs::Icon::Warning, {dialogs::Button::Ok}, dialogs::Button::Ok});
+    dialogs::message({parent,
+                      outcome.caption,
+                      outcome.message,
+                      dialogs::Icon::Warning,
+                      {dialogs::Button::Ok},
+                      dialogs::Button::Ok});
 }
 
 Tpzjz::Tpzjz(db::Connection* connection, QWidget* parent)
-    : VoucherListWindow(connection, QStringLiteral("pzjz"), QStringLiteral("凭证记帐"), kListSql, false, false, parent)
-{
+    : VoucherListWindow(connection, QStringLiteral("pzjz"), QStringLiteral("凭证记帐"), kListSql, false,
+                        false, parent) {
     Label1 = new QLabel(QStringLiteral("以下是当前会计月份复核过未登帐的凭证："), this);
     const QList<QPushButton*> b =
         layOut(Label1, {QStringLiteral("登帐"), QStringLiteral("显示凭证"), QStringLiteral("返回")});
@@ -39,14 +42,12 @@ Tpzjz::Tpzjz(db::Connection* connection, QWidget* parent)
     connect(grid(), &controls::DBGrid::rowDoubleClicked, this, [this] { BitBtn2Click(); });
 }
 
-void Tpzjz::FormShow()
-{
+void Tpzjz::FormShow() {
     VoucherListWindow::FormShow();
     m_list->open(sys().cur_year, sys().cur_month);
 }
 
-void Tpzjz::BitBtn1Click()
-{
+void Tpzjz::BitBtn1Click() {
     // The rule reads the lines again itself, under the write lock.
     const ledger::PostingOutcome outcome = ledger::post_period(m_connection, sys());
     m_list->reread();
@@ -57,4 +58,6 @@ void Tpzjz::BitBtn1Click()
         close();
 }
 
-void Tpzjz::BitBtn2Click() { m_list->openVoucher(Tzw_kjpz::voucher_mode_open); }
+void Tpzjz::BitBtn2Click() {
+    m_list->openVoucher(Tzw_kjpz::voucher_mode_open);
+}

@@ -21,11 +21,10 @@ namespace {
 constexpr int kFirstYear = 1900;
 }
 
-Tpzsh1::Tpzsh1(QWidget* parent) : QDialog(parent)
-{
+Tpzsh1::Tpzsh1(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("选择月份"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     SpinEdit1 = new QSpinBox(this);
     SpinEdit1->setRange(kFirstYear, 2050);
@@ -60,19 +59,23 @@ Tpzsh1::Tpzsh1(QWidget* parent) : QDialog(parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int Tpzsh1::year() const { return SpinEdit1->value(); }
-int Tpzsh1::month() const { return ComboBox1->currentIndex() + 1; }
-bool Tpzsh1::unreviewedOnly() const { return CheckBox1->isChecked(); }
+int Tpzsh1::year() const {
+    return SpinEdit1->value();
+}
+int Tpzsh1::month() const {
+    return ComboBox1->currentIndex() + 1;
+}
+bool Tpzsh1::unreviewedOnly() const {
+    return CheckBox1->isChecked();
+}
 
-void Tpzsh1::showEvent(QShowEvent* event)
-{
+void Tpzsh1::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void Tpzsh1::FormShow()
-{
+void Tpzsh1::FormShow() {
     if (parentWidget() == nullptr) {
         if (QScreen* screen = this->screen())
             move(screen->availableGeometry().center() - rect().center());
@@ -84,8 +87,7 @@ void Tpzsh1::FormShow()
     ComboBox1->setCurrentIndex(qBound(1, int(sys().cur_month), 12) - 1);
 }
 
-void Tpzsh1::BitBtn1Click()
-{
+void Tpzsh1::BitBtn1Click() {
     if (ledger::month_before_opening(sys(), year(), month())) {
         show_info(ledger::review_text::monthBeforeOpening);
         return;

@@ -9,8 +9,7 @@
 #include "review.h"
 #include "syspublic.h"
 
-void unreview_current_period()
-{
+void unreview_current_period() {
     if (!dm1 || !ask_yes_no(ledger::review_text::confirmUnreview))
         return;
     // The rule writes the usage-log row once the reversal has succeeded.
@@ -19,8 +18,7 @@ void unreview_current_period()
         show_info(outcome.message);
 }
 
-void register_review_windows()
-{
+void register_review_windows() {
     formfactory::registerWindow(QStringLiteral("Tpzsh1"), [] { return new Tpzsh1; });
     formfactory::registerWindow(QStringLiteral("Tpzsh"), [] { return new Tpzsh; });
     formfactory::registerWindow(QStringLiteral("Tpzjz"), [] { return new Tpzjz; });

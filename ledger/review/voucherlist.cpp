@@ -25,8 +25,7 @@ namespace ledger {
 
 VoucherList::VoucherList(db::Connection& connection, const QString& sql, bool decorated, QWidget* gridParent)
     : QObject(gridParent), m_connection(connection), m_query(std::make_unique<db::Query>(&connection)),
-      m_decorated(decorated)
-{
+      m_decorated(decorated) {
     m_query->setSql(sql);
     m_query->setLockType(db::LockType::BatchOptimistic);
     // The chart copy: one read of the names, not one per line.
@@ -35,8 +34,9 @@ VoucherList::VoucherList(db::Connection& connection, const QString& sql, bool de
     });
     // The engine may hand the date back as text with a time; the grid's date
     // column shows a date.
-    m_query->addCalculatedField(QStringLiteral("rq_date"),
-                                [](const db::Query& q) -> QVariant { return q.asDate(QStringLiteral("rq")); });
+    m_query->addCalculatedField(QStringLiteral("rq_date"), [](const db::Query& q) -> QVariant {
+        return q.asDate(QStringLiteral("rq"));
+    });
     m_model = new db::DatasetModel(m_query.get(), this);
     m_grid = new controls::DBGrid(gridParent);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -52,17 +52,16 @@ VoucherList::VoucherList(db::Connection& connection, const QString& sql, bool de
     });
 }
 
-VoucherList::~VoucherList()
-{
+VoucherList::~VoucherList() {
     // The grid goes with its window; the model must not outlive the data set.
     m_grid->setModel(nullptr);
 }
 
-void VoucherList::addColumns(bool withPreparer)
-{
+void VoucherList::addColumns(bool withPreparer) {
     using controls::Column;
     using controls::ColumnKind;
-    auto add = [this](ColumnKind kind, const char* field, const QString& caption, int width, bool visible = true) {
+    auto add = [this](ColumnKind kind, const char* field, const QString& caption, int width,
+                      bool visible = true) {
         Column c;
         c.kind = kind;
         c.field = QString::fromLatin1(field);
@@ -91,13 +90,11 @@ void VoucherList::addColumns(bool withPreparer)
         add(ColumnKind::Mask, "zd", QStringLiteral("制单"), 70);
 }
 
-void VoucherList::readChart()
-{
+void VoucherList::readChart() {
     m_names = voucherAccountNames(m_connection, sys().code_len[0], m_decorated);
 }
 
-void VoucherList::open(int year, int month)
-{
+void VoucherList::open(int year, int month) {
     m_query->close();
     m_query->setParam(QStringLiteral("kjnf"), year);
     m_query->setParam(QStringLiteral("kjyf"), month);
@@ -105,19 +102,21 @@ void VoucherList::open(int year, int month)
     m_query->first();
 }
 
-void VoucherList::reread()
-{
+void VoucherList::reread() {
     m_query->close();
     m_query->open();
     m_query->first();
 }
 
-void VoucherList::close() { m_query->close(); }
+void VoucherList::close() {
+    m_query->close();
+}
 
-bool VoucherList::isEmpty() const { return !m_query->isOpen() || m_query->isEmpty(); }
+bool VoucherList::isEmpty() const {
+    return !m_query->isOpen() || m_query->isEmpty();
+}
 
-bool VoucherList::openVoucher(quint16 mode)
-{
+bool VoucherList::openVoucher(quint16 mode) {
     if (isEmpty())
         return false;
     SysPublic& s = sys();
@@ -142,8 +141,7 @@ bool VoucherList::openVoucher(quint16 mode)
     return true;
 }
 
-void VoucherList::placeBelowToolArea(QWidget* window)
-{
+void VoucherList::placeBelowToolArea(QWidget* window) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != window && w->objectName() == QLatin1String("mainform") && w->isVisible()) {
             window->setGeometry(w->x(), w->y() + 50, w->width() - 8, w->height() - 58);
@@ -152,8 +150,7 @@ void VoucherList::placeBelowToolArea(QWidget* window)
     }
 }
 
-QWidget* VoucherList::findWindow(const QString& name)
-{
+QWidget* VoucherList::findWindow(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == name)
             return w;
@@ -162,8 +159,8 @@ QWidget* VoucherList::findWindow(const QString& name)
 
 VoucherListWindow::VoucherListWindow(db::Connection* connection, const QString& name, const QString& title,
                                      const QString& sql, bool decorated, bool withPreparer, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_connection(connection ? *connection : dm1->ADOConnection1)
-{
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      m_connection(connection ? *connection : dm1->ADOConnection1) {
     setObjectName(name);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -171,8 +168,7 @@ VoucherListWindow::VoucherListWindow(db::Connection* connection, const QString& 
     m_list->addColumns(withPreparer);
 }
 
-QList<QPushButton*> VoucherListWindow::layOut(QWidget* top, const QStringList& captions)
-{
+QList<QPushButton*> VoucherListWindow::layOut(QWidget* top, const QStringList& captions) {
     QList<QPushButton*> made;
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -188,21 +184,18 @@ QList<QPushButton*> VoucherListWindow::layOut(QWidget* top, const QStringList& c
     return made;
 }
 
-void VoucherListWindow::showEvent(QShowEvent* event)
-{
+void VoucherListWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void VoucherListWindow::FormShow()
-{
+void VoucherListWindow::FormShow() {
     VoucherList::placeBelowToolArea(this);
     m_list->readChart();
 }
 
-void VoucherListWindow::closeEvent(QCloseEvent* event)
-{
+void VoucherListWindow::closeEvent(QCloseEvent* event) {
     m_list->close();
     setObjectName(QString());
     QWidget::closeEvent(event);

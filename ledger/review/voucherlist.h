@@ -86,8 +86,8 @@ public:
 
 protected:
     // On the open set's connection (dm1->ADOConnection1 when none is given).
-    VoucherListWindow(db::Connection* connection, const QString& name, const QString& title, const QString& sql,
-                      bool decorated, bool withPreparer, QWidget* parent);
+    VoucherListWindow(db::Connection* connection, const QString& name, const QString& title,
+                      const QString& sql, bool decorated, bool withPreparer, QWidget* parent);
     // The grid under `top` (when given) and a row of buttons made from `captions`.
     QList<QPushButton*> layOut(QWidget* top, const QStringList& captions);
     virtual void FormShow();

@@ -33,16 +33,14 @@
 
 namespace {
 
-QWidget* topLevel(const QString& name)
-{
+QWidget* topLevel(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == name)
             return w;
     return nullptr;
 }
 
-ledger::VoucherLine line(const char* code, const char* debit, const char* credit, const char* summary)
-{
+ledger::VoucherLine line(const char* code, const char* debit, const char* credit, const char* summary) {
     ledger::VoucherLine l;
     l.itembm = QString::fromLatin1(code);
     l.jfje = *Money::parse(debit);
@@ -53,9 +51,8 @@ ledger::VoucherLine line(const char* code, const char* debit, const char* credit
 
 // Adds a child account under `parent` in the chart window opened from the
 // menu: the account dialog with its own segment and name, confirmed.
-void addAccount(Tmainform& main, dialogs::ScriptedResponder& answers, const QString& parent, const QString& segment,
-                const QString& name)
-{
+void addAccount(Tmainform& main, dialogs::ScriptedResponder& answers, const QString& parent,
+                const QString& segment, const QString& name) {
     answers.answerExec([&answers, parent, segment, name](QDialog* d) {
         auto* chart = qobject_cast<Tzw_kmzd*>(d);
         chart->setCurrentClass(1);
@@ -76,8 +73,7 @@ void addAccount(Tmainform& main, dialogs::ScriptedResponder& answers, const QStr
 }
 
 // Operator login in the login dialog: list row `row`, no password.
-void logIn(int row)
-{
+void logIn(int row) {
     Tlogin2 login;
     login.setCurrentOperator(row);
     login.BitBtn1Click();
@@ -91,8 +87,7 @@ private slots:
     void threeVouchersReviewedAndPostedIntoTheBalances();
 };
 
-void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
-{
+void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances() {
     LoginFixture fx;
     dialogs::ScriptedResponder answers;
     formfactory::unregisterAll();
@@ -116,9 +111,10 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
         db::Connection& set = fx.set();
         QCOMPARE(set.databaseName(), QStringLiteral("K24"));
         // A second operator with every right.
-        set.exec(QStringLiteral("insert into czyxx (id, name, mm, bz1, bz2, bz3, bz4, bz5, bz6, bz7, bz8, bz9, bz10, "
-                                "bz11, bz12, bz13, bz14, bz15, bz16, bz17) values (2, '李会计', '', 1, 1, 1, 1, 1, 1, "
-                                "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"));
+        set.exec(QStringLiteral(
+            "insert into czyxx (id, name, mm, bz1, bz2, bz3, bz4, bz5, bz6, bz7, bz8, bz9, bz10, "
+            "bz11, bz12, bz13, bz14, bz15, bz16, bz17) values (2, '李会计', '', 1, 1, 1, 1, 1, 1, "
+            "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"));
         // The administrator enters the set.
         answers.answerExec([](QDialog* d) {
             auto* login = qobject_cast<Tlogin2*>(d);
@@ -138,7 +134,8 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
     // Two accounts below the chart's 1122 应收账款, in the chart window.
     addAccount(*main, answers, QStringLiteral("1122"), QStringLiteral("001"), QStringLiteral("甲公司"));
     addAccount(*main, answers, QStringLiteral("1122001"), QStringLiteral("01"), QStringLiteral("华东"));
-    QCOMPARE(set.scalar(QStringLiteral("select itemmc from iteminfo where itembm = '112200101' and kmjc = 3")).toString(),
+    QCOMPARE(set.scalar(QStringLiteral("select itemmc from iteminfo where itembm = '112200101' and kmjc = 3"))
+                 .toString(),
              QStringLiteral("华东"));
 
     // Three vouchers, each typed into the voucher form from the menu.
@@ -163,10 +160,11 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
         main->runFunction(QStringLiteral("N70"), false);
     }
     QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("成功完成！   ")});
-    QCOMPARE(set.scalar(QStringLiteral("select count(distinct pzbh) from account where kjnf = 2024 and kjyf = 3 "
-                                       "and zd = '管理员'"))
-                 .toInt(),
-             3);
+    QCOMPARE(
+        set.scalar(QStringLiteral("select count(distinct pzbh) from account where kjnf = 2024 and kjyf = 3 "
+                                  "and zd = '管理员'"))
+            .toInt(),
+        3);
 
     // The second operator reviews: the first voucher in the form, the rest in one batch.
     logIn(1);
@@ -190,10 +188,13 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
     });
     list->BitBtn2Click();
     // Reviewed, the first voucher leaves the list of unreviewed lines.
-    QCOMPARE(set.scalar(QStringLiteral("select count(*) from account where pzbh = 1 and fhbz = 1")).toInt(), 2);
+    QCOMPARE(set.scalar(QStringLiteral("select count(*) from account where pzbh = 1 and fhbz = 1")).toInt(),
+             2);
     QCOMPARE(list->lines()->recordCount(), 5);
     list->BitBtn1Click();
-    QCOMPARE(set.scalar(QStringLiteral("select count(*) from account where fhbz = 1 and fh = '李会计'")).toInt(), 7);
+    QCOMPARE(
+        set.scalar(QStringLiteral("select count(*) from account where fhbz = 1 and fh = '李会计'")).toInt(),
+        7);
     list->BitBtn5->click();
 
     // Posting.
@@ -203,16 +204,18 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
     QCOMPARE(posting->lines()->recordCount(), 7);
     posting->BitBtn1Click();
     // Nothing else was said on the way: no refusal, no question.
-    QCOMPARE(answers.messageTexts(), (QStringList{QStringLiteral("成功完成！   "), QStringLiteral("登帐成功    ")}));
+    QCOMPARE(answers.messageTexts(),
+             (QStringList{QStringLiteral("成功完成！   "), QStringLiteral("登帐成功    ")}));
 
     // Every balance row of the year, the month's four columns, in cents.
     auto balances = [&set] {
         QStringList rows;
         db::Query q(&set);
-        q.setSql(QStringLiteral("select itembm, jf3, df3, wbjf3, wbdf3, jf2, df4 from accountcount where kjnf = 2024 "
-                                "and (coalesce(jf3, 0) <> 0 or coalesce(df3, 0) <> 0 or coalesce(wbjf3, 0) <> 0 "
-                                "or coalesce(wbdf3, 0) <> 0 or coalesce(jf2, 0) <> 0 or coalesce(df4, 0) <> 0) "
-                                "order by itembm"));
+        q.setSql(QStringLiteral(
+            "select itembm, jf3, df3, wbjf3, wbdf3, jf2, df4 from accountcount where kjnf = 2024 "
+            "and (coalesce(jf3, 0) <> 0 or coalesce(df3, 0) <> 0 or coalesce(wbjf3, 0) <> 0 "
+            "or coalesce(wbdf3, 0) <> 0 or coalesce(jf2, 0) <> 0 or coalesce(df4, 0) <> 0) "
+            "order by itembm"));
         q.open();
         for (q.first(); !q.eof(); q.next())
             rows << QStringLiteral("%1 %2 %3 %4 %5")
@@ -226,10 +229,14 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
     QCOMPARE(balances(), (QStringList{"1122 108050 0 0 0", "1122001 108050 0 0 0", "112200101 108050 0 0 0",
                                       "1403 26950 0 0 0", "2202 0 25000 0 0", "5001 0 110000 0 0"}));
     // Only the month's columns moved.
-    QCOMPARE(set.scalar(QStringLiteral("select count(*) from accountcount where itembm = '112200101' and "
-                                       "coalesce(ncye, 0) = 0 and coalesce(jf2, 0) = 0 and coalesce(df3, 0) = 0")).toInt(),
-             1);
-    QCOMPARE(set.scalar(QStringLiteral("select count(*) from account where jzbz = 1 and jz = '李会计'")).toInt(), 7);
+    QCOMPARE(
+        set.scalar(QStringLiteral("select count(*) from accountcount where itembm = '112200101' and "
+                                  "coalesce(ncye, 0) = 0 and coalesce(jf2, 0) = 0 and coalesce(df3, 0) = 0"))
+            .toInt(),
+        1);
+    QCOMPARE(
+        set.scalar(QStringLiteral("select count(*) from account where jzbz = 1 and jz = '李会计'")).toInt(),
+        7);
 
     // Back: un-posting, then the review reversal, both from the menu.
     answers.answerExec([](QDialog* d) {
@@ -242,7 +249,8 @@ void TestReviewRoad::threeVouchersReviewedAndPostedIntoTheBalances()
     answers.answer(dialogs::Button::Yes);
     main->runFunction(QStringLiteral("N4"), false);
     QCOMPARE(answers.messageTexts().last(), QStringLiteral("反复核完成！   "));
-    QCOMPARE(set.scalar(QStringLiteral("select count(*) from account where fhbz = 0 and jzbz = 0")).toInt(), 7);
+    QCOMPARE(set.scalar(QStringLiteral("select count(*) from account where fhbz = 0 and jzbz = 0")).toInt(),
+             7);
 
     // The usage log: the functions entered and the reversal completed.
     QStringList log;

@@ -21,8 +21,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -36,16 +36,15 @@ const QDate kMarch(2024, 3, 10);
 // The windows of the program that these windows open, made as at start.
 class Windows {
 public:
-    Windows()
-    {
+    Windows() {
         formfactory::unregisterAll();
         register_voucher_windows();
         register_review_windows();
-        formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
+        formfactory::registerWindow(
+            QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
         formfactory::createAutoWindows();
     }
-    ~Windows()
-    {
+    ~Windows() {
         for (const QString& c : formfactory::autoCreationOrder())
             delete formfactory::autoWindow(c);
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -56,8 +55,7 @@ public:
 };
 
 // 4-2-2: 1002 > 100201; 2001 > 200101; the year 2024 opened.
-void chart(LedgerSet& set, bool openYear = true)
-{
+void chart(LedgerSet& set, bool openYear = true) {
     set.account(QStringLiteral("1002"), QStringLiteral("银行存款"));
     set.account(QStringLiteral("100201"), QStringLiteral("工商银行"));
     set.account(QStringLiteral("2001"), QStringLiteral("短期借款"), 2, 0);
@@ -66,21 +64,20 @@ void chart(LedgerSet& set, bool openYear = true)
         set.openYear(2024);
 }
 
-quint16 voucherBy(LedgerSet& set, const QString& preparer, const char* amount = "100.00", const QDate& date = kMarch)
-{
+quint16 voucherBy(LedgerSet& set, const QString& preparer, const char* amount = "100.00",
+                  const QDate& date = kMarch) {
     return set.saveVoucherAs(preparer, date,
                              {LedgerSet::line(QStringLiteral("100201"), amount, "0"),
                               LedgerSet::line(QStringLiteral("200101"), "0", amount)});
 }
 
-void markReviewed(LedgerSet& set, quint16 number, const QString& reviewer = QStringLiteral("王五"))
-{
-    set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = ? where kjnf = 2024 and kjyf = 3 and pzbh = ?"),
-                    {reviewer, number});
+void markReviewed(LedgerSet& set, quint16 number, const QString& reviewer = QStringLiteral("王五")) {
+    set.conn().exec(
+        QStringLiteral("update account set fhbz = 1, fh = ? where kjnf = 2024 and kjyf = 3 and pzbh = ?"),
+        {reviewer, number});
 }
 
-Tpzsh* reviewList()
-{
+Tpzsh* reviewList() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("pzsh"))
             return qobject_cast<Tpzsh*>(w);
@@ -88,16 +85,14 @@ Tpzsh* reviewList()
 }
 
 // The review list of March, all unposted lines.
-Tpzsh* openMarch(bool unreviewedOnly = false)
-{
+Tpzsh* openMarch(bool unreviewedOnly = false) {
     auto* list = new Tpzsh;
     list->show();
     list->openMonth(2024, 3, unreviewedOnly);
     return list;
 }
 
-QStringList column(db::Query* q, const QString& field)
-{
+QStringList column(db::Query* q, const QString& field) {
     QStringList out;
     const int f = q->fieldIndex(field);
     for (int row = 0; row < q->recordCount(); ++row)
@@ -106,8 +101,7 @@ QStringList column(db::Query* q, const QString& field)
 }
 
 // A trigger that makes every write of balance rows fail.
-void failBalanceWrites(LedgerSet& set)
-{
+void failBalanceWrites(LedgerSet& set) {
     for (const char* event : {"insert", "update"})
         set.conn().exec(QStringLiteral("create trigger fail_%1 before %1 on accountcount begin "
                                        "select raise(abort, 'disk full'); end")
@@ -140,8 +134,7 @@ private slots:
     void unpostingDialog();
 };
 
-void TestReviewWindows::monthDialogProposesThePeriodOnceThenKeepsTheChoice()
-{
+void TestReviewWindows::monthDialogProposesThePeriodOnceThenKeepsTheChoice() {
     LedgerSet set;
     Windows windows;
     dialogs::ScriptedResponder answers;
@@ -186,8 +179,7 @@ void TestReviewWindows::monthDialogProposesThePeriodOnceThenKeepsTheChoice()
     QVERIFY(answers.messageTexts().isEmpty());
 }
 
-void TestReviewWindows::monthBeforeOpeningIsRefused()
-{
+void TestReviewWindows::monthBeforeOpeningIsRefused() {
     LedgerSet set;
     Windows windows;
     dialogs::ScriptedResponder answers;
@@ -205,16 +197,14 @@ void TestReviewWindows::monthBeforeOpeningIsRefused()
     QCOMPARE(answers.messageTexts().size(), 1);
 }
 
-void TestReviewWindows::listShowsTheMonthsUnpostedLines_data()
-{
+void TestReviewWindows::listShowsTheMonthsUnpostedLines_data() {
     QTest::addColumn<bool>("unreviewedOnly");
     QTest::addColumn<QStringList>("numbers");
     QTest::newRow("unreviewed only") << true << QStringList{"1", "1"};
     QTest::newRow("all unposted") << false << QStringList{"1", "1", "2", "2"};
 }
 
-void TestReviewWindows::listShowsTheMonthsUnpostedLines()
-{
+void TestReviewWindows::listShowsTheMonthsUnpostedLines() {
     QFETCH(bool, unreviewedOnly);
     QFETCH(QStringList, numbers);
     LedgerSet set;
@@ -234,8 +224,9 @@ void TestReviewWindows::listShowsTheMonthsUnpostedLines()
     QCOMPARE(list->grid()->columnOfField(QStringLiteral("zd")) >= 0, true);
     // The date shows as a date whatever the engine hands back.
     QTableView* view = list->grid()->view();
-    QCOMPARE(view->model()->index(0, list->grid()->columnOfField(QStringLiteral("rq_date"))).data().toString(),
-             QStringLiteral("2024-03-10"));
+    QCOMPARE(
+        view->model()->index(0, list->grid()->columnOfField(QStringLiteral("rq_date"))).data().toString(),
+        QStringLiteral("2024-03-10"));
     QVERIFY(!list->grid()->column(list->grid()->columnOfField(QStringLiteral("kjnf"))).visible);
     QVERIFY(list->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(list->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -247,8 +238,7 @@ void TestReviewWindows::listShowsTheMonthsUnpostedLines()
     QVERIFY(gone.isNull());
 }
 
-void TestReviewWindows::batchReviewOfOwnVouchersChangesNothing()
-{
+void TestReviewWindows::batchReviewOfOwnVouchersChangesNothing() {
     LedgerSet set;
     chart(set);
     Windows windows;
@@ -262,8 +252,7 @@ void TestReviewWindows::batchReviewOfOwnVouchersChangesNothing()
     QCOMPARE(answers.messages().front().caption, QStringLiteral("提示信息"));
 }
 
-void TestReviewWindows::batchReviewReviewsOthersAndKeepsReviewers()
-{
+void TestReviewWindows::batchReviewReviewsOthersAndKeepsReviewers() {
     LedgerSet set;
     chart(set);
     Windows windows;
@@ -277,9 +266,10 @@ void TestReviewWindows::batchReviewReviewsOthersAndKeepsReviewers()
     list->BitBtn1Click();
 
     auto reviewer = [&set](quint16 number) {
-        return set.conn().scalar(QStringLiteral("select group_concat(coalesce(fh, '') || fhbz, ',') from account "
-                                                "where pzbh = ?"),
-                                 {number})
+        return set.conn()
+            .scalar(QStringLiteral("select group_concat(coalesce(fh, '') || fhbz, ',') from account "
+                                   "where pzbh = ?"),
+                    {number})
             .toString();
     };
     QCOMPARE(reviewer(others), QStringLiteral("张三1,张三1"));
@@ -298,8 +288,7 @@ void TestReviewWindows::batchReviewReviewsOthersAndKeepsReviewers()
     QVERIFY(answers.messageTexts().isEmpty());
 }
 
-void TestReviewWindows::failedBatchReviewReachesTheErrorBox()
-{
+void TestReviewWindows::failedBatchReviewReachesTheErrorBox() {
     LedgerSet set;
     chart(set);
     Windows windows;
@@ -308,8 +297,9 @@ void TestReviewWindows::failedBatchReviewReachesTheErrorBox()
     voucherBy(set, QStringLiteral("李四"));
     Tpzsh* list = openMarch();
     // The second voucher's lines cannot be written.
-    set.conn().exec(QStringLiteral("create trigger fail_review before update of fhbz on account when old.pzbh = 2 "
-                                   "begin select raise(abort, 'disk full'); end"));
+    set.conn().exec(
+        QStringLiteral("create trigger fail_review before update of fhbz on account when old.pzbh = 2 "
+                       "begin select raise(abort, 'disk full'); end"));
     list->BitBtn1Click();
     QCOMPARE(answers.messages().size(), 1);
     QCOMPARE(answers.messages().front().icon, dialogs::Icon::Critical);
@@ -319,8 +309,7 @@ void TestReviewWindows::failedBatchReviewReachesTheErrorBox()
     QCOMPARE(column(list->lines(), QStringLiteral("fhbz")), QString("0 0 0 0").split(' '));
 }
 
-void TestReviewWindows::singleReviewOpensTheFormAndFindsTheVoucherAgain()
-{
+void TestReviewWindows::singleReviewOpensTheFormAndFindsTheVoucherAgain() {
     LedgerSet set;
     chart(set);
     Windows windows;
@@ -344,9 +333,10 @@ void TestReviewWindows::singleReviewOpensTheFormAndFindsTheVoucherAgain()
     emit list->grid()->rowDoubleClicked(3);
     QCOMPARE(mode, int(Tzw_kjpz::voucher_mode_review));
     QCOMPARE(shown, second);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzbh = ? and fhbz = 1 and fh = '张三'"),
-                       {second}),
-             2);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where pzbh = ? and fhbz = 1 and fh = '张三'"),
+                  {second}),
+        2);
     // Read again and on the voucher's first line.
     QCOMPARE(list->lines()->asInt(QStringLiteral("pzbh")), int(second));
     QCOMPARE(list->lines()->asInt(QStringLiteral("pzfl")), 1);
@@ -359,8 +349,7 @@ void TestReviewWindows::singleReviewOpensTheFormAndFindsTheVoucherAgain()
     QCOMPARE(answers.execCount(), 1);
 }
 
-void TestReviewWindows::singleReviewRefusalsLeaveTheList_data()
-{
+void TestReviewWindows::singleReviewRefusalsLeaveTheList_data() {
     QTest::addColumn<bool>("own");
     QTest::addColumn<bool>("reviewed");
     QTest::addColumn<QString>("message");
@@ -368,8 +357,7 @@ void TestReviewWindows::singleReviewRefusalsLeaveTheList_data()
     QTest::newRow("reviewed before") << false << true << QStringLiteral("该凭证已经复核过   ");
 }
 
-void TestReviewWindows::singleReviewRefusalsLeaveTheList()
-{
+void TestReviewWindows::singleReviewRefusalsLeaveTheList() {
     QFETCH(bool, own);
     QFETCH(bool, reviewed);
     QFETCH(QString, message);
@@ -397,8 +385,7 @@ void TestReviewWindows::singleReviewRefusalsLeaveTheList()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fh = '张三'")), 0);
 }
 
-void TestReviewWindows::printUsesTheListKeyAndItsTemplate()
-{
+void TestReviewWindows::printUsesTheListKeyAndItsTemplate() {
     LedgerSet set;
     chart(set);
     Windows windows;
@@ -423,8 +410,7 @@ void TestReviewWindows::printUsesTheListKeyAndItsTemplate()
     QVERIFY(made.has_value());
 }
 
-void TestReviewWindows::unreviewFromTheMenu()
-{
+void TestReviewWindows::unreviewFromTheMenu() {
     LedgerSet set;
     chart(set);
     Windows windows;
@@ -432,7 +418,8 @@ void TestReviewWindows::unreviewFromTheMenu()
     markReviewed(set, voucherBy(set, QStringLiteral("李四")));
     markReviewed(set, voucherBy(set, QStringLiteral("李四")));
     const quint16 posted = voucherBy(set, QStringLiteral("李四"));
-    set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '王五', jzbz = 1 where pzbh = ?"), {posted});
+    set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '王五', jzbz = 1 where pzbh = ?"),
+                    {posted});
 
     answers.answer(dialogs::Button::No);
     QVERIFY(formfactory::runAction(QStringLiteral("N4")));
@@ -445,19 +432,25 @@ void TestReviewWindows::unreviewFromTheMenu()
     formfactory::runAction(QStringLiteral("N4"));
     QCOMPARE(answers.messageTexts(),
              (QStringList{QStringLiteral("确认进行反复核吗？  "), QStringLiteral("反复核完成！   ")}));
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 0 and coalesce(fh, '') = ''")), 4);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and jzbz = 1 and fh = '王五'")), 2);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from sjlog where title = '完成反复核' and czy = '张三'")), 1);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where fhbz = 0 and coalesce(fh, '') = ''")),
+        4);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where fhbz = 1 and jzbz = 1 and fh = '王五'")),
+        2);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from sjlog where title = '完成反复核' and czy = '张三'")),
+        1);
 }
 
-void TestReviewWindows::unreviewOfAPostedMonthChangesNothing()
-{
+void TestReviewWindows::unreviewOfAPostedMonthChangesNothing() {
     LedgerSet set;
     chart(set);
     Windows windows;
     dialogs::ScriptedResponder answers;
     const quint16 posted = voucherBy(set, QStringLiteral("李四"));
-    set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '王五', jzbz = 1 where pzbh = ?"), {posted});
+    set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '王五', jzbz = 1 where pzbh = ?"),
+                    {posted});
     answers.answer(dialogs::Button::Yes);
     formfactory::runAction(QStringLiteral("N4"));
     QCOMPARE(answers.messageTexts(), (QStringList{QStringLiteral("确认进行反复核吗？  "),
@@ -466,8 +459,7 @@ void TestReviewWindows::unreviewOfAPostedMonthChangesNothing()
     QCOMPARE(set.count(QStringLiteral("select count(*) from sjlog")), 0);
 }
 
-void TestReviewWindows::postingWindowPostsAndCloses()
-{
+void TestReviewWindows::postingWindowPostsAndCloses() {
     LedgerSet set;
     chart(set);
     Windows windows;
@@ -498,8 +490,7 @@ void TestReviewWindows::postingWindowPostsAndCloses()
     QVERIFY(window.isNull());
 }
 
-void TestReviewWindows::postingRefusals_data()
-{
+void TestReviewWindows::postingRefusals_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("caption");
@@ -507,12 +498,11 @@ void TestReviewWindows::postingRefusals_data()
     QTest::newRow("nothing reviewed") << "empty" << QStringList() << QString() << false;
     QTest::newRow("year not opened") << "not open" << QStringList{QStringLiteral("总帐没有打开")}
                                      << QStringLiteral("错误信息") << false;
-    QTest::newRow("balance write fails") << "fails" << QStringList{QStringLiteral("登帐失败")}
-                                         << QStringLiteral("错误信息") << true;
+    QTest::newRow("balance write fails")
+        << "fails" << QStringList{QStringLiteral("登帐失败")} << QStringLiteral("错误信息") << true;
 }
 
-void TestReviewWindows::postingRefusals()
-{
+void TestReviewWindows::postingRefusals() {
     QFETCH(QString, kind);
     QFETCH(QStringList, messages);
     QFETCH(QString, caption);
@@ -541,8 +531,7 @@ void TestReviewWindows::postingRefusals()
     delete window.data();
 }
 
-void TestReviewWindows::showVoucherOpensTheFormToOpen()
-{
+void TestReviewWindows::showVoucherOpensTheFormToOpen() {
     LedgerSet set;
     chart(set);
     Windows windows;
@@ -565,23 +554,22 @@ void TestReviewWindows::showVoucherOpensTheFormToOpen()
     QCOMPARE(answers.execCount(), 1);
 }
 
-void TestReviewWindows::unpostingDialog_data()
-{
+void TestReviewWindows::unpostingDialog_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("posted month") << "posted" << QStringLiteral("反登帐成功    ") << QStringLiteral("提示信息") << true;
+    QTest::newRow("posted month") << "posted" << QStringLiteral("反登帐成功    ")
+                                  << QStringLiteral("提示信息") << true;
     QTest::newRow("nothing posted") << "none" << QStringLiteral("没有找到要反登帐的凭证    ")
                                     << QStringLiteral("提示信息") << true;
-    QTest::newRow("year not opened") << "not open" << QStringLiteral("总帐没有打开") << QStringLiteral("错误信息")
-                                     << false;
-    QTest::newRow("balance write fails") << "fails" << QStringLiteral("登帐失败   ") << QStringLiteral("错误信息")
-                                         << true;
+    QTest::newRow("year not opened") << "not open" << QStringLiteral("总帐没有打开")
+                                     << QStringLiteral("错误信息") << false;
+    QTest::newRow("balance write fails")
+        << "fails" << QStringLiteral("登帐失败   ") << QStringLiteral("错误信息") << true;
 }
 
-void TestReviewWindows::unpostingDialog()
-{
+void TestReviewWindows::unpostingDialog() {
     QFETCH(QString, kind);
     QFETCH(QString, message);
     QFETCH(QString, caption);
@@ -594,7 +582,8 @@ void TestReviewWindows::unpostingDialog()
     if (kind != QLatin1String("none")) {
         QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
         // A created row too: un-posting zeroes the month of every row.
-        set.conn().exec(QStringLiteral("insert into accountcount (itembm, kjnf, jf3, df3) values ('9999', 2024, 5, 5)"));
+        set.conn().exec(
+            QStringLiteral("insert into accountcount (itembm, kjnf, jf3, df3) values ('9999', 2024, 5, 5)"));
     }
     if (kind == QLatin1String("not open"))
         set.conn().exec(QStringLiteral("delete from accountcount"));
@@ -609,11 +598,14 @@ void TestReviewWindows::unpostingDialog()
     QCOMPARE(answers.messages().front().caption, caption);
     QCOMPARE(dialog.isVisible(), !closes);
     const qint64 posted = set.count(QStringLiteral("select count(*) from account where jzbz = 1"));
-    const qint64 monthSum = set.count(QStringLiteral("select coalesce(sum(abs(jf3) + abs(df3)), 0) from accountcount"));
+    const qint64 monthSum =
+        set.count(QStringLiteral("select coalesce(sum(abs(jf3) + abs(df3)), 0) from accountcount"));
     if (kind == QLatin1String("posted")) {
         QCOMPARE(posted, 0);
         QCOMPARE(monthSum, 0);
-        QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and coalesce(jz, '') = ''")), 2);
+        QCOMPARE(set.count(
+                     QStringLiteral("select count(*) from account where fhbz = 1 and coalesce(jz, '') = ''")),
+                 2);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     } else if (kind != QLatin1String("none")) {
         QCOMPARE(posted, 2); // nothing changed
