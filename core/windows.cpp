@@ -14,8 +14,10 @@
 #include "mmxg.h"
 #include "printform.h"
 #include "printservice.h"
+#include "reviewwindows.h"
 #include "setbackup_ui.h"
 #include "sjlog.h"
+#include "voucherwindows.h"
 #include "ztxx.h"
 #include "ymjz.h"
 
@@ -47,4 +49,6 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("Tymjz"), [] { return new Tymjz; });
     formfactory::registerWindow(QStringLiteral("Tfymjz"), [] { return new Tfymjz; });
     register_book_windows();
+    register_voucher_windows();
+    register_review_windows();
 }

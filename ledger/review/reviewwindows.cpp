@@ -1,0 +1,28 @@
+#include "reviewwindows.h"
+
+#include "dm1pas.h"
+#include "fjz.h"
+#include "formfactory.h"
+#include "pzjz.h"
+#include "pzsh.h"
+#include "pzsh1.h"
+#include "review.h"
+#include "syspublic.h"
+
+void unreview_current_period() {
+    if (!dm1 || !ask_yes_no(ledger::review_text::confirmUnreview))
+        return;
+    // The rule writes the usage-log row once the reversal has succeeded.
+    const ledger::ReviewOutcome outcome = ledger::unreview_period(dm1->ADOConnection1, sys());
+    if (!outcome.message.isEmpty())
+        show_info(outcome.message);
+}
+
+void register_review_windows() {
+    formfactory::registerWindow(QStringLiteral("Tpzsh1"), [] { return new Tpzsh1; });
+    formfactory::registerWindow(QStringLiteral("Tpzsh"), [] { return new Tpzsh; });
+    formfactory::registerWindow(QStringLiteral("Tpzjz"), [] { return new Tpzjz; });
+    formfactory::registerWindow(QStringLiteral("Tfjz"), [] { return new Tfjz; });
+    formfactory::registerAction(QStringLiteral("N4"), [] { unreview_current_period(); });
+    registerReviewListTemplate();
+}

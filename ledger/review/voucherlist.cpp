@@ -1,0 +1,204 @@
+#include "voucherlist.h"
+
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "displayformat.h"
+#include "formfactory.h"
+#include "sidelists.h"
+#include "syspublic.h"
+#include "voucher.h"
+
+#include "dm1pas.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace ledger {
+
+VoucherList::VoucherList(db::Connection& connection, const QString& sql, bool decorated, QWidget* gridParent)
+    : QObject(gridParent), m_connection(connection), m_query(std::make_unique<db::Query>(&connection)),
+      m_decorated(decorated) {
+    m_query->setSql(sql);
+    m_query->setLockType(db::LockType::BatchOptimistic);
+    // The chart copy: one read of the names, not one per line.
+    m_query->addCalculatedField(QStringLiteral("kmmc"), [this](const db::Query& q) -> QVariant {
+        return m_names.value(q.asString(QStringLiteral("itembm")));
+    });
+    // The engine may hand the date back as text with a time; the grid's date
+    // column shows a date.
+    m_query->addCalculatedField(QStringLiteral("rq_date"), [](const db::Query& q) -> QVariant {
+        return q.asDate(QStringLiteral("rq"));
+    });
+    m_model = new db::DatasetModel(m_query.get(), this);
+    m_grid = new controls::DBGrid(gridParent);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setReadOnly(true);
+    m_grid->setRowSelect(true);
+    m_grid->setRowColor([this](int row) -> QColor {
+        const int field = m_query->fieldIndex(QStringLiteral("pzbh"));
+        if (field < 0 || row < 0 || row >= m_query->recordCount())
+            return QColor();
+        return m_query->valueAt(row, field).toInt() % 2 ? QToolTip::palette().color(QPalette::ToolTipBase)
+                                                        : QColor(Qt::white);
+    });
+}
+
+VoucherList::~VoucherList() {
+    // The grid goes with its window; the model must not outlive the data set.
+    m_grid->setModel(nullptr);
+}
+
+void VoucherList::addColumns(bool withPreparer) {
+    using controls::Column;
+    using controls::ColumnKind;
+    auto add = [this](ColumnKind kind, const char* field, const QString& caption, int width,
+                      bool visible = true) {
+        Column c;
+        c.kind = kind;
+        c.field = QString::fromLatin1(field);
+        c.caption = caption;
+        c.width = width;
+        c.readOnly = true;
+        c.visible = visible;
+        if (kind == ColumnKind::Currency) {
+            c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
+            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        m_grid->addColumn(c);
+    };
+    add(ColumnKind::Mask, "kjnf", QStringLiteral("年"), 40, false);
+    add(ColumnKind::Mask, "kjyf", QStringLiteral("月"), 30, false);
+    add(ColumnKind::Date, "rq_date", QStringLiteral("日期"), 80);
+    add(ColumnKind::Mask, "pzbh", QStringLiteral("凭证号"), 50);
+    add(ColumnKind::Check, "fhbz", QStringLiteral("审核"), 40);
+    add(ColumnKind::Check, "jzbz", QStringLiteral("登帐"), 40);
+    add(ColumnKind::Mask, "itembm", QStringLiteral("科目编码"), 90);
+    add(ColumnKind::Mask, "kmmc", QStringLiteral("科目名称"), 160);
+    add(ColumnKind::Mask, "pzzy", QStringLiteral("摘要"), 160);
+    add(ColumnKind::Currency, "jfje", QStringLiteral("借方金额"), 100);
+    add(ColumnKind::Currency, "dfje", QStringLiteral("贷方金额"), 100);
+    if (withPreparer)
+        add(ColumnKind::Mask, "zd", QStringLiteral("制单"), 70);
+}
+
+void VoucherList::readChart() {
+    m_names = voucherAccountNames(m_connection, sys().code_len[0], m_decorated);
+}
+
+void VoucherList::open(int year, int month) {
+    m_query->close();
+    m_query->setParam(QStringLiteral("kjnf"), year);
+    m_query->setParam(QStringLiteral("kjyf"), month);
+    m_query->open();
+    m_query->first();
+}
+
+void VoucherList::reread() {
+    m_query->close();
+    m_query->open();
+    m_query->first();
+}
+
+void VoucherList::close() {
+    m_query->close();
+}
+
+bool VoucherList::isEmpty() const {
+    return !m_query->isOpen() || m_query->isEmpty();
+}
+
+bool VoucherList::openVoucher(quint16 mode) {
+    if (isEmpty())
+        return false;
+    SysPublic& s = sys();
+    const quint16 year = quint16(m_query->asInt(QStringLiteral("kjnf")));
+    const quint16 month = quint16(m_query->asInt(QStringLiteral("kjyf")));
+    const quint16 number = quint16(m_query->asInt(QStringLiteral("pzbh")));
+    s.voucher_year = year;
+    s.voucher_month = month;
+    s.voucher_no = number;
+    s.return_text.clear();
+    s.open_mode = mode;
+    auto* form = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kjpz")));
+    if (!form)
+        return true;
+    dialogs::exec(form);
+    if (s.return_text == voucher_text::modified) {
+        reread();
+        db::LocateOptions options;
+        options.caseInsensitive = true;
+        m_query->locate(QStringLiteral("kjnf;kjyf;pzbh;pzfl"), {year, month, number, 1}, options);
+    }
+    return true;
+}
+
+void VoucherList::placeBelowToolArea(QWidget* window) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != window && w->objectName() == QLatin1String("mainform") && w->isVisible()) {
+            window->setGeometry(w->x(), w->y() + 50, w->width() - 8, w->height() - 58);
+            return;
+        }
+    }
+}
+
+QWidget* VoucherList::findWindow(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+VoucherListWindow::VoucherListWindow(db::Connection* connection, const QString& name, const QString& title,
+                                     const QString& sql, bool decorated, bool withPreparer, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      m_connection(connection ? *connection : dm1->ADOConnection1) {
+    setObjectName(name);
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_list = new VoucherList(m_connection, sql, decorated, this);
+    m_list->addColumns(withPreparer);
+}
+
+QList<QPushButton*> VoucherListWindow::layOut(QWidget* top, const QStringList& captions) {
+    QList<QPushButton*> made;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (const QString& caption : captions) {
+        made << new QPushButton(caption, this);
+        buttons->addWidget(made.back());
+    }
+    auto* layout = new QVBoxLayout(this);
+    if (top)
+        layout->addWidget(top);
+    layout->addWidget(m_list->grid(), 1);
+    layout->addLayout(buttons);
+    return made;
+}
+
+void VoucherListWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void VoucherListWindow::FormShow() {
+    VoucherList::placeBelowToolArea(this);
+    m_list->readChart();
+}
+
+void VoucherListWindow::closeEvent(QCloseEvent* event) {
+    m_list->close();
+    setObjectName(QString());
+    QWidget::closeEvent(event);
+}
+
+} // namespace ledger

@@ -1,0 +1,63 @@
+#pragma once
+// The digit-cell look of the voucher's amounts and the in-place amount
+// editor drawn that way: twelve cells, the last two for jiao and fen, the
+// thousands lines blue and the yuan line red, negative amounts in red without
+// a minus sign, zero left empty. The grid's amount cells and the editor paint
+// through the same function, so a cell looks the same edited or at rest.
+
+#include "money.h"
+
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+class QPainter;
+
+namespace ledger {
+
+inline constexpr int kAmountCells = 12;
+
+void paintAmountCells(QPainter& painter, const QRect& rect, Money value, const QColor& background,
+                      const QColor& text);
+
+// The amount columns of the voucher grid at rest.
+class AmountCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The editor laid over the focused amount cell. It holds the text being
+// typed; Enter, Tab, Backtab, Escape and the arrows up and down end the
+// typing and are handed on through `leave`.
+class AmountEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit AmountEdit(QWidget* parent = nullptr);
+
+    // The amount typed so far; nullopt while the text is no amount.
+    std::optional<Money> amount() const;
+    void setAmount(Money value);
+    void setColors(const QColor& background, const QColor& text);
+    // True while the operator is typing into it (after a key was handed in).
+    bool isTyping() const { return m_typing; }
+    void startTyping(const QString& firstText);
+    void stopTyping() { m_typing = false; }
+
+signals:
+    // The operator left the editor with `key`; `commit` false for Escape.
+    void leave(int key, Qt::KeyboardModifiers modifiers, bool commit);
+
+protected:
+    // Tab and Backtab end the typing here instead of moving the focus on.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QColor m_background, m_text;
+    bool m_typing = false;
+};
+
+} // namespace ledger

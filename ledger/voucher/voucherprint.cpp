@@ -1,0 +1,134 @@
+#include "voucherprint.h"
+
+#include "displayformat.h"
+#include "printservice.h"
+
+#include <QDateTime>
+
+namespace ledger {
+
+std::unique_ptr<db::Query> voucherPrintRows(db::Connection& connection, const Voucher& voucher,
+                                            const QHash<QString, QString>& accountNames)
+{
+    auto rows = std::make_unique<db::Query>(&connection);
+    rows->setLockType(db::LockType::BatchOptimistic);
+    rows->setSql(QStringLiteral("select * from account where 1=2"));
+    rows->addCalculatedField(QStringLiteral("kmmc"), [accountNames](const db::Query& q) {
+        return QVariant(accountNames.value(q.asString(QStringLiteral("itembm")).trimmed()));
+    });
+    rows->open();
+    const VoucherKey key = voucher.loadedKey();
+    const QDateTime rq(voucher.header.date, QTime(0, 0));
+    for (const VoucherLine& l : voucher.lines) {
+        if (l.isBlank())
+            continue;
+        rows->append();
+        rows->setValue(QStringLiteral("kjnf"), key.kjnf);
+        rows->setValue(QStringLiteral("kjyf"), key.kjyf);
+        rows->setValue(QStringLiteral("pzbh"), voucher.header.number);
+        rows->setValue(QStringLiteral("pzfl"), l.pzfl);
+        rows->setValue(QStringLiteral("rq"), rq);
+        rows->setValue(QStringLiteral("fjs"), voucher.header.attachments);
+        rows->setValue(QStringLiteral("itembm"), l.itembm);
+        rows->setValue(QStringLiteral("pzzy"), l.pzzy);
+        rows->setValue(QStringLiteral("jfje"), QVariant::fromValue(l.jfje));
+        rows->setValue(QStringLiteral("dfje"), QVariant::fromValue(l.dfje));
+        rows->setValue(QStringLiteral("wbjf"), QVariant::fromValue(l.wbjf));
+        rows->setValue(QStringLiteral("hl"), QVariant::fromValue(l.hl));
+        rows->setValue(QStringLiteral("bmbm"), l.bmbm);
+        rows->setValue(QStringLiteral("xmbm"), l.xmbm);
+        rows->setValue(QStringLiteral("zd"), l.zd);
+        rows->setValue(QStringLiteral("fh"), l.fh);
+        rows->setValue(QStringLiteral("jz"), l.jz);
+        rows->post();
+    }
+    rows->first();
+    return rows;
+}
+
+report::Template voucherTemplate()
+{
+    using namespace report;
+    Template t;
+    t.page.landscape = true;
+    const int width = t.page.contentWidth();
+    auto text = [](const QRect& r, const QString& s, HAlign align = HAlign::Left, int size = 100, bool bold = false) {
+        Item i;
+        i.rect = r;
+        i.text = s;
+        i.halign = align;
+        i.fontSize = size;
+        i.bold = bold;
+        return i;
+    };
+
+    Band title{BandType::Title, 260, false, {}, false, {}};
+    title.items << text(QRect(0, 0, width, 110), QStringLiteral("记 帐 凭 证"), HAlign::Center, 200, true);
+    Item rule;
+    rule.type = ItemType::Line;
+    rule.rect = QRect(width / 2 - 400, 115, 800, 0);
+    rule.lineWidth = 4;
+    title.items << rule;
+    title.items << text(QRect(0, 150, width / 3, 70), QStringLiteral("帐套：[帐套名称]"));
+    Item date = text(QRect(width / 3, 150, width / 3, 70), QStringLiteral("日期：[rq]"), HAlign::Center);
+    date.format = QStringLiteral("yyyy年MM月dd日");
+    title.items << date;
+    title.items << text(QRect(2 * width / 3, 150, width / 3, 70),
+                        QStringLiteral("记字第 [pzbh] 号    附件 [fjs] 张"), HAlign::Right);
+    t.bands << title;
+
+    struct Col {
+        const char* caption;
+        const char* field;
+        int width;
+        HAlign align;
+    };
+    const int amount = 420;
+    const int code = 300;
+    const int rest = width - 2 * amount - code;
+    const Col cols[] = {{"摘    要", "pzzy", rest * 2 / 5, HAlign::Left},
+                        {"科目编码", "itembm", code, HAlign::Left},
+                        {"科 目 名 称", "kmmc", rest - rest * 2 / 5, HAlign::Left},
+                        {"借方金额", "jfje", amount, HAlign::Right},
+                        {"贷方金额", "dfje", amount, HAlign::Right}};
+    Band head{BandType::ColumnHeader, 80, false, {}, false, {}};
+    Band data{BandType::MasterData, 75, true, {}, false, {}};
+    Band total{BandType::Summary, 160, false, {}, false, {}};
+    int x = 0;
+    for (const Col& c : cols) {
+        Item h = text(QRect(x, 0, c.width, 80), QString::fromUtf8(c.caption), HAlign::Center, 100, true);
+        h.frame = FrameAll;
+        head.items << h;
+        Item d = text(QRect(x, 0, c.width, 75), QStringLiteral("[%1]").arg(QLatin1String(c.field)), c.align);
+        d.frame = FrameAll;
+        d.stretch = true;
+        d.wordWrap = c.align == HAlign::Left;
+        if (c.align == HAlign::Right)
+            d.format = QString::fromLatin1(kMoneyDisplayFormat);
+        data.items << d;
+        x += c.width;
+    }
+    const int amountsLeft = width - 2 * amount;
+    Item sumCaption = text(QRect(0, 0, amountsLeft, 80), QStringLiteral("合        计"), HAlign::Center, 100, true);
+    sumCaption.frame = FrameAll;
+    total.items << sumCaption;
+    for (int i = 0; i < 2; ++i) {
+        Item s = text(QRect(amountsLeft + i * amount, 0, amount, 80),
+                      i == 0 ? QStringLiteral("[SUM([jfje])]") : QStringLiteral("[SUM([dfje])]"), HAlign::Right, 100, true);
+        s.format = QString::fromLatin1(kMoneyDisplayFormat);
+        s.frame = FrameAll;
+        total.items << s;
+    }
+    total.items << text(QRect(0, 100, width / 3, 60), QStringLiteral("记帐：[jz]"));
+    total.items << text(QRect(width / 3, 100, width / 3, 60), QStringLiteral("复核：[fh]"), HAlign::Center);
+    total.items << text(QRect(2 * width / 3, 100, width / 3, 60), QStringLiteral("制单：[zd]"), HAlign::Right);
+    t.bands << head << data << total;
+    return t;
+}
+
+void registerVoucherTemplate()
+{
+    registerDefaultTemplate(QString::fromLatin1(kVoucherFormKey), voucherTemplate);
+}
+
+} // namespace ledger
