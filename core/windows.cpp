@@ -3,10 +3,18 @@
 #include "about.h"
 #include "basewindows.h"
 #include "calcu.h"
+#include "czyxx.h"
 #include "daohang.h"
 #include "formfactory.h"
+#include "login.h"
+#include "login1.h"
+#include "login2.h"
+#include "mmxg.h"
 #include "printform.h"
+#include "setbackup_ui.h"
+#include "sjlog.h"
 #include "voucherwindows.h"
+#include "ztxx.h"
 
 void register_windows()
 {
@@ -14,6 +22,15 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("TAbout"), [] { return new TAbout; });
     formfactory::registerWindow(QStringLiteral("Tcalcu"), [] { return new Tcalcu; });
     formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
+    formfactory::registerWindow(QStringLiteral("Tlogin"), [] { return new Tlogin; });
+    formfactory::registerWindow(QStringLiteral("Tlogin1"), [] { return new Tlogin1; });
+    formfactory::registerWindow(QStringLiteral("Tlogin2"), [] { return new Tlogin2; });
+    formfactory::registerWindow(QStringLiteral("Tczyxx"), [] { return new Tczyxx; });
+    formfactory::registerWindow(QStringLiteral("Tmmxg"), [] { return new Tmmxg; });
+    formfactory::registerWindow(QStringLiteral("Tsjlog"), [] { return new Tsjlog; });
+    formfactory::registerWindow(QStringLiteral("Tztxx"), [] { return new Tztxx; });
+    formfactory::registerAction(QStringLiteral("MenuItem63"), [] { MenuItem63Click(); });
+    formfactory::registerAction(QStringLiteral("MenuItem64"), [] { MenuItem64Click(); });
     register_ledger_base_windows();
     register_voucher_windows();
 }

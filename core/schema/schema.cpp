@@ -78,7 +78,10 @@ QList<TableDef> makeSetTables()
                    text("pzly", 15), flag("xjllcf"), text("bmbm", 6), text("xmbm", 6), text("grwlbm", 6),
                    text("dwwlbm", 6), money("total"), small("linecount"), identity("id")},
                   {index("account_voucher", {"kjnf", "kjyf", "pzbh", "pzfl"}),
-                   index("account_item", {"itembm", "kjnf", "kjyf"}), index("account_bmbm", {"bmbm"}),
+                   index("account_item", {"itembm", "kjnf", "kjyf"}),
+                   // The books read a year's lines of a code range, and find
+                   // the vouchers of those lines, from this one alone.
+                   index("account_year_item", {"kjnf", "itembm", "kjyf", "pzbh"}), index("account_bmbm", {"bmbm"}),
                    index("account_xmbm", {"xmbm"})}};
 
     {

@@ -8,12 +8,15 @@
 #include "zw_zy.h"
 #include "zw_zy1.h"
 
-void register_ledger_base_windows()
-{
-    formfactory::registerWindow(QStringLiteral("Tzw_zy"), [] { return new Tzw_zy; }, true);
-    formfactory::registerWindow(QStringLiteral("Tzw_zy1"), [] { return new Tzw_zy1; }, true);
-    formfactory::registerWindow(QStringLiteral("Tzw_kmzd"), [] { return new Tzw_kmzd; }, true);
-    formfactory::registerWindow(QStringLiteral("Tzw_kmzd1"), [] { return new Tzw_kmzd1; }, true);
+void register_ledger_base_windows() {
+    formfactory::registerWindow(
+        QStringLiteral("Tzw_zy"), [] { return new Tzw_zy; }, true);
+    formfactory::registerWindow(
+        QStringLiteral("Tzw_zy1"), [] { return new Tzw_zy1; }, true);
+    formfactory::registerWindow(
+        QStringLiteral("Tzw_kmzd"), [] { return new Tzw_kmzd; }, true);
+    formfactory::registerWindow(
+        QStringLiteral("Tzw_kmzd1"), [] { return new Tzw_kmzd1; }, true);
     formfactory::registerWindow(QStringLiteral("Tzw_wb"), [] { return new Tzw_wb; });
     Tkmzddy::registerTemplate();
 }

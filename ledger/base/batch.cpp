@@ -9,8 +9,7 @@ namespace {
 // What a set held: its rows with their states, and where its cursor stood.
 class Snapshot {
 public:
-    explicit Snapshot(const QList<db::Query*>& sets) : m_sets(sets)
-    {
+    explicit Snapshot(const QList<db::Query*>& sets) : m_sets(sets) {
         if (!m_dir.isValid())
             throw db::Error(QStringLiteral("no room for a temporary copy of the data to save"));
         for (int i = 0; i < m_sets.size(); ++i) {
@@ -22,8 +21,7 @@ public:
         }
     }
 
-    void restore()
-    {
+    void restore() {
         for (int i = 0; i < m_sets.size(); ++i) {
             db::Query* q = m_sets[i];
             q->loadFromXml(path(i));
@@ -42,8 +40,8 @@ private:
 
 } // namespace
 
-void apply_together(db::Connection& connection, const QList<db::Query*>& sets, const std::function<void()>& more)
-{
+void apply_together(db::Connection& connection, const QList<db::Query*>& sets,
+                    const std::function<void()>& more) {
     Snapshot before(sets);
     try {
         db::Transaction transaction(connection);

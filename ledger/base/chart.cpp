@@ -9,16 +9,14 @@ namespace {
 const QString kItembm = QStringLiteral("itembm");
 const QString kKjnf = QStringLiteral("kjnf");
 
-bool anyRow(db::Connection& connection, const QString& table, const QString& code)
-{
-    return connection.scalar(QStringLiteral("select count(*) from %1 where itembm = ?").arg(table), {code}).toLongLong() >
-           0;
+bool anyRow(db::Connection& connection, const QString& table, const QString& code) {
+    return connection.scalar(QStringLiteral("select count(*) from %1 where itembm = ?").arg(table), {code})
+               .toLongLong() > 0;
 }
 
 // Every amount of a balance row starts at zero, never empty: the books add
 // them up without testing for null.
-void zeroAmounts(db::Query& balances)
-{
+void zeroAmounts(db::Query& balances) {
     for (int i = 0; i < balances.fieldCount(); ++i)
         if (balances.field(i).kind == db::Kind::Money)
             balances.setValue(i, QVariant::fromValue(Money()));
@@ -26,17 +24,17 @@ void zeroAmounts(db::Query& balances)
 
 } // namespace
 
-QString account_class_name(int zl)
-{
+QString account_class_name(int zl) {
     static const QStringList names{QStringLiteral("资产"), QStringLiteral("负债"), QStringLiteral("权益"),
                                    QStringLiteral("成本"), QStringLiteral("损益")};
     return zl >= 1 && zl <= kAccountClassCount ? names[zl - 1] : QString();
 }
 
-int default_direction(int zl) { return zl == 2 || zl == 3 ? 0 : 1; }
+int default_direction(int zl) {
+    return zl == 2 || zl == 3 ? 0 : 1;
+}
 
-CodeSplit split_account_code(const CodeLevels& levels, int mode, const QString& code)
-{
+CodeSplit split_account_code(const CodeLevels& levels, int mode, const QString& code) {
     CodeSplit s;
     const int level = levels.levelOf(int(code.size()));
     switch (mode) {
@@ -60,22 +58,20 @@ CodeSplit split_account_code(const CodeLevels& levels, int mode, const QString& 
     return s;
 }
 
-bool account_has_lines(db::Connection& connection, const QString& code)
-{
+bool account_has_lines(db::Connection& connection, const QString& code) {
     return anyRow(connection, QStringLiteral("account"), code);
 }
 
-bool account_code_taken(db::Connection& connection, const QString& code, const QString& exceptCode)
-{
+bool account_code_taken(db::Connection& connection, const QString& code, const QString& exceptCode) {
     if (exceptCode.isEmpty())
         return anyRow(connection, QStringLiteral("iteminfo"), code);
-    return connection.scalar(QStringLiteral("select count(*) from iteminfo where itembm = ? and itembm <> ?"),
-                             {code, exceptCode})
+    return connection
+               .scalar(QStringLiteral("select count(*) from iteminfo where itembm = ? and itembm <> ?"),
+                       {code, exceptCode})
                .toLongLong() > 0;
 }
 
-QString add_child_refusal(db::Connection& connection, int level, const QString& code)
-{
+QString add_child_refusal(db::Connection& connection, int level, const QString& code) {
     if (level >= 6)
         return QStringLiteral("科目最多6级。");
     if (account_has_lines(connection, code))
@@ -83,8 +79,7 @@ QString add_child_refusal(db::Connection& connection, int level, const QString& 
     return QString();
 }
 
-QString delete_refusal(db::Connection& connection, const QString& code, bool hasChildren)
-{
+QString delete_refusal(db::Connection& connection, const QString& code, bool hasChildren) {
     if (hasChildren)
         return QStringLiteral("不能删除汇总科目。");
     if (account_has_lines(connection, code))
@@ -96,8 +91,8 @@ QString delete_refusal(db::Connection& connection, const QString& code, bool has
     return QString();
 }
 
-void insert_account_rows(db::Query& chart, db::Query& balances, int zl, int level, const QVariant& parentId, int year)
-{
+void insert_account_rows(db::Query& chart, db::Query& balances, int zl, int level, const QVariant& parentId,
+                         int year) {
     chart.append();
     chart.setValue(QStringLiteral("zl"), zl);
     chart.setValue(QStringLiteral("jhd"), default_direction(zl));
@@ -112,8 +107,7 @@ void insert_account_rows(db::Query& chart, db::Query& balances, int zl, int leve
     balances.post();
 }
 
-bool find_or_add_balance_row(db::Query& balances, const QString& code, int year)
-{
+bool find_or_add_balance_row(db::Query& balances, const QString& code, int year) {
     if (balances.locate(QStringLiteral("itembm;kjnf"), {code, year}))
         return true;
     balances.append();
@@ -125,8 +119,7 @@ bool find_or_add_balance_row(db::Query& balances, const QString& code, int year)
 }
 
 void save_account(db::Connection& connection, db::Query& chart, db::Query& balances, const QString& oldCode,
-                  const QString& newCode)
-{
+                  const QString& newCode) {
     const bool renamed = !oldCode.isEmpty() && oldCode != newCode;
     apply_together(connection, {&chart, &balances}, [&] {
         if (!renamed)
@@ -134,13 +127,14 @@ void save_account(db::Connection& connection, db::Query& chart, db::Query& balan
         // The cached row of the current year moved already; these are the
         // other rows that name the account.
         for (const char* table : {"accountcount", "bmqc", "xmqc"})
-            connection.exec(QStringLiteral("update %1 set itembm = ? where itembm = ?").arg(QLatin1String(table)),
-                            {newCode, oldCode});
+            connection.exec(
+                QStringLiteral("update %1 set itembm = ? where itembm = ?").arg(QLatin1String(table)),
+                {newCode, oldCode});
     });
 }
 
-void delete_account(db::Connection& connection, db::Query& chart, db::Query& balances, const QString& code, int year)
-{
+void delete_account(db::Connection& connection, db::Query& chart, db::Query& balances, const QString& code,
+                    int year) {
     chart.deleteRecord();
     if (balances.locate(QStringLiteral("itembm;kjnf"), {code, year}))
         balances.deleteRecord();

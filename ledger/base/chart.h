@@ -53,7 +53,8 @@ QString delete_refusal(db::Connection& connection, const QString& code, bool has
 // Appends, without writing, a new account of class `zl` at `level` under
 // `parentId` to the cached chart (where it becomes the current row) and its
 // zero balance row of `year` to the cached balances.
-void insert_account_rows(db::Query& chart, db::Query& balances, int zl, int level, const QVariant& parentId, int year);
+void insert_account_rows(db::Query& chart, db::Query& balances, int zl, int level, const QVariant& parentId,
+                         int year);
 
 // Moves the cached balances onto the balance row of `code` for `year`,
 // appending a zero row when there is none. Returns true when it was there.

@@ -15,8 +15,7 @@
 
 KeyedEditDialog::KeyedEditDialog(db::Connection& connection, db::Query& list, const ledger::UniqueKey& key,
                                  const QString& keyCaption, QWidget* parent)
-    : ModalWindow(parent), m_connection(connection), m_list(list), m_key(key)
-{
+    : ModalWindow(parent), m_connection(connection), m_list(list), m_key(key) {
     auto* layout = new QVBoxLayout(this);
     m_form = new QFormLayout;
     keyEdit = new QLineEdit(this);
@@ -34,10 +33,11 @@ KeyedEditDialog::KeyedEditDialog(db::Connection& connection, db::Query& list, co
     connect(cancelButton, &QPushButton::clicked, this, &KeyedEditDialog::CancelClick);
 }
 
-void KeyedEditDialog::addField(const QString& caption, QWidget* editor) { m_form->addRow(caption, editor); }
+void KeyedEditDialog::addField(const QString& caption, QWidget* editor) {
+    m_form->addRow(caption, editor);
+}
 
-void KeyedEditDialog::FormShow()
-{
+void KeyedEditDialog::FormShow() {
     m_mode = sys().open_mode == 2 ? 2 : 1;
     m_oldKey = m_mode == 2 ? m_list.asString(m_key.column).trimmed() : QString();
     keyEdit->setText(m_list.asString(m_key.column).trimmed());
@@ -45,16 +45,14 @@ void KeyedEditDialog::FormShow()
     keyEdit->setFocus();
 }
 
-void KeyedEditDialog::FormClose()
-{
+void KeyedEditDialog::FormClose() {
     // Whatever was not written is dropped: an added row that was never
     // saved disappears from the list.
     if (m_list.isOpen())
         m_list.cancelUpdates();
 }
 
-void KeyedEditDialog::OkClick()
-{
+void KeyedEditDialog::OkClick() {
     const QString refusal = ledger::key_refusal(m_connection, m_key, keyEdit->text(), m_oldKey);
     if (!refusal.isEmpty()) {
         basemsg::refuse(this, refusal);
@@ -74,17 +72,20 @@ void KeyedEditDialog::OkClick()
     accept();
 }
 
-void KeyedEditDialog::CancelClick() { reject(); }
+void KeyedEditDialog::CancelClick() {
+    reject();
+}
 
-void KeyedEditDialog::write(const QString&, const QString&) { m_list.applyUpdates(); }
+void KeyedEditDialog::write(const QString&, const QString&) {
+    m_list.applyUpdates();
+}
 
 // --- the list window -------------------------------------------------------------------------
 
 KeyedListWindow::KeyedListWindow(db::Connection& connection, const QString& table, const QString& keyColumn,
                                  QWidget* parent)
     : ModalWindow(parent), m_connection(connection), m_list(new db::Query(&connection, this)),
-      m_model(new db::DatasetModel(m_list, this)), m_grid(new controls::DBGrid(this))
-{
+      m_model(new db::DatasetModel(m_list, this)), m_grid(new controls::DBGrid(this)) {
     // The program's own table and column names, never typed.
     m_list->setSql(QStringLiteral("select * from %1 order by %2").arg(table, keyColumn));
     m_list->setLockType(db::LockType::BatchOptimistic);
@@ -96,7 +97,8 @@ KeyedListWindow::KeyedListWindow(db::Connection& connection, const QString& tabl
     layout->addWidget(m_grid, 1);
     auto* side = new QVBoxLayout;
     const QList<QPushButton*> b = addButtons(
-        this, side, {QStringLiteral("增加"), QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("返回")});
+        this, side,
+        {QStringLiteral("增加"), QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("返回")});
     addButton = b[0], changeButton = b[1], deleteButton = b[2], backButton = b[3];
     layout->addLayout(side);
     connect(addButton, &QPushButton::clicked, this, &KeyedListWindow::AddClick);
@@ -106,33 +108,33 @@ KeyedListWindow::KeyedListWindow(db::Connection& connection, const QString& tabl
     connect(backButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void KeyedListWindow::FormShow() { m_list->open(); }
+void KeyedListWindow::FormShow() {
+    m_list->open();
+}
 
-void KeyedListWindow::FormClose() { m_list->close(); }
+void KeyedListWindow::FormClose() {
+    m_list->close();
+}
 
-void KeyedListWindow::AddClick()
-{
+void KeyedListWindow::AddClick() {
     m_list->append();
     edit(1);
 }
 
-void KeyedListWindow::ChangeClick()
-{
+void KeyedListWindow::ChangeClick() {
     if (m_list->isEmpty())
         return;
     edit(2);
 }
 
-void KeyedListWindow::edit(int mode)
-{
+void KeyedListWindow::edit(int mode) {
     sys().open_mode = quint16(mode);
     KeyedEditDialog* editor = makeEditor();
     editor->showModal();
     delete editor;
 }
 
-void KeyedListWindow::DeleteClick()
-{
+void KeyedListWindow::DeleteClick() {
     if (m_list->isEmpty())
         return;
     const QString refusal = deleteRefusal();

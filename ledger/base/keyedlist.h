@@ -34,8 +34,8 @@ public:
     void OkClick();     // "确定"
     void CancelClick(); // "取消"
 
-    int mode() const { return m_mode; }          // 1 add, 2 change
-    QString oldKey() const { return m_oldKey; }  // change mode: the key as it was
+    int mode() const { return m_mode; }         // 1 add, 2 change
+    QString oldKey() const { return m_oldKey; } // change mode: the key as it was
 
     QLineEdit* keyEdit = nullptr;
     QPushButton* okButton = nullptr;

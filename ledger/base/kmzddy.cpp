@@ -15,8 +15,7 @@
 
 #include <tuple>
 
-Tkmzddy::Tkmzddy(db::Connection& connection, QWidget* parent) : ModalWindow(parent)
-{
+Tkmzddy::Tkmzddy(db::Connection& connection, QWidget* parent) : ModalWindow(parent) {
     setWindowTitle(QStringLiteral("科目字典"));
     ADOQuery1 = new db::Query(&connection, this);
     ADOQuery1->setSql(QStringLiteral("select * from iteminfo where kmjc <= :kmjc  order by itembm"));
@@ -41,8 +40,11 @@ Tkmzddy::Tkmzddy(db::Connection& connection, QWidget* parent) : ModalWindow(pare
         const char* caption;
         int width;
         bool visible;
-    } columns[] = {{"itembm", "科目编码", 120, true}, {"itemmc", "科目名称", 220, true}, {"jhdmc", "方向", 50, true},
-                   {"fzhsmc", "辅助核算", 200, true}, {"zlmc", "类别", 60, false}};
+    } columns[] = {{"itembm", "科目编码", 120, true},
+                   {"itemmc", "科目名称", 220, true},
+                   {"jhdmc", "方向", 50, true},
+                   {"fzhsmc", "辅助核算", 200, true},
+                   {"zlmc", "类别", 60, false}};
     for (const auto& c : columns) {
         controls::Column col;
         col.field = QString::fromLatin1(c.field);
@@ -78,8 +80,7 @@ Tkmzddy::Tkmzddy(db::Connection& connection, QWidget* parent) : ModalWindow(pare
     resize(680, 480);
 }
 
-QString Tkmzddy::auxiliaryText(int wbhs, int bmhs, int xmhs)
-{
+QString Tkmzddy::auxiliaryText(int wbhs, int bmhs, int xmhs) {
     QStringList parts;
     if (wbhs == 1)
         parts << QStringLiteral("外币核算");
@@ -90,19 +91,21 @@ QString Tkmzddy::auxiliaryText(int wbhs, int bmhs, int xmhs)
     return parts.join(QLatin1Char(','));
 }
 
-void Tkmzddy::FormShow() { openLevel(SpinEdit1->value()); }
+void Tkmzddy::FormShow() {
+    openLevel(SpinEdit1->value());
+}
 
-void Tkmzddy::FormClose() { ADOQuery1->close(); }
+void Tkmzddy::FormClose() {
+    ADOQuery1->close();
+}
 
-void Tkmzddy::openLevel(int level)
-{
+void Tkmzddy::openLevel(int level) {
     ADOQuery1->close();
     ADOQuery1->setParam(QStringLiteral("kmjc"), level);
     ADOQuery1->open();
 }
 
-void Tkmzddy::BitBtn1Click()
-{
+void Tkmzddy::BitBtn1Click() {
     if (ADOQuery1->isEmpty())
         return;
     SysPublic& s = sys();
@@ -111,14 +114,17 @@ void Tkmzddy::BitBtn1Click()
     print_dataset(ADOQuery1);
 }
 
-void Tkmzddy::BitBtn2Click() { reject(); }
+void Tkmzddy::BitBtn2Click() {
+    reject();
+}
 
-void Tkmzddy::registerTemplate()
-{
+void Tkmzddy::registerTemplate() {
     registerDefaultTemplate(QString::fromLatin1(kFormKey), [] {
         QList<ListColumn> columns;
-        for (const auto& [caption, field, width] : {std::tuple{"科目编码", "itembm", 300}, {"科目名称", "itemmc", 600},
-                                                    {"方向", "jhdmc", 120}, {"辅助核算", "fzhsmc", 500}}) {
+        for (const auto& [caption, field, width] : {std::tuple{"科目编码", "itembm", 300},
+                                                    {"科目名称", "itemmc", 600},
+                                                    {"方向", "jhdmc", 120},
+                                                    {"辅助核算", "fzhsmc", 500}}) {
             ListColumn c;
             c.caption = QString::fromUtf8(caption);
             c.field = QString::fromLatin1(field);

@@ -8,12 +8,12 @@ class QPushButton;
 namespace controls {
 class DBGrid;
 class SpinEdit;
-}
+} // namespace controls
 namespace db {
 class Connection;
 class DatasetModel;
 class Query;
-}
+} // namespace db
 
 class Tkmzddy : public ModalWindow {
     Q_OBJECT

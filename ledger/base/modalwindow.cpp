@@ -1,12 +1,12 @@
 #include "modalwindow.h"
 
+#include "errorbox.h"
 #include "syspublic.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
 
-int ModalWindow::showModal()
-{
+int ModalWindow::showModal() {
     m_running = true;
     FormShow();
     const int result = dialogs::exec(this);
@@ -15,15 +15,13 @@ int ModalWindow::showModal()
     return result;
 }
 
-int ModalWindow::exec()
-{
+int ModalWindow::exec() {
     if (m_running)
         return QDialog::exec();
     return showModal();
 }
 
-QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringList& captions)
-{
+QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringList& captions) {
     QList<QPushButton*> out;
     for (const QString& caption : captions) {
         auto* b = new QPushButton(caption, owner);
@@ -41,8 +39,7 @@ namespace basemsg {
 namespace {
 
 dialogs::Button ask(QWidget* parent, const QString& caption, const QString& text, dialogs::Icon icon,
-                    const QList<dialogs::Button>& buttons, dialogs::Button defaultButton)
-{
+                    const QList<dialogs::Button>& buttons, dialogs::Button defaultButton) {
     dialogs::MessageRequest m;
     m.parent = parent;
     m.caption = caption;
@@ -55,31 +52,33 @@ dialogs::Button ask(QWidget* parent, const QString& caption, const QString& text
 
 } // namespace
 
-void tell(QWidget* parent, const QString& caption, const QString& text, dialogs::Icon icon)
-{
+void tell(QWidget* parent, const QString& caption, const QString& text, dialogs::Icon icon) {
     ask(parent, caption, text, icon, {dialogs::Button::Ok}, dialogs::Button::Ok);
 }
 
-void refuse(QWidget* parent, const QString& text) { tell(parent, QStringLiteral("提示"), text); }
+void refuse(QWidget* parent, const QString& text) {
+    tell(parent, QStringLiteral("提示"), text);
+}
 
-void warn(QWidget* parent, const QString& text) { tell(parent, QStringLiteral("警告"), text, dialogs::Icon::Warning); }
+void warn(QWidget* parent, const QString& text) {
+    tell(parent, QStringLiteral("警告"), text, dialogs::Icon::Warning);
+}
 
-bool okCancel(QWidget* parent, const QString& caption, const QString& text)
-{
+bool okCancel(QWidget* parent, const QString& caption, const QString& text) {
     return ask(parent, caption, text, dialogs::Icon::Question, {dialogs::Button::Ok, dialogs::Button::Cancel},
                dialogs::Button::Ok) == dialogs::Button::Ok;
 }
 
-bool yesNoWarning(QWidget* parent, const QString& caption, const QString& text)
-{
+bool yesNoWarning(QWidget* parent, const QString& caption, const QString& text) {
     return ask(parent, caption, text, dialogs::Icon::Warning, {dialogs::Button::Yes, dialogs::Button::No},
                dialogs::Button::Yes) == dialogs::Button::Yes;
 }
 
-void saveFailed(QWidget* parent, const db::Error& error)
-{
-    tell(parent, QString::fromLatin1(kProductName), QStringLiteral("保存失败，数据未作修改。\n") + error.message(),
-         dialogs::Icon::Critical);
+void saveFailed(QWidget* parent, const db::Error& error) {
+    // The program's error box, told first that the save was undone whole.
+    show_db_error(
+        db::Error(QStringLiteral("保存失败，数据未作修改。\n") + error.message(), error.nativeCode()),
+        parent);
 }
 
 } // namespace basemsg

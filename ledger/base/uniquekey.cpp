@@ -2,8 +2,8 @@
 
 namespace ledger {
 
-QString key_refusal(db::Connection& connection, const UniqueKey& key, const QString& typed, const QString& oldKey)
-{
+QString key_refusal(db::Connection& connection, const UniqueKey& key, const QString& typed,
+                    const QString& oldKey) {
     const QString name = typed.trimmed();
     if (name.isEmpty())
         return key.emptyText;

@@ -18,6 +18,7 @@ struct UniqueKey {
 // The refusal of `typed` (compared trimmed and exactly) for an entry that
 // was `oldKey` before (empty when adding), or an empty text when it may be
 // stored.
-QString key_refusal(db::Connection& connection, const UniqueKey& key, const QString& typed, const QString& oldKey);
+QString key_refusal(db::Connection& connection, const UniqueKey& key, const QString& typed,
+                    const QString& oldKey);
 
 } // namespace ledger

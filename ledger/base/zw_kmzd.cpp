@@ -14,8 +14,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-Tzw_kmzd::Tzw_kmzd(db::Connection& connection, QWidget* parent) : ModalWindow(parent), m_connection(connection)
-{
+Tzw_kmzd::Tzw_kmzd(db::Connection& connection, QWidget* parent)
+    : ModalWindow(parent), m_connection(connection) {
     setWindowTitle(QStringLiteral("科目字典维护"));
     ADOQuery1 = new db::Query(&connection, this);
     ADOQuery1->setSql(QStringLiteral("select * from iteminfo where zl=:param1"));
@@ -41,11 +41,13 @@ Tzw_kmzd::Tzw_kmzd(db::Connection& connection, QWidget* parent) : ModalWindow(pa
     left->addWidget(dxDBTreeList1, 1);
     layout->addLayout(left, 1);
     auto* side = new QVBoxLayout;
-    const QList<QPushButton*> b = addButtons(this, side, {QStringLiteral("确定"), QStringLiteral("取消"),
-                                                          QStringLiteral("增加同级"), QStringLiteral("增加下级"),
-                                                          QStringLiteral("修 改"), QStringLiteral("删 除"),
-                                                          QStringLiteral("列表查询")});
-    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4], BitBtn6 = b[5], BitBtn7 = b[6];
+    const QList<QPushButton*> b =
+        addButtons(this, side,
+                   {QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("增加同级"),
+                    QStringLiteral("增加下级"), QStringLiteral("修 改"), QStringLiteral("删 除"),
+                    QStringLiteral("列表查询")});
+    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4], BitBtn6 = b[5],
+    BitBtn7 = b[6];
     layout->addLayout(side);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_kmzd::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tzw_kmzd::BitBtn2Click);
@@ -64,8 +66,7 @@ Tzw_kmzd::Tzw_kmzd(db::Connection& connection, QWidget* parent) : ModalWindow(pa
 
 Tzw_kmzd::Tzw_kmzd(QWidget* parent) : Tzw_kmzd(dm1->ADOConnection1, parent) {}
 
-Tzw_kmzd1* Tzw_kmzd::editor()
-{
+Tzw_kmzd1* Tzw_kmzd::editor() {
     if (auto* shared = qobject_cast<Tzw_kmzd1*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd1"))))
         return shared;
     if (!m_ownEditor)
@@ -73,17 +74,21 @@ Tzw_kmzd1* Tzw_kmzd::editor()
     return m_ownEditor;
 }
 
-int Tzw_kmzd::currentClass() const { return TabSet1->currentIndex() + 1; }
+int Tzw_kmzd::currentClass() const {
+    return TabSet1->currentIndex() + 1;
+}
 
-void Tzw_kmzd::setCurrentClass(int zl) { TabSet1->setCurrentIndex(zl - 1); }
+void Tzw_kmzd::setCurrentClass(int zl) {
+    TabSet1->setCurrentIndex(zl - 1);
+}
 
-void Tzw_kmzd::FormShow()
-{
+void Tzw_kmzd::FormShow() {
     SysPublic& s = sys();
     s.return_text.clear();
     s.return_text2.clear();
-    m_mode = s.open_mode >= chart_mode_maintain && s.open_mode <= chart_mode_pick_detail ? int(s.open_mode)
-                                                                                         : int(chart_mode_maintain);
+    m_mode = s.open_mode >= chart_mode_maintain && s.open_mode <= chart_mode_pick_detail
+                 ? int(s.open_mode)
+                 : int(chart_mode_maintain);
     ADOTable1->open();
     openClass();
     ADOQuery2->setParam(QStringLiteral("kjnf"), s.cur_year);
@@ -91,37 +96,34 @@ void Tzw_kmzd::FormShow()
     dxDBTreeList1->tree()->setFocus();
 }
 
-void Tzw_kmzd::FormClose()
-{
+void Tzw_kmzd::FormClose() {
     ADOQuery1->close();
     ADOQuery2->close();
     ADOTable1->close();
 }
 
-void Tzw_kmzd::openClass()
-{
+void Tzw_kmzd::openClass() {
     ADOQuery1->close();
     ADOQuery1->setParam(QStringLiteral("param1"), currentClass());
     ADOQuery1->open();
 }
 
-void Tzw_kmzd::returnRow()
-{
+void Tzw_kmzd::returnRow() {
     SysPublic& s = sys();
     s.return_text = ADOQuery1->isEmpty() ? QString() : ADOQuery1->asString(QStringLiteral("itembm"));
     s.return_text2 = ADOQuery1->isEmpty() ? QString() : ADOQuery1->asString(QStringLiteral("itemmc"));
 }
 
-void Tzw_kmzd::BitBtn1Click()
-{
+void Tzw_kmzd::BitBtn1Click() {
     returnRow();
     accept();
 }
 
-void Tzw_kmzd::BitBtn2Click() { reject(); }
+void Tzw_kmzd::BitBtn2Click() {
+    reject();
+}
 
-void Tzw_kmzd::activated()
-{
+void Tzw_kmzd::activated() {
     switch (m_mode) {
     case chart_mode_maintain:
         BitBtn5Click();
@@ -136,8 +138,7 @@ void Tzw_kmzd::activated()
     }
 }
 
-void Tzw_kmzd::keyPressEvent(QKeyEvent* event)
-{
+void Tzw_kmzd::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         BitBtn1Click();
         return;
@@ -145,18 +146,18 @@ void Tzw_kmzd::keyPressEvent(QKeyEvent* event)
     ModalWindow::keyPressEvent(event);
 }
 
-void Tzw_kmzd::showEditor(int mode)
-{
+void Tzw_kmzd::showEditor(int mode) {
     sys().open_mode = quint16(mode);
     Tzw_kmzd1* d = editor();
     d->setChart(this);
     d->showModal();
 }
 
-void Tzw_kmzd::BitBtn3Click() { showEditor(ledger::edit_mode_add_sibling); }
+void Tzw_kmzd::BitBtn3Click() {
+    showEditor(ledger::edit_mode_add_sibling);
+}
 
-void Tzw_kmzd::BitBtn4Click()
-{
+void Tzw_kmzd::BitBtn4Click() {
     if (!dxDBTreeList1->hasRows())
         return;
     const QString refusal = ledger::add_child_refusal(m_connection, ADOQuery1->asInt(QStringLiteral("kmjc")),
@@ -168,14 +169,12 @@ void Tzw_kmzd::BitBtn4Click()
     showEditor(ledger::edit_mode_add_child);
 }
 
-void Tzw_kmzd::BitBtn5Click()
-{
+void Tzw_kmzd::BitBtn5Click() {
     if (dxDBTreeList1->hasRows())
         showEditor(ledger::edit_mode_change);
 }
 
-void Tzw_kmzd::BitBtn6Click()
-{
+void Tzw_kmzd::BitBtn6Click() {
     if (!dxDBTreeList1->hasRows())
         return;
     const QString code = ADOQuery1->asString(QStringLiteral("itembm"));
@@ -193,8 +192,7 @@ void Tzw_kmzd::BitBtn6Click()
     }
 }
 
-void Tzw_kmzd::BitBtn7Click()
-{
+void Tzw_kmzd::BitBtn7Click() {
     Tkmzddy list(m_connection, this);
     list.showModal();
 }

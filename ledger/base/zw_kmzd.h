@@ -15,7 +15,7 @@ class Tzw_kmzd1;
 namespace db {
 class Connection;
 class Query;
-}
+} // namespace db
 
 class Tzw_kmzd : public ModalWindow {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "accountcode.h"
 #include "chart.h"
 #include "codetree.h"
+#include "formfactory.h"
 #include "syspublic.h"
 #include "zw_kmzd.h"
 
@@ -25,14 +26,15 @@ struct Flag {
     const char* column;
     QCheckBox* Tzw_kmzd1::*box;
 };
-const Flag kFlags[] = {{"xjyh", &Tzw_kmzd1::CheckXjyh}, {"xjll", &Tzw_kmzd1::CheckXjll},
-                       {"wbhs", &Tzw_kmzd1::CheckWbhs}, {"bmhs", &Tzw_kmzd1::CheckBmhs},
+const Flag kFlags[] = {{"xjyh", &Tzw_kmzd1::CheckXjyh},
+                       {"xjll", &Tzw_kmzd1::CheckXjll},
+                       {"wbhs", &Tzw_kmzd1::CheckWbhs},
+                       {"bmhs", &Tzw_kmzd1::CheckBmhs},
                        {"xmhs", &Tzw_kmzd1::CheckXmhs}};
 
 } // namespace
 
-Tzw_kmzd1::Tzw_kmzd1(QWidget* parent) : ModalWindow(parent)
-{
+Tzw_kmzd1::Tzw_kmzd1(QWidget* parent) : ModalWindow(parent) {
     setWindowTitle(QStringLiteral("科目修改"));
     auto* layout = new QVBoxLayout(this);
     auto* code = new QHBoxLayout;
@@ -99,39 +101,48 @@ Tzw_kmzd1::Tzw_kmzd1(QWidget* parent) : ModalWindow(parent)
     connect(BitBtnSaveAdd, &QPushButton::clicked, this, &Tzw_kmzd1::SaveAndAddClick);
 }
 
-void Tzw_kmzd1::FormShow()
-{
+void Tzw_kmzd1::FormShow() {
+    // Opened on its own (not by the chart window's buttons) it works on the
+    // long-lived chart window.
+    if (!m_chart)
+        m_chart = qobject_cast<Tzw_kmzd*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
+    if (!m_chart || !m_chart->ADOQuery1->isOpen()) {
+        m_chart = nullptr;
+        return;
+    }
     km_mode = sys().open_mode;
     km_class = m_chart->currentClass();
     ComboWbmc->clear();
     db::Query& currencies = *m_chart->ADOTable1;
     if (currencies.isOpen())
         for (int i = 0; i < currencies.recordCount(); ++i)
-            ComboWbmc->addItem(currencies.valueAt(i, currencies.fieldIndex(QStringLiteral("name"))).toString().trimmed());
+            ComboWbmc->addItem(
+                currencies.valueAt(i, currencies.fieldIndex(QStringLiteral("name"))).toString().trimmed());
     ini_edit_km();
     focusAsAtShow();
 }
 
-void Tzw_kmzd1::FormClose() { discard(); }
+void Tzw_kmzd1::FormClose() {
+    discard();
+}
 
-void Tzw_kmzd1::discard()
-{
+void Tzw_kmzd1::discard() {
+    if (!m_chart)
+        return;
     if (m_chart->ADOQuery1->isOpen())
         m_chart->ADOQuery1->cancelUpdates();
     if (m_chart->ADOQuery2->isOpen())
         m_chart->ADOQuery2->cancelUpdates();
 }
 
-void Tzw_kmzd1::focusAsAtShow()
-{
+void Tzw_kmzd1::focusAsAtShow() {
     if (Edit2->isEnabled())
         Edit2->setFocus();
     else
         Edit3->setFocus();
 }
 
-void Tzw_kmzd1::ini_edit_km()
-{
+void Tzw_kmzd1::ini_edit_km() {
     db::Query& chart = *m_chart->ADOQuery1;
     const bool empty = chart.isEmpty();
     const QString current = empty ? QString() : chart.asString(kItembm).trimmed();
@@ -170,8 +181,7 @@ void Tzw_kmzd1::ini_edit_km()
     Label_sep->setVisible(km_level > 1);
 }
 
-void Tzw_kmzd1::split_kmbm(const QString& code)
-{
+void Tzw_kmzd1::split_kmbm(const QString& code) {
     const ledger::CodeLevels levels(sys().code_len);
     const ledger::CodeSplit split = ledger::split_account_code(levels, km_mode, code);
     km_head = split.head;
@@ -179,17 +189,16 @@ void Tzw_kmzd1::split_kmbm(const QString& code)
     km_tail_len = split.tailLength;
     km_level = split.level;
     if (km_mode != ledger::edit_mode_change)
-        km_tail = ledger::next_child_account_code({m_chart->connection(), sys()}, km_head, km_level, km_tail_len);
+        km_tail =
+            ledger::next_child_account_code({m_chart->connection(), sys()}, km_head, km_level, km_tail_len);
 }
 
-void Tzw_kmzd1::insert_km()
-{
+void Tzw_kmzd1::insert_km() {
     ledger::insert_account_rows(*m_chart->ADOQuery1, *m_chart->ADOQuery2, km_class, km_level, km_parent_id,
                                 sys().cur_year);
 }
 
-void Tzw_kmzd1::loadFields()
-{
+void Tzw_kmzd1::loadFields() {
     db::Query& chart = *m_chart->ADOQuery1;
     Edit3->setText(chart.asString(QStringLiteral("itemmc")));
     const bool debit = chart.asInt(QStringLiteral("jhd")) == 1;
@@ -202,8 +211,7 @@ void Tzw_kmzd1::loadFields()
     ComboWbmc->setCurrentIndex(ComboWbmc->findText(chart.asString(QStringLiteral("wbmc")).trimmed()));
 }
 
-bool Tzw_kmzd1::fieldsChanged() const
-{
+bool Tzw_kmzd1::fieldsChanged() const {
     const db::Query& chart = *m_chart->ADOQuery1;
     if (Edit3->text() != chart.asString(QStringLiteral("itemmc")))
         return true;
@@ -216,14 +224,12 @@ bool Tzw_kmzd1::fieldsChanged() const
     return currency != chart.asString(QStringLiteral("wbmc")).trimmed();
 }
 
-bool Tzw_kmzd1::rowIsNew() const
-{
+bool Tzw_kmzd1::rowIsNew() const {
     const db::Query& chart = *m_chart->ADOQuery1;
     return chart.state() == db::EditState::Insert || chart.rowState() == db::RowState::New;
 }
 
-void Tzw_kmzd1::storeFields(const QString& code)
-{
+void Tzw_kmzd1::storeFields(const QString& code) {
     db::Query& chart = *m_chart->ADOQuery1;
     chart.setValue(kItembm, code);
     chart.setValue(QStringLiteral("itemmc"), Edit3->text());
@@ -236,8 +242,9 @@ void Tzw_kmzd1::storeFields(const QString& code)
         chart.setValue(QStringLiteral("wbmc"), QVariant());
 }
 
-bool Tzw_kmzd1::save_km()
-{
+bool Tzw_kmzd1::save_km() {
+    if (!m_chart)
+        return false;
     db::Query& chart = *m_chart->ADOQuery1;
     db::Query& balances = *m_chart->ADOQuery2;
     db::Connection& connection = m_chart->connection();
@@ -278,16 +285,16 @@ bool Tzw_kmzd1::save_km()
     return true;
 }
 
-void Tzw_kmzd1::BitBtn1Click()
-{
+void Tzw_kmzd1::BitBtn1Click() {
     if (save_km())
         accept();
 }
 
-void Tzw_kmzd1::BitBtn2Click() { reject(); }
+void Tzw_kmzd1::BitBtn2Click() {
+    reject();
+}
 
-void Tzw_kmzd1::SaveAndAddClick()
-{
+void Tzw_kmzd1::SaveAndAddClick() {
     if (!save_km())
         return;
     km_mode = ledger::edit_mode_add_sibling;
@@ -295,8 +302,9 @@ void Tzw_kmzd1::SaveAndAddClick()
     focusAsAtShow();
 }
 
-void Tzw_kmzd1::move(bool forward)
-{
+void Tzw_kmzd1::move(bool forward) {
+    if (!m_chart)
+        return;
     if (rowIsNew() || Edit2->text() != km_tail || fieldsChanged()) {
         if (!basemsg::okCancel(this, QStringLiteral("提示"), QStringLiteral("是否保存已做的修改？")))
             discard();
@@ -315,6 +323,10 @@ void Tzw_kmzd1::move(bool forward)
     focusAsAtShow();
 }
 
-void Tzw_kmzd1::PriorClick() { move(false); }
+void Tzw_kmzd1::PriorClick() {
+    move(false);
+}
 
-void Tzw_kmzd1::NextClick() { move(true); }
+void Tzw_kmzd1::NextClick() {
+    move(true);
+}

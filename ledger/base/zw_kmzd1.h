@@ -32,11 +32,11 @@ public:
     // true when saved or nothing to save, false when refused or failed.
     bool save_km();
 
-    void BitBtn1Click();      // "确认"
-    void BitBtn2Click();      // "取消"
-    void PriorClick();        // previous account
-    void NextClick();         // next account
-    void SaveAndAddClick();   // save and add another sibling
+    void BitBtn1Click();    // "确认"
+    void BitBtn2Click();    // "取消"
+    void PriorClick();      // previous account
+    void NextClick();       // next account
+    void SaveAndAddClick(); // save and add another sibling
 
     // The dialog's state while it is open.
     int km_mode = 1;
@@ -47,10 +47,10 @@ public:
     int km_tail_len = 0;
     int km_level = 1;
 
-    QLineEdit* Edit1 = nullptr;   // the parent's code, read-only
-    QLabel* Label_sep = nullptr;  // "---"
-    QLineEdit* Edit2 = nullptr;   // the own segment
-    QLineEdit* Edit3 = nullptr;   // 科目名称
+    QLineEdit* Edit1 = nullptr;  // the parent's code, read-only
+    QLabel* Label_sep = nullptr; // "---"
+    QLineEdit* Edit2 = nullptr;  // the own segment
+    QLineEdit* Edit3 = nullptr;  // 科目名称
     QRadioButton* RadioDebit = nullptr;
     QRadioButton* RadioCredit = nullptr;
     QCheckBox* CheckXjyh = nullptr;

@@ -6,11 +6,8 @@
 #include "zw_wb1.h"
 
 Tzw_wb::Tzw_wb(db::Connection& connection, QWidget* parent)
-    : KeyedListWindow(connection, QStringLiteral("moneyhl"), QStringLiteral("name"), parent)
-{
+    : KeyedListWindow(connection, QStringLiteral("moneyhl"), QStringLiteral("name"), parent) {
     setWindowTitle(QStringLiteral("外币种类"));
-    // The rate is exact with six decimals whatever the connection knows.
-    list()->setFieldKind(QStringLiteral("hl"), db::Kind::Rate);
     controls::Column name;
     name.field = QStringLiteral("name");
     name.caption = QStringLiteral("外币种类");
@@ -31,13 +28,16 @@ Tzw_wb::Tzw_wb(db::Connection& connection, QWidget* parent)
 
 Tzw_wb::Tzw_wb(QWidget* parent) : Tzw_wb(dm1->ADOConnection1, parent) {}
 
-KeyedEditDialog* Tzw_wb::makeEditor() { return new Tzw_wb1(m_connection, *list(), this); }
+KeyedEditDialog* Tzw_wb::makeEditor() {
+    return new Tzw_wb1(m_connection, *list(), this);
+}
 
-QString Tzw_wb::deleteRefusal()
-{
+QString Tzw_wb::deleteRefusal() {
     return ledger::currency_in_use(m_connection, list()->asString(QStringLiteral("name")).trimmed())
                ? QStringLiteral("已使用不能删除。")
                : QString();
 }
 
-bool Tzw_wb::confirmDelete() { return basemsg::yesNoWarning(this, QStringLiteral("确认信息"), QStringLiteral("确实要删除吗?")); }
+bool Tzw_wb::confirmDelete() {
+    return basemsg::yesNoWarning(this, QStringLiteral("确认信息"), QStringLiteral("确实要删除吗?"));
+}

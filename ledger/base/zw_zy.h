@@ -11,7 +11,7 @@ class Tzw_zy1;
 namespace db {
 class Connection;
 class Query;
-}
+} // namespace db
 
 class Tzw_zy : public ModalWindow {
     Q_OBJECT

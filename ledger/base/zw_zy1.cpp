@@ -12,8 +12,7 @@ namespace {
 const QString kInfo = QStringLiteral("info");
 }
 
-Tzw_zy1::Tzw_zy1(QWidget* parent) : ModalWindow(parent)
-{
+Tzw_zy1::Tzw_zy1(QWidget* parent) : ModalWindow(parent) {
     setWindowTitle(QStringLiteral("摘要修改"));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -34,27 +33,25 @@ Tzw_zy1::Tzw_zy1(QWidget* parent) : ModalWindow(parent)
     resize(420, 110);
 }
 
-void Tzw_zy1::setTable(db::Connection* connection, db::Query* table)
-{
+void Tzw_zy1::setTable(db::Connection* connection, db::Query* table) {
     m_connection = connection;
     m_table = table;
 }
 
-void Tzw_zy1::FormShow()
-{
+void Tzw_zy1::FormShow() {
     Edit1->setText(m_table && !m_table->isEmpty() ? m_table->asString(kInfo) : QString());
     Edit1->setFocus();
 }
 
-void Tzw_zy1::FormClose()
-{
+void Tzw_zy1::FormClose() {
     // Escape and the close box discard too: a row added and not saved goes.
     if (m_table && m_table->isOpen())
         m_table->cancelUpdates();
 }
 
-bool Tzw_zy1::save_zy()
-{
+bool Tzw_zy1::save_zy() {
+    if (!m_table || !m_table->isOpen())
+        return false;
     const QString refusal = ledger::summary_text_refusal(Edit1->text());
     if (!refusal.isEmpty()) {
         basemsg::warn(this, refusal);
@@ -72,16 +69,18 @@ bool Tzw_zy1::save_zy()
     return true;
 }
 
-void Tzw_zy1::BitBtn1Click()
-{
+void Tzw_zy1::BitBtn1Click() {
     if (save_zy())
         accept();
 }
 
-void Tzw_zy1::BitBtn2Click() { reject(); }
+void Tzw_zy1::BitBtn2Click() {
+    reject();
+}
 
-void Tzw_zy1::BitBtn3Click()
-{
+void Tzw_zy1::BitBtn3Click() {
+    if (!m_table || !m_table->isOpen())
+        return;
     const bool pending = m_table->isModified() || m_table->asString(kInfo) != Edit1->text();
     if (pending && !save_zy())
         return;

@@ -9,7 +9,7 @@ class QPushButton;
 namespace db {
 class Connection;
 class Query;
-}
+} // namespace db
 
 class Tzw_zy1 : public ModalWindow {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "displayformat.h"
 #include "fixture.h"
 #include "formfactory.h"
 #include "printform.h"
@@ -229,6 +230,31 @@ private slots:
         QCOMPARE(data.recNo(), 2);
         QVERIFY(!data.controlsDisabled());
         QCOMPARE(stored(f, "tkey"), QStringList({"1:系统提供模板"}));
+    }
+
+    void listTemplateRepeatsItsHeaderAndNumbersPages()
+    {
+        report::MemoryDataSource rows({"czy", "je"});
+        for (int i = 0; i < 120; ++i)
+            rows.addRow({QString("op%1").arg(i), QVariant::fromValue(Money::fromCents(i * 101))});
+        const report::Template t = listTemplate("上机日志", {{"操作员", "czy", 400, {}, report::HAlign::Left},
+                                                          {"金额", "je", 400, kMoneyDisplayFormat, report::HAlign::Right}});
+        QString error;
+        auto prepared = report::prepareReport(t, &rows, {{"帐套名称", "实验帐套"}}, &error);
+        QVERIFY2(prepared, qPrintable(error));
+        const int pages = int(prepared->pages.size());
+        QVERIFY(pages > 1);
+        for (int p = 0; p < pages; ++p) {
+            const QStringList texts = prepared->texts(p);
+            QVERIFY(texts.contains("操作员") && texts.contains("金额"));
+            QVERIFY(texts.contains(QString("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages)));
+            QVERIFY(texts.contains("帐套：实验帐套"));
+        }
+        const QStringList first = prepared->texts(0);
+        // Rows print field by field: the zero amount of the first row blank.
+        const qsizetype at = first.indexOf("op0");
+        QVERIFY(at >= 0);
+        QCOMPARE(first.mid(at, 4), QStringList({"op0", "", "op1", "1.01"}));
     }
 
     void printAndPreviewDoNothingOnAnEmptyList()

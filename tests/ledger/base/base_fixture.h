@@ -1,43 +1,26 @@
 #pragma once
 // A real account set for the base-data tests: the rules' set with the tree
-// fields of the chart filled in, balance rows of several years, and what
-// the windows need of the program (the long-lived print service).
+// fields of the chart filled in, balance rows of several years, voucher
+// lines, and writes made to fail on purpose.
 
 #include "chart.h"
 #include "ledger_fixture.h"
-#include "schema.h"
 
 #include <QStringList>
 #include <QTest>
 
 // The value of a test's data column, read where it is compared.
-template <typename T>
-T fetched(const char* column)
-{
+template <typename T> T fetched(const char* column) {
     return *static_cast<T*>(QTest::qData(column, qMetaTypeId<T>()));
 }
 
 class BaseSet : public LedgerSet {
 public:
-    explicit BaseSet(const ledger::CodeLengths& lengths = {4, 2, 2, 0, 0, 0}) : LedgerSet(lengths)
-    {
-        // Amounts and rates as the schema stores them.
-        conn().kinds().setResolver([](const QString& table, const QString& column) -> std::optional<db::Kind> {
-            switch (schema::valueKind(table, column)) {
-            case schema::ValueKind::Money:
-                return db::Kind::Money;
-            case schema::ValueKind::Rate:
-                return db::Kind::Rate;
-            default:
-                return std::nullopt;
-            }
-        });
-    }
+    using LedgerSet::LedgerSet;
 
     // Accounts as "code name" pairs in class `zl`, with `parent` set from
     // the codes and a zero balance row in each of `years`.
-    void chart(const QStringList& accounts, int zl = 1, const QList<int>& years = {2024})
-    {
+    void chart(const QStringList& accounts, int zl = 1, const QList<int>& years = {2024}) {
         for (int i = 0; i + 1 < accounts.size(); i += 2)
             account(accounts[i], accounts[i + 1], zl, ledger::default_direction(zl));
         const ledger::CodeLevels levels(sys().code_len);
@@ -57,20 +40,17 @@ public:
                             {accounts[i], year});
     }
     // A voucher line naming the account, written directly.
-    void line(const QString& code, int year = 2024)
-    {
+    void line(const QString& code, int year = 2024) {
         conn().exec(QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje) "
                                    "values (?, 1, 1, 1, ?, 100, 0)"),
                     {year, code});
     }
     // Rows of `table` naming the account.
-    qint64 rows(const QString& table, const QString& code)
-    {
+    qint64 rows(const QString& table, const QString& code) {
         return count(QStringLiteral("select count(*) from %1 where itembm = ?").arg(table), {code});
     }
     // Makes every write of `what` ("insert", "update", "delete") on `table` fail.
-    void failOn(const QString& table, const QString& what)
-    {
+    void failOn(const QString& table, const QString& what) {
         conn().exec(QStringLiteral("create trigger fail_%1_%2 before %2 on %1 begin select raise(abort, "
                                    "'injected failure'); end")
                         .arg(table, what));

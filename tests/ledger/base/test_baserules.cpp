@@ -20,8 +20,7 @@ namespace {
 struct Cached {
     db::Query chart;
     db::Query balances;
-    Cached(db::Connection& c, int zl, int year) : chart(&c), balances(&c)
-    {
+    Cached(db::Connection& c, int zl, int year) : chart(&c), balances(&c) {
         chart.setSql(QStringLiteral("select * from iteminfo where zl=:param1"));
         chart.setLockType(db::LockType::BatchOptimistic);
         chart.setParam(QStringLiteral("param1"), zl);
@@ -38,8 +37,7 @@ struct Cached {
 class TestBaseRules : public QObject {
     Q_OBJECT
 private slots:
-    void splitCode_data()
-    {
+    void splitCode_data() {
         QTest::addColumn<CodeLengths>("lengths");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("code");
@@ -49,18 +47,33 @@ private slots:
         QTest::addColumn<int>("level");
         const CodeLengths l422{4, 2, 2, 0, 0, 0};
         const CodeLengths l432{4, 3, 2, 2, 2, 2};
-        QTest::newRow("sibling of nothing") << l422 << 1 << "" << "" << "" << 4 << 1;
-        QTest::newRow("sibling at level 1") << l422 << 1 << "1001" << "" << "" << 4 << 1;
-        QTest::newRow("sibling at level 3") << l422 << 1 << "10010101" << "100101" << "" << 2 << 3;
-        QTest::newRow("child of level 1, 4-3") << l432 << 2 << "1001" << "1001" << "" << 3 << 2;
-        QTest::newRow("child of level 5") << l432 << 2 << "1001001010101" << "1001001010101" << "" << 2 << 6;
-        QTest::newRow("change level 2") << l432 << 3 << "1001001" << "1001" << "001" << 3 << 2;
-        QTest::newRow("change level 1") << l422 << 3 << "1001" << "" << "1001" << 4 << 1;
+        QTest::newRow("sibling of nothing") << l422 << 1 << ""
+                                            << ""
+                                            << "" << 4 << 1;
+        QTest::newRow("sibling at level 1") << l422 << 1 << "1001"
+                                            << ""
+                                            << "" << 4 << 1;
+        QTest::newRow("sibling at level 3") << l422 << 1 << "10010101"
+                                            << "100101"
+                                            << "" << 2 << 3;
+        QTest::newRow("child of level 1, 4-3") << l432 << 2 << "1001"
+                                               << "1001"
+                                               << "" << 3 << 2;
+        QTest::newRow("child of level 5") << l432 << 2 << "1001001010101"
+                                          << "1001001010101"
+                                          << "" << 2 << 6;
+        QTest::newRow("change level 2") << l432 << 3 << "1001001"
+                                        << "1001"
+                                        << "001" << 3 << 2;
+        QTest::newRow("change level 1") << l422 << 3 << "1001"
+                                        << ""
+                                        << "1001" << 4 << 1;
         // With unused trailing levels a length is the lowest level it ends.
-        QTest::newRow("change last used level") << l422 << 3 << "10010101" << "100101" << "01" << 2 << 3;
+        QTest::newRow("change last used level") << l422 << 3 << "10010101"
+                                                << "100101"
+                                                << "01" << 2 << 3;
     }
-    void splitCode()
-    {
+    void splitCode() {
         QFETCH(CodeLengths, lengths);
         QFETCH(int, mode);
         QFETCH(QString, code);
@@ -71,19 +84,18 @@ private slots:
         QCOMPARE(s.level, fetched<int>("level"));
     }
 
-    void deleteRefusalsInOrder_data()
-    {
+    void deleteRefusalsInOrder_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("hasChildren");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("summary account") << "1001" << true << "不能删除汇总科目。";
         QTest::newRow("voucher lines before opening balances") << "100101" << false << "科目已使用不能删除。";
-        QTest::newRow("department before project balances") << "100102" << false << "部门核算中已使用不能删除。";
+        QTest::newRow("department before project balances")
+            << "100102" << false << "部门核算中已使用不能删除。";
         QTest::newRow("project balances") << "100103" << false << "项目核算中已使用不能删除。";
         QTest::newRow("unused") << "100104" << false << "";
     }
-    void deleteRefusalsInOrder()
-    {
+    void deleteRefusalsInOrder() {
         QFETCH(QString, code);
         BaseSet set;
         set.chart({"1001", "现金", "100101", "a", "100102", "b", "100103", "c", "100104", "d"});
@@ -95,12 +107,12 @@ private slots:
                                                                    ? QStringLiteral("bmbm")
                                                                    : QStringLiteral("xmbm")),
                                 {QString::fromLatin1(c)});
-        set.conn().exec(QStringLiteral("insert into xmqc (kjnf, itembm, xmbm) values (2024, '100103', '01')"));
+        set.conn().exec(
+            QStringLiteral("insert into xmqc (kjnf, itembm, xmbm) values (2024, '100103', '01')"));
         QCOMPARE(delete_refusal(set.conn(), code, fetched<bool>("hasChildren")), fetched<QString>("refusal"));
     }
 
-    void deleteRemovesBalanceRowsOfEveryYear()
-    {
+    void deleteRemovesBalanceRowsOfEveryYear() {
         BaseSet set;
         set.chart({"1001", "现金", "1002", "银行"}, 1, {2022, 2023, 2024});
         Cached c(set.conn(), 1, 2024);
@@ -113,28 +125,27 @@ private slots:
         QVERIFY(!c.chart.isModified() && !c.balances.isModified());
     }
 
-    void failedDeleteLeavesTablesAndCacheAsTheyWere_data()
-    {
+    void failedDeleteLeavesTablesAndCacheAsTheyWere_data() {
         QTest::addColumn<QString>("failingWrite");
         // The cached balance row is the second batch; the other years' rows
         // go by a statement after it.
         QTest::newRow("second batch") << "delete";
         QTest::newRow("statement after the batches") << "delete-others";
     }
-    void failedDeleteLeavesTablesAndCacheAsTheyWere()
-    {
+    void failedDeleteLeavesTablesAndCacheAsTheyWere() {
         QFETCH(QString, failingWrite);
         BaseSet set;
         set.chart({"1001", "现金", "1002", "银行"}, 1, {2023, 2024});
         if (failingWrite == QLatin1String("delete"))
             set.failOn(QStringLiteral("accountcount"), QStringLiteral("delete"));
         else
-            set.conn().exec(QStringLiteral("create trigger fail_old before delete on accountcount when old.kjnf = 2023 "
-                                           "begin select raise(abort, 'injected failure'); end"));
+            set.conn().exec(
+                QStringLiteral("create trigger fail_old before delete on accountcount when old.kjnf = 2023 "
+                               "begin select raise(abort, 'injected failure'); end"));
         Cached c(set.conn(), 1, 2024);
         QVERIFY(c.chart.locate(QStringLiteral("itembm"), QStringLiteral("1002")));
-        QVERIFY_THROWS_EXCEPTION(db::Error,
-                                 delete_account(set.conn(), c.chart, c.balances, QStringLiteral("1002"), 2024));
+        QVERIFY_THROWS_EXCEPTION(
+            db::Error, delete_account(set.conn(), c.chart, c.balances, QStringLiteral("1002"), 2024));
         QCOMPARE(set.rows(QStringLiteral("iteminfo"), QStringLiteral("1002")), 1);
         QCOMPARE(set.rows(QStringLiteral("accountcount"), QStringLiteral("1002")), 2);
         QCOMPARE(c.chart.recordCount(), 2);
@@ -142,15 +153,15 @@ private slots:
         QVERIFY(!c.chart.isModified() && !c.balances.isModified());
         QCOMPARE(c.chart.asString(QStringLiteral("itembm")), QStringLiteral("1002"));
         // The restored sets still write: a later delete goes through.
-        set.conn().exec(QStringLiteral("drop trigger %1").arg(failingWrite == QLatin1String("delete")
-                                                                  ? QStringLiteral("fail_accountcount_delete")
-                                                                  : QStringLiteral("fail_old")));
+        set.conn().exec(QStringLiteral("drop trigger %1")
+                            .arg(failingWrite == QLatin1String("delete")
+                                     ? QStringLiteral("fail_accountcount_delete")
+                                     : QStringLiteral("fail_old")));
         delete_account(set.conn(), c.chart, c.balances, QStringLiteral("1002"), 2024);
         QCOMPARE(set.rows(QStringLiteral("accountcount"), QStringLiteral("1002")), 0);
     }
 
-    void renameMovesEveryRowNamingTheAccount()
-    {
+    void renameMovesEveryRowNamingTheAccount() {
         BaseSet set;
         set.chart({"1001", "现金", "1002", "银行"}, 1, {2023, 2024});
         set.conn().exec(QStringLiteral("insert into bmqc (kjnf, itembm, bmbm) values (2023, '1002', '01')"));
@@ -168,8 +179,7 @@ private slots:
         QCOMPARE(set.rows(QStringLiteral("xmqc"), QStringLiteral("1009")), 1);
     }
 
-    void failedSaveKeepsPendingChangesAndWritesNothing()
-    {
+    void failedSaveKeepsPendingChangesAndWritesNothing() {
         BaseSet set;
         set.chart({"1001", "现金"});
         set.failOn(QStringLiteral("accountcount"), QStringLiteral("insert"));
@@ -178,7 +188,8 @@ private slots:
         c.chart.setValue(QStringLiteral("itembm"), QStringLiteral("1002"));
         c.chart.setValue(QStringLiteral("itemmc"), QStringLiteral("银行"));
         c.balances.setValue(QStringLiteral("itembm"), QStringLiteral("1002"));
-        QVERIFY_THROWS_EXCEPTION(db::Error, save_account(set.conn(), c.chart, c.balances, {}, QStringLiteral("1002")));
+        QVERIFY_THROWS_EXCEPTION(db::Error,
+                                 save_account(set.conn(), c.chart, c.balances, {}, QStringLiteral("1002")));
         QCOMPARE(set.rows(QStringLiteral("iteminfo"), QStringLiteral("1002")), 0);
         // The account is still the pending new row it was, not a row the
         // cache believes written.
@@ -190,8 +201,7 @@ private slots:
         QCOMPARE(c.chart.recordCount(), 1);
     }
 
-    void newBalanceRowIsZero()
-    {
+    void newBalanceRowIsZero() {
         BaseSet set;
         set.chart({"1001", "现金"}, 1, {});
         Cached c(set.conn(), 1, 2024);
@@ -201,8 +211,7 @@ private slots:
         QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("df12")), 0);
     }
 
-    void codesCompareExactly()
-    {
+    void codesCompareExactly() {
         BaseSet set;
         set.chart({"A001", "大写"});
         QVERIFY(account_code_taken(set.conn(), QStringLiteral("A001")));
@@ -210,28 +219,39 @@ private slots:
         QVERIFY(!account_code_taken(set.conn(), QStringLiteral("A001"), QStringLiteral("A001")));
     }
 
-    void currencyKey_data()
-    {
+    void currencyKey_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("oldName");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("blank") << "   " << "" << "请输入币种名称。";
-        QTest::newRow("taken") << "美元" << "" << "币种名称重复,请重新输入。";
-        QTest::newRow("taken, typed with blanks") << " 美元 " << "" << "币种名称重复,请重新输入。";
-        QTest::newRow("kept own name") << "美元" << "美元" << "";
-        QTest::newRow("renamed onto another") << "日元" << "美元" << "币种名称重复,请重新输入。";
-        QTest::newRow("new name") << "欧元" << "" << "";
+        QTest::newRow("blank") << "   "
+                               << ""
+                               << "请输入币种名称。";
+        QTest::newRow("taken") << "美元"
+                               << ""
+                               << "币种名称重复,请重新输入。";
+        QTest::newRow("taken, typed with blanks") << " 美元 "
+                                                  << ""
+                                                  << "币种名称重复,请重新输入。";
+        QTest::newRow("kept own name") << "美元"
+                                       << "美元"
+                                       << "";
+        QTest::newRow("renamed onto another") << "日元"
+                                              << "美元"
+                                              << "币种名称重复,请重新输入。";
+        QTest::newRow("new name") << "欧元"
+                                  << ""
+                                  << "";
     }
-    void currencyKey()
-    {
+    void currencyKey() {
         BaseSet set;
-        set.conn().exec(QStringLiteral("insert into moneyhl (name, hl) values ('美元', 7000000), ('日元', 50000)"));
-        QCOMPARE(key_refusal(set.conn(), currency_key(), fetched<QString>("typed"), fetched<QString>("oldName")),
-                 fetched<QString>("refusal"));
+        set.conn().exec(
+            QStringLiteral("insert into moneyhl (name, hl) values ('美元', 7000000), ('日元', 50000)"));
+        QCOMPARE(
+            key_refusal(set.conn(), currency_key(), fetched<QString>("typed"), fetched<QString>("oldName")),
+            fetched<QString>("refusal"));
     }
 
-    void renamedCurrencyMovesWithItsAccounts()
-    {
+    void renamedCurrencyMovesWithItsAccounts() {
         BaseSet set;
         set.account(QStringLiteral("1002"), QStringLiteral("银行"), 1, 1, 0, 0, 1, QStringLiteral("美元"));
         set.conn().exec(QStringLiteral("insert into moneyhl (name, hl) values ('美元', 7000000)"));
@@ -242,9 +262,31 @@ private slots:
         list.open();
         list.setValue(QStringLiteral("name"), QStringLiteral("USD"));
         save_currency(set.conn(), list, QStringLiteral("美元"), QStringLiteral("USD"));
-        QCOMPARE(set.conn().scalar(QStringLiteral("select wbmc from iteminfo where itembm = '1002'")).toString(),
-                 QStringLiteral("USD"));
+        QCOMPARE(
+            set.conn().scalar(QStringLiteral("select wbmc from iteminfo where itembm = '1002'")).toString(),
+            QStringLiteral("USD"));
         QVERIFY(!currency_in_use(set.conn(), QStringLiteral("美元")));
+    }
+
+    void failedCurrencyRenameWritesNothing() {
+        BaseSet set;
+        set.account(QStringLiteral("1002"), QStringLiteral("银行"), 1, 1, 0, 0, 1, QStringLiteral("美元"));
+        set.conn().exec(QStringLiteral("insert into moneyhl (name, hl) values ('美元', 7000000)"));
+        set.failOn(QStringLiteral("iteminfo"), QStringLiteral("update"));
+        db::Query list(&set.conn());
+        list.setSql(QStringLiteral("select * from moneyhl"));
+        list.setLockType(db::LockType::BatchOptimistic);
+        list.open();
+        list.setValue(QStringLiteral("name"), QStringLiteral("USD"));
+        QVERIFY_THROWS_EXCEPTION(
+            db::Error, save_currency(set.conn(), list, QStringLiteral("美元"), QStringLiteral("USD")));
+        QCOMPARE(set.conn().scalar(QStringLiteral("select name from moneyhl")).toString(),
+                 QStringLiteral("美元"));
+        QCOMPARE(set.conn().scalar(QStringLiteral("select wbmc from iteminfo")).toString(),
+                 QStringLiteral("美元"));
+        // Still pending, as typed, until the dialog closes.
+        QCOMPARE(list.rowState(), db::RowState::Changed);
+        QCOMPARE(list.asString(QStringLiteral("name")), QStringLiteral("USD"));
     }
 };
 

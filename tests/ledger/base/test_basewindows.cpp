@@ -36,8 +36,7 @@ namespace {
 // The chart window shown on class `zl` in `mode`, its cursor on `code`.
 struct ChartWindow {
     Tzw_kmzd w;
-    ChartWindow(BaseSet& set, int mode = 1, int zl = 1, const QString& code = {}) : w(set.conn())
-    {
+    ChartWindow(BaseSet& set, int mode = 1, int zl = 1, const QString& code = {}) : w(set.conn()) {
         sys().open_mode = quint16(mode);
         w.setCurrentClass(zl);
         w.FormShow();
@@ -46,8 +45,8 @@ struct ChartWindow {
     }
     ~ChartWindow() { w.FormClose(); }
     // Opens the account dialog by `button` and runs `act` on it.
-    void dialog(QPushButton* button, const std::function<void(Tzw_kmzd1&)>& act, dialogs::ScriptedResponder& answers)
-    {
+    void dialog(QPushButton* button, const std::function<void(Tzw_kmzd1&)>& act,
+                dialogs::ScriptedResponder& answers) {
         answers.answerExec([act](QDialog* d) {
             act(*static_cast<Tzw_kmzd1*>(d));
             return -1;
@@ -57,11 +56,11 @@ struct ChartWindow {
 };
 
 // Everything the chart and its balance rows hold, to compare before and after.
-QString chartState(BaseSet& set)
-{
+QString chartState(BaseSet& set) {
     return set.conn()
-               .scalar(QStringLiteral("select group_concat(itembm || '|' || coalesce(itemmc, '') || '|' || jhd, ';') "
-                                      "from (select * from iteminfo order by itembm)"))
+               .scalar(QStringLiteral(
+                   "select group_concat(itembm || '|' || coalesce(itemmc, '') || '|' || jhd, ';') "
+                   "from (select * from iteminfo order by itembm)"))
                .toString() +
            QStringLiteral("#") +
            set.conn()
@@ -70,15 +69,16 @@ QString chartState(BaseSet& set)
                .toString();
 }
 
-void activate(CodeTree* tree) { emit tree->tree()->view()->doubleClicked(tree->tree()->view()->currentIndex()); }
+void activate(CodeTree* tree) {
+    emit tree->tree()->view()->doubleClicked(tree->tree()->view()->currentIndex());
+}
 
 } // namespace
 
 class TestBaseWindows : public QObject {
     Q_OBJECT
 private slots:
-    void childProposal_data()
-    {
+    void childProposal_data() {
         QTest::addColumn<ledger::CodeLengths>("lengths");
         QTest::addColumn<QStringList>("children");
         QTest::addColumn<QString>("proposal");
@@ -92,8 +92,7 @@ private slots:
         QTest::newRow("4-3-2 after 007") << l432 << QStringList{"1001007"} << "008" << false;
         QTest::newRow("4-3-2 after 999") << l432 << QStringList{"1001999"} << "1000" << true;
     }
-    void childProposal()
-    {
+    void childProposal() {
         QFETCH(ledger::CodeLengths, lengths);
         QFETCH(QStringList, children);
         QFETCH(QString, proposal);
@@ -107,12 +106,15 @@ private slots:
         dialogs::ScriptedResponder answers;
         ChartWindow c(set, 1, 1, QStringLiteral("1001"));
         QString proposed;
-        c.dialog(c.w.BitBtn4, [&](Tzw_kmzd1& d) {
-            proposed = d.Edit2->text();
-            QCOMPARE(d.Edit1->text(), QStringLiteral("1001"));
-            d.Edit3->setText(QStringLiteral("新科目"));
-            d.BitBtn1->click();
-        }, answers);
+        c.dialog(
+            c.w.BitBtn4,
+            [&](Tzw_kmzd1& d) {
+                proposed = d.Edit2->text();
+                QCOMPARE(d.Edit1->text(), QStringLiteral("1001"));
+                d.Edit3->setText(QStringLiteral("新科目"));
+                d.BitBtn1->click();
+            },
+            answers);
         QCOMPARE(proposed, proposal);
         if (refused) {
             QCOMPARE(answers.messageTexts(), QStringList{"科目编码的长度有错误"});
@@ -129,8 +131,7 @@ private slots:
         QVERIFY(!c.w.ADOQuery1->isModified());
     }
 
-    void defaultDirectionPerClass_data()
-    {
+    void defaultDirectionPerClass_data() {
         QTest::addColumn<int>("zl");
         QTest::addColumn<int>("jhd");
         QTest::newRow("资产") << 1 << 1;
@@ -139,8 +140,7 @@ private slots:
         QTest::newRow("成本") << 4 << 1;
         QTest::newRow("损益") << 5 << 1;
     }
-    void defaultDirectionPerClass()
-    {
+    void defaultDirectionPerClass() {
         QFETCH(int, zl);
         BaseSet set;
         set.chart({"9001", "借方上级"}, zl);
@@ -148,16 +148,19 @@ private slots:
         dialogs::ScriptedResponder answers;
         ChartWindow c(set, 1, zl, QStringLiteral("9001"));
         // A child takes its class's direction, not its parent's.
-        c.dialog(c.w.BitBtn4, [](Tzw_kmzd1& d) {
-            d.Edit3->setText(QStringLiteral("下级"));
-            d.BitBtn1->click();
-        }, answers);
-        QCOMPARE(set.count(QStringLiteral("select jhd from iteminfo where itembm = '900101'")), fetched<int>("jhd"));
+        c.dialog(
+            c.w.BitBtn4,
+            [](Tzw_kmzd1& d) {
+                d.Edit3->setText(QStringLiteral("下级"));
+                d.BitBtn1->click();
+            },
+            answers);
+        QCOMPARE(set.count(QStringLiteral("select jhd from iteminfo where itembm = '900101'")),
+                 fetched<int>("jhd"));
         QCOMPARE(set.count(QStringLiteral("select zl from iteminfo where itembm = '900101'")), zl);
     }
 
-    void emptyClassAddsLevelOneAccount()
-    {
+    void emptyClassAddsLevelOneAccount() {
         BaseSet set;
         dialogs::ScriptedResponder answers;
         ChartWindow c(set, 1, 2);
@@ -165,43 +168,55 @@ private slots:
         c.w.BitBtn5->click();
         c.w.BitBtn6->click();
         QCOMPARE(answers.execCount(), 0);
-        c.dialog(c.w.BitBtn3, [](Tzw_kmzd1& d) {
-            QVERIFY(d.Edit2->text().isEmpty());
-            QVERIFY(!d.Edit1->isVisibleTo(&d));
-            d.Edit2->setText(QStringLiteral("2001"));
-            d.Edit3->setText(QStringLiteral("短期借款"));
-            d.BitBtn1->click();
-        }, answers);
+        c.dialog(
+            c.w.BitBtn3,
+            [](Tzw_kmzd1& d) {
+                QVERIFY(d.Edit2->text().isEmpty());
+                QVERIFY(!d.Edit1->isVisibleTo(&d));
+                d.Edit2->setText(QStringLiteral("2001"));
+                d.Edit3->setText(QStringLiteral("短期借款"));
+                d.BitBtn1->click();
+            },
+            answers);
         QCOMPARE(answers.messageTexts(), QStringList());
         QCOMPARE(set.count(QStringLiteral("select parent from iteminfo where itembm = '2001'")), -1);
         QCOMPARE(set.count(QStringLiteral("select kmjc from iteminfo where itembm = '2001'")), 1);
     }
 
-    void saveRefusalsLeaveDatabaseUnchanged_data()
-    {
+    void saveRefusalsLeaveDatabaseUnchanged_data() {
         QTest::addColumn<int>("button"); // 3 sibling, 5 change
         QTest::addColumn<QString>("tail");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("empty name") << 3 << "03" << "  " << "请输入科目名称";
-        QTest::newRow("code taken by a new account") << 3 << "02" << "新" << "科目已经被使用";
-        QTest::newRow("code taken by a changed account") << 5 << "02" << "改" << "科目已经被使用";
-        QTest::newRow("tail one short") << 3 << "3" << "新" << "科目编码的长度有错误";
+        QTest::newRow("empty name") << 3 << "03"
+                                    << "  "
+                                    << "请输入科目名称";
+        QTest::newRow("code taken by a new account") << 3 << "02"
+                                                     << "新"
+                                                     << "科目已经被使用";
+        QTest::newRow("code taken by a changed account") << 5 << "02"
+                                                         << "改"
+                                                         << "科目已经被使用";
+        QTest::newRow("tail one short") << 3 << "3"
+                                        << "新"
+                                        << "科目编码的长度有错误";
     }
-    void saveRefusalsLeaveDatabaseUnchanged()
-    {
+    void saveRefusalsLeaveDatabaseUnchanged() {
         QFETCH(int, button);
         BaseSet set;
         set.chart({"1001", "现金", "100101", "甲", "100102", "乙"});
         const QString before = chartState(set);
         dialogs::ScriptedResponder answers;
         ChartWindow c(set, 1, 1, QStringLiteral("100101"));
-        c.dialog(button == 3 ? c.w.BitBtn3 : c.w.BitBtn5, [](Tzw_kmzd1& d) {
-            d.Edit2->setText(fetched<QString>("tail"));
-            d.Edit3->setText(fetched<QString>("name"));
-            d.BitBtn1->click();
-            QVERIFY(d.result() != QDialog::Accepted);
-        }, answers);
+        c.dialog(
+            button == 3 ? c.w.BitBtn3 : c.w.BitBtn5,
+            [](Tzw_kmzd1& d) {
+                d.Edit2->setText(fetched<QString>("tail"));
+                d.Edit3->setText(fetched<QString>("name"));
+                d.BitBtn1->click();
+                QVERIFY(d.result() != QDialog::Accepted);
+            },
+            answers);
         QCOMPARE(answers.messageTexts(), QStringList{fetched<QString>("refusal")});
         QCOMPARE(chartState(set), before);
         // Closing the dialog dropped what it had pending.
@@ -209,15 +224,15 @@ private slots:
         QCOMPARE(c.w.ADOQuery1->recordCount(), 3);
     }
 
-    void addChildRefusals_data()
-    {
+    void addChildRefusals_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("level 6") << "100100101010101" << "科目最多6级。";
-        QTest::newRow("voucher lines") << "1001001" << "科目已使用不能增加下级科目。";
+        QTest::newRow("level 6") << "100100101010101"
+                                 << "科目最多6级。";
+        QTest::newRow("voucher lines") << "1001001"
+                                       << "科目已使用不能增加下级科目。";
     }
-    void addChildRefusals()
-    {
+    void addChildRefusals() {
         QFETCH(QString, code);
         BaseSet set({4, 3, 2, 2, 2, 2});
         set.chart({"1001", "a", "1001001", "b", "100100101", "c", "10010010101", "d", "1001001010101", "e",
@@ -231,66 +246,74 @@ private slots:
         QCOMPARE(answers.execCount(), 0);
     }
 
-    void codeBoxOpensOnlyForUnusedDetailAccounts_data()
-    {
+    void codeBoxOpensOnlyForUnusedDetailAccounts_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("open");
         QTest::newRow("summary account") << "1001" << false;
         QTest::newRow("with voucher lines") << "100101" << false;
         QTest::newRow("unused detail") << "100102" << true;
     }
-    void codeBoxOpensOnlyForUnusedDetailAccounts()
-    {
+    void codeBoxOpensOnlyForUnusedDetailAccounts() {
         BaseSet set;
         set.chart({"1001", "现金", "100101", "甲", "100102", "乙"});
         set.line(QStringLiteral("100101"));
         dialogs::ScriptedResponder answers;
         ChartWindow c(set, 1, 1, fetched<QString>("code"));
         bool open = false;
-        c.dialog(c.w.BitBtn5, [&](Tzw_kmzd1& d) {
-            open = d.Edit2->isEnabled();
-            d.Edit3->setText(QStringLiteral("新名"));
-            d.BitBtn1->click();
-        }, answers);
+        c.dialog(
+            c.w.BitBtn5,
+            [&](Tzw_kmzd1& d) {
+                open = d.Edit2->isEnabled();
+                d.Edit3->setText(QStringLiteral("新名"));
+                d.BitBtn1->click();
+            },
+            answers);
         QCOMPARE(open, fetched<bool>("open"));
-        QCOMPARE(set.conn().scalar(QStringLiteral("select itemmc from iteminfo where itembm = ?"), {fetched<QString>("code")}).toString(),
+        QCOMPARE(set.conn()
+                     .scalar(QStringLiteral("select itemmc from iteminfo where itembm = ?"),
+                             {fetched<QString>("code")})
+                     .toString(),
                  QStringLiteral("新名"));
     }
 
-    void renameThroughDialogMovesEveryYear()
-    {
+    void renameThroughDialogMovesEveryYear() {
         BaseSet set;
         set.chart({"1001", "现金", "100102", "乙"}, 1, {2023, 2024});
-        set.conn().exec(QStringLiteral("update iteminfo set wbhs = 1, wbmc = '美元' where itembm = '100102'"));
+        set.conn().exec(
+            QStringLiteral("update iteminfo set wbhs = 1, wbmc = '美元' where itembm = '100102'"));
         dialogs::ScriptedResponder answers;
         ChartWindow c(set, 1, 1, QStringLiteral("100102"));
-        c.dialog(c.w.BitBtn5, [](Tzw_kmzd1& d) {
-            d.Edit2->setText(QStringLiteral("09"));
-            d.CheckWbhs->setChecked(false); // and clearing 外币核算 empties the currency
-            d.BitBtn1->click();
-        }, answers);
+        c.dialog(
+            c.w.BitBtn5,
+            [](Tzw_kmzd1& d) {
+                d.Edit2->setText(QStringLiteral("09"));
+                d.CheckWbhs->setChecked(false); // and clearing 外币核算 empties the currency
+                d.BitBtn1->click();
+            },
+            answers);
         QCOMPARE(set.rows(QStringLiteral("accountcount"), QStringLiteral("100109")), 2);
         QCOMPARE(set.rows(QStringLiteral("accountcount"), QStringLiteral("100102")), 0);
-        QVERIFY(set.conn().scalar(QStringLiteral("select wbmc from iteminfo where itembm = '100109'")).isNull());
+        QVERIFY(
+            set.conn().scalar(QStringLiteral("select wbmc from iteminfo where itembm = '100109'")).isNull());
         QVERIFY(c.w.ADOQuery1->locate(QStringLiteral("itembm"), QStringLiteral("100109")));
     }
 
-    void deleteThroughWindow_data()
-    {
+    void deleteThroughWindow_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<bool>("fail");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("deleted");
         const QString ask = QStringLiteral("科目删除后不可恢复，确认要删除？");
-        QTest::newRow("summary refused, nothing asked") << "1001" << true << false << QStringList{"不能删除汇总科目。"} << false;
-        QTest::newRow("used refused") << "100101" << true << false << QStringList{"科目已使用不能删除。"} << false;
+        QTest::newRow("summary refused, nothing asked")
+            << "1001" << true << false << QStringList{"不能删除汇总科目。"} << false;
+        QTest::newRow("used refused")
+            << "100101" << true << false << QStringList{"科目已使用不能删除。"} << false;
         QTest::newRow("cancelled") << "100102" << false << false << QStringList{ask} << false;
         QTest::newRow("confirmed") << "100102" << true << false << QStringList{ask} << true;
         QTest::newRow("failed write") << "100102" << true << true << QStringList{ask, "failure"} << false;
     }
-    void deleteThroughWindow()
-    {
+    void deleteThroughWindow() {
         QFETCH(QString, code);
         QFETCH(QStringList, texts);
         BaseSet set;
@@ -320,20 +343,22 @@ private slots:
                  deleted ? 1 : 2);
     }
 
-    void failedAddIsToldAndLeavesNoTrace()
-    {
+    void failedAddIsToldAndLeavesNoTrace() {
         BaseSet set;
         set.chart({"1001", "现金"});
         set.failOn(QStringLiteral("accountcount"), QStringLiteral("insert"));
         const QString before = chartState(set);
         dialogs::ScriptedResponder answers;
         ChartWindow c(set, 1, 1, QStringLiteral("1001"));
-        c.dialog(c.w.BitBtn4, [](Tzw_kmzd1& d) {
-            d.Edit3->setText(QStringLiteral("新"));
-            d.BitBtn1->click();
-            QVERIFY(d.result() != QDialog::Accepted); // stays open with its changes
-            QCOMPARE(d.Edit3->text(), QStringLiteral("新"));
-        }, answers);
+        c.dialog(
+            c.w.BitBtn4,
+            [](Tzw_kmzd1& d) {
+                d.Edit3->setText(QStringLiteral("新"));
+                d.BitBtn1->click();
+                QVERIFY(d.result() != QDialog::Accepted); // stays open with its changes
+                QCOMPARE(d.Edit3->text(), QStringLiteral("新"));
+            },
+            answers);
         QCOMPARE(answers.messageTexts().size(), 1);
         QVERIFY(answers.messageTexts().first().contains(QStringLiteral("injected failure")));
         QCOMPARE(chartState(set), before);
@@ -341,21 +366,23 @@ private slots:
         QVERIFY(!c.w.ADOQuery1->isModified() && !c.w.ADOQuery2->isModified());
     }
 
-    void saveAndAddAnotherThenWalk()
-    {
+    void saveAndAddAnotherThenWalk() {
         BaseSet set;
         set.chart({"1001", "现金", "100101", "甲"});
         dialogs::ScriptedResponder answers;
         ChartWindow c(set, 1, 1, QStringLiteral("100101"));
         QStringList proposals;
-        c.dialog(c.w.BitBtn3, [&](Tzw_kmzd1& d) {
-            proposals << d.Edit2->text();
-            d.Edit3->setText(QStringLiteral("乙"));
-            d.BitBtnSaveAdd->click();
-            proposals << d.Edit2->text();
-            d.Edit3->setText(QStringLiteral("丙"));
-            d.BitBtn1->click();
-        }, answers);
+        c.dialog(
+            c.w.BitBtn3,
+            [&](Tzw_kmzd1& d) {
+                proposals << d.Edit2->text();
+                d.Edit3->setText(QStringLiteral("乙"));
+                d.BitBtnSaveAdd->click();
+                proposals << d.Edit2->text();
+                d.Edit3->setText(QStringLiteral("丙"));
+                d.BitBtn1->click();
+            },
+            answers);
         QCOMPARE(proposals, (QStringList{"02", "03"}));
         QCOMPARE(set.count(QStringLiteral("select count(*) from iteminfo where parent = "
                                           "(select id from iteminfo where itembm = '1001')")),
@@ -366,29 +393,35 @@ private slots:
         QVERIFY(c.w.ADOQuery1->locate(QStringLiteral("itembm"), QStringLiteral("100101")));
         answers.answer(dialogs::Button::Ok);
         QString next;
-        c.dialog(c.w.BitBtn5, [&](Tzw_kmzd1& d) {
-            d.Edit3->setText(QStringLiteral("甲改"));
-            d.NextClick();
-            next = d.Edit1->text() + d.Edit2->text();
-            QCOMPARE(d.km_mode, int(ledger::edit_mode_change));
-            d.BitBtn2->click();
-        }, answers);
+        c.dialog(
+            c.w.BitBtn5,
+            [&](Tzw_kmzd1& d) {
+                d.Edit3->setText(QStringLiteral("甲改"));
+                d.NextClick();
+                next = d.Edit1->text() + d.Edit2->text();
+                QCOMPARE(d.km_mode, int(ledger::edit_mode_change));
+                d.BitBtn2->click();
+            },
+            answers);
         QCOMPARE(answers.messageTexts(), QStringList{"是否保存已做的修改？"});
-        QCOMPARE(set.conn().scalar(QStringLiteral("select itemmc from iteminfo where itembm = '100101'")).toString(),
+        QCOMPARE(set.conn()
+                     .scalar(QStringLiteral("select itemmc from iteminfo where itembm = '100101'"))
+                     .toString(),
                  QStringLiteral("甲改"));
         QVERIFY(!next.isEmpty() && next != QLatin1String("100101"));
     }
 
-    void menuOpensTheLongLivedWindows()
-    {
+    void menuOpensTheLongLivedWindows() {
         BaseSet set;
         set.chart({"1001", "现金"});
         formfactory::unregisterAll();
         register_ledger_base_windows();
         formfactory::createAutoWindows();
         auto* chart = qobject_cast<Tzw_kmzd*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
-        QVERIFY(chart && formfactory::autoWindow(QStringLiteral("Tzw_zy")) && formfactory::hasWindow(QStringLiteral("Tzw_wb")));
-        QCOMPARE(static_cast<QObject*>(chart->editor()), formfactory::autoWindow(QStringLiteral("Tzw_kmzd1")));
+        QVERIFY(chart && formfactory::autoWindow(QStringLiteral("Tzw_zy")) &&
+                formfactory::hasWindow(QStringLiteral("Tzw_wb")));
+        QCOMPARE(static_cast<QObject*>(chart->editor()),
+                 formfactory::autoWindow(QStringLiteral("Tzw_kmzd1")));
         // The menu runs a long-lived window through the dialog seam's own
         // modal call; its show and close steps run all the same.
         bool openWhileShown = false;
@@ -407,23 +440,37 @@ private slots:
                     delete w;
     }
 
-    void picker_data()
-    {
+    void picker_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("returned");
-        QTest::newRow("detail only: summary double-clicked") << 3 << "1001" << "double" << "";
-        QTest::newRow("detail only: summary by Enter") << 3 << "1001" << "enter" << "";
-        QTest::newRow("detail only: detail double-clicked") << 3 << "100101" << "double" << "100101";
-        QTest::newRow("detail only: summary by 确定") << 3 << "1001" << "ok" << "1001";
-        QTest::newRow("any: summary double-clicked") << 2 << "1001" << "double" << "1001";
-        QTest::newRow("any: Escape returns the row") << 2 << "100101" << "escape" << "100101";
-        QTest::newRow("cancel hands back nothing") << 3 << "100101" << "cancel" << "";
-        QTest::newRow("close hands back nothing") << 2 << "100101" << "close" << "";
+        QTest::newRow("detail only: summary double-clicked") << 3 << "1001"
+                                                             << "double"
+                                                             << "";
+        QTest::newRow("detail only: summary by Enter") << 3 << "1001"
+                                                       << "enter"
+                                                       << "";
+        QTest::newRow("detail only: detail double-clicked") << 3 << "100101"
+                                                            << "double"
+                                                            << "100101";
+        QTest::newRow("detail only: summary by 确定") << 3 << "1001"
+                                                      << "ok"
+                                                      << "1001";
+        QTest::newRow("any: summary double-clicked") << 2 << "1001"
+                                                     << "double"
+                                                     << "1001";
+        QTest::newRow("any: Escape returns the row") << 2 << "100101"
+                                                     << "escape"
+                                                     << "100101";
+        QTest::newRow("cancel hands back nothing") << 3 << "100101"
+                                                   << "cancel"
+                                                   << "";
+        QTest::newRow("close hands back nothing") << 2 << "100101"
+                                                  << "close"
+                                                  << "";
     }
-    void picker()
-    {
+    void picker() {
         QFETCH(QString, action);
         QFETCH(QString, returned);
         BaseSet set;
@@ -447,14 +494,14 @@ private slots:
         else
             c.w.reject();
         QCOMPARE(s.return_text, returned);
-        QCOMPARE(s.return_text2, returned.isEmpty() ? QString() : returned == QLatin1String("1001") ? QStringLiteral("现金")
-                                                                                                   : QStringLiteral("人民币"));
+        QCOMPARE(s.return_text2, returned.isEmpty()                  ? QString()
+                                 : returned == QLatin1String("1001") ? QStringLiteral("现金")
+                                                                     : QStringLiteral("人民币"));
         QCOMPARE(c.w.result() == QDialog::Accepted, !returned.isEmpty());
         QCOMPARE(answers.execCount(), 0);
     }
 
-    void maintainDoubleClickOpensChange()
-    {
+    void maintainDoubleClickOpensChange() {
         BaseSet set;
         set.chart({"1001", "现金"});
         dialogs::ScriptedResponder answers;
@@ -470,8 +517,7 @@ private slots:
         QVERIFY(sys().return_text.isEmpty());
     }
 
-    void summaries()
-    {
+    void summaries() {
         BaseSet set;
         dialogs::ScriptedResponder answers;
         Tzw_zy w(set.conn());
@@ -505,7 +551,8 @@ private slots:
             d.Edit1->setText(QStringLiteral("收到欠款"));
             d.BitBtn1->click();
         });
-        QCOMPARE(set.count(QStringLiteral("select count(*) from account_zy where parent = ?"), {category}), 2);
+        QCOMPARE(set.count(QStringLiteral("select count(*) from account_zy where parent = ?"), {category}),
+                 2);
         // Two levels at most.
         QVERIFY(w.ADOTable1->locate(QStringLiteral("info"), QStringLiteral("收到货款")));
         answers.clear();
@@ -539,8 +586,7 @@ private slots:
         w.FormClose();
     }
 
-    void currencies()
-    {
+    void currencies() {
         BaseSet set;
         set.account(QStringLiteral("1002"), QStringLiteral("银行"), 1, 1, 0, 0, 1, QStringLiteral("美元"));
         set.conn().exec(QStringLiteral("insert into moneyhl (name, hl) values ('美元', 7100000)"));
@@ -578,7 +624,8 @@ private slots:
         edit(w.changeButton, QStringLiteral("美元"), QStringLiteral("7.2")); // keeps its own name
         QCOMPARE(set.count(QStringLiteral("select hl from moneyhl where name = '美元'")), 7200000);
         edit(w.changeButton, QStringLiteral("USD"), QStringLiteral("7.2"));
-        QCOMPARE(set.conn().scalar(QStringLiteral("select wbmc from iteminfo")).toString(), QStringLiteral("USD"));
+        QCOMPARE(set.conn().scalar(QStringLiteral("select wbmc from iteminfo")).toString(),
+                 QStringLiteral("USD"));
 
         // No keeps an unused one, Yes deletes it.
         QVERIFY(w.list()->locate(QStringLiteral("name"), QStringLiteral("港币")));
@@ -594,14 +641,15 @@ private slots:
         w.FormClose();
     }
 
-    void chartListPrintsWithLevelFilter()
-    {
+    void chartListPrintsWithLevelFilter() {
         BaseSet set;
         set.chart({"1001", "现金", "100101", "人民币", "10010101", "总部", "2001", "短期借款"});
-        set.conn().exec(QStringLiteral("update iteminfo set wbhs = 1, bmhs = 1, xmhs = 1 where itembm = '100101'"));
+        set.conn().exec(
+            QStringLiteral("update iteminfo set wbhs = 1, bmhs = 1, xmhs = 1 where itembm = '100101'"));
         set.conn().exec(QStringLiteral("update iteminfo set jhd = 0 where itembm = '2001'"));
         formfactory::unregisterAll();
-        formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
+        formfactory::registerWindow(
+            QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
         formfactory::createAutoWindows();
         Tkmzddy::registerTemplate();
         QVERIFY(defaultTemplate(QStringLiteral("kmzddy")).has_value());
@@ -613,29 +661,35 @@ private slots:
         w.SpinEdit1->setValue(2);
         QCOMPARE(w.ADOQuery1->recordCount(), 3);
         QVERIFY(w.ADOQuery1->locate(QStringLiteral("itembm"), QStringLiteral("100101")));
-        QCOMPARE(w.ADOQuery1->asString(QStringLiteral("fzhsmc")), QStringLiteral("外币核算,部门核算,项目核算"));
+        QCOMPARE(w.ADOQuery1->asString(QStringLiteral("fzhsmc")),
+                 QStringLiteral("外币核算,部门核算,项目核算"));
         QCOMPARE(w.ADOQuery1->asString(QStringLiteral("zlmc")), QStringLiteral("资产"));
         QVERIFY(w.ADOQuery1->locate(QStringLiteral("itembm"), QStringLiteral("2001")));
         QCOMPARE(w.ADOQuery1->asString(QStringLiteral("jhdmc")), QStringLiteral("贷"));
 
         int printed = -1;
-        QString key;
+        int templates = 0;
+        QString key, templateName;
         answers.answerExec([&](QDialog* d) {
             auto* form = static_cast<Tprintform*>(d);
             printed = form->RMDBDataSet1.rowCount();
+            templates = form->templates()->recordCount();
+            templateName = form->templates()->asString(QStringLiteral("reportname"));
             key = sys().print_form_key;
             return int(QDialog::Rejected);
         });
         w.BitBtn1->click();
         QCOMPARE(key, QStringLiteral("kmzddy"));
         QCOMPARE(printed, 3);
+        // Nothing designed yet: the built-in list prints.
+        QCOMPARE(templates, 1);
+        QCOMPARE(templateName, QStringLiteral("系统提供模板"));
         QCOMPARE(sys().print_param_count, 0);
         w.FormClose();
         formfactory::unregisterAll();
     }
 
-    void auxiliaryText_data()
-    {
+    void auxiliaryText_data() {
         QTest::addColumn<int>("wbhs");
         QTest::addColumn<int>("bmhs");
         QTest::addColumn<int>("xmhs");
@@ -645,8 +699,7 @@ private slots:
         QTest::newRow("department and project") << 0 << 1 << 1 << "部门核算,项目核算";
         QTest::newRow("currency and project") << 1 << 0 << 1 << "外币核算,项目核算";
     }
-    void auxiliaryText()
-    {
+    void auxiliaryText() {
         QCOMPARE(Tkmzddy::auxiliaryText(fetched<int>("wbhs"), fetched<int>("bmhs"), fetched<int>("xmhs")),
                  fetched<QString>("text"));
     }

@@ -1,0 +1,118 @@
+#include "sjlog.h"
+
+#include "buttons.h"
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "dm1pas.h"
+#include "errorbox.h"
+#include "printservice.h"
+#include "sjlog1.h"
+#include "syspublic.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Tsjlog::Tsjlog(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_log(&dm1->ADOConnection1),
+      m_operators(&dm1->ADOConnection1) {
+    setWindowTitle(QStringLiteral("上机日志"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_operators.setSql(QStringLiteral("select id,name from czyxx order by id"));
+
+    m_model = new db::DatasetModel(&m_log, this);
+    m_model->setReadOnly(true);
+    m_model->setCaption(QStringLiteral("title"), QStringLiteral("内容"));
+    m_model->setCaption(QStringLiteral("czy"), QStringLiteral("操作员"));
+    m_model->setCaption(QStringLiteral("rq"), QStringLiteral("时间"));
+    m_grid = new controls::DBGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    const std::pair<const char*, int> columns[] = {{"title", 260}, {"czy", 90}, {"rq", 140}};
+    for (const auto& [field, width] : columns) {
+        controls::Column c;
+        c.field = QString::fromLatin1(field);
+        c.caption = m_model->caption(c.field);
+        c.width = width;
+        c.readOnly = true;
+        m_grid->addColumn(c);
+    }
+    m_grid->setReadOnly(true);
+    m_grid->setRowSelect(true);
+
+    auto* buttons = new QHBoxLayout;
+    auto addButton = [&](const char* name, const char* caption, auto slot) {
+        QPushButton* b = add_button(this, buttons, name, caption);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    addButton("Button1", "过滤", &Tsjlog::Button1Click);
+    addButton("Button2", "删除", &Tsjlog::Button2Click);
+    buttons->addStretch(1);
+    addButton("BitBtn1", "打印", &Tsjlog::BitBtn1Click)->setDefault(true);
+    addButton("BitBtn2", "返回", &QWidget::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    resize(560, 400);
+}
+
+Tsjlog::~Tsjlog() {
+    m_log.close();
+    m_operators.close();
+}
+
+void Tsjlog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    try {
+        open_usage_log(m_log, m_condition);
+        m_operators.open();
+    } catch (const db::Error& e) {
+        show_db_error(e, this);
+    }
+}
+
+void Tsjlog::runDialog(int mode) {
+    sys().open_mode = quint16(mode);
+    Tsjlog1 dialog(this, this);
+    dialogs::exec(&dialog);
+}
+
+void Tsjlog::Button1Click() {
+    runDialog(1);
+}
+void Tsjlog::Button2Click() {
+    runDialog(2);
+}
+
+void Tsjlog::applyCondition(int mode, const UsageLogCondition& condition) {
+    // Deleting does not change what the list is filtered by.
+    const UsageLogCondition shown = mode == 2 ? m_condition : condition;
+    try {
+        if (mode == 2)
+            delete_usage_log(dm1->ADOConnection1, condition);
+        open_usage_log(m_log, shown);
+        m_condition = shown;
+    } catch (const db::Error& e) {
+        show_db_error(e, this);
+        // The list goes back to the rows it showed before.
+        try {
+            open_usage_log(m_log, m_condition);
+        } catch (const db::Error&) {
+        }
+    }
+}
+
+void Tsjlog::BitBtn1Click() {
+    if (!m_log.isOpen() || m_log.isEmpty())
+        return;
+    SysPublic& s = sys();
+    s.print_form_key = QStringLiteral("sjlog");
+    s.print_param_count = 0;
+    print_dataset(&m_log);
+}

@@ -1,0 +1,605 @@
+#include "ledgerengine.h"
+
+#include "linereader.h"
+#include "syspublic.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+
+namespace ledger {
+
+namespace {
+
+// The read range of a set of codes: every line of any of their books lies
+// in [lo, hi); an empty hi has no upper bound.
+struct CodeRange {
+    QString lo, hi;
+    bool empty = true;
+};
+
+CodeRange rangeOf(const QStringList& codes) {
+    CodeRange r;
+    for (const QString& c : codes) {
+        const QString succ = prefixSuccessor(c);
+        if (r.empty) {
+            r = {c, succ, false};
+            continue;
+        }
+        if (c < r.lo)
+            r.lo = c;
+        if (!r.hi.isEmpty() && (succ.isEmpty() || r.hi < succ))
+            r.hi = succ;
+    }
+    return r;
+}
+
+QString rangeSql(const QString& column, const CodeRange& range, QVariantList& values) {
+    QString s = column + QStringLiteral(" >= ?");
+    values << range.lo;
+    if (!range.hi.isEmpty()) {
+        s += QStringLiteral(" and ") + column + QStringLiteral(" < ?");
+        values << range.hi;
+    }
+    return s;
+}
+
+// The lines of a read ordered by account, handed out per book: the lines of
+// an account and all its sub-accounts, in book order. The books must be
+// asked for in ascending code order; lines below the asked code are let go,
+// so only the lines of one account's subtree are held at a time.
+class BookLines {
+public:
+    explicit BookLines(Reader& reader) : m_reader(reader) {}
+
+    std::vector<Line> linesOf(const QString& code) {
+        while (!m_held.empty() && m_held.front().itembm < code)
+            m_held.pop_front();
+        const QString hi = prefixSuccessor(code);
+        auto below = [&](const Line& l) { return hi.isEmpty() || l.itembm < hi; };
+        while (true) {
+            if (!m_pending) {
+                if (m_done || !m_reader.next()) {
+                    m_done = true;
+                    break;
+                }
+                m_pending = readLine(m_reader);
+            }
+            if (!below(*m_pending))
+                break;
+            if (!(m_pending->itembm < code))
+                m_held.push_back(std::move(*m_pending));
+            m_pending.reset();
+        }
+        std::vector<Line> out;
+        for (const Line& l : m_held) {
+            if (!below(l))
+                break;
+            out.push_back(l);
+        }
+        // One account's lines come in book order already; a summary account
+        // merges those of its sub-accounts.
+        std::stable_sort(out.begin(), out.end(), bookOrderLess);
+        return out;
+    }
+
+private:
+    Reader& m_reader;
+    std::deque<Line> m_held;
+    std::optional<Line> m_pending;
+    bool m_done = false;
+};
+
+QString linesSql(const QString& where) {
+    return QStringLiteral("select ") + lineColumns() + QStringLiteral(" from account where ") + where +
+           QStringLiteral(" order by itembm, rq, pzbh, pzfl, kjyf");
+}
+
+// year, months, posting flag and code range of a line read.
+QString lineSelection(const PeriodOptions& o, int firstMonth, const CodeRange& range, QVariantList& values) {
+    values << o.year << firstMonth << o.lastMonth << o.minPosted;
+    return QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and jzbz >= ? and ") +
+           rangeSql(QStringLiteral("itembm"), range, values);
+}
+
+// All lines of the vouchers that have a line in the range, by voucher.
+using VoucherKey = quint32;
+VoucherKey voucherKey(int month, int number) {
+    return VoucherKey(month) << 16 | VoucherKey(quint16(number));
+}
+using VoucherLines = QHash<VoucherKey, std::vector<Line>>;
+
+VoucherLines readVouchers(db::Connection& connection, const PeriodOptions& o, const CodeRange& range) {
+    // The vouchers are found through the year's lines of the range (by the
+    // year and code index), then read whole by their key for the months.
+    QVariantList values{o.year, o.minPosted};
+    QString sql =
+        QStringLiteral("select ") + lineColumns(QStringLiteral("a")) +
+        QStringLiteral(
+            " from (select distinct kjnf, kjyf, pzbh from account where kjnf = ? and jzbz >= ? and ") +
+        rangeSql(QStringLiteral("itembm"), range, values) +
+        QStringLiteral(") k join account a on a.kjnf = k.kjnf and a.kjyf = k.kjyf and a.pzbh = k.pzbh "
+                       "where a.kjyf >= ? and a.kjyf <= ? order by a.kjyf, a.pzbh, a.pzfl");
+    values << o.firstMonth << o.lastMonth;
+    VoucherLines out;
+    Reader r(connection, sql, values);
+    while (r.next()) {
+        Line l = readLine(r);
+        out[voucherKey(l.kjyf, l.pzbh)].push_back(std::move(l));
+    }
+    return out;
+}
+
+// A row of the book's account with its kind, summary text and date.
+BookRow bookRow(const BookRow& base, RowKind kind, const QString& pzzy, const QDate& rq) {
+    BookRow row = base;
+    row.kind = kind;
+    row.pzzy = pzzy;
+    row.rq = rq;
+    return row;
+}
+
+// --- the detail book of one account ---------------------------------------
+
+class DetailBook {
+public:
+    DetailBook(BookRowSet& out, const Account& account, const QString& fullName, const DetailOptions& o)
+        : m_out(out), m_dir(account.direction), m_o(o) {
+        m_base.kjnf = o.year;
+        m_base.itembm = account.code;
+        m_base.kmmc = account.name;
+        m_base.kmmc_long = fullName;
+    }
+
+    bool build(const OpeningBalance& ob, const std::vector<Line>& lines, const VoucherLines* vouchers) {
+        m_b = ob.balance;
+        m_fb = ob.foreignBalance;
+        m_yd = ob.debit;
+        m_yc = ob.credit;
+        m_yfd = ob.foreignDebit;
+        m_yfc = ob.foreignCredit;
+        if (lines.empty() && !m_o.showAlways && m_b.isZero())
+            return false;
+
+        BookRow opening =
+            bookRow(m_base, RowKind::Opening, kOpeningText, period_first_day(m_o.year, m_o.firstMonth));
+        opening.ye = m_b;
+        opening.wbye = m_fb;
+        opening.jhdmc = balanceText(m_dir, m_b);
+        m_out.append(std::move(opening));
+
+        m_month = m_o.firstMonth;
+        for (const Line& l : lines) {
+            if (l.kjyf != m_month) {
+                closeMonth();
+                m_month = l.kjyf;
+                m_md = m_mc = m_mfd = m_mfc = Money();
+            }
+            if (l.isDebit()) {
+                m_md += l.jfje;
+                m_yd += l.jfje;
+                m_mfd += l.wb;
+                m_yfd += l.wb;
+            } else {
+                m_mc += l.dfje;
+                m_yc += l.dfje;
+                m_mfc += l.wb;
+                m_yfc += l.wb;
+            }
+            if (m_o.expandContra && vouchers)
+                expand(l, *vouchers);
+            else
+                appendLine(l, l.jfje, l.dfje, l.wb, l.hl, l.dfkm);
+        }
+        closeMonth();
+        return true;
+    }
+
+private:
+    void closeMonth() {
+        BookRow month =
+            bookRow(m_base, RowKind::MonthTotal, kMonthTotalText, period_last_day(m_o.year, m_month));
+        month.ye = m_b;
+        month.wbye = m_fb;
+        month.jfje = m_md;
+        month.dfje = m_mc;
+        month.wbjf = m_mfd;
+        month.wbdf = m_mfc;
+        month.jhdmc = balanceText(m_dir, m_b);
+        m_out.append(std::move(month));
+
+        BookRow year =
+            bookRow(m_base, RowKind::YearTotal, kYearTotalText, period_last_day(m_o.year, m_month));
+        year.jfje = m_yd;
+        year.dfje = m_yc;
+        year.wbjf = m_yfd;
+        year.wbdf = m_yfc;
+        m_out.append(std::move(year));
+    }
+
+    // The balance rule and one line row: a debit row (d not zero) moves the
+    // balances by d and f on the debit side, any other row by c and f on the
+    // credit side.
+    void appendLine(const Line& l, Money d, Money c, std::optional<Money> f, std::optional<Rate> hl,
+                    const QString& dfkm) {
+        BookRow row = m_base;
+        row.kind = RowKind::Line;
+        row.kjyf = l.kjyf;
+        row.pzbh = l.pzbh;
+        row.pzzy = l.pzzy;
+        row.rq = l.rq;
+        row.dfkm = dfkm;
+        row.hl = hl;
+        const Money fx = f.value_or(Money());
+        if (!d.isZero()) {
+            m_b = applyMovement(m_dir, m_b, d, Money());
+            m_fb = applyMovement(m_dir, m_fb, fx, Money());
+            row.jfje = d;
+            row.wbjf = f;
+        } else {
+            m_b = applyMovement(m_dir, m_b, Money(), c);
+            m_fb = applyMovement(m_dir, m_fb, Money(), fx);
+            row.dfje = c;
+            row.wbdf = f;
+        }
+        row.ye = m_b;
+        row.wbye = m_fb;
+        row.jhdmc = balanceText(m_dir, m_b);
+        m_out.append(std::move(row));
+    }
+
+    // A line that stands alone on its side of its voucher is shown once per
+    // line of the other side, with that line's summary and account; the
+    // amounts change sides so that the rows add up to the line. The foreign
+    // amount and rate stay the line's own and go with the first row, so the
+    // foreign balance moves as without expansion.
+    void expand(const Line& l, const VoucherLines& vouchers) {
+        const auto it = vouchers.constFind(voucherKey(l.kjyf, l.pzbh));
+        std::vector<const Line*> others;
+        bool alone = true;
+        if (it != vouchers.constEnd()) {
+            for (const Line& o : *it) {
+                if (o.pzfl == l.pzfl)
+                    continue;
+                const bool sameSide = l.isDebit() ? o.dfje.isZero() : o.jfje.isZero();
+                if (sameSide || o.itembm.startsWith(m_base.itembm))
+                    alone = false;
+                others.push_back(&o);
+            }
+        }
+        if (!alone || others.empty()) {
+            appendLine(l, l.jfje, l.dfje, l.wb, l.hl, l.dfkm);
+            return;
+        }
+        bool first = true;
+        for (const Line* o : others) {
+            const Money d = o->jfje.isZero() ? o->dfje : Money();
+            const Money c = o->jfje.isZero() ? Money() : o->jfje;
+            std::optional<Money> f;
+            std::optional<Rate> hl;
+            if (first) {
+                f = l.wb;
+                hl = l.hl;
+                first = false;
+            }
+            appendLine(*o, d, c, f, hl, o->itembm);
+        }
+    }
+
+    BookRowSet& m_out;
+    Direction m_dir;
+    const DetailOptions& m_o;
+    BookRow m_base;
+    Money m_b, m_fb, m_yd, m_yc, m_yfd, m_yfc;
+    Money m_md, m_mc, m_mfd, m_mfc;
+    int m_month = 1;
+};
+
+std::optional<Money> nonZero(Money m) {
+    return m.isZero() ? std::nullopt : std::optional<Money>(m);
+}
+
+void addTo(std::optional<Money>& cell, Money amount) {
+    cell = cell.value_or(Money()) + amount;
+}
+
+} // namespace
+
+LedgerEngine::LedgerEngine(db::Connection& connection, const std::array<qint32, 6>& levelLengths)
+    : m_connection(connection), m_levels(levelLengths) {}
+
+QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringList& codes,
+                                              const DetailOptions& o, const Progress& progress) {
+    QStringList built;
+    const CodeRange range = rangeOf(codes);
+    if (range.empty)
+        return built;
+    const Chart chart = Chart::read(m_connection, range.lo, range.hi, m_levels);
+    const QHash<QString, BalanceRow> balances = readBalanceRows(m_connection, o.year, range.lo, range.hi);
+    std::optional<VoucherLines> vouchers;
+    if (o.expandContra)
+        vouchers = readVouchers(m_connection, o, range);
+    QVariantList values;
+    const QString where = lineSelection(o, o.firstMonth, range, values);
+    Reader reader(m_connection, linesSql(where), values);
+    BookLines lines(reader);
+
+    QStringList ordered = codes;
+    std::sort(ordered.begin(), ordered.end());
+    int done = 0;
+    for (const QString& code : ordered) {
+        Account account{code, QString(), Direction::Credit};
+        if (const Account* a = chart.find(code))
+            account = *a;
+        DetailBook book(rows, account, chart.fullName(code), o);
+        if (book.build(account_opening_balance_cached(balances, o.firstMonth, code, account.direction),
+                       lines.linesOf(code), vouchers ? &*vouchers : nullptr))
+            built << code;
+        if (progress)
+            progress(++done, int(ordered.size()));
+    }
+    return built;
+}
+
+bool LedgerEngine::build_detail_ledger(BookRowSet& rows, const QString& code, const DetailOptions& options) {
+    return !build_detail_ledger(rows, QStringList{code}, options).isEmpty();
+}
+
+QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
+                                         const std::vector<DimensionAccount>& accounts,
+                                         const QString& dimCode, const PeriodOptions& o) {
+    QStringList codes;
+    for (const DimensionAccount& a : accounts)
+        codes << a.code;
+    QStringList built;
+    const CodeRange range = rangeOf(codes);
+    if (range.empty)
+        return built;
+
+    const bool dept = dimension == Dimension::Department;
+    // Departments match by prefix (an empty code: every line with one),
+    // projects by equality.
+    QVariantList dimValues;
+    QString dimCondition;
+    if (!dept) {
+        dimCondition = QStringLiteral("xmbm = ?");
+        dimValues << dimCode;
+    } else if (dimCode.isEmpty()) {
+        dimCondition = QStringLiteral("bmbm is not null and bmbm <> ''");
+    } else {
+        dimCondition =
+            rangeSql(QStringLiteral("bmbm"), {dimCode, prefixSuccessor(dimCode), false}, dimValues);
+    }
+
+    // The year's opening balances of the dimension over the range.
+    std::vector<std::pair<QString, Money>> openings;
+    {
+        QVariantList values{o.year};
+        QString where = QStringLiteral("kjnf = ? and ") + rangeSql(QStringLiteral("itembm"), range, values);
+        where += QStringLiteral(" and ") + dimCondition;
+        values << dimValues;
+        Reader r(m_connection,
+                 QStringLiteral("select itembm, qcye from ") +
+                     (dept ? QStringLiteral("bmqc") : QStringLiteral("xmqc")) + QStringLiteral(" where ") +
+                     where,
+                 values);
+        while (r.next())
+            openings.emplace_back(r.text(0), r.money(1));
+    }
+
+    // Lines from month 1: those before the first month move the opening
+    // balance, and any line up to the last month gives the account a book.
+    QVariantList values;
+    QString where = lineSelection(o, 1, range, values) + QStringLiteral(" and ") + dimCondition;
+    values << dimValues;
+    Reader reader(m_connection, linesSql(where), values);
+    BookLines bookLines(reader);
+
+    std::vector<DimensionAccount> ordered = accounts;
+    std::sort(ordered.begin(), ordered.end(),
+              [](const DimensionAccount& a, const DimensionAccount& b) { return a.code < b.code; });
+    for (const DimensionAccount& account : ordered) {
+        const std::vector<Line> lines = bookLines.linesOf(account.code);
+        Money b;
+        for (const auto& [code, qcye] : openings)
+            if (code.startsWith(account.code))
+                b += qcye;
+        if (b.isZero() && lines.empty())
+            continue;
+        Money d0, c0;
+        for (const Line& l : lines)
+            if (l.kjyf < o.firstMonth) {
+                d0 += l.jfje;
+                c0 += l.dfje;
+            }
+        b = applyMovement(account.direction, b, d0, c0);
+
+        BookRow base;
+        base.kjnf = o.year;
+        base.itembm = account.code;
+        (dept ? base.bmbm : base.xmbm) = dimCode.isNull() ? QStringLiteral("") : dimCode;
+
+        BookRow opening =
+            bookRow(base, RowKind::Opening, kOpeningText, period_first_day(o.year, o.firstMonth));
+        opening.ye = b;
+        opening.jhdmc = balanceText(account.direction, b);
+        rows.append(std::move(opening));
+
+        int month = o.firstMonth;
+        Money md, mc;
+        auto closeMonth = [&] {
+            BookRow total =
+                bookRow(base, RowKind::MonthTotal, kMonthTotalText, period_last_day(o.year, month));
+            total.ye = b;
+            total.jfje = md;
+            total.dfje = mc;
+            total.jhdmc = balanceText(account.direction, b);
+            rows.append(std::move(total));
+        };
+        for (const Line& l : lines) {
+            if (l.kjyf < o.firstMonth)
+                continue;
+            if (l.kjyf != month) {
+                closeMonth();
+                month = l.kjyf;
+                md = mc = Money();
+            }
+            b = applyMovement(account.direction, b, l.jfje, l.dfje);
+            md += l.jfje;
+            mc += l.dfje;
+            BookRow row = base;
+            row.kind = RowKind::Line;
+            row.kjyf = l.kjyf;
+            row.pzbh = l.pzbh;
+            row.pzzy = l.pzzy;
+            row.rq = l.rq;
+            row.jfje = l.jfje;
+            row.dfje = l.dfje;
+            row.ye = b;
+            row.jhdmc = balanceText(account.direction, b);
+            rows.append(std::move(row));
+        }
+        closeMonth();
+        built << account.code;
+    }
+    return built;
+}
+
+QStringList LedgerEngine::build_dept_detail_ledger(BookRowSet& rows,
+                                                   const std::vector<DimensionAccount>& accounts,
+                                                   const QString& dept, const PeriodOptions& options) {
+    return buildDimension(rows, Dimension::Department, accounts, dept, options);
+}
+
+QStringList LedgerEngine::build_project_detail_ledger(BookRowSet& rows,
+                                                      const std::vector<DimensionAccount>& accounts,
+                                                      const QString& project, const PeriodOptions& options) {
+    return buildDimension(rows, Dimension::Project, accounts, project, options);
+}
+
+bool LedgerEngine::build_dept_detail_ledger(BookRowSet& rows, const QString& code, Direction direction,
+                                            const QString& dept, const PeriodOptions& options) {
+    return !buildDimension(rows, Dimension::Department, {{code, direction}}, dept, options).isEmpty();
+}
+
+bool LedgerEngine::build_project_detail_ledger(BookRowSet& rows, const QString& code, Direction direction,
+                                               const QString& project, const PeriodOptions& options) {
+    return !buildDimension(rows, Dimension::Project, {{code, direction}}, project, options).isEmpty();
+}
+
+bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<AnalysisColumn>& columns,
+                                            const QString& code, const PeriodOptions& o) {
+    const Chart chart = Chart::readCodes(m_connection, {code}, m_levels);
+    Account account{code, QString(), Direction::Credit};
+    if (const Account* a = chart.find(code))
+        account = *a;
+    const Direction dir = account.direction;
+
+    QStringList balanceCodes{code};
+    for (const AnalysisColumn& c : columns)
+        balanceCodes << c.columnbm;
+    const QHash<QString, BalanceRow> balances = readBalanceRows(m_connection, o.year, balanceCodes);
+    const std::size_t n = columns.size();
+    const OpeningBalance ob = account_opening_balance_cached(balances, o.firstMonth, code, dir);
+    Money b = ob.balance, yd = ob.debit, yc = ob.credit, md, mc;
+    std::vector<Money> yt(n), mt(n);
+    std::vector<bool> debitColumn(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        debitColumn[i] = columns[i].fx == kDebitText;
+        const OpeningBalance c =
+            account_opening_balance_cached(balances, o.firstMonth, columns[i].columnbm, Direction::Debit);
+        yt[i] = debitColumn[i] ? c.debit : c.credit;
+    }
+
+    BookRow base;
+    base.kjnf = o.year;
+    base.itembm = code;
+    base.kmmc = account.name;
+    base.kmmc_long = chart.fullName(code);
+    base.d.resize(n);
+
+    BookRow opening = bookRow(base, RowKind::Opening, kOpeningText, period_first_day(o.year, o.firstMonth));
+    opening.ye = nonZero(b);
+    opening.jhdmc = balanceText(dir, b);
+    rows.append(std::move(opening));
+
+    int month = o.firstMonth;
+    std::optional<BookRow> voucher; // the row of the voucher being read
+    auto flushVoucher = [&] {
+        if (voucher)
+            rows.append(std::move(*voucher));
+        voucher.reset();
+    };
+    auto closeMonth = [&] {
+        flushVoucher();
+        BookRow total = bookRow(base, RowKind::MonthTotal, kMonthTotalText, period_last_day(o.year, month));
+        total.ye = nonZero(b);
+        total.jfje = nonZero(md);
+        total.dfje = nonZero(mc);
+        total.jhdmc = balanceText(dir, b);
+        for (std::size_t i = 0; i < n; ++i)
+            total.d[i] = nonZero(mt[i]);
+        rows.append(std::move(total));
+
+        BookRow year = bookRow(base, RowKind::YearTotal, kYearTotalText, period_last_day(o.year, month));
+        year.jfje = nonZero(yd);
+        year.dfje = nonZero(yc);
+        for (std::size_t i = 0; i < n; ++i)
+            year.d[i] = nonZero(yt[i]);
+        rows.append(std::move(year));
+    };
+
+    QVariantList values;
+    const QString where = lineSelection(o, o.firstMonth, rangeOf({code}), values);
+    Reader reader(m_connection, linesSql(where), values);
+    BookLines bookLines(reader);
+    int lastVoucher = -1;
+    for (const Line& l : bookLines.linesOf(code)) {
+        if (l.kjyf != month) {
+            closeMonth();
+            month = l.kjyf;
+            lastVoucher = -1;
+            md = mc = Money();
+            std::fill(mt.begin(), mt.end(), Money());
+        }
+        if (l.pzbh != lastVoucher) {
+            flushVoucher();
+            lastVoucher = l.pzbh;
+            voucher = base;
+            voucher->kind = RowKind::Line;
+            voucher->kjyf = l.kjyf;
+            voucher->pzbh = l.pzbh;
+            voucher->pzzy = l.pzzy;
+            voucher->rq = l.rq;
+        }
+        const Money d = l.jfje, c = l.dfje;
+        md += d;
+        yd += d;
+        mc += c;
+        yc += c;
+        b = applyMovement(dir, b, d, c);
+        if (!c.isZero())
+            addTo(voucher->dfje, c);
+        if (!d.isZero())
+            addTo(voucher->jfje, d);
+        if (!b.isZero() || voucher->ye)
+            voucher->ye = b;
+        voucher->jhdmc = balanceText(dir, b);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!l.itembm.startsWith(columns[i].columnbm))
+                continue;
+            const Money amount = debitColumn[i] ? d : c;
+            if (amount.isZero())
+                continue;
+            yt[i] += amount;
+            mt[i] += amount;
+            addTo(voucher->d[i], amount);
+        }
+    }
+    closeMonth();
+    return true;
+}
+
+} // namespace ledger
