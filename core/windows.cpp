@@ -6,15 +6,18 @@
 #include "czyxx.h"
 #include "daohang.h"
 #include "formfactory.h"
+#include "fymjz.h"
 #include "login.h"
 #include "login1.h"
 #include "login2.h"
 #include "mmxg.h"
 #include "printform.h"
+#include "printservice.h"
 #include "setbackup_ui.h"
 #include "sjlog.h"
 #include "voucherwindows.h"
 #include "ztxx.h"
+#include "ymjz.h"
 
 void register_windows()
 {
@@ -33,4 +36,15 @@ void register_windows()
     formfactory::registerAction(QStringLiteral("MenuItem64"), [] { MenuItem64Click(); });
     register_ledger_base_windows();
     register_voucher_windows();
+
+    registerDefaultTemplate(QStringLiteral("sjlog"), [] {
+        return listTemplate(QStringLiteral("上机日志"),
+                            {{QStringLiteral("序号"), QStringLiteral("id"), 200, {}, report::HAlign::Right},
+                             {QStringLiteral("操作员"), QStringLiteral("czy"), 350, {}, report::HAlign::Left},
+                             {QStringLiteral("操作内容"), QStringLiteral("title"), 900, {}, report::HAlign::Left},
+                             {QStringLiteral("时间"), QStringLiteral("rq"), 450, QStringLiteral("yyyy-MM-dd hh:mm"),
+                              report::HAlign::Center}});
+    });
+    formfactory::registerWindow(QStringLiteral("Tymjz"), [] { return new Tymjz; });
+    formfactory::registerWindow(QStringLiteral("Tfymjz"), [] { return new Tfymjz; });
 }

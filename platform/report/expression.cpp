@@ -397,11 +397,40 @@ bool Value::truthy() const {
     }
 }
 
+namespace {
+
+bool isDateFormat(const QString& format)
+{
+    static const QString dateLetters = QStringLiteral("yMdHhms");
+    for (QChar c : format)
+        if (dateLetters.contains(c))
+            return true;
+    return false;
+}
+
+// A date that reached the report as text (engines that keep dates as text),
+// in the canonical "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" form.
+QDateTime canonicalDateText(const QString& text)
+{
+    if (text.size() == 10)
+        return QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    if (text.size() == 19)
+        return QDateTime::fromString(QString(text).replace(u'T', u' '), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return {};
+}
+
+} // namespace
+
 QString Value::display(const QString& format) const {
     switch (kind) {
     case Kind::Null:
         return QString();
     case Kind::Text:
+        if (isDateFormat(format)) {
+            const QDateTime dt = canonicalDateText(text);
+            if (dt.isValid())
+                return dt.toString(format);
+        }
         return text;
     case Kind::Number:
         return format.isEmpty() ? formatScaledDecimal(scaled, places) : formatDecimal(format, scaled, places);
@@ -409,11 +438,7 @@ QString Value::display(const QString& format) const {
         return flag ? QStringLiteral("是") : QStringLiteral("否");
     case Kind::Date:
     case Kind::DateTime: {
-        static const QString dateLetters = QStringLiteral("yMdHhms");
-        bool dateFormat = false;
-        for (QChar c : format)
-            dateFormat = dateFormat || dateLetters.contains(c);
-        if (dateFormat)
+        if (isDateFormat(format))
             return dateTime.toString(format);
         return kind == Kind::Date ? dateTime.date().toString(QStringLiteral("yyyy-MM-dd"))
                                   : dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -6,6 +6,7 @@
 #include "printservice.h"
 #include "query.h"
 #include "syspublic.h"
+#include "windows.h"
 
 #include <QDialog>
 #include <QFile>
@@ -255,6 +256,30 @@ private slots:
         const qsizetype at = first.indexOf("op0");
         QVERIFY(at >= 0);
         QCOMPARE(first.mid(at, 4), QStringList({"op0", "", "op1", "1.01"}));
+    }
+
+    void usageLogPrintsThroughItsBuiltInTemplate()
+    {
+        SetFixture f(QStringList() << reportDdl() << coreTablesDdl());
+        register_windows();
+        f.conn().exec("insert into sjlog (id, czy, title, rq) values (1, '管理员', '完成备份', '2012-11-09 17:30:00')");
+        db::Query log(&f.conn());
+        log.setSql("select * from sjlog order by id desc");
+        log.open();
+        Tprintform form;
+        sys().print_form_key = "sjlog";
+        form.RMDBDataSet1.setQuery(&log);
+        form.FormShow();
+        QCOMPARE(form.templates()->asString("reportname"), QString("系统提供模板"));
+        QString error;
+        QVERIFY(form.engine().load(form.templates()->asBytes("report"), &error));
+        form.engine().setDataSource(&form.RMDBDataSet1);
+        auto prepared = form.engine().prepare(&error);
+        QVERIFY2(prepared, qPrintable(error));
+        const QStringList texts = prepared->texts(0);
+        QVERIFY(texts.contains("上机日志"));
+        QCOMPARE(texts.mid(texts.indexOf("完成备份") - 2, 4), QStringList({"1", "管理员", "完成备份", "2012-11-09 17:30"}));
+        form.FormClose();
     }
 
     void printAndPreviewDoNothingOnAnEmptyList()

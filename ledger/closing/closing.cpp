@@ -1,0 +1,363 @@
+#include "closing.h"
+
+#include "accountcode.h"
+#include "balancewalk.h"
+#include "ledgerdb.h"
+#include "linereader.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
+namespace ledger {
+
+namespace closing_text {
+
+QString numberGap(int lastBeforeGap)
+{
+    return QStringLiteral("第") + QString::number(lastBeforeGap) + QStringLiteral("号凭证后出现断号。    ");
+}
+
+QString childrenDiffer(const QString& code, Money difference)
+{
+    return code + QStringLiteral("科目余额与下级科目余额汇总不符,相差") + walk_amount_text(difference);
+}
+
+QString unbalanced(Money difference) { return QStringLiteral("余额不平,相差") + walk_amount_text(difference); }
+
+QString unknownAccount(const QString& code)
+{
+    return QStringLiteral("科目") + code + QStringLiteral("已不在科目表中，但仍有余额，不能结帐。");
+}
+
+} // namespace closing_text
+
+namespace {
+
+struct ChartEntry {
+    int zl = 0;
+    Direction direction = Direction::Credit;
+    bool dept = false;
+    bool project = false;
+};
+
+// The chart in code order, with the attributes closing reads.
+struct ClosingChart {
+    QStringList codes;
+    QHash<QString, ChartEntry> entries;
+};
+
+ClosingChart readChart(db::Connection& connection)
+{
+    ClosingChart chart;
+    Reader r(connection, QStringLiteral("select itembm, zl, jhd, bmhs, xmhs from iteminfo order by itembm"), {});
+    while (r.next()) {
+        const QString code = r.text(0);
+        // A code that stands twice counts once, with its first attributes.
+        if (chart.entries.contains(code))
+            continue;
+        chart.codes << code;
+        chart.entries.insert(code, {r.integer(1), directionOfJhd(r.integer(2)), r.integer(3) == 1, r.integer(4) == 1});
+    }
+    // The order every walk below relies on: a code's descendants follow it.
+    std::sort(chart.codes.begin(), chart.codes.end());
+    return chart;
+}
+
+bool allZero(const BalanceRow& row)
+{
+    auto zero = [](const std::array<Money, 12>& months) {
+        return std::all_of(months.begin(), months.end(), [](Money m) { return m.isZero(); });
+    };
+    return row.ncye.isZero() && row.ljjf.isZero() && row.ljdf.isZero() && row.wbncye.isZero() &&
+           row.wbljjf.isZero() && row.wbljdf.isZero() && zero(row.jf) && zero(row.df) && zero(row.wbjf) &&
+           zero(row.wbdf);
+}
+
+MonthEndReview refuse(const QString& message, bool closeDialog)
+{
+    MonthEndReview r;
+    r.refusal = message;
+    r.closeDialog = closeDialog;
+    return r;
+}
+
+MonthEndReview review(db::Connection& connection, const SysPublic& state, const ClosingChart& chart)
+{
+    const int year = state.cur_year;
+    const int month = state.cur_month;
+
+    // 1. Every line of the month posted.
+    if (connection.scalar(QStringLiteral("select count(*) from account where kjnf = ? and kjyf = ? and jzbz = 0"),
+                          {year, month})
+            .toLongLong() > 0)
+        return refuse(closing_text::unposted, false);
+
+    // 2. Voucher numbers 1, 2, 3 ... without a gap.
+    {
+        Reader r(connection,
+                 QStringLiteral("select distinct pzbh from account where kjnf = ? and kjyf = ? order by pzbh"),
+                 {year, month});
+        for (int c = 1; r.next(); ++c)
+            if (r.integer(0) != c)
+                return refuse(closing_text::numberGap(c - 1), true);
+    }
+
+    // 3. The balance of every row of the year at the end of the month.
+    // Every code is at least the empty text (a null one would bind as NULL).
+    const QHash<QString, BalanceRow> rows = readBalanceRows(connection, year, QStringLiteral(""), QString());
+    QStringList codes = rows.keys();
+    std::sort(codes.begin(), codes.end());
+    const CodeLevels levels(state.code_len);
+    MonthEndReview result;
+    std::vector<WalkRow> walk;
+    for (const QString& code : codes) {
+        const BalanceRow& row = rows[code];
+        const auto entry = chart.entries.constFind(code);
+        if (entry == chart.entries.constEnd()) {
+            if (allZero(row))
+                continue;
+            return refuse(closing_text::unknownAccount(code), false);
+        }
+        const OpeningBalance end = openingFromRow(&row, month + 1, entry->direction);
+        result.balances.push_back({code, end.balance, end.foreignBalance});
+        walk.push_back({code, entry->zl, entry->direction, end.balance});
+        if (entry->zl == 5 && code.size() == levels.sum(1) && !end.balance.isZero())
+            result.untransferredProfitAndLoss = true;
+    }
+
+    // 4 and 5. Summary accounts against their sub-accounts; the level-1 balance.
+    const WalkResult w = walk_balances(walk, levels);
+    if (w.kind == WalkResult::ChildrenDiffer)
+        return refuse(closing_text::childrenDiffer(w.code, w.difference), false);
+    if (w.kind == WalkResult::Unbalanced)
+        return refuse(closing_text::unbalanced(w.difference), false);
+    return result;
+}
+
+// Codes in order whose row has no longer code beginning with it.
+QStringList leaves(const QStringList& sortedCodes)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < sortedCodes.size(); ++i) {
+        const QString& c = sortedCodes[i];
+        // Sorted, every code that begins with c follows c directly.
+        if (i + 1 < sortedCodes.size() && sortedCodes[i + 1].size() > c.size() && sortedCodes[i + 1].startsWith(c))
+            continue;
+        out << c;
+    }
+    return out;
+}
+
+// The distinct codes of the statement's first column, sorted.
+QStringList readCodes(db::Connection& connection, const QString& sql)
+{
+    QStringList out;
+    Reader r(connection, sql, {});
+    while (r.next())
+        out << r.text(0);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+using OpeningOf = Money (*)(db::Connection&, const QString&, const QString&, int);
+using TotalsOf = PeriodTotals (*)(db::Connection&, const QString&, const QString&, int, int, int, int);
+
+std::vector<CarriedOpening> carryOpenings(db::Connection& connection, const ClosingChart& chart, int year,
+                                          const QStringList& dimensions, bool ChartEntry::*flag, OpeningOf opening,
+                                          TotalsOf totals)
+{
+    std::vector<std::pair<QString, Direction>> accounts;
+    for (const QString& code : leaves(chart.codes)) {
+        const ChartEntry& e = chart.entries[code];
+        if (e.*flag)
+            accounts.push_back({code, e.direction});
+    }
+    std::vector<CarriedOpening> out;
+    for (const QString& d : dimensions)
+        for (const auto& [code, direction] : accounts) {
+            const Money o = opening(connection, code, d, year);
+            const PeriodTotals t = totals(connection, code, d, year, 1, 12, 0);
+            if (o.isZero() && !t.found)
+                continue;
+            out.push_back({code, d, applyMovement(direction, o, t.debit, t.credit)});
+        }
+    return out;
+}
+
+std::vector<CarriedOpening> deptOpenings(db::Connection& connection, const ClosingChart& chart, int year)
+{
+    // A detail department is one without sub-departments.
+    const QStringList depts = leaves(readCodes(connection, QStringLiteral("select bmbm from bmbm order by bmbm")));
+    return carryOpenings(connection, chart, year, depts, &ChartEntry::dept, &dept_opening_balance,
+                         &dept_period_totals);
+}
+
+std::vector<CarriedOpening> projectOpenings(db::Connection& connection, const ClosingChart& chart, int year)
+{
+    // Project codes are flat: every project counts.
+    const QStringList projects = readCodes(connection, QStringLiteral("select xmbm from xmbm order by xmbm"));
+    return carryOpenings(connection, chart, year, projects, &ChartEntry::project, &project_opening_balance,
+                         &project_period_totals);
+}
+
+// Moves ztxx from the expected period to the new one; false when the set is
+// no longer in the expected period.
+bool movePeriod(db::Connection& connection, int fromYear, int fromMonth, int toYear, int toMonth)
+{
+    return connection.exec(QStringLiteral("update ztxx set kjnf = ?, kjyf = ? where kjnf = ? and kjyf = ?"),
+                           {toYear, toMonth, fromYear, fromMonth}) > 0;
+}
+
+ClosingOutcome outcome(ClosingOutcome::Result result, const QString& message, bool closeDialog)
+{
+    ClosingOutcome o;
+    o.result = result;
+    o.message = message;
+    o.closeDialog = closeDialog;
+    return o;
+}
+
+void writeNewYear(db::Connection& connection, int newYear, const std::vector<CarriedBalance>& balances,
+                  const std::vector<CarriedOpening>& depts, const std::vector<CarriedOpening>& projects)
+{
+    PreparedStatement row(connection,
+                          QStringLiteral("insert into accountcount (itembm, kjnf, ncye, wbncye) values (?, ?, ?, ?)"));
+    for (const CarriedBalance& b : balances)
+        row.run({b.code, newYear, QVariant::fromValue(b.balance), QVariant::fromValue(b.foreignBalance)});
+    for (const auto& [table, column, list] :
+         {std::tuple{QStringLiteral("bmqc"), QStringLiteral("bmbm"), &depts},
+          std::tuple{QStringLiteral("xmqc"), QStringLiteral("xmbm"), &projects}}) {
+        PreparedStatement insert(connection, QStringLiteral("insert into %1 (kjnf, itembm, %2, qcye) values (?, ?, ?, ?)")
+                                                 .arg(table, column));
+        for (const CarriedOpening& o : *list)
+            insert.run({newYear, o.itembm, o.dimension, QVariant::fromValue(o.qcye)});
+    }
+}
+
+// Every account of the chart gets a new-year row: those without a row of
+// the closing year start at zero.
+std::vector<CarriedBalance> withMissingRows(std::vector<CarriedBalance> balances, const ClosingChart& chart)
+{
+    QSet<QString> present;
+    for (const CarriedBalance& b : balances)
+        present.insert(b.code);
+    for (const QString& code : chart.codes)
+        if (!present.contains(code))
+            balances.push_back({code, Money(), Money()});
+    std::sort(balances.begin(), balances.end(),
+              [](const CarriedBalance& a, const CarriedBalance& b) { return a.code < b.code; });
+    return balances;
+}
+
+// One attempt under the write lock. `agreed`: the operator has answered Yes
+// to the profit-and-loss question. Returns nothing when the question must
+// be asked first (the transaction is rolled back, so the lock is not held
+// while the operator thinks).
+std::optional<ClosingOutcome> closeLocked(db::Connection& connection, SysPublic& state, bool agreed)
+{
+    const int year = state.cur_year;
+    const int month = state.cur_month;
+    const bool yearEnd = month == 12;
+    db::Transaction transaction(connection);
+    lock_for_write(connection);
+    if (!movePeriod(connection, year, month, yearEnd ? year + 1 : year, yearEnd ? 1 : month + 1))
+        return outcome(ClosingOutcome::Refused, closing_text::periodMoved, true);
+    const ClosingChart chart = readChart(connection);
+    const MonthEndReview r = review(connection, state, chart);
+    if (!r.refusal.isEmpty())
+        return outcome(ClosingOutcome::Refused, r.refusal, r.closeDialog);
+    if (r.untransferredProfitAndLoss && !agreed)
+        return std::nullopt;
+    if (yearEnd)
+        writeNewYear(connection, year + 1, withMissingRows(r.balances, chart), deptOpenings(connection, chart, year),
+                     projectOpenings(connection, chart, year));
+    transaction.commit();
+    if (yearEnd)
+        state.setCurrentPeriod(year + 1, 1);
+    else
+        state.setCurrentPeriod(year, month + 1);
+    return outcome(ClosingOutcome::Closed, yearEnd ? closing_text::yearDone : closing_text::monthDone, true);
+}
+
+} // namespace
+
+MonthEndReview review_month_end(db::Connection& connection, const SysPublic& state)
+{
+    return review(connection, state, readChart(connection));
+}
+
+std::vector<CarriedOpening> carried_dept_openings(db::Connection& connection, int year)
+{
+    return deptOpenings(connection, readChart(connection), year);
+}
+
+std::vector<CarriedOpening> carried_project_openings(db::Connection& connection, int year)
+{
+    return projectOpenings(connection, readChart(connection), year);
+}
+
+ClosingOutcome close_month(db::Connection& connection, SysPublic& state, const Confirm& ask)
+{
+    const bool yearEnd = state.cur_month == 12;
+    bool agreed = false;
+    for (;;) {
+        std::optional<ClosingOutcome> o;
+        if (yearEnd) {
+            try {
+                o = closeLocked(connection, state, agreed);
+            } catch (const db::Error&) {
+                return outcome(ClosingOutcome::Failed, closing_text::yearFailed, true);
+            }
+        } else {
+            o = closeLocked(connection, state, agreed);
+        }
+        if (o)
+            return *o;
+        if (!ask(closing_text::untransferred))
+            return outcome(ClosingOutcome::Declined, QString(), true);
+        agreed = true;
+    }
+}
+
+ClosingOutcome reverse_close_month(db::Connection& connection, SysPublic& state)
+{
+    const int year = state.cur_year;
+    const int month = state.cur_month;
+    if (year * 12 + month <= state.open_year * 12 + state.open_month)
+        return outcome(ClosingOutcome::Refused, closing_text::beforeOpening, true);
+    const bool fromJanuary = month == 1;
+    auto run = [&]() -> ClosingOutcome {
+        db::Transaction transaction(connection);
+        lock_for_write(connection);
+        if (connection.scalar(QStringLiteral("select count(*) from account where kjnf = ? and kjyf = ? and jzbz = 1"),
+                              {year, month})
+                .toLongLong() > 0)
+            return outcome(ClosingOutcome::Refused, closing_text::postedLines, true);
+        if (!movePeriod(connection, year, month, fromJanuary ? year - 1 : year, fromJanuary ? 12 : month - 1))
+            return outcome(ClosingOutcome::Refused, closing_text::periodMoved, true);
+        if (fromJanuary)
+            for (const char* table : {"accountcount", "bmqc", "xmqc"})
+                connection.exec(QStringLiteral("delete from %1 where kjnf = ?").arg(QLatin1String(table)), {year});
+        transaction.commit();
+        if (fromJanuary)
+            state.setCurrentPeriod(year - 1, 12);
+        else
+            state.setCurrentPeriod(year, month - 1);
+        return outcome(ClosingOutcome::Closed,
+                       fromJanuary ? closing_text::reverseYearDone : closing_text::reverseMonthDone, true);
+    };
+    if (!fromJanuary)
+        return run();
+    try {
+        return run();
+    } catch (const db::Error&) {
+        return outcome(ClosingOutcome::Failed, closing_text::reverseFailed, true);
+    }
+}
+
+} // namespace ledger

@@ -1,0 +1,473 @@
+// Month-end and year-end closing and reverse closing on a real set.
+#include "closing.h"
+#include "closingset.h"
+#include "ledgerengine.h"
+#include "posting.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+
+using namespace ledger;
+
+using Setup = std::function<void(ClosingSet&)>;
+Q_DECLARE_METATYPE(Setup)
+
+namespace {
+
+// A Yes/No answerer that records the questions.
+struct Answers {
+    bool yes = false;
+    QStringList asked;
+    Confirm confirm()
+    {
+        return [this](const QString& q) {
+            asked << q;
+            return yes;
+        };
+    }
+};
+
+// Assets 1001 (with 100101, 100102) and 1002, a liability 2001, revenue
+// 5101 (with 510101, 510102 of opposite directions); zero rows for `year`.
+void chart(ClosingSet& set, int year)
+{
+    set.account("1001", "现金", 1, 1);
+    set.account("100101", "人民币", 1, 1);
+    set.account("100102", "美元", 1, 1);
+    set.account("1002", "银行存款", 1, 1);
+    set.account("2001", "短期借款", 2, 0);
+    set.account("5101", "主营业务收入", 5, 0);
+    set.account("510101", "产品", 5, 0);
+    set.account("510102", "折让", 5, 1);
+    set.openYear(year);
+}
+
+void setColumn(ClosingSet& set, const QString& code, const char* column, const char* amount, int year = 2024)
+{
+    set.conn().exec(QStringLiteral("update accountcount set %1 = ? where itembm = ? and kjnf = ?").arg(QLatin1String(column)),
+                    {QVariant::fromValue(yuan(amount)), code, year});
+}
+
+Money stored(ClosingSet& set, const QString& code, const char* column, int year)
+{
+    return Money::fromCents(set.balance(code, QLatin1String(column), year));
+}
+
+// The year-end fixture: the opening-balance examples carried through a year
+// (a debit account with 年初 1000, 累计借方 300, 累计贷方 100 plus months; a
+// credit account with the same figures), an account with department and
+// project accounting and their openings and lines, and an account added in
+// December without a balance row.
+void yearEndSet(ClosingSet& set)
+{
+    set.account("1001", "现金", 1, 1);
+    set.account("1002", "银行存款", 1, 1); // added in December: no 2024 row
+    set.account("1221", "其他应收款", 1, 1, 1, 1);
+    set.account("2001", "短期借款", 2, 0);
+    set.balanceRow("1001", 2024, {{"ncye", "1000"}, {"ljjf", "300"}, {"ljdf", "100"}, {"jf1", "200"}, {"df12", "50"},
+                                  {"wbncye", "10"}, {"wbjf5", "2"}});
+    set.balanceRow("1221", 2024, {{"ncye", "100"}, {"jf12", "40"}, {"df12", "10"}});
+    set.balanceRow("2001", 2024, {{"ncye", "1000"}, {"ljjf", "300"}, {"ljdf", "100"}, {"df6", "640"}, {"df12", "40"}});
+    // 03 has neither an opening balance nor a line; P1 stands twice in the list.
+    for (const char* d : {"01", "0101", "0102", "02", "03"})
+        set.department(QLatin1String(d));
+    for (const char* p : {"P1", "P2", "P3", "P1"})
+        set.project(QLatin1String(p));
+    set.deptOpening(2024, "1221", "0101", "100");
+    set.deptOpening(2024, "1221", "01", "5"); // a department with sub-departments carries nothing
+    set.projectOpening(2024, "1221", "P1", "60");
+    set.line(2024, 12, 1, "1221", "40", "0", 1, "0102");
+    set.line(2024, 12, 1, "2001", "0", "40");
+    set.line(2024, 12, 2, "1221", "0", "10", 1, QString(), "P2");
+    set.line(2024, 12, 2, "1001", "10", "0");
+    set.line(2024, 12, 3, "1001", "0", "10");
+    set.line(2024, 12, 3, "2001", "10", "0");
+    // Department and project balances take every line of the year, posted or not.
+    set.line(2024, 5, 1, "1221", "7", "0", 0, "02");
+    set.line(2024, 5, 1, "2001", "0", "7", 0);
+}
+
+} // namespace
+
+class TestClosing : public QObject {
+    Q_OBJECT
+private slots:
+    void numberGaps_data();
+    void numberGaps();
+    void refusalsWriteNothing_data();
+    void refusalsWriteNothing();
+    void zeroRowOfRemovedAccountIsPassedOver();
+    void untransferredProfitAndLoss();
+    void levelTwoProfitAndLossAsksNothing();
+    void anotherDesktopMovedThePeriod_data();
+    void anotherDesktopMovedThePeriod();
+    void yearEndCarriesEveryBalance();
+    void yearEndFailureLeavesNoNewYearRow();
+    void closeReverseCloseGivesTheSameRows();
+    void reverseRefusals_data();
+    void reverseRefusals();
+    void reverseMonthStepsBack();
+    void reverseFromJanuaryFailureChangesNothing();
+    void newYearOpeningsAgreeWithTheDetailLedger();
+};
+
+void TestClosing::numberGaps_data()
+{
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("1, 2, 4") << QList<int>{1, 2, 4} << closing_text::numberGap(2);
+    QTest::newRow("2, 3") << QList<int>{2, 3} << closing_text::numberGap(0);
+    QTest::newRow("1, 2, 3") << QList<int>{1, 2, 3} << closing_text::monthDone;
+    QTest::newRow("no vouchers") << QList<int>{} << closing_text::monthDone;
+}
+
+void TestClosing::numberGaps()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QString, message);
+    ClosingSet set;
+    chart(set, 2024);
+    for (int n : numbers) {
+        set.line(2024, 3, n, "1001", "0", "0");
+        set.line(2024, 3, n, "2001", "0", "0");
+    }
+    Answers a;
+    const ClosingOutcome o = close_month(set.conn(), sys(), a.confirm());
+    QCOMPARE(o.message, message);
+    QVERIFY(o.closeDialog); // a gap closes the dialog as a success does
+    const bool gap = message != closing_text::monthDone;
+    QCOMPARE(o.moved(), !gap);
+    QCOMPARE(set.storedPeriod(), 2024 * 12 + (gap ? 3 : 4));
+    QCOMPARE(int(sys().cur_period), set.storedPeriod());
+    QVERIFY(a.asked.isEmpty());
+}
+
+void TestClosing::refusalsWriteNothing_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("an unposted line") << Setup([](ClosingSet& s) {
+        s.line(2024, 12, 1, "1001", "5", "0", 0);
+        s.line(2024, 12, 1, "2001", "0", "5", 0);
+    }) << closing_text::unposted << false;
+    QTest::newRow("a gap") << Setup([](ClosingSet& s) { s.line(2024, 12, 2, "1001", "0", "0"); })
+                           << closing_text::numberGap(0) << true;
+    QTest::newRow("parent differs from its children by 50") << Setup([](ClosingSet& s) {
+        setColumn(s, "1001", "ncye", "500");
+        setColumn(s, "100101", "ncye", "300");
+        setColumn(s, "100102", "ncye", "150");
+        setColumn(s, "2001", "ncye", "500");
+    }) << QStringLiteral("1001科目余额与下级科目余额汇总不符,相差50") << false;
+    QTest::newRow("level-1 difference of 0.5") << Setup([](ClosingSet& s) {
+        setColumn(s, "1002", "ncye", "10000");
+        setColumn(s, "2001", "ncye", "9999.5");
+    }) << QStringLiteral("余额不平,相差0.5") << false;
+    QTest::newRow("a balance of an account gone from the chart")
+        << Setup([](ClosingSet& s) { s.balanceRow("1003", 2024, {{"jf4", "0.01"}}); })
+        << closing_text::unknownAccount("1003") << false;
+}
+
+void TestClosing::refusalsWriteNothing()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QString, message);
+    QFETCH(bool, closes);
+    ClosingSet set(2024, 12);
+    chart(set, 2024);
+    setup(set);
+    const QStringList before = set.snapshot(2024);
+    Answers a;
+    a.yes = true;
+    const ClosingOutcome o = close_month(set.conn(), sys(), a.confirm());
+    QCOMPARE(o.result, ClosingOutcome::Refused);
+    QCOMPARE(o.message, message);
+    QCOMPARE(o.closeDialog, closes);
+    QCOMPARE(set.storedPeriod(), 2024 * 12 + 12);
+    QCOMPARE(int(sys().cur_period), 2024 * 12 + 12);
+    QCOMPARE(set.rowsOfYear(2025), 0);
+    QCOMPARE(set.snapshot(2024), before);
+    QVERIFY(a.asked.isEmpty());
+}
+
+void TestClosing::zeroRowOfRemovedAccountIsPassedOver()
+{
+    ClosingSet set(2024, 12);
+    chart(set, 2024);
+    set.balanceRow("1003", 2024, {});
+    const ClosingOutcome o = close_month(set.conn(), sys(), [](const QString&) { return false; });
+    QCOMPARE(o.message, closing_text::yearDone);
+    QCOMPARE(set.balance("1003", "ncye", 2025), qint64(-1));
+    QCOMPARE(int(set.count("select count(*) from accountcount where kjnf = 2025")), 8);
+}
+
+void TestClosing::untransferredProfitAndLoss()
+{
+    ClosingSet set;
+    chart(set, 2024);
+    setColumn(set, "1002", "jf3", "100");
+    setColumn(set, "5101", "df3", "100");
+    setColumn(set, "510101", "df3", "100");
+
+    Answers no;
+    ClosingOutcome o = close_month(set.conn(), sys(), no.confirm());
+    QCOMPARE(no.asked, QStringList{closing_text::untransferred});
+    QCOMPARE(o.result, ClosingOutcome::Declined);
+    QVERIFY(o.message.isEmpty());
+    QVERIFY(o.closeDialog);
+    QCOMPARE(set.storedPeriod(), 2024 * 12 + 3);
+    QCOMPARE(int(sys().cur_month), 3);
+
+    Answers yes;
+    yes.yes = true;
+    o = close_month(set.conn(), sys(), yes.confirm());
+    QCOMPARE(yes.asked, QStringList{closing_text::untransferred});
+    QCOMPARE(o.message, closing_text::monthDone);
+    QCOMPARE(set.storedPeriod(), 2024 * 12 + 4);
+    QCOMPARE(int(sys().cur_year), 2024);
+    QCOMPARE(int(sys().cur_month), 4);
+    QCOMPARE(int(sys().cur_period), 2024 * 12 + 4);
+    // Month-end writes no balance row.
+    QCOMPARE(set.rowsOfYear(2025), 0);
+}
+
+void TestClosing::levelTwoProfitAndLossAsksNothing()
+{
+    ClosingSet set;
+    chart(set, 2024);
+    // 510101 (credit) 100 and 510102 (debit) 100: the level-1 account nets to zero.
+    setColumn(set, "510101", "df3", "100");
+    setColumn(set, "510102", "jf3", "100");
+    Answers a;
+    QCOMPARE(close_month(set.conn(), sys(), a.confirm()).message, closing_text::monthDone);
+    QVERIFY(a.asked.isEmpty());
+}
+
+void TestClosing::anotherDesktopMovedThePeriod_data()
+{
+    QTest::addColumn<int>("month");
+    QTest::newRow("month end") << 3;
+    QTest::newRow("year end") << 12;
+}
+
+void TestClosing::anotherDesktopMovedThePeriod()
+{
+    QFETCH(int, month);
+    ClosingSet set(2024, month);
+    chart(set, 2024);
+    // The other desktop closed this month already.
+    set.conn().exec(QStringLiteral("update ztxx set kjnf = ?, kjyf = ?"), {month == 12 ? 2025 : 2024, month == 12 ? 1 : month + 1});
+    const int moved = set.storedPeriod();
+    const ClosingOutcome o = close_month(set.conn(), sys(), [](const QString&) { return true; });
+    QCOMPARE(o.result, ClosingOutcome::Refused);
+    QCOMPARE(o.message, closing_text::periodMoved);
+    QCOMPARE(set.storedPeriod(), moved);
+    QCOMPARE(int(sys().cur_period), 2024 * 12 + month);
+    QCOMPARE(set.rowsOfYear(2025), 0);
+
+    const ClosingOutcome r = reverse_close_month(set.conn(), sys());
+    QCOMPARE(r.message, closing_text::periodMoved);
+    QCOMPARE(set.storedPeriod(), moved);
+}
+
+void TestClosing::yearEndCarriesEveryBalance()
+{
+    ClosingSet set(2024, 12);
+    yearEndSet(set);
+    const QStringList before = set.snapshot(2024);
+    Answers a;
+    const ClosingOutcome o = close_month(set.conn(), sys(), a.confirm());
+    QCOMPARE(o.message, closing_text::yearDone);
+    QVERIFY(o.closeDialog);
+    QVERIFY(a.asked.isEmpty());
+    QCOMPARE(int(set.count("select kjnf from ztxx")), 2025);
+    QCOMPARE(int(set.count("select kjyf from ztxx")), 1);
+    QCOMPARE(int(sys().cur_year), 2025);
+    QCOMPARE(int(sys().cur_month), 1);
+    QCOMPARE(int(sys().cur_period), 2025 * 12 + 1);
+
+    // Debit: 1000 + (300 + 200) − (100 + 50); credit: 1000 − 300 + (100 + 640 + 40).
+    QCOMPARE(stored(set, "1001", "ncye", 2025), yuan("1350"));
+    QCOMPARE(stored(set, "1001", "wbncye", 2025), yuan("12"));
+    QCOMPARE(stored(set, "2001", "ncye", 2025), yuan("1480"));
+    QCOMPARE(stored(set, "1221", "ncye", 2025), yuan("130"));
+    QCOMPARE(stored(set, "1002", "ncye", 2025), Money());
+    QCOMPARE(int(set.count("select count(*) from accountcount where kjnf = 2025")), 4);
+    // Every other column of the new rows starts at 0.
+    QString others = QStringLiteral("abs(ljjf) + abs(ljdf) + abs(wbljjf) + abs(wbljdf)");
+    for (const char* p : {"jf", "df", "wbjf", "wbdf"})
+        for (int m = 1; m <= 12; ++m)
+            others += QStringLiteral(" + abs(%1%2)").arg(QLatin1String(p)).arg(m);
+    QCOMPARE(int(set.count("select count(*) from accountcount where kjnf = 2025 and " + others + " <> 0")), 0);
+
+    QCOMPARE(set.snapshot(2025).filter(QRegularExpression("^(bmqc|xmqc)")),
+             QStringList({"bmqc|2025|1221|0101|10000", "bmqc|2025|1221|0102|4000", "bmqc|2025|1221|02|700",
+                          "xmqc|2025|1221|P1|6000", "xmqc|2025|1221|P2|-1000"}));
+    QCOMPARE(set.snapshot(2024), before);
+}
+
+void TestClosing::yearEndFailureLeavesNoNewYearRow()
+{
+    ClosingSet set(2024, 12);
+    yearEndSet(set);
+    // The last table written refuses its rows.
+    set.conn().exec(QStringLiteral("create trigger refuse_xmqc before insert on xmqc begin select raise(abort, 'disk full'); end"));
+    const ClosingOutcome o = close_month(set.conn(), sys(), [](const QString&) { return true; });
+    QCOMPARE(o.result, ClosingOutcome::Failed);
+    QCOMPARE(o.message, closing_text::yearFailed);
+    QVERIFY(o.closeDialog);
+    QCOMPARE(set.rowsOfYear(2025), 0);
+    QCOMPARE(set.storedPeriod(), 2024 * 12 + 12);
+    QCOMPARE(int(sys().cur_period), 2024 * 12 + 12);
+    QVERIFY(!set.conn().inTransaction());
+}
+
+void TestClosing::closeReverseCloseGivesTheSameRows()
+{
+    ClosingSet set(2024, 12);
+    yearEndSet(set);
+    const auto yes = [](const QString&) { return true; };
+    QCOMPARE(close_month(set.conn(), sys(), yes).message, closing_text::yearDone);
+    const QStringList closed = set.snapshot(2025);
+    QCOMPARE(closed.size(), 4 + 3 + 2);
+
+    const ClosingOutcome r = reverse_close_month(set.conn(), sys());
+    QCOMPARE(r.message, closing_text::reverseYearDone);
+    QVERIFY(r.closeDialog);
+    QCOMPARE(set.rowsOfYear(2025), 0);
+    QCOMPARE(set.storedPeriod(), 2024 * 12 + 12);
+    QCOMPARE(int(sys().cur_year), 2024);
+    QCOMPARE(int(sys().cur_month), 12);
+    QCOMPARE(int(sys().cur_period), 2024 * 12 + 12);
+
+    QCOMPARE(close_month(set.conn(), sys(), yes).message, closing_text::yearDone);
+    QCOMPARE(set.snapshot(2025), closed);
+}
+
+void TestClosing::reverseRefusals_data()
+{
+    QTest::addColumn<int>("openMonth");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<bool>("posted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("opening period in March") << 3 << 3 << false << closing_text::beforeOpening;
+    QTest::newRow("opening period in January") << 1 << 1 << false << closing_text::beforeOpening;
+    QTest::newRow("posted lines in the month") << 1 << 4 << true << closing_text::postedLines;
+    QTest::newRow("posted lines in January") << 1 << 1 << true << closing_text::beforeOpening;
+}
+
+void TestClosing::reverseRefusals()
+{
+    QFETCH(int, openMonth);
+    QFETCH(int, month);
+    QFETCH(bool, posted);
+    QFETCH(QString, message);
+    ClosingSet set(2024, month);
+    sys().open_month = quint16(openMonth);
+    chart(set, 2024);
+    if (posted) {
+        set.line(2024, month, 1, "1001", "1", "0");
+        set.line(2024, month, 1, "2001", "0", "1");
+    }
+    const ClosingOutcome o = reverse_close_month(set.conn(), sys());
+    QCOMPARE(o.result, ClosingOutcome::Refused);
+    QCOMPARE(o.message, message);
+    QVERIFY(o.closeDialog);
+    QCOMPARE(set.storedPeriod(), 2024 * 12 + month);
+    QCOMPARE(int(sys().cur_period), 2024 * 12 + month);
+    QCOMPARE(int(set.count("select count(*) from accountcount where kjnf = 2024")), 8);
+}
+
+void TestClosing::reverseMonthStepsBack()
+{
+    // A set opened in 2011/3 and standing in 2011/4 goes back to 2011/3;
+    // unposted vouchers of the month stay.
+    ClosingSet set(2011, 4);
+    sys().open_month = 3;
+    chart(set, 2011);
+    set.line(2011, 4, 1, "1001", "1", "0", 0);
+    const ClosingOutcome o = reverse_close_month(set.conn(), sys());
+    QCOMPARE(o.message, closing_text::reverseMonthDone);
+    QCOMPARE(set.storedPeriod(), 2011 * 12 + 3);
+    QCOMPARE(int(sys().cur_month), 3);
+    QCOMPARE(int(sys().cur_period), 2011 * 12 + 3);
+    QCOMPARE(int(set.count("select count(*) from account")), 1);
+    QCOMPARE(reverse_close_month(set.conn(), sys()).message, closing_text::beforeOpening);
+}
+
+void TestClosing::reverseFromJanuaryFailureChangesNothing()
+{
+    ClosingSet set(2024, 12);
+    yearEndSet(set);
+    QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return true; }).message, closing_text::yearDone);
+    const QStringList closed = set.snapshot(2025);
+    set.conn().exec(QStringLiteral("create trigger keep_xmqc before delete on xmqc begin select raise(abort, 'locked'); end"));
+    const ClosingOutcome o = reverse_close_month(set.conn(), sys());
+    QCOMPARE(o.result, ClosingOutcome::Failed);
+    QCOMPARE(o.message, closing_text::reverseFailed);
+    QVERIFY(o.closeDialog);
+    QCOMPARE(set.snapshot(2025), closed);
+    QCOMPARE(set.storedPeriod(), 2025 * 12 + 1);
+    QCOMPARE(int(sys().cur_period), 2025 * 12 + 1);
+}
+
+void TestClosing::newYearOpeningsAgreeWithTheDetailLedger()
+{
+    // Vouchers posted by the posting rules in November and December, each
+    // month closed; then every 2025 opening balance is the closing balance
+    // the detail ledger shows for 2024.
+    ClosingSet set(2024, 11);
+    set.account("1001", "现金", 1, 1);
+    set.account("1002", "银行存款", 1, 1);
+    set.account("100201", "工行", 1, 1);
+    set.account("100202", "建行", 1, 1);
+    set.account("2202", "应付账款", 2, 0);
+    set.account("4001", "实收资本", 3, 0);
+    set.account("6001", "主营业务收入", 5, 0);
+    set.openYear(2024);
+    setColumn(set, "1001", "ncye", "1000");
+    setColumn(set, "4001", "ncye", "1000");
+    const auto post = [&] {
+        set.conn().exec(QStringLiteral("update account set fhbz = 1, jzbz = 0 where kjnf = ? and kjyf = ?"),
+                        {int(sys().cur_year), int(sys().cur_month)});
+        QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
+    };
+    set.line(2024, 11, 1, "100201", "300", "0");
+    set.line(2024, 11, 1, "2202", "0", "300");
+    post();
+    QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return false; }).message, closing_text::monthDone);
+    set.line(2024, 12, 1, "1001", "50", "0");
+    set.line(2024, 12, 1, "6001", "0", "50");
+    set.line(2024, 12, 2, "2202", "20", "0");
+    set.line(2024, 12, 2, "100202", "0", "20");
+    post();
+    Answers a;
+    a.yes = true;
+    QCOMPARE(close_month(set.conn(), sys(), a.confirm()).message, closing_text::yearDone);
+    QCOMPARE(a.asked.size(), 1); // revenue not transferred: carried like any other balance
+
+    LedgerEngine engine(set.conn(), sys().code_len);
+    DetailOptions options;
+    options.year = 2024;
+    options.minPosted = 1;
+    int checked = 0;
+    for (const char* code : {"1001", "1002", "100201", "100202", "2202", "4001", "6001"}) {
+        BookRowSet rows;
+        QVERIFY(engine.build_detail_ledger(rows, QLatin1String(code), options));
+        std::optional<Money> closing;
+        for (const BookRow& r : rows.rows())
+            if (r.kind == RowKind::MonthTotal)
+                closing = r.ye;
+        QVERIFY(closing);
+        QCOMPARE(stored(set, code, "ncye", 2025), *closing);
+        ++checked;
+    }
+    QCOMPARE(checked, int(set.count("select count(*) from iteminfo")));
+    QCOMPARE(stored(set, "1002", "ncye", 2025), yuan("280"));
+    QCOMPARE(stored(set, "6001", "ncye", 2025), yuan("50"));
+}
+
+QTEST_GUILESS_MAIN(TestClosing)
+#include "test_closing.moc"
