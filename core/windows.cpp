@@ -37,6 +37,7 @@ void register_windows()
     formfactory::registerAction(QStringLiteral("MenuItem63"), [] { MenuItem63Click(); });
     formfactory::registerAction(QStringLiteral("MenuItem64"), [] { MenuItem64Click(); });
     register_ledger_base_windows();
+    register_voucher_windows();
 
     registerDefaultTemplate(QStringLiteral("sjlog"), [] {
         return listTemplate(QStringLiteral("上机日志"),
@@ -49,6 +50,5 @@ void register_windows()
     formfactory::registerWindow(QStringLiteral("Tymjz"), [] { return new Tymjz; });
     formfactory::registerWindow(QStringLiteral("Tfymjz"), [] { return new Tfymjz; });
     register_book_windows();
-    register_voucher_windows();
     register_review_windows();
 }

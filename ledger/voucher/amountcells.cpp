@@ -35,6 +35,12 @@ void paintAmountCells(QPainter& p, const QRect& rect, Money value, const QColor&
         const QRectF r(rect.left() + i * cell, rect.top(), cell, rect.height());
         p.drawText(r, Qt::AlignCenter, QString(digits[digits.size() - 1 - k]));
     }
+    // The currency sign in the cell before the highest digit, room allowing.
+    if (!digits.isEmpty() && digits.size() < kAmountCells) {
+        const int i = kAmountCells - 1 - int(digits.size());
+        p.drawText(QRectF(rect.left() + i * cell, rect.top(), cell, rect.height()), Qt::AlignCenter,
+                   QStringLiteral("￥"));
+    }
     p.restore();
 }
 

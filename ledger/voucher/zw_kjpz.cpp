@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
@@ -625,14 +626,16 @@ void Tzw_kjpz::priorClick() { browse(ledger::Voucher::Previous); }
 
 void Tzw_kjpz::nextClick() { browse(ledger::Voucher::Next); }
 
-void Tzw_kjpz::addLineClick()
+void Tzw_kjpz::addLineClick() { insertLine(m_model->rowCount()); }
+
+void Tzw_kjpz::insertLine(int at)
 {
     if (auto refusal = othersRefusal()) {
         show_info(refusal->message);
         return;
     }
-    m_model->insertRows(m_model->rowCount(), 1);
-    focusGrid(m_model->rowCount() - 1, gridColumn(VoucherLineModel::Pzzy));
+    m_model->insertRows(at, 1);
+    focusGrid(at, gridColumn(VoucherLineModel::Pzzy));
 }
 
 void Tzw_kjpz::deleteLineClick()
@@ -707,9 +710,10 @@ void Tzw_kjpz::splitClick()
     sys().voucher_year = k.kjnf;
     sys().voucher_month = k.kjyf;
     sys().voucher_no = k.pzbh;
-    if (auto* d = qobject_cast<QDialog*>(formfactory::create(QStringLiteral("Txjllcf")))) {
-        d->setAttribute(Qt::WA_DeleteOnClose);
+    // Made for this one use and freed after it.
+    if (QPointer<QDialog> d = qobject_cast<QDialog*>(formfactory::create(QStringLiteral("Txjllcf")))) {
         dialogs::exec(d);
+        delete d.data();
     }
 }
 
@@ -962,7 +966,7 @@ void Tzw_kjpz::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled)
     const int column = m_grid->currentColumn();
     const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
     if (key == Qt::Key_Insert && modifiers == Qt::NoModifier) {
-        addLineClick();
+        insertLine(std::max(0, row));
         *handled = true;
         return;
     }

@@ -108,6 +108,8 @@ protected:
 
 private:
     void buildWindow();
+    // A blank line at `at`, under the rule on others' vouchers.
+    void insertLine(int at);
     void buildGrid();
     QToolButton* addTool(const QString& text, const QString& hint, void (Tzw_kjpz::*handler)());
     // What is being typed in a cell or the amount editor goes into the line.

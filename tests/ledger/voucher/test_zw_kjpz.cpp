@@ -698,6 +698,12 @@ void TestZwKjpz::othersVoucherRefusesAddingLines()
     f.click(QStringLiteral("增行"));
     QCOMPARE(f.form.lineModel()->rowCount(), 3);
     QCOMPARE(f.grid()->currentRow(), 2);
+    // Insert puts the blank line before the current one.
+    f.grid()->setCurrentCell(1, f.col(VoucherLineModel::Pzzy));
+    FormFixture::key(Qt::Key_Insert);
+    QCOMPARE(f.form.lineModel()->rowCount(), 4);
+    QVERIFY(f.form.voucher().lines[1].isBlank());
+    QCOMPARE(f.form.voucher().lines[2].itembm, QStringLiteral("2001"));
 }
 
 void TestZwKjpz::deleteMovesToThePreviousVoucher()
