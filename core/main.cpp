@@ -325,12 +325,7 @@ void Tmainform::changeAccountSet()
     try {
         dm1->ADOConnection1.open();
     } catch (const db::Error& e) {
-        dialogs::MessageRequest m;
-        m.caption = QString::fromLatin1(kProductName);
-        m.text = e.message();
-        m.icon = dialogs::Icon::Critical;
-        m.buttons = {dialogs::Button::Ok};
-        dialogs::message(m);
+        show_error(e.message());
     }
 }
 

@@ -63,6 +63,9 @@ void resetSys();
 bool ask_confirm(const QString& text);  // "操作确认", Yes/No, default No
 bool ask_yes_no(const QString& text);   // "操作确认", Yes/No, default Yes
 void show_info(const QString& text);    // "提示信息", OK
+// The error box for failures the windows do not handle themselves (a
+// database error): caption the product name, critical icon, OK.
+void show_error(const QString& text);
 
 // First and last day of an accounting month.
 QDate period_first_day(int year, int month);

@@ -37,6 +37,16 @@ void show_info(const QString& text)
     dialogs::message(m);
 }
 
+void show_error(const QString& text)
+{
+    dialogs::MessageRequest m;
+    m.caption = QString::fromLatin1(kProductName);
+    m.text = text;
+    m.icon = dialogs::Icon::Critical;
+    m.buttons = {dialogs::Button::Ok};
+    dialogs::message(m);
+}
+
 void refresh_status_bar()
 {
     if (!mainform)

@@ -1,0 +1,108 @@
+#include "accountsets.h"
+
+#include "connection.h"
+#include "dialect.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace accountsets {
+
+namespace {
+
+const schema::TableDef& registerTable()
+{
+    const schema::TableDef* t = schema::findTable(QString::fromLatin1(kRegister));
+    Q_ASSERT(t);
+    return *t;
+}
+
+// The schema's DDL for the engine behind a connection.
+QStringList createSql(db::Connection& connection, const schema::TableDef& table)
+{
+    if (connection.engine().provider() == QLatin1String("sqlite"))
+        return schema::createTableSql(table, schema::SqliteDialect());
+    throw db::Error(QStringLiteral("no table definitions for provider %1").arg(connection.engine().provider()));
+}
+
+} // namespace
+
+QString normaliseCode(const QString& typed) { return typed.trimmed().toUpper(); }
+
+bool startsWithDigit(const QString& code) { return !code.isEmpty() && code.at(0).isDigit(); }
+
+bool isValidCode(const QString& code)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Z_][A-Z0-9_]{0,%1}$").arg(kMaxCodeLength - 1));
+    return valid.match(code).hasMatch();
+}
+
+QString preparedSet(const QString& exeDir, const QString& name)
+{
+    return QDir(QDir(exeDir).filePath(QStringLiteral("data"))).filePath(name);
+}
+
+bool registerExists(db::Connection& master) { return master.engine().tableExists(master, QLatin1String(kRegister)); }
+
+bool firstRunSetup(db::Connection& master, const QString& exeDir)
+{
+    try {
+        for (const QString& sql : createSql(master, registerTable()))
+            master.exec(sql);
+        master.engine().restoreDatabase(master, QLatin1String(kSampleCode),
+                                        preparedSet(exeDir, QLatin1String(kSampleCode)));
+    } catch (const db::Error&) {
+        return false;
+    }
+    master.exec(QStringLiteral("insert into zwcl_ztmc (id, code, ztmc) values (1, ?, ?)"),
+                {QString::fromLatin1(kSampleCode), QStringLiteral("实验帐套")});
+    return true;
+}
+
+bool codeInUse(db::Connection& master, const QString& code)
+{
+    return master.scalar(QStringLiteral("select count(*) from zwcl_ztmc where upper(code) = ?"), {code.toUpper()})
+               .toInt()
+           > 0;
+}
+
+int nextId(db::Connection& master)
+{
+    const QVariant top = master.scalar(QStringLiteral("select max(id) from zwcl_ztmc"));
+    return top.isNull() ? 1 : top.toInt() + 1;
+}
+
+void registerSet(db::Connection& master, const QString& code, const QString& name)
+{
+    master.exec(QStringLiteral("insert into zwcl_ztmc (id, code, ztmc) values (?, ?, ?)"), {nextId(master), code, name});
+}
+
+void restoreTemplate(db::Connection& master, const QString& code, const QString& exeDir)
+{
+    master.engine().restoreDatabase(master, code, preparedSet(exeDir, QStringLiteral("template")));
+}
+
+void writeOpening(db::Connection& set, const Opening& o)
+{
+    // Unticked options keep the template's value.
+    QString sql = QStringLiteral("update ztxx set qykjnf = ?, kjnf = ?, qykjyf = ?, kjyf = ?, kmcd1 = ?, kmcd2 = ?, "
+                                 "kmcd3 = ?, kmcd4 = ?, kmcd5 = ?, kmcd6 = ?");
+    if (o.sameReviewer)
+        sql += QStringLiteral(", bz1 = 1");
+    if (o.editOthers)
+        sql += QStringLiteral(", bz2 = 1");
+    QVariantList values{o.year, o.year, o.month, o.month};
+    for (int len : o.lengths)
+        values << len;
+    set.exec(sql, values);
+    set.exec(QStringLiteral("update accountcount set kjnf = ?"), {o.year});
+}
+
+void dropSet(db::Connection& master, const QString& code)
+{
+    master.engine().dropDatabase(master, code);
+    master.exec(QStringLiteral("delete from zwcl_ztmc where code = ?"), {code});
+}
+
+} // namespace accountsets

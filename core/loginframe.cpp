@@ -1,0 +1,87 @@
+#include "loginframe.h"
+
+#include "dm1pas.h"
+#include "syspublic.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace loginframe {
+
+QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& heading, const QStringList& lines)
+{
+    dialog->setWindowTitle(caption);
+    dialog->setModal(true);
+    dialog->setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    auto* outer = new QHBoxLayout(dialog);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    auto* picture = new QLabel(dialog);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(dialog->style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(96, 96));
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    picture->setMinimumWidth(120);
+    outer->addWidget(picture);
+
+    auto* column = new QVBoxLayout;
+    auto* title = new QLabel(heading, dialog);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    title->setStyleSheet(QStringLiteral("color: navy"));
+    column->addWidget(title);
+    auto* text = new QLabel(lines.join(QLatin1Char('\n')), dialog);
+    text->setObjectName(QStringLiteral("Label2"));
+    column->addWidget(text);
+    outer->addLayout(column);
+    return column;
+}
+
+QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringList& texts)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    QList<QPushButton*> made;
+    for (const QString& text : texts) {
+        auto* b = new QPushButton(text, dialog);
+        b->setObjectName(QStringLiteral("BitBtn%1").arg(made.size() + 1));
+        const bool isDefault = made.isEmpty();
+        b->setAutoDefault(isDefault);
+        b->setDefault(isDefault);
+        row->addWidget(b);
+        made << b;
+    }
+    column->addLayout(row);
+    return made;
+}
+
+void guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const db::Error& e) {
+        show_error(e.message());
+    }
+}
+
+bool connectSet(const QString& code)
+{
+    db::Connection& set = dm1->ADOConnection1;
+    set.close();
+    set.setConnectionString(sys().base_conn_str + code);
+    try {
+        set.open();
+    } catch (const db::Error&) {
+        show_info(QStringLiteral("数据库连接失败！    "));
+        return false;
+    }
+    return true;
+}
+
+} // namespace loginframe

@@ -1,0 +1,57 @@
+#pragma once
+// The server connection's rules: the INI file beside the program, where the
+// embedded engine keeps its databases, and the base connection string that
+// every connection extends by a database name.
+
+#include <QString>
+
+#include <optional>
+
+namespace secret {
+class Protector;
+}
+
+namespace serverlink {
+
+inline constexpr char kLocal[] = "#local#";
+inline constexpr char kSection[] = "servers";
+// The embedded engine, used when the INI file names no provider.
+inline constexpr char kDefaultProvider[] = "sqlite";
+
+// The answers of the connection dialog, as kept in section "servers".
+struct Entries {
+    QString server = QString::fromLatin1(kLocal);
+    QString user = QStringLiteral("sa");
+    QString password; // in clear here; protected in the file
+    bool windowsAuth = true;
+};
+
+// The program's path with ".ini" appended (KESTREL_INI_FILE overrides it).
+QString iniPath();
+
+// Reads section "servers"; `passwordWasPlain` tells that "mm" held a value
+// written in clear, which the next successful connection writes protected.
+Entries readIni(const QString& path, const secret::Protector& protector, bool* passwordWasPlain = nullptr);
+// "Provider" (never written by the program).
+QString readProvider(const QString& path);
+// Writes "name", "user", "mm" (protected) and "fs" ("1"/"0").
+void writeIni(const QString& path, const Entries& entries, const secret::Protector& protector);
+
+// This computer's name as the system reports it.
+QString computerName();
+// True for this computer's name, "#local#", "localhost", "." and loop-back addresses.
+bool isThisComputer(const QString& server);
+
+// Where the embedded engine keeps master and the sets: KESTREL_DATA_DIR when
+// set, else `exeDir`/data when that folder is writable, else a per-user data
+// folder. The folder is created when missing.
+QString dataFolder(const QString& exeDir);
+
+// The base connection string, ending in "Initial Catalog=", or nothing when
+// the entries cannot reach a server: on the embedded engine a server other
+// than this computer; on any engine a login name or password holding ";",
+// which would split the string and could change where it connects.
+std::optional<QString> baseConnectionString(const QString& provider, const Entries& entries,
+                                            const QString& dataFolder);
+
+} // namespace serverlink

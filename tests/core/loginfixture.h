@@ -1,0 +1,49 @@
+#pragma once
+// A fresh "server" for the login tests: an empty data folder, INI file and
+// key folder in a temporary directory, the program folder that holds the
+// prepared sets the build wrote, and a data module connected to `master`.
+
+#include "dm1pas.h"
+#include "password.h"
+#include "syspublic.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class LoginFixture {
+public:
+    LoginFixture()
+    {
+        resetSys();
+        password::setLimits(password::Limits::Minimum);
+        QDir().mkpath(dataDir());
+        qputenv("KESTREL_DATA_DIR", dataDir().toUtf8());
+        qputenv("KESTREL_INI_FILE", iniFile().toUtf8());
+        qputenv("KESTREL_SECRET_DIR", m_dir.filePath("secret").toUtf8());
+        sys().exe_dir = QStringLiteral(KESTREL_BIN_DIR);
+        sys().base_conn_str = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(dataDir());
+        m_dm = std::make_unique<Tdm1>();
+        master().setConnectionString(sys().base_conn_str + QStringLiteral("master"));
+        master().open();
+    }
+    ~LoginFixture()
+    {
+        m_dm.reset();
+        resetSys();
+    }
+
+    QString dataDir() const { return m_dir.filePath("data"); }
+    QString iniFile() const { return m_dir.filePath("kestrel.ini"); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    Tdm1& dm() { return *m_dm; }
+    db::Connection& master() { return m_dm->ADOConnection2; }
+    db::Connection& set() { return m_dm->ADOConnection1; }
+    bool setExists(const QString& code) const { return QFileInfo::exists(QDir(dataDir()).filePath(code + ".db")); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Tdm1> m_dm;
+};

@@ -1,0 +1,150 @@
+#include "dialogs.h"
+#include "login.h"
+#include "loginfixture.h"
+#include "secret.h"
+#include "serverlink.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+
+QString iniValue(const QString& file, const QString& key)
+{
+    return QSettings(file, QSettings::IniFormat).value("servers/" + key).toString();
+}
+
+void writeIni(const QString& file, const QMap<QString, QString>& values)
+{
+    QSettings ini(file, QSettings::IniFormat);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        ini.setValue("servers/" + it.key(), it.value());
+}
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartShowsThisComputerWithWindowsAuthentication()
+    {
+        LoginFixture fx;
+        Tlogin d;
+        QCOMPARE(d.Edit1->text(), serverlink::computerName());
+        QVERIFY(d.RadioButton1->isChecked());
+        QVERIFY(!d.Edit2->isEnabled());
+        QVERIFY(!d.Edit3->isEnabled());
+        QCOMPARE(d.Edit2->text(), QString("sa"));
+        d.RadioButton2->setChecked(true);
+        QVERIFY(d.Edit2->isEnabled() && d.Edit3->isEnabled());
+        d.RadioButton1->setChecked(true);
+        QVERIFY(!d.Edit2->isEnabled() && !d.Edit3->isEnabled());
+        QVERIFY(!QFileInfo::exists(fx.iniFile()));
+    }
+
+    void successConnectsMasterAndStoresThePasswordProtected()
+    {
+        LoginFixture fx;
+        fx.master().close();
+        writeIni(fx.iniFile(), {{"name", "#local#"}});
+        dialogs::ScriptedResponder answers;
+        {
+            Tlogin d;
+            d.RadioButton2->setChecked(true);
+            d.Edit2->setText("bob");
+            d.Edit3->setText("s3cret pw");
+            d.BitBtn1Click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(answers.messageTexts(), QStringList());
+        QCOMPARE(sys().dialog_result, QString("1"));
+        QVERIFY(fx.master().isOpen());
+        QCOMPARE(fx.master().databaseName(), QString("master"));
+        QVERIFY(sys().base_conn_str.endsWith(";Initial Catalog="));
+        // "#local#" is replaced by the computer's name from now on.
+        QCOMPARE(iniValue(fx.iniFile(), "name"), serverlink::computerName());
+        QCOMPARE(iniValue(fx.iniFile(), "user"), QString("bob"));
+        QCOMPARE(iniValue(fx.iniFile(), "fs"), QString("0"));
+        const QString mm = iniValue(fx.iniFile(), "mm");
+        QVERIFY(secret::Protector::isProtected(mm));
+        QVERIFY(!mm.contains("s3cret"));
+        QVERIFY(!QSettings(fx.iniFile(), QSettings::IniFormat).contains("servers/Provider"));
+        Tlogin again;
+        QCOMPARE(again.Edit3->text(), QString("s3cret pw"));
+        QVERIFY(again.RadioButton2->isChecked());
+    }
+
+    void handWrittenClearPasswordWorksOnceThenIsProtected()
+    {
+        LoginFixture fx;
+        writeIni(fx.iniFile(), {{"name", "localhost"}, {"user", "sa"}, {"mm", "typed-in-clear"}, {"fs", "0"}});
+        dialogs::ScriptedResponder answers;
+        {
+            Tlogin d;
+            QCOMPARE(d.Edit3->text(), QString("typed-in-clear"));
+            d.BitBtn1Click();
+        }
+        QCOMPARE(sys().dialog_result, QString("1"));
+        const QString mm = iniValue(fx.iniFile(), "mm");
+        QVERIFY(secret::Protector::isProtected(mm));
+        QCOMPARE(secret::Protector(secret::defaultKeyFile()).unprotect(mm), std::optional<QString>("typed-in-clear"));
+    }
+
+    void refusedEntriesFailAndWriteNothing_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("windowsAuth");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("another computer") << "db.example.org" << true << "";
+        QTest::newRow("a folder as server") << "/tmp" << true << "";
+        QTest::newRow("password splitting the string") << "localhost" << false << "x;Data Source=/tmp";
+    }
+    void refusedEntriesFailAndWriteNothing()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, windowsAuth);
+        QFETCH(QString, password);
+        LoginFixture fx;
+        dialogs::ScriptedResponder answers;
+        Tlogin d;
+        d.Edit1->setText(server);
+        (windowsAuth ? d.RadioButton1 : d.RadioButton2)->setChecked(true);
+        d.Edit3->setText(password);
+        d.BitBtn1Click();
+        QCOMPARE(answers.messageTexts(), QStringList({"数据库连接失败！    "}));
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(sys().dialog_result, QString());
+        QVERIFY(!fx.master().isOpen());
+        QVERIFY(!QFileInfo::exists(fx.iniFile()));
+        // The entries stay for the user to correct.
+        QCOMPARE(d.Edit1->text(), server);
+    }
+
+    void baseStringFollowsTheAuthenticationOption_data()
+    {
+        QTest::addColumn<bool>("windowsAuth");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("windows") << true
+                                 << "Provider=sqlite;Persist Security Info=False;User ID=sa;Integrated Security=SSPI;"
+                                    "Data Source=/d;Initial Catalog=";
+        QTest::newRow("login") << false
+                               << "Provider=sqlite;Persist Security Info=True;User ID=bob;Password=pw;"
+                                  "Data Source=/d;Initial Catalog=";
+    }
+    void baseStringFollowsTheAuthenticationOption()
+    {
+        QFETCH(bool, windowsAuth);
+        QFETCH(QString, expected);
+        serverlink::Entries e;
+        e.server = serverlink::computerName();
+        e.user = "bob";
+        e.password = "pw";
+        e.windowsAuth = windowsAuth;
+        QCOMPARE(serverlink::baseConnectionString("sqlite", e, "/d").value_or("none"), expected);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"

@@ -1,0 +1,122 @@
+#include "dialogs.h"
+#include "formfactory.h"
+#include "login.h"
+#include "login1.h"
+#include "login2.h"
+#include "login3.h"
+#include "loginfixture.h"
+#include "main.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+void registerLoginWindows()
+{
+    formfactory::registerWindow("Tlogin", [] { return new Tlogin; });
+    formfactory::registerWindow("Tlogin1", [] { return new Tlogin1; });
+    formfactory::registerWindow("Tlogin2", [] { return new Tlogin2; });
+}
+
+// Answers the chooser: `inside` runs on it first (it may answer further
+// dialogs), then 下一步 opens the current set with the administrator's empty
+// password, or the chooser is cancelled.
+void answerChooser(dialogs::ScriptedResponder& answers, bool open, std::function<void(Tlogin1*)> inside = {})
+{
+    answers.answerExec([&answers, open, inside](QDialog* d) {
+        auto* chooser = qobject_cast<Tlogin1*>(d);
+        if (inside)
+            inside(chooser);
+        if (!open) {
+            chooser->reject();
+            return -1;
+        }
+        answers.answerExec([](QDialog* login) {
+            qobject_cast<Tlogin2*>(login)->BitBtn1Click();
+            return -1;
+        });
+        chooser->BitBtn1Click();
+        return -1;
+    });
+}
+
+QStringList statusBar(const Tmainform& m) { return {m.statusPanel(0), m.statusPanel(1), m.statusPanel(2)}; }
+
+} // namespace
+
+class TestLoginChain : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { formfactory::unregisterAll(); }
+
+    void firstStartReachesTheMainWindowAndACancelledChangeOfSetKeepsIt()
+    {
+        LoginFixture fx;
+        fx.master().close();
+        registerLoginWindows();
+        dialogs::ScriptedResponder answers;
+        answers.answerExec([](QDialog* d) {
+            qobject_cast<Tlogin*>(d)->BitBtn1Click();
+            return -1;
+        });
+        answerChooser(answers, true);
+        Tmainform m;
+        m.show();
+        QTRY_COMPARE(answers.execCount(), 3);
+        QVERIFY(m.isVisible());
+        QCOMPARE(answers.messageTexts(), QStringList());
+        const int year = fx.set().scalar("select kjnf from ztxx").toInt();
+        const int month = fx.set().scalar("select kjyf from ztxx").toInt();
+        const QStringList loggedIn = {"帐套：实验帐套", QString("会计期间：%1年%2月").arg(year).arg(month),
+                                      "操作员：管理员"};
+        QCOMPARE(statusBar(m), loggedIn);
+        QVERIFY(m.menuItem("N76")->isEnabled());
+
+        // 更换帐套: a new set is made in the chooser, then the chooser is
+        // cancelled; the sample set stays open as it was.
+        answerChooser(answers, false, [&answers](Tlogin1* chooser) {
+            answers.answerExec([](QDialog* d) {
+                auto* n = qobject_cast<Tlogin3*>(d);
+                n->Edit1->setText("NEW1");
+                n->Edit2->setText("新公司");
+                n->BitBtn1Click();
+                return -1;
+            });
+            chooser->BitBtn3Click();
+        });
+        m.runFunction("MenuItem70", false);
+        QVERIFY(fx.setExists("NEW1"));
+        QCOMPARE(fx.set().databaseName(), QString("test"));
+        QVERIFY(fx.set().isOpen());
+        QCOMPARE(statusBar(m), loggedIn);
+        QCOMPARE(sys().set_code, QString("test"));
+
+        // 更换帐套 to the new set opens it and logs in there.
+        answerChooser(answers, true, [](Tlogin1* chooser) { chooser->setCurrentRow(1); });
+        m.runFunction("MenuItem70", false);
+        QCOMPARE(fx.set().databaseName(), QString("NEW1"));
+        QCOMPARE(m.statusPanel(0), QString("帐套：新公司"));
+        QCOMPARE(sys().set_code, QString("NEW1"));
+    }
+
+    void cancellingTheServerDialogClosesTheMainWindow()
+    {
+        LoginFixture fx;
+        registerLoginWindows();
+        dialogs::ScriptedResponder answers;
+        answers.answerExec([](QDialog* d) {
+            d->reject();
+            return -1;
+        });
+        Tmainform m;
+        m.show();
+        QTRY_VERIFY(!m.isVisible());
+        QCOMPARE(answers.execCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestLoginChain)
+#include "test_loginchain.moc"
