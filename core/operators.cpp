@@ -1,0 +1,142 @@
+#include "operators.h"
+
+#include "password.h"
+#include "schema.h"
+
+const QString OperatorList::kAdminNoChange = QStringLiteral("管理员不能修改。   ");
+const QString OperatorList::kAdminNoDelete = QStringLiteral("管理员不能删除。   ");
+const QString OperatorList::kAdminNoClear = QStringLiteral("管理员密码不能取消。   ");
+const QString OperatorList::kNameRequired = QStringLiteral("请输入姓名。   ");
+const QString OperatorList::kNameTooLong = QStringLiteral("姓名最多%1个字。   ").arg(schema::kOperatorNameWidth);
+const QString OperatorList::kTooMany = QStringLiteral("项目最多10000000个。  ");
+
+namespace {
+const QString kName = QStringLiteral("name");
+const QString kPassword = QStringLiteral("mm");
+QString flagName(int n) { return QStringLiteral("bz%1").arg(n); }
+} // namespace
+
+OperatorList::OperatorList(db::Connection* connection) : m_connection(connection), m_query(connection)
+{
+    m_query.setLockType(db::LockType::BatchOptimistic);
+    m_query.setSql(QStringLiteral("select * from czyxx order by id"));
+}
+
+void OperatorList::open()
+{
+    m_query.open();
+    if (!m_query.isEmpty())
+        return;
+    // A set without operators gets its administrator back; its rights stay
+    // unset, which the login reads as not granted.
+    m_query.append();
+    m_query.setValue(QStringLiteral("id"), 1);
+    m_query.setValue(kName, QStringLiteral("管理员"));
+    m_query.setValue(kPassword, QString(QLatin1String("")));
+    m_query.post();
+    m_query.applyUpdates();
+}
+
+QString OperatorList::add()
+{
+    if (m_query.recordCount() > kMaxOperators)
+        return kTooMany;
+    const QVariant highest = m_connection->scalar(QStringLiteral("select max(id) from czyxx"));
+    m_query.append();
+    m_query.setValue(QStringLiteral("id"), highest.isNull() ? 1 : highest.toInt() + 1);
+    for (int n = 1; n <= kRightCount; ++n)
+        m_query.setValue(flagName(n), 0);
+    return {};
+}
+
+void OperatorList::change() { m_query.edit(); }
+
+void OperatorList::setAllRights(bool granted)
+{
+    for (int n = 1; n <= kRightCount; ++n)
+        m_query.setValue(flagName(n), granted ? 1 : 0);
+}
+
+QString OperatorList::checkName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return kNameRequired;
+    if (name.size() > schema::kOperatorNameWidth)
+        return kNameTooLong;
+    return {};
+}
+
+QString OperatorList::confirm(const QString& name, const QString& typedPassword, bool setPassword)
+{
+    if (const QString bad = checkName(name); !bad.isEmpty())
+        return bad;
+    m_query.setValue(kName, name);
+    if (setPassword)
+        m_query.setValue(kPassword, typedPassword.trimmed().isEmpty() ? QString(QLatin1String(""))
+                                                                       : password::hash(typedPassword));
+    return write();
+}
+
+void OperatorList::discard()
+{
+    if (!m_query.isOpen())
+        return;
+    m_query.cancel();
+    m_query.cancelUpdates();
+}
+
+QString OperatorList::deleteCurrent()
+{
+    if (const QString bad = pendingNameProblem(); !bad.isEmpty())
+        return bad;
+    m_query.deleteRecord();
+    return write();
+}
+
+QString OperatorList::clearPassword()
+{
+    if (const QString bad = pendingNameProblem(); !bad.isEmpty())
+        return bad;
+    m_query.setValue(kPassword, QString(QLatin1String("")));
+    return write();
+}
+
+QString OperatorList::pendingNameProblem() const
+{
+    const int nameField = m_query.fieldIndex(kName);
+    for (int row = 0; row < m_query.recordCount(); ++row) {
+        const db::RowState state = m_query.rowStateAt(row);
+        if (state != db::RowState::New && state != db::RowState::Changed)
+            continue;
+        if (const QString bad = checkName(m_query.valueAt(row, nameField).toString()); !bad.isEmpty())
+            return bad;
+    }
+    return {};
+}
+
+QString OperatorList::write()
+{
+    if (m_query.state() != db::EditState::Browse && m_query.state() != db::EditState::Inactive)
+        m_query.post();
+    if (const QString bad = pendingNameProblem(); !bad.isEmpty())
+        return bad;
+    m_query.applyUpdates();
+    return {};
+}
+
+std::optional<OperatorRecord> find_operator(db::Connection& connection, int id)
+{
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("select * from czyxx where id=:id"));
+    q.setParam(QStringLiteral("id"), id);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    OperatorRecord r;
+    r.id = id;
+    r.name = q.asString(kName);
+    for (int n = 1; n <= OperatorList::kRightBoxes; ++n)
+        r.flags.insert(flagName(n), q.value(flagName(n)));
+    return r;
+}

@@ -1,0 +1,119 @@
+#include "sjlog.h"
+
+#include "buttons.h"
+#include "dataset_model.h"
+#include "dialogs.h"
+#include "dm1pas.h"
+#include "errorbox.h"
+#include "printservice.h"
+#include "sjlog1.h"
+#include "syspublic.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+Tsjlog::Tsjlog(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_log(&dm1->ADOConnection1),
+      m_operators(&dm1->ADOConnection1)
+{
+    setWindowTitle(QStringLiteral("上机日志"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_operators.setSql(QStringLiteral("select id,name from czyxx order by id"));
+
+    m_model = new db::DatasetModel(&m_log, this);
+    m_model->setReadOnly(true);
+    m_model->setCaption(QStringLiteral("title"), QStringLiteral("内容"));
+    m_model->setCaption(QStringLiteral("czy"), QStringLiteral("操作员"));
+    m_model->setCaption(QStringLiteral("rq"), QStringLiteral("时间"));
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->verticalHeader()->hide();
+    connect(&m_log, &db::Query::opened, this, [this] {
+        // 内容, 操作员, 时间 in that order; the number is not shown.
+        const QStringList shown{QStringLiteral("title"), QStringLiteral("czy"), QStringLiteral("rq")};
+        QHeaderView* header = m_grid->horizontalHeader();
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            m_grid->setColumnHidden(c, !shown.contains(m_log.fieldName(c), Qt::CaseInsensitive));
+        for (int i = 0; i < shown.size(); ++i)
+            if (const int c = m_model->columnOf(shown[i]); c >= 0)
+                header->moveSection(header->visualIndex(c), i);
+    });
+
+    auto* buttons = new QHBoxLayout;
+    auto addButton = [&](const char* name, const char* caption, auto slot) {
+        QPushButton* b = add_button(this, buttons, name, caption);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    addButton("Button1", "过滤", &Tsjlog::Button1Click);
+    addButton("Button2", "删除", &Tsjlog::Button2Click);
+    buttons->addStretch(1);
+    addButton("BitBtn1", "打印", &Tsjlog::BitBtn1Click)->setDefault(true);
+    addButton("BitBtn2", "返回", &QWidget::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    resize(560, 400);
+}
+
+Tsjlog::~Tsjlog()
+{
+    m_log.close();
+    m_operators.close();
+}
+
+void Tsjlog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    try {
+        open_usage_log(m_log, m_condition);
+        m_operators.open();
+    } catch (const db::Error& e) {
+        show_db_error(e, this);
+    }
+}
+
+void Tsjlog::runDialog(int mode)
+{
+    sys().open_mode = quint16(mode);
+    Tsjlog1 dialog(this, this);
+    dialogs::exec(&dialog);
+}
+
+void Tsjlog::Button1Click() { runDialog(1); }
+void Tsjlog::Button2Click() { runDialog(2); }
+
+void Tsjlog::applyCondition(int mode, const UsageLogCondition& condition)
+{
+    try {
+        if (mode == 2) {
+            // Deleting does not change what the list is filtered by.
+            delete_usage_log(dm1->ADOConnection1, condition);
+        } else {
+            m_condition = condition;
+        }
+        open_usage_log(m_log, m_condition);
+    } catch (const db::Error& e) {
+        show_db_error(e, this);
+    }
+}
+
+void Tsjlog::BitBtn1Click()
+{
+    if (!m_log.isOpen() || m_log.isEmpty())
+        return;
+    SysPublic& s = sys();
+    s.print_form_key = QStringLiteral("sjlog");
+    s.print_param_count = 0;
+    print_dataset(&m_log);
+}

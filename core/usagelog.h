@@ -1,0 +1,30 @@
+#pragma once
+// Filtering and deleting the usage log (`sjlog`) by operator and date range.
+// The condition is one line of the viewer's statement; every value in it is a
+// bound parameter.
+
+#include "connection.h"
+#include "query.h"
+
+#include <QDate>
+#include <QString>
+
+struct UsageLogCondition {
+    // Empty or "全体人员": every operator.
+    QString operatorName;
+    // A null date adds no part; the end day is included whole.
+    QDate from;
+    QDate to;
+
+    static const QString kAllOperators; // "全体人员"
+    // The line the viewer opens with: every entry.
+    static const QString kEverything;   // " where  1=1 "
+
+    QString whereLine() const;
+    QVariantMap values() const;
+};
+
+// The viewer's list: "select * from sjlog", the condition, "order by rq desc".
+void open_usage_log(db::Query& list, const UsageLogCondition& condition);
+// Deletes every entry the condition matches; returns how many went.
+int delete_usage_log(db::Connection& connection, const UsageLogCondition& condition);
