@@ -37,11 +37,30 @@ with_display() {
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then "$@"; else xvfb-run -a "$@"; fi
 }
 
+# Every database test runs on SQLite and, as NAME_pg, on a PostgreSQL
+# cluster of this run's own (scripts/test_pg.sh), removed at the end.
+run_tests() {
+  # shellcheck source=test_pg.sh
+  source "$here/scripts/test_pg.sh"
+  trap pg_stop EXIT
+  if ! pg_start; then
+    echo "*** PostgreSQL test cluster did not start: the *_pg tests will say so" >&2
+    unset KESTREL_TEST_PG
+  fi
+  local rc=0
+  (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" ${KESTREL_CTEST_ARGS:-}) || rc=$?
+  local sqlite postgres
+  sqlite=$(cd "$build" && ctest -N -L '^sqlite$' | sed -n 's/^Total Tests: //p')
+  postgres=$(cd "$build" && ctest -N -L '^postgresql$' | sed -n 's/^Total Tests: //p')
+  echo "Database tests run on SQLite: ${sqlite:-0}; on PostgreSQL: ${postgres:-0} (ctest -L sqlite / -L postgresql)"
+  return $rc
+}
+
 install_packages
 build_all
 case "$what" in
   build) ;;
   run)   with_display "$build/bin/kestrel" ;;
-  test)  cd "$build" && ctest --output-on-failure --parallel "$(nproc)" ${KESTREL_CTEST_ARGS:-} ;;
+  test)  run_tests ;;
   *)     echo "usage: $0 run|test|build" >&2; exit 2 ;;
 esac

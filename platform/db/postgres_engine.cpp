@@ -4,6 +4,8 @@
 #include "error.h"
 
 #include <QAtomicInt>
+#include <QMutex>
+#include <QSet>
 #include <QSysInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -71,9 +73,36 @@ void setLogin(QSqlDatabase& database, const ConnectionString& cs, int connectTim
 
 QAtomicInt g_sideConnections;
 
+// An error text, or empty when the register exists or was made now.
+QString makeRegisterIfMissing(QSqlDatabase& side, const QString& registerName)
+{
+    QSqlQuery q(side);
+    q.prepare(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_database WHERE datname = ?"));
+    q.addBindValue(registerName);
+    if (!q.exec() || !q.next())
+        return q.lastError().text();
+    if (q.value(0).toInt() > 0)
+        return QString();
+    if (q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                   .arg(quoted(registerName))))
+        return QString();
+    // Another desktop made it in the meantime: just as good.
+    return q.lastError().nativeErrorCode() == QLatin1String("42P04") ? QString() : q.lastError().text();
+}
+
 // Makes the register database on first use, from the maintenance database.
+// Asked once per server and register in a run.
 void ensureRegister(const ConnectionString& cs, const QString& registerName, int connectTimeoutSeconds)
 {
+    static QMutex mutex;
+    static QSet<QString> known;
+    const QString key = cs.dataSource() + QLatin1Char('|') + cs.value(QStringLiteral("User ID")) + QLatin1Char('|')
+        + registerName;
+    {
+        QMutexLocker lock(&mutex);
+        if (known.contains(key))
+            return;
+    }
     const QString qtName = QStringLiteral("kestrel_pg_side_%1").arg(g_sideConnections.fetchAndAddRelaxed(1));
     QString failure;
     {
@@ -82,27 +111,15 @@ void ensureRegister(const ConnectionString& cs, const QString& registerName, int
         const QString maintenance = cs.value(QStringLiteral("Maintenance Database"));
         side.setDatabaseName(maintenance.isEmpty() ? QString::fromLatin1(PostgresEngine::kDefaultMaintenance)
                                                    : maintenance);
-        if (!side.open()) {
-            failure = QStringLiteral("cannot connect: ") + side.lastError().text();
-        } else {
-            QSqlQuery q(side);
-            q.prepare(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_database WHERE datname = ?"));
-            q.addBindValue(registerName);
-            if (!q.exec() || !q.next())
-                failure = q.lastError().text();
-            else if (q.value(0).toInt() == 0
-                     && !q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
-                                               "LC_COLLATE 'C' LC_CTYPE 'C'")
-                                    .arg(quoted(registerName)))
-                     // Another desktop made it in the meantime: just as good.
-                     && q.lastError().nativeErrorCode() != QLatin1String("42P04"))
-                failure = q.lastError().text();
-            side.close();
-        }
+        failure = side.open() ? makeRegisterIfMissing(side, registerName)
+                              : QStringLiteral("cannot connect: ") + side.lastError().text();
+        side.close();
     }
     QSqlDatabase::removeDatabase(qtName);
     if (!failure.isEmpty())
         throw Error(QStringLiteral("cannot make the register database %1: %2").arg(registerName, failure));
+    QMutexLocker lock(&mutex);
+    known.insert(key);
 }
 
 void refuseRegisterOrOwn(Connection& connection, const QString& serverName, const char* what)
@@ -130,13 +147,33 @@ QString withoutCasts(QString text)
 
 } // namespace
 
+namespace {
+QString prefixOf(const ConnectionString& cs)
+{
+    const QString prefix = cs.value(QStringLiteral("Database Prefix"));
+    if (!prefix.isEmpty())
+        checkedName(prefix);
+    return prefix;
+}
+} // namespace
+
 QString PostgresEngine::serverDatabase(const ConnectionString& cs, const QString& catalog)
 {
     if (isRegisterCatalog(catalog)) {
         const QString name = cs.value(QStringLiteral("Register"));
-        return checkedName(name.isEmpty() ? QString::fromLatin1(kDefaultRegister) : name);
+        return checkedName(prefixOf(cs) + (name.isEmpty() ? QString::fromLatin1(kDefaultRegister) : name));
     }
-    return checkedName(catalog);
+    return checkedName(prefixOf(cs) + checkedName(catalog));
+}
+
+QString PostgresEngine::catalogName(const ConnectionString& cs, const QString& serverName)
+{
+    const QString prefix = prefixOf(cs);
+    if (!serverName.startsWith(prefix))
+        return QString();
+    if (serverName == serverDatabase(cs, kRegisterCatalog))
+        return kRegisterCatalog;
+    return serverName.mid(prefix.size());
 }
 
 bool PostgresEngine::integratedSecurity(const ConnectionString& cs)
@@ -330,9 +367,12 @@ QStringList PostgresEngine::listDatabases(Connection& connection) const
                       q, QStringLiteral("list databases"));
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,63}$"));
     QStringList names;
-    while (q.next())
-        if (plain.match(q.value(0).toString()).hasMatch())
-            names << q.value(0).toString();
+    while (q.next()) {
+        const QString server = q.value(0).toString();
+        const QString name = plain.match(server).hasMatch() ? catalogName(connection.parsed(), server) : QString();
+        if (!name.isEmpty())
+            names << name;
+    }
     return names;
 }
 

@@ -11,6 +11,8 @@
 //   Register             the database standing for "master" (default
 //                        "kestrel_master"); made on first use
 //   Maintenance Database where the register is created from (default "postgres")
+//   Database Prefix      put before every database name of ours, so that
+//                        several installations (or test runs) share a server
 // Database names are always quoted identifiers, so a set code keeps its case
 // and may be a reserved word. Text columns compare by bytes (COLLATE "C").
 
@@ -52,8 +54,10 @@ public:
     void backupDatabase(Connection& connection, const QString& filePath) const override;
     void restoreDatabase(Connection& connection, const QString& name, const QString& backupFile) const override;
 
-    // The server database a catalogue name stands for ("master" is the register).
+    // The server database a catalogue name stands for ("master" is the
+    // register), with the prefix; and back (empty when not one of ours).
     static QString serverDatabase(const ConnectionString& cs, const QString& catalog);
+    static QString catalogName(const ConnectionString& cs, const QString& serverName);
 
     struct Address {
         QString host; // empty: libpq's default local socket

@@ -6,6 +6,7 @@
 #include "dm1pas.h"
 #include "password.h"
 #include "syspublic.h"
+#include "testengine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ public:
         qputenv("KESTREL_INI_FILE", iniFile().toUtf8());
         qputenv("KESTREL_SECRET_DIR", m_dir.filePath("secret").toUtf8());
         sys().exe_dir = QStringLiteral(KESTREL_BIN_DIR);
-        sys().base_conn_str = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(dataDir());
+        sys().base_conn_str = testengine::freshServer(dataDir());
         m_dm = std::make_unique<Tdm1>();
         master().setConnectionString(sys().base_conn_str + QStringLiteral("master"));
         master().open();
@@ -41,7 +42,7 @@ public:
     Tdm1& dm() { return *m_dm; }
     db::Connection& master() { return m_dm->ADOConnection2; }
     db::Connection& set() { return m_dm->ADOConnection1; }
-    bool setExists(const QString& code) const { return QFileInfo::exists(QDir(dataDir()).filePath(code + ".db")); }
+    bool setExists(const QString& code) const { return testengine::databaseExists(sys().base_conn_str, code); }
 
 private:
     QTemporaryDir m_dir;

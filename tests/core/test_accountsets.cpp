@@ -6,6 +6,7 @@
 #include "login3.h"
 #include "loginfixture.h"
 #include "query.h"
+#include "postgres_engine.h"
 #include "sqlite_engine.h"
 
 #include <QCheckBox>
@@ -57,8 +58,9 @@ void answerConfirmation(dialogs::ScriptedResponder& answers, const QString& type
     });
 }
 
-// The embedded engine with a drop that always fails.
-class FailingDrop : public db::SqliteEngine {
+// The engine under test with a drop that always fails.
+template <typename Base>
+class FailingDrop : public Base {
 public:
     QString provider() const override { return "faildrop"; }
     void dropDatabase(db::Connection&, const QString&) const override { throw db::Error("drop refused"); }
@@ -305,11 +307,14 @@ private slots:
 
     void failedDropKeepsTheRegisterRow()
     {
-        db::Engine::registerEngine(std::make_shared<FailingDrop>());
+        if (testengine::onPostgres())
+            db::Engine::registerEngine(std::make_shared<FailingDrop<db::PostgresEngine>>());
+        else
+            db::Engine::registerEngine(std::make_shared<FailingDrop<db::SqliteEngine>>());
         LoginFixture fx;
         { Tlogin1 first; }
         addSetB2(fx);
-        sys().base_conn_str.replace("Provider=sqlite", "Provider=faildrop");
+        sys().base_conn_str.replace("Provider=" + testengine::engineName(), "Provider=faildrop");
         fx.master().close();
         fx.master().setConnectionString(sys().base_conn_str + "master");
         fx.master().open();

@@ -112,9 +112,9 @@ private slots:
     {
         // Amounts come out as Money by the schema, per table where a name is
         // money in one table and a flag in another.
-        SetFixture f({"create table accountcount (kjnf int, itembm varchar(20), ncye integer)",
-                      "create table iteminfo (itembm varchar(20), ljzj int)",
-                      "create table gdzc_kp (zcbh varchar(20), ljzj integer)"});
+        SetFixture f({testengine::ddl("create table accountcount (kjnf int, itembm varchar(20), ncye integer)"),
+                      testengine::ddl("create table iteminfo (itembm varchar(20), ljzj int)"),
+                      testengine::ddl("create table gdzc_kp (zcbh varchar(20), ljzj integer)")});
         f.conn().exec("insert into accountcount values (2011, '1001', 12345)");
         f.conn().exec("insert into iteminfo values ('1001', 1)");
         f.conn().exec("insert into gdzc_kp values ('A1', 250)");
