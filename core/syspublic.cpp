@@ -5,6 +5,8 @@
 #include "dm1pas.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace {
 SysPublic g_sys;
@@ -64,9 +66,9 @@ bool append_usage_log(db::Connection& connection, const QString& operatorName, c
 {
     // The id is taken inside the one insert. Two desktops logging at once can
     // still both see the same highest id on a server; the second then fails on
-    // the key and takes the next id, a few times at most. A full log makes the
+    // the key and takes the next id, within a bound. A full log makes the
     // insert add nothing, silently.
-    constexpr int kAttempts = 8;
+    constexpr int kAttempts = 20;
     const db::Engine& engine = connection.engine();
     const QString sql = QStringLiteral("insert into sjlog (id, czy, title, rq) "
                                        "select coalesce(max(id), 0) + 1, :czy, :title, %1 from sjlog "
@@ -89,6 +91,9 @@ bool append_usage_log(db::Connection& connection, const QString& operatorName, c
                 connection.exec(engine.rollbackToSavepointSql(savepoint));
             if (attempt == kAttempts || !engine.isUniqueViolation(e))
                 throw;
+            // A moment's wait of varying length, so two desktops that met do
+            // not meet again at once.
+            QThread::msleep(1 + QRandomGenerator::global()->bounded(2 * attempt));
         }
     }
 }
