@@ -41,16 +41,22 @@ pg_start() {
   PG_PORT=$(pg_free_port) || { echo "pg_start: no free loop-back port" >&2; return 1; }
   PG_USER=kestrel_test
   PG_PASSWORD=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
-  printf '%s\n' "$PG_PASSWORD" > "$PG_ROOT/pwfile"
+  (umask 077 && printf '%s\n' "$PG_PASSWORD" > "$PG_ROOT/pwfile")
   mkdir -p "$PG_ROOT/data" "$PG_ROOT/run"
   if [ "$(id -u)" -eq 0 ]; then chown -R "$PG_OWNER" "$PG_ROOT"; fi
   # The test user logs in with a password over the loop-back port; the socket
   # also takes the peer login of the operating-system user running the tests.
-  pg_as_owner "$bin/initdb" -D "$PG_ROOT/data" -U "$PG_USER" --pwfile="$PG_ROOT/pwfile" \
-    --auth-host=scram-sha-256 --auth-local=peer -E UTF8 --locale=C.UTF-8 >"$PG_ROOT/initdb.log" 2>&1 \
-    || pg_as_owner "$bin/initdb" -D "$PG_ROOT/data" -U "$PG_USER" --pwfile="$PG_ROOT/pwfile" \
-         --auth-host=scram-sha-256 --auth-local=peer -E UTF8 --locale=C >>"$PG_ROOT/initdb.log" 2>&1 \
-    || { cat "$PG_ROOT/initdb.log" >&2; return 1; }
+  local locale ok=
+  for locale in C.UTF-8 C; do
+    if pg_as_owner "$bin/initdb" -D "$PG_ROOT/data" -U "$PG_USER" --pwfile="$PG_ROOT/pwfile" \
+         --auth-host=scram-sha-256 --auth-local=peer -E UTF8 --locale="$locale" >>"$PG_ROOT/initdb.log" 2>&1; then
+      ok=1; break
+    fi
+    # A failed attempt leaves files behind that the next one would refuse.
+    find "$PG_ROOT/data" -mindepth 1 -delete
+  done
+  [ -n "$ok" ] || { cat "$PG_ROOT/initdb.log" >&2; return 1; }
+  rm -f "$PG_ROOT/pwfile"
   # Peer logins map the operating-system user running the tests to a role of its name.
   local me
   me=$(id -un)

@@ -56,6 +56,7 @@ private slots:
     {
         LoginFixture fx;
         fx.master().close();
+        fx.pointIniAtTheTestServer();
         registerLoginWindows();
         dialogs::ScriptedResponder answers;
         answers.answerExec([](QDialog* d) {
