@@ -3,8 +3,12 @@
 #include "connection.h"
 #include "dialect.h"
 #include "schema.h"
+#include "setfile.h"
+
+#include <stdexcept>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace accountsets {
@@ -18,11 +22,34 @@ const schema::TableDef& registerTable() {
 }
 
 // The schema's DDL for the engine behind a connection.
-QStringList createSql(db::Connection& connection, const schema::TableDef& table) {
-    if (connection.engine().provider() == QLatin1String("sqlite"))
-        return schema::createTableSql(table, schema::SqliteDialect());
-    throw db::Error(
-        QStringLiteral("no table definitions for provider %1").arg(connection.engine().provider()));
+QStringList createSql(db::Connection& connection, const schema::TableDef& table)
+{
+    try {
+        return schema::createTableSql(table, schema::dialectFor(connection.database()));
+    } catch (const std::invalid_argument& e) {
+        throw db::Error(QString::fromStdString(e.what()));
+    }
+}
+
+// A database of this name that no register row names: left over from an
+// earlier attempt when it is empty, unusable or holds a set's tables; any
+// other database of the server is not ours to replace.
+void removeStale(db::Connection& master, const QString& code)
+{
+    const db::Engine& engine = master.engine();
+    if (!engine.databaseExists(master, code))
+        return;
+    bool ours = true;
+    try {
+        db::Connection old(master.parsed().withCatalog(code));
+        old.setConnectTimeout(master.connectTimeout());
+        old.open();
+        ours = old.database().tables().isEmpty() || engine.tableExists(old, QStringLiteral("ztxx"));
+    } catch (const db::Error&) {
+    }
+    if (!ours)
+        throw db::Error(QStringLiteral("a database %1 that is not an account set is in the way").arg(code));
+    engine.dropDatabase(master, code);
 }
 
 } // namespace
@@ -52,8 +79,7 @@ bool firstRunSetup(db::Connection& master, const QString& exeDir) {
     try {
         for (const QString& sql : createSql(master, registerTable()))
             master.exec(sql);
-        master.engine().restoreDatabase(master, QLatin1String(kSampleCode),
-                                        preparedSet(exeDir, QLatin1String(kSampleCode)));
+        restoreSet(master, QLatin1String(kSampleCode), preparedSet(exeDir, QLatin1String(kSampleCode)));
     } catch (const db::Error&) {
         return false;
     }
@@ -79,8 +105,42 @@ void registerSet(db::Connection& master, const QString& code, const QString& nam
                 {nextId(master), code, name});
 }
 
-void restoreTemplate(db::Connection& master, const QString& code, const QString& exeDir) {
-    master.engine().restoreDatabase(master, code, preparedSet(exeDir, QStringLiteral("template")));
+void restoreSet(db::Connection& master, const QString& code, const QString& file)
+{
+    // The file is checked before anything of the server is touched.
+    {
+        schema::SqliteFile container(file, true);
+        if (!QFileInfo::exists(file) || !container.db().isOpen() || !schema::readBackupMarker(container.db()))
+            throw db::Error(QStringLiteral("not a prepared set: %1").arg(file));
+    }
+    const db::Engine& engine = master.engine();
+    removeStale(master, code);
+    engine.createDatabase(master, code);
+    QString error;
+    bool ok = false;
+    {
+        db::Connection set(master.parsed().withCatalog(code));
+        set.setConnectTimeout(master.connectTimeout());
+        try {
+            set.open();
+            ok = schema::restoreBackupFile(file, set.database(), &error);
+        } catch (const db::Error& e) {
+            error = e.message();
+        }
+    }
+    if (!ok) {
+        // Nothing half-made stays behind under the set's name.
+        try {
+            engine.dropDatabase(master, code);
+        } catch (const db::Error&) {
+        }
+        throw db::Error(QStringLiteral("cannot make set %1: %2").arg(code, error));
+    }
+}
+
+void restoreTemplate(db::Connection& master, const QString& code, const QString& exeDir)
+{
+    restoreSet(master, code, preparedSet(exeDir, QStringLiteral("template")));
 }
 
 void writeOpening(db::Connection& set, const Opening& o) {

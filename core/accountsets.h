@@ -41,6 +41,12 @@ bool codeInUse(db::Connection& master, const QString& code);
 int nextId(db::Connection& master);
 void registerSet(db::Connection& master, const QString& code, const QString& name);
 
+// Makes the set `code` from a container file (a prepared set or a backup) on
+// the engine behind `master`: an empty database of that name, filled with the
+// container's tables. A left-over database of that name is replaced; on
+// failure none is left. Throws db::Error.
+void restoreSet(db::Connection& master, const QString& code, const QString& file);
+
 // Replaces (or makes) the set `code` from the prepared template. Throws db::Error.
 void restoreTemplate(db::Connection& master, const QString& code, const QString& exeDir);
 

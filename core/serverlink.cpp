@@ -62,7 +62,14 @@ QString readProvider(const QString& path) {
     return ini.value(key("Provider"), QString::fromLatin1(kDefaultProvider)).toString();
 }
 
-void writeIni(const QString& path, const Entries& entries, const secret::Protector& protector) {
+QString readRegister(const QString& path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    return ini.value(key("Register")).toString().trimmed();
+}
+
+void writeIni(const QString& path, const Entries& entries, const secret::Protector& protector)
+{
     // Protected first: when that fails nothing is written.
     const QString mm = protector.protect(entries.password);
     QSettings ini(path, QSettings::IniFormat);
@@ -100,8 +107,9 @@ QString dataFolder(const QString& exeDir) {
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
-std::optional<QString> baseConnectionString(const QString& provider, const Entries& e,
-                                            const QString& dataFolder) {
+std::optional<QString> baseConnectionString(const QString& provider, const Entries& e, const QString& dataFolder,
+                                            const QString& registerName)
+{
     QString s = QStringLiteral("Provider=") + provider;
     if (e.windowsAuth) {
         s += QStringLiteral(";Persist Security Info=False;User ID=sa;Integrated Security=SSPI");
@@ -118,9 +126,11 @@ std::optional<QString> baseConnectionString(const QString& provider, const Entri
             return std::nullopt;
         s += QStringLiteral(";Data Source=") + dataFolder;
     } else {
-        if (e.server.contains(QLatin1Char(';')))
+        if (e.server.contains(QLatin1Char(';')) || registerName.contains(QLatin1Char(';')))
             return std::nullopt;
         s += QStringLiteral(";Data Source=") + e.server;
+        if (!registerName.isEmpty())
+            s += QStringLiteral(";Register=") + registerName;
     }
     return s + QStringLiteral(";Initial Catalog=");
 }

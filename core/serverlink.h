@@ -34,6 +34,9 @@ QString iniPath();
 Entries readIni(const QString& path, const secret::Protector& protector, bool* passwordWasPlain = nullptr);
 // "Provider" (never written by the program).
 QString readProvider(const QString& path);
+// "Register": on a server engine, the database that holds the register of
+// the sets (the engine's default when empty); never written by the program.
+QString readRegister(const QString& path);
 // Writes "name", "user", "mm" (protected) and "fs" ("1"/"0").
 void writeIni(const QString& path, const Entries& entries, const secret::Protector& protector);
 
@@ -51,7 +54,8 @@ QString dataFolder(const QString& exeDir);
 // the entries cannot reach a server: on the embedded engine a server other
 // than this computer; on any engine a login name or password holding ";",
 // which would split the string and could change where it connects.
+// On a server engine a non-empty `registerName` names the register database.
 std::optional<QString> baseConnectionString(const QString& provider, const Entries& entries,
-                                            const QString& dataFolder);
+                                            const QString& dataFolder, const QString& registerName = {});
 
 } // namespace serverlink

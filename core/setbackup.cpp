@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 
 #include <filesystem>
-#include <memory>
+#include <stdexcept>
 #include <system_error>
 
 #ifndef KESTREL_VERSION
@@ -24,14 +24,6 @@ namespace {
 void fail(QString* error, const QString& text) {
     if (error)
         *error = text;
-}
-
-// The DDL dialect for the engine the set lives on; null for an engine whose
-// dialect is not built yet.
-std::unique_ptr<schema::Dialect> dialectOf(const db::Connection& set) {
-    if (set.parsed().provider().compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0)
-        return std::make_unique<schema::SqliteDialect>();
-    return nullptr;
 }
 
 } // namespace
@@ -104,14 +96,14 @@ bool restore(db::Connection& set, const QString& path, QString* error) {
         fail(error, QStringLiteral("no set is open"));
         return false;
     }
-    const auto dialect = dialectOf(set);
-    if (!dialect) {
-        fail(error, QStringLiteral("restore is not available for this engine"));
-        return false;
-    }
     if (!checkFile(path, error))
         return false;
-    return schema::restoreBackupFile(path, set.database(), *dialect, error);
+    try {
+        return schema::restoreBackupFile(path, set.database(), error);
+    } catch (const std::invalid_argument& e) {
+        fail(error, QString::fromStdString(e.what()));
+        return false;
+    }
 }
 
 } // namespace setbackup

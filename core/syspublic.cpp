@@ -1,9 +1,12 @@
 // The rule half of the public routines: no window needed.
 #include "syspublic.h"
 
+#include "connection.h"
 #include "dm1pas.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
+#include <QThread>
 
 namespace {
 SysPublic g_sys;
@@ -58,21 +61,46 @@ bool is_detail_department(const QString& code)
     return !hasChildren;
 }
 
+bool append_usage_log(db::Connection& connection, const QString& operatorName, const QString& text,
+                      const QDateTime& at)
+{
+    // The id is taken inside the one insert. Two desktops logging at once can
+    // still both see the same highest id on a server; the second then fails on
+    // the key and takes the next id, within a bound. A full log makes the
+    // insert add nothing, silently.
+    constexpr int kAttempts = 20;
+    const db::Engine& engine = connection.engine();
+    const QString sql = QStringLiteral("insert into sjlog (id, czy, title, rq) "
+                                       "select coalesce(max(id), 0) + 1, :czy, :title, %1 from sjlog "
+                                       "having coalesce(max(id), 0) < :limit")
+                            .arg(engine.textToDate(QStringLiteral(":rq")));
+    const QVariantList values{operatorName, text, at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), kUsageLogLimit};
+    // Inside a caller's transaction a failed statement must not spoil the rest.
+    const bool nested = connection.inTransaction();
+    const QString savepoint = QStringLiteral("usage_log");
+    for (int attempt = 1;; ++attempt) {
+        if (nested)
+            connection.exec(engine.savepointSql(savepoint));
+        try {
+            const int added = connection.exec(sql, values);
+            if (nested)
+                connection.exec(engine.releaseSavepointSql(savepoint));
+            return added > 0;
+        } catch (const db::Error& e) {
+            if (nested)
+                connection.exec(engine.rollbackToSavepointSql(savepoint));
+            if (attempt == kAttempts || !engine.isUniqueViolation(e))
+                throw;
+            // A moment's wait of varying length, so two desktops that met do
+            // not meet again at once.
+            QThread::msleep(1 + QRandomGenerator::global()->bounded(2 * attempt));
+        }
+    }
+}
+
 void write_usage_log(const QString& text)
 {
-    // The id is taken inside the one insert, so two desktops logging at once
-    // cannot both read the same highest id; a full log makes the insert add
-    // nothing, silently.
     QDateTime now = QDateTime::currentDateTime();
     now.setTime(QTime(now.time().hour(), now.time().minute()));
-    db::Query* q = dm1->ADOQuerylog;
-    q->close();
-    q->setSql(QStringLiteral("insert into sjlog (id, czy, title, rq) "
-                             "select coalesce(max(id), 0) + 1, :czy, :title, :rq from sjlog "
-                             "having coalesce(max(id), 0) < :limit"));
-    q->setParam(QStringLiteral("czy"), sys().operator_name);
-    q->setParam(QStringLiteral("title"), text);
-    q->setParam(QStringLiteral("rq"), now);
-    q->setParam(QStringLiteral("limit"), kUsageLogLimit);
-    q->exec();
+    append_usage_log(dm1->ADOConnection1, sys().operator_name, text, now);
 }

@@ -4,12 +4,17 @@
 // and the print request; and the small public routines every window uses.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 
 class QObject;
+
+namespace db {
+class Connection;
+}
 
 struct SysPublic {
     // Login state.
@@ -77,6 +82,9 @@ bool is_detail_department(const QString& code);
 
 // Appends one row to the usage log; silent once the log holds 20000 rows.
 void write_usage_log(const QString& text);
+// The same on any connection to a set; true when a row was added.
+bool append_usage_log(db::Connection& connection, const QString& operatorName, const QString& text,
+                      const QDateTime& at);
 
 // Writes the main window's caption and the first three status-bar panels.
 void refresh_status_bar();

@@ -37,11 +37,41 @@ with_display() {
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then "$@"; else xvfb-run -a "$@"; fi
 }
 
+# Every database test runs on SQLite and, as NAME_pg, on a PostgreSQL
+# cluster of this run's own (scripts/test_pg.sh), removed at the end.
+run_tests() {
+  # shellcheck source=test_pg.sh
+  source "$here/scripts/test_pg.sh"
+  trap pg_stop EXIT
+  if ! pg_start; then
+    echo "*** PostgreSQL test cluster did not start: the *_pg tests will say so" >&2
+    unset KESTREL_TEST_PG
+  fi
+  local rc=0 junit="$build/ctest-results.xml"
+  (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --output-junit "$junit" ${KESTREL_CTEST_ARGS:-}) || rc=$?
+  # What actually ran on each engine (skipped tests do not count).
+  local all ran pg=0 lite=0 name
+  all=$(grep -o '<testcase name="[^"]*"' "$junit" 2>/dev/null | sed 's/<testcase name="\([^"]*\)"/\1/' || true)
+  ran=$(grep -oE '<testcase name="[^"]*"[^>]*status="(run|fail)"' "$junit" 2>/dev/null \
+        | sed 's/<testcase name="\([^"]*\)".*/\1/' || true)
+  for name in $ran; do
+    case "$name" in
+      *_pg) pg=$((pg + 1)) ;;
+      *) if grep -qx "${name}_pg" <<<"$all"; then lite=$((lite + 1)); fi ;;
+    esac
+  done
+  local skipped
+  skipped=$(grep -c '<testcase name="[^"]*_pg"[^>]*status="notrun"' "$junit" 2>/dev/null || true)
+  echo "Database tests run: ${lite} on SQLite, ${pg} on PostgreSQL (ctest -L sqlite / -L postgresql)"
+  [ "${skipped:-0}" -gt 0 ] && echo "*** ${skipped} PostgreSQL test(s) were skipped: no server" >&2
+  return $rc
+}
+
 install_packages
 build_all
 case "$what" in
   build) ;;
   run)   with_display "$build/bin/kestrel" ;;
-  test)  cd "$build" && ctest --output-on-failure --parallel "$(nproc)" ${KESTREL_CTEST_ARGS:-} ;;
+  test)  run_tests ;;
   *)     echo "usage: $0 run|test|build" >&2; exit 2 ;;
 esac

@@ -4,11 +4,14 @@
 #include "schema.h"
 
 #include <QAtomicInt>
+#include <QDate>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <stdexcept>
 
 namespace schema {
 
@@ -81,6 +84,22 @@ bool writeMarker(const QSqlDatabase& db, const QString& setCode, const QString& 
     return false;
 }
 
+// A value as it travels between engines: dates and times as the canonical
+// text that SQLite keeps and every server reads in a date column; an engine's
+// native date never meets a time zone on the way.
+QVariant portable(const QVariant& value, Kind kind)
+{
+    if (value.isNull())
+        return value;
+    if (kind == Kind::DateTime && value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QLatin1String(kSqliteDateTimeFormat));
+    if (kind == Kind::Date && value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QLatin1String(kSqliteDateFormat));
+    if (kind == Kind::Date && value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date().toString(QLatin1String(kSqliteDateFormat));
+    return value;
+}
+
 bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlDatabase& target,
                const Dialect& targetDialect, bool targetHasTable, QString* error)
 {
@@ -99,11 +118,13 @@ bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlData
     const QSqlRecord present = source.record(table.name);
     const QSqlDriver* driver = source.driver();
     QStringList from, to, marks;
+    QList<Kind> kinds;
     for (const ColumnDef& c : table.columns)
         if (present.contains(c.name)) {
             from << driver->escapeIdentifier(c.name, QSqlDriver::FieldName);
             to << targetDialect.quote(c.name);
             marks << QStringLiteral("?");
+            kinds << c.kind;
         }
     if (from.isEmpty())
         return true;
@@ -124,12 +145,15 @@ bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlData
     }
     while (in.next()) {
         for (int i = 0; i < from.size(); ++i)
-            out.bindValue(i, in.value(i));
+            out.bindValue(i, portable(in.value(i), kinds[i]));
         if (!out.exec()) {
             fail(error, out.lastError().text() + QLatin1String("\nin: ") + insert);
             return false;
         }
     }
+    for (const QString& sql : targetDialect.afterRowsCopied(table))
+        if (!exec(out, sql, error))
+            return false;
     return true;
 }
 
@@ -189,6 +213,18 @@ QAtomicInt& SqliteFile::connectionCounter()
     return n;
 }
 
+const Dialect& dialectFor(const QSqlDatabase& database)
+{
+    static const SqliteDialect sqlite;
+    static const PostgresDialect postgres;
+    const QString driver = database.driverName();
+    if (driver == QLatin1String("QSQLITE"))
+        return sqlite;
+    if (driver == QLatin1String("QPSQL"))
+        return postgres;
+    throw std::invalid_argument("no table definitions for the database driver " + driver.toStdString());
+}
+
 bool writeSetFile(const QString& path, const QString& setCode, const QString& programVersion,
                   const QStringList& seedScripts, const QDateTime& writtenAt, QString* error)
 {
@@ -231,6 +267,11 @@ bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, const
     return inTransaction(target, error, [&] { return copyTables(source, target, targetDialect, error); });
 }
 
+bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, QString* error)
+{
+    return copySetTables(source, target, dialectFor(target), error);
+}
+
 bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString& setCode,
                      const QString& programVersion, const QDateTime& writtenAt, QString* error)
 {
@@ -259,6 +300,15 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
         return false;
     }
     return copySetTables(file.db(), target, targetDialect, error);
+}
+
+} // namespace schema
+
+namespace schema {
+
+bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error)
+{
+    return restoreBackupFile(path, target, dialectFor(target), error);
 }
 
 } // namespace schema

@@ -47,6 +47,11 @@ private:
     QString m_name;
 };
 
+// The DDL dialect of the engine behind an open database: the one place that
+// maps an engine to its dialect. Throws std::invalid_argument for an engine
+// without one.
+const Dialect& dialectFor(const QSqlDatabase& database);
+
 // Writes a new container at `path` (an existing file there is replaced): the
 // set tables, then each seed script's statements in order, then the marker.
 // Everything runs in one transaction; on failure no file is left behind and
@@ -60,12 +65,16 @@ std::optional<BackupMarker> readBackupMarker(const QSqlDatabase& db);
 
 // Copies every set table of the schema from `source` into `target` in one
 // transaction on `target`: a table `target` lacks is created in
-// `targetDialect`, one it has is emptied first. Only the schema's columns are
+// `targetDialect`, one it has is emptied first. Dates travel as their
+// canonical text, so a set moves between engines unchanged, and identities
+// continue after the highest id copied. Only the schema's columns are
 // copied, as far as the source has them (the others take their defaults), so
 // what the tables hold never depends on names read from the source. On
 // failure `target` is left as it was.
 bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, const Dialect& targetDialect,
                    QString* error);
+// The same in the dialect of the target's engine.
+bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, QString* error);
 
 // Writes the open set `set` into a new container at `path` (replacing a file
 // there); on failure no file is left behind.
@@ -77,5 +86,7 @@ bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString
 // version; on any failure `target` is left as it was.
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
                        QString* error);
+// The same in the dialect of the target's engine.
+bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error);
 
 } // namespace schema

@@ -1,6 +1,8 @@
 #include "engine.h"
 
 #include "connection.h"
+#include "error.h"
+#include "postgres_engine.h"
 #include "sqlite_engine.h"
 
 #include <QHash>
@@ -39,6 +41,31 @@ QString Engine::createTableSql(const TableDef& table) const
     }
     return QStringLiteral("CREATE TABLE ") + quoteIdentifier(table.name) + QStringLiteral(" (")
         + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString Engine::quoteIdentifier(const QString& name) const
+{
+    QString n = name;
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QVariant Engine::toEngine(const QVariant& value) const
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.isNull() ? QVariant() : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+    case QMetaType::QDateTime: {
+        if (value.isNull())
+            return QVariant();
+        const QDateTime dt = value.toDateTime();
+        return QVariant(dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                     : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? 1 : 0);
+    default:
+        return value;
+    }
 }
 
 QString Engine::likeClause(const QString& expression, const QString& placeholder) const
@@ -93,6 +120,23 @@ QDateTime Engine::parseDateTime(const QVariant& value)
     return QDateTime::fromString(text, Qt::ISODate);
 }
 
+QVariant Engine::constantDefault(QString text)
+{
+    text = text.trimmed();
+    while (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')))
+        text = text.mid(1, text.size() - 2).trimmed();
+    if (text.isEmpty())
+        return QVariant();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    bool ok = false;
+    const qlonglong i = text.toLongLong(&ok);
+    if (ok)
+        return QVariant(i);
+    const double d = text.toDouble(&ok);
+    return ok ? QVariant(d) : QVariant();
+}
+
 QStringList Engine::primaryKey(Connection& connection, const QString& table) const
 {
     QStringList keys;
@@ -107,7 +151,11 @@ namespace {
 struct Registry {
     QMutex mutex;
     QHash<QString, std::shared_ptr<const Engine>> engines;
-    Registry() { engines.insert(QStringLiteral("sqlite"), std::make_shared<SqliteEngine>()); }
+    Registry()
+    {
+        engines.insert(QStringLiteral("sqlite"), std::make_shared<SqliteEngine>());
+        engines.insert(QStringLiteral("postgresql"), std::make_shared<PostgresEngine>());
+    }
 };
 
 Registry& registry()

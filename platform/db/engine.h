@@ -21,6 +21,7 @@ namespace db {
 
 class Connection;
 class ConnectionString;
+class Error;
 
 // Portable column types for building tables (schema, register, tests).
 enum class ColumnType {
@@ -86,7 +87,8 @@ public:
     virtual void afterOpen(Connection& connection) const = 0;
 
     // --- SQL text --------------------------------------------------------
-    virtual QString quoteIdentifier(const QString& name) const = 0;
+    // "name" with inner quotes doubled: the standard form both engines read.
+    virtual QString quoteIdentifier(const QString& name) const;
     // Column type text for CREATE TABLE.
     virtual QString typeName(const ColumnDef& column) const = 0;
     // Whole "CREATE TABLE" statement for a definition.
@@ -114,10 +116,15 @@ public:
 
     // --- values ----------------------------------------------------------
     // What to bind for a value (Money/Rate already turned into integers):
-    // dates become canonical text on engines that keep dates as text.
-    virtual QVariant toEngine(const QVariant& value) const = 0;
+    // dates as canonical text "yyyy-MM-dd HH:mm:ss[.zzz]" (SQLite keeps dates
+    // so, and a server reads the text in the column's type without meeting a
+    // time zone on the way), flags as integers.
+    virtual QVariant toEngine(const QVariant& value) const;
     // Reads a date-time value the engine handed back (text or native).
     static QDateTime parseDateTime(const QVariant& value);
+    // True when the statement failed on a unique key (a second desktop took
+    // the same id first), so the caller may take a new id and try again.
+    virtual bool isUniqueViolation(const Error& error) const = 0;
 
     // --- catalogue -------------------------------------------------------
     virtual bool tableExists(Connection& connection, const QString& table) const = 0;
@@ -149,6 +156,11 @@ public:
     // is always there. Null when unknown.
     static const Engine* forProvider(const QString& provider);
     static void registerEngine(std::shared_ptr<const Engine> engine);
+
+protected:
+    // The default of a column when it is a plain constant (0, -1.5, 'text'),
+    // as the catalogue spells it; expressions (CURRENT_TIMESTAMP ...) give null.
+    static QVariant constantDefault(QString text);
 };
 
 } // namespace db

@@ -33,25 +33,6 @@ void refuseOwnDatabase(Connection& connection, const QString& name, const char* 
                         .arg(QLatin1String(what), name));
 }
 
-// The default of a column when it is a plain constant: 0, -1.5, 'text'.
-// Expressions (CURRENT_TIMESTAMP ...) are left to the engine.
-QVariant constantDefault(QString text)
-{
-    text = text.trimmed();
-    while (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')))
-        text = text.mid(1, text.size() - 2).trimmed();
-    if (text.isEmpty())
-        return QVariant();
-    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
-        return text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-    bool ok = false;
-    const qlonglong i = text.toLongLong(&ok);
-    if (ok)
-        return QVariant(i);
-    const double d = text.toDouble(&ok);
-    return ok ? QVariant(d) : QVariant();
-}
-
 } // namespace
 
 QString SqliteEngine::databaseFile(const QString& dataFolder, const QString& name)
@@ -92,12 +73,6 @@ void SqliteEngine::afterOpen(Connection& connection) const
     connection.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
 }
 
-QString SqliteEngine::quoteIdentifier(const QString& name) const
-{
-    QString n = name;
-    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QString SqliteEngine::typeName(const ColumnDef& column) const
 {
     switch (column.type) {
@@ -125,6 +100,14 @@ QString SqliteEngine::typeName(const ColumnDef& column) const
     return QStringLiteral("TEXT");
 }
 
+bool SqliteEngine::isUniqueViolation(const Error& error) const
+{
+    // The extended codes of a primary-key and a unique-index violation, and
+    // the plain constraint code of drivers that report only that.
+    const QString code = error.nativeCode();
+    return code == QLatin1String("1555") || code == QLatin1String("2067") || code == QLatin1String("19");
+}
+
 QString SqliteEngine::nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const
 {
     return quotedColumn + QStringLiteral(" IS ") + placeholder;
@@ -144,27 +127,6 @@ QString SqliteEngine::textToInteger(const QString& expression) const
 QString SqliteEngine::textLength(const QString& expression) const
 {
     return QStringLiteral("length(") + expression + QLatin1Char(')');
-}
-
-QVariant SqliteEngine::toEngine(const QVariant& value) const
-{
-    // Dates are text here; one canonical form keeps them comparable and
-    // sortable as text, and matches datetime().
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.isNull() ? QVariant() : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-    case QMetaType::QDateTime: {
-        if (value.isNull())
-            return QVariant();
-        const QDateTime dt = value.toDateTime();
-        return QVariant(dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                                     : QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    }
-    case QMetaType::Bool:
-        return QVariant(value.toBool() ? 1 : 0);
-    default:
-        return value;
-    }
 }
 
 bool SqliteEngine::tableExists(Connection& connection, const QString& table) const
@@ -227,6 +189,10 @@ bool SqliteEngine::databaseExists(Connection& connection, const QString& name) c
 
 void SqliteEngine::createDatabase(Connection& connection, const QString& name) const
 {
+    // The register is made by its first connection; "MASTER" would be the
+    // same file where file names ignore case.
+    if (isRegister(name))
+        throw Error(QStringLiteral("the register database cannot be created again"));
     const QString file = databaseFile(connection.parsed().dataSource(), name);
     QFile f(file);
     // An empty file is an empty SQLite database.

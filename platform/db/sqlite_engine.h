@@ -14,14 +14,13 @@ public:
                    int commandTimeoutSeconds) const override;
     void afterOpen(Connection& connection) const override;
 
-    QString quoteIdentifier(const QString& name) const override;
     QString typeName(const ColumnDef& column) const override;
     QString beginTransactionSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QString textToDate(const QString& expression, DateStyle style) const override;
     QString textToInteger(const QString& expression) const override;
     QString textLength(const QString& expression) const override;
-    QVariant toEngine(const QVariant& value) const override;
+    bool isUniqueViolation(const Error& error) const override;
 
     bool tableExists(Connection& connection, const QString& table) const override;
     QList<ColumnInfo> columns(Connection& connection, const QString& table) const override;

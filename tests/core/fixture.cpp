@@ -1,13 +1,14 @@
 #include "fixture.h"
 
 #include "engine.h"
+#include "testengine.h"
 
 #include <QApplication>
 #include <QWidget>
 
 SetFixture::SetFixture(const QStringList& ddl) : m_dm(std::make_unique<Tdm1>())
 {
-    const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(m_dir.path());
+    const QString base = testengine::freshServer(m_dir.path());
     m_dm->ADOConnection2.setConnectionString(base + QStringLiteral("master"));
     m_dm->ADOConnection2.open();
     m_dm->ADOConnection2.engine().createDatabase(m_dm->ADOConnection2, QStringLiteral("test"));
@@ -24,14 +25,14 @@ int SetFixture::count(const QString& sql) { return m_dm->ADOConnection1.scalar(s
 QStringList coreTablesDdl()
 {
     return {
-        QStringLiteral("create table sjlog (id int not null primary key, czy varchar(20), title varchar(50), rq timestamp)"),
-        QStringLiteral("create table bmbm (id int, parent int, bmbm varchar(12) not null primary key, bmmc varchar(40))"),
+        testengine::ddl(QStringLiteral("create table sjlog (id int not null primary key, czy varchar(20), title varchar(50), rq timestamp)")),
+        testengine::ddl(QStringLiteral("create table bmbm (id int, parent int, bmbm varchar(12) not null primary key, bmmc varchar(40))")),
     };
 }
 
 QStringList reportDdl()
 {
-    return {QStringLiteral("create table report (form varchar(50) not null, id int, reportname varchar(50), report blob)")};
+    return {testengine::ddl(QStringLiteral("create table report (form varchar(50) not null, id int, reportname varchar(50), report blob)"))};
 }
 
 int windowsNamed(const QString& name)

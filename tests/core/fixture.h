@@ -3,6 +3,7 @@
 // folder, for tests of the core routines.
 
 #include "dm1pas.h"
+#include "testengine.h"
 
 #include <QTemporaryDir>
 #include <QStringList>

@@ -14,7 +14,7 @@ LoginFixture::LoginFixture() {
     qputenv("KESTREL_INI_FILE", iniFile().toUtf8());
     qputenv("KESTREL_SECRET_DIR", m_dir.filePath("secret").toUtf8());
     sys().exe_dir = QStringLiteral(KESTREL_BIN_DIR);
-    sys().base_conn_str = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(dataDir());
+    sys().base_conn_str = testengine::freshServer(dataDir());
     m_dm = std::make_unique<Tdm1>();
     master().setConnectionString(sys().base_conn_str + QStringLiteral("master"));
     master().open();
@@ -26,5 +26,5 @@ LoginFixture::~LoginFixture() {
 }
 
 bool LoginFixture::setExists(const QString& code) const {
-    return QFileInfo::exists(QDir(dataDir()).filePath(code + ".db"));
+    return testengine::databaseExists(sys().base_conn_str, code);
 }

@@ -4,7 +4,10 @@
 // prepared sets the build wrote, and a data module connected to `master`.
 
 #include "dm1pas.h"
+#include "syspublic.h"
+#include "testengine.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -13,6 +16,27 @@ class LoginFixture {
 public:
     LoginFixture();
     ~LoginFixture();
+
+    // On the PostgreSQL run, the INI file names the test server, so that the
+    // connection dialog itself builds a server string: the register of this
+    // fixture's own, the login of the test server (its password written in
+    // clear, as by hand).
+    void pointIniAtTheTestServer()
+    {
+        if (!testengine::onPostgres())
+            return;
+        const db::ConnectionString test(sys().base_conn_str);
+        QSettings ini(iniFile(), QSettings::IniFormat);
+        ini.setValue("servers/Provider", "postgresql");
+        ini.setValue("servers/name", test.dataSource());
+        ini.setValue("servers/fs", "0");
+        ini.setValue("servers/user", test.value("User ID"));
+        ini.setValue("servers/mm", test.value("Password"));
+        ini.setValue("servers/Register", test.value("Database Prefix") + "kestrel_master");
+        ini.sync();
+        // The sets the dialog's string makes carry no prefix; this test is
+        // the only one of its run that makes them.
+    }
 
     QString dataDir() const { return m_dir.filePath("data"); }
     QString iniFile() const { return m_dir.filePath("kestrel.ini"); }

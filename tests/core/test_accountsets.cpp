@@ -7,6 +7,7 @@
 #include "loginfixture.h"
 #include "password.h"
 #include "query.h"
+#include "postgres_engine.h"
 #include "sqlite_engine.h"
 #include "syspublic.h"
 
@@ -56,8 +57,9 @@ void answerConfirmation(dialogs::ScriptedResponder& answers, const QString& type
     });
 }
 
-// The embedded engine with a drop that always fails.
-class FailingDrop : public db::SqliteEngine {
+// The engine under test with a drop that always fails.
+template <typename Base>
+class FailingDrop : public Base {
 public:
     QString provider() const override { return "faildrop"; }
     void dropDatabase(db::Connection&, const QString&) const override { throw db::Error("drop refused"); }
@@ -251,7 +253,57 @@ private slots:
         QVERIFY(fx.setExists("A_345678901234567890"));
     }
 
-    void leavingTheCodeBoxRefusesADigitFirst() {
+    // Codes a server would fold to lower case or read as a keyword when
+    // unquoted: each makes, opens and drops its own database.
+    void codesAServerWouldMisreadWork_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("reserved word") << "USER";
+        QTest::newRow("another keyword") << "SELECT";
+        QTest::newRow("digits and underscores") << "A1_2B_3";
+        QTest::newRow("underscore first") << "_9X";
+    }
+    void codesAServerWouldMisreadWork()
+    {
+        QFETCH(QString, code);
+        LoginFixture fx;
+        dialogs::ScriptedResponder answers;
+        Tlogin1 chooser;
+        {
+            Tlogin3 n;
+            n.Edit1->setText(code.toLower());
+            n.Edit2->setText("甲");
+            n.BitBtn1Click();
+        }
+        QCOMPARE(answers.messageTexts(), QStringList({"成功完成！   "}));
+        QVERIFY(fx.setExists(code));
+        QVERIFY(!fx.setExists(code.toLower()));
+        {
+            db::Connection set(sys().base_conn_str + code);
+            set.open();
+            QCOMPARE(set.scalar("select count(*) from ztxx").toInt(), 1);
+            // The copied chart keeps its ids, and the next account added
+            // follows the highest of them.
+            const int top = set.scalar("select max(id) from iteminfo").toInt();
+            QVERIFY(top > 0);
+            db::Query q(&set);
+            q.setLockType(db::LockType::BatchOptimistic);
+            q.setSql("select * from iteminfo where 1=2");
+            q.open();
+            q.append();
+            q.setValue("itembm", "9999");
+            q.setValue("itemmc", "新科目");
+            q.applyUpdates();
+            QCOMPARE(q.asInt("id"), top + 1);
+        }
+        dm1->ADOConnection1.close();
+        accountsets::dropSet(fx.master(), code);
+        QVERIFY(!fx.setExists(code));
+        QCOMPARE(registerRows(fx.master()), QStringList({"1 test 实验帐套"}));
+    }
+
+    void leavingTheCodeBoxRefusesADigitFirst()
+    {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         Tlogin3 n;
@@ -311,12 +363,16 @@ private slots:
         QCOMPARE(sys().dialog_result, QString("0"));
     }
 
-    void failedDropKeepsTheRegisterRow() {
-        db::Engine::registerEngine(std::make_shared<FailingDrop>());
+    void failedDropKeepsTheRegisterRow()
+    {
+        if (testengine::onPostgres())
+            db::Engine::registerEngine(std::make_shared<FailingDrop<db::PostgresEngine>>());
+        else
+            db::Engine::registerEngine(std::make_shared<FailingDrop<db::SqliteEngine>>());
         LoginFixture fx;
         { Tlogin1 first; }
         addSetB2(fx);
-        sys().base_conn_str.replace("Provider=sqlite", "Provider=faildrop");
+        sys().base_conn_str.replace("Provider=" + testengine::engineName(), "Provider=faildrop");
         fx.master().close();
         fx.master().setConnectionString(sys().base_conn_str + "master");
         fx.master().open();

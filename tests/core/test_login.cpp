@@ -76,7 +76,37 @@ private slots:
         QVERIFY(again.RadioButton2->isChecked());
     }
 
-    void handWrittenClearPasswordWorksOnceThenIsProtected() {
+    // "Provider" chooses the engine; the server box names the host and port,
+    // "Register" the register database; a wrong password fails as any
+    // refused login does.
+    void serverEngineFromTheIniFile()
+    {
+        if (!testengine::onPostgres())
+            QSKIP("needs the PostgreSQL test server");
+        LoginFixture fx;
+        fx.master().close();
+        const db::ConnectionString test(sys().base_conn_str);
+        writeIni(fx.iniFile(), {{"Provider", "postgresql"}, {"name", test.dataSource()}, {"fs", "0"},
+                                {"user", test.value("User ID")}, {"Register", test.value("Database Prefix") + "reg"}});
+        dialogs::ScriptedResponder answers;
+        {
+            Tlogin d;
+            d.Edit3->setText("wrong");
+            d.BitBtn1Click();
+            QCOMPARE(answers.messageTexts(), QStringList({"数据库连接失败！    "}));
+            d.Edit3->setText(test.value("Password"));
+            d.BitBtn1Click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(sys().dialog_result, QString("1"));
+        QVERIFY(fx.master().isOpen());
+        QCOMPARE(fx.master().scalar("select current_database()").toString(), test.value("Database Prefix") + "reg");
+        QVERIFY(sys().base_conn_str.startsWith("Provider=postgresql;"));
+        QVERIFY(sys().base_conn_str.endsWith(";Initial Catalog="));
+    }
+
+    void handWrittenClearPasswordWorksOnceThenIsProtected()
+    {
         LoginFixture fx;
         writeIni(fx.iniFile(),
                  {{"name", "localhost"}, {"user", "sa"}, {"mm", "typed-in-clear"}, {"fs", "0"}});

@@ -58,6 +58,7 @@ private slots:
     void firstStartReachesTheMainWindowAndACancelledChangeOfSetKeepsIt() {
         LoginFixture fx;
         fx.master().close();
+        fx.pointIniAtTheTestServer();
         registerLoginWindows();
         dialogs::ScriptedResponder answers;
         answers.answerExec([](QDialog* d) {

@@ -198,7 +198,7 @@ private slots:
     void closeRestoresTheCallersRowAndValuesPrintVerbatim()
     {
         SetFixture f(reportDdl());
-        f.conn().exec("create table t (id int, name varchar(40))");
+        f.conn().exec(testengine::ddl("create table t (id int, name varchar(40))"));
         f.conn().exec("insert into t values (1, 'a'), (2, 'it''s [x] \"q\"'), (3, 'c')");
         db::Query data(&f.conn());
         data.setSql("select * from t order by id");

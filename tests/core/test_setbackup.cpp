@@ -9,6 +9,9 @@
 #include "setfile.h"
 
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -42,6 +45,29 @@ int logRows(MaintFixture& fx, const QString& title) {
     return fx.count("select count(*) from sjlog where title = ?", {title});
 }
 
+// Every row of every set table as text, dates in one form whatever engine
+// handed them back, to compare a set across engines.
+QMap<QString, QStringList> portableTables(db::Connection& set)
+{
+    QMap<QString, QStringList> out;
+    for (const schema::TableDef& t : schema::setTables()) {
+        QSqlQuery q(set.database());
+        q.exec("select * from " + t.name);
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                values << (v.isNull()                          ? QStringLiteral("<null>")
+                           : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString("yyyy-MM-dd HH:mm:ss")
+                                                                : v.toString());
+            }
+            out[t.name] << values.join('|');
+        }
+        out[t.name].sort();
+    }
+    return out;
+}
+
 } // namespace
 
 class TestSetBackup : public QObject {
@@ -63,7 +89,38 @@ private slots:
         QCOMPARE(setbackup::defaultFileName(code, day), name);
     }
 
-    void backupThenRestoreRoundTripsEveryTable() {
+    // The container is the same on both engines: a backup of the embedded
+    // engine restores on the server and the other way round, every table alike.
+    void backupTakenOnOneEngineRestoresOnTheOther()
+    {
+        if (!testengine::onPostgres())
+            QSKIP("needs the PostgreSQL test server beside the embedded engine");
+        MaintFixture fx; // the sample set on the server
+        QTemporaryDir folder;
+        db::Connection master(QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=master").arg(folder.path()));
+        master.open();
+        accountsets::restoreSet(master, "test", accountsets::preparedSet(KESTREL_BIN_DIR, "test"));
+        db::Connection embedded(master.parsed().withCatalog("test"));
+        embedded.open();
+        embedded.exec("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, zd) "
+                      "values (2026, 2, 7, 1, ?, '1001', '嵌入', 4200, '管理员')",
+                      {QDateTime(QDate(2026, 2, 3), QTime(8, 30))});
+        QString error;
+        const QString fromEmbedded = fx.path("embedded.bak");
+        QVERIFY2(setbackup::backup(embedded, fromEmbedded, "test", &error), qPrintable(error));
+        QVERIFY2(setbackup::restore(fx.set(), fromEmbedded, &error), qPrintable(error));
+        QCOMPARE(portableTables(fx.set()), portableTables(embedded));
+
+        addBookkeeping(fx);
+        const QString fromServer = fx.path("server.bak");
+        QVERIFY2(setbackup::backup(fx.set(), fromServer, "test", &error), qPrintable(error));
+        QVERIFY2(setbackup::restore(embedded, fromServer, &error), qPrintable(error));
+        QCOMPARE(portableTables(embedded), portableTables(fx.set()));
+        QCOMPARE(embedded.scalar("select count(*) from account").toInt(), 3);
+    }
+
+    void backupThenRestoreRoundTripsEveryTable()
+    {
         MaintFixture fx;
         addBookkeeping(fx);
         const QMap<QString, QStringList> before = everyTable(fx);

@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 class TestSysPublic : public QObject {
     Q_OBJECT
 private slots:
@@ -63,6 +66,47 @@ private slots:
         QCOMPARE(f.count("select count(*) from sjlog where title = '完成恢复'"), 1);
     }
 
+    // Two desktops on one set log at once: every entry is kept, each with an
+    // id of its own, though both take "highest + 1".
+    void twoConnectionsLoggingAtOnceLoseNothing()
+    {
+        SetFixture fx(coreTablesDdl());
+        const QString setString = fx.conn().connectionString();
+        constexpr int perDesktop = 40;
+        std::atomic<int> failures{0};
+        auto desktop = [&](const QString& who) {
+            db::Connection c(setString);
+            c.open();
+            for (int i = 0; i < perDesktop; ++i) {
+                try {
+                    if (!append_usage_log(c, who, QStringLiteral("进入录入凭证"), QDateTime::currentDateTime()))
+                        ++failures;
+                } catch (const db::Error&) {
+                    ++failures;
+                }
+            }
+        };
+        std::thread a(desktop, QStringLiteral("甲")), b(desktop, QStringLiteral("乙"));
+        a.join();
+        b.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(fx.count("select count(*) from sjlog"), 2 * perDesktop);
+        QCOMPARE(fx.count("select count(distinct id) from sjlog"), 2 * perDesktop);
+        QCOMPARE(fx.count("select max(id) from sjlog"), 2 * perDesktop);
+        QCOMPARE(fx.count("select count(*) from sjlog where czy = '甲'"), perDesktop);
+    }
+
+    void usageLogInsideATransactionKeepsTheTransaction()
+    {
+        SetFixture fx(coreTablesDdl());
+        fx.conn().exec("insert into sjlog (id, czy, title) values (1, 'a', 'x')");
+        fx.conn().beginTransaction();
+        fx.conn().exec("insert into sjlog (id, czy, title) values (2, 'a', 'y')");
+        QVERIFY(append_usage_log(fx.conn(), QStringLiteral("a"), QStringLiteral("z"), QDateTime::currentDateTime()));
+        fx.conn().commit();
+        QCOMPARE(fx.count("select max(id) from sjlog"), 3);
+    }
+
     void usageLogTextIsBound()
     {
         SetFixture f(coreTablesDdl());
@@ -112,9 +156,9 @@ private slots:
     {
         // Amounts come out as Money by the schema, per table where a name is
         // money in one table and a flag in another.
-        SetFixture f({"create table accountcount (kjnf int, itembm varchar(20), ncye integer)",
-                      "create table iteminfo (itembm varchar(20), ljzj int)",
-                      "create table gdzc_kp (zcbh varchar(20), ljzj integer)"});
+        SetFixture f({testengine::ddl("create table accountcount (kjnf int, itembm varchar(20), ncye integer)"),
+                      testengine::ddl("create table iteminfo (itembm varchar(20), ljzj int)"),
+                      testengine::ddl("create table gdzc_kp (zcbh varchar(20), ljzj integer)")});
         f.conn().exec("insert into accountcount values (2011, '1001', 12345)");
         f.conn().exec("insert into iteminfo values ('1001', 1)");
         f.conn().exec("insert into gdzc_kp values ('A1', 250)");

@@ -1,5 +1,6 @@
 // The grid and tree over the data layer's own model, on a real SQLite set:
 // the convention they were written against, checked end to end.
+#include "testengine.h"
 #include "connection.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
@@ -35,13 +36,13 @@ private:
 void TestGridDataset::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(m_dir->path());
+    const QString base = testengine::freshServer(m_dir->path());
     db::Connection master(base + "master");
     master.open();
     master.engine().createDatabase(master, "test");
     m_connection = std::make_unique<db::Connection>(base + "test");
     m_connection->open();
-    m_connection->exec("create table lines (id int primary key, parent int, pzzy varchar(20), jfje bigint)");
+    m_connection->exec(testengine::ddl("create table lines (id int primary key, parent int, pzzy varchar(20), jfje bigint)"));
     m_connection->exec("insert into lines values (1, -1, '现金', 10), (2, 1, '银行', 20), (3, 1, '借款', 70000)");
     m_query = std::make_unique<db::Query>(m_connection.get());
     m_query->setSql("select id, parent, pzzy, jfje from lines order by id");

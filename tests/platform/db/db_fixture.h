@@ -1,8 +1,10 @@
 #pragma once
-// A fresh data folder per test with an open connection to a database in it.
+// A fresh "server" per test (a data folder, or the emptied PostgreSQL test
+// server) with an open connection to a database on it.
 
 #include "connection.h"
 #include "query.h"
+#include "testengine.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +18,7 @@ struct DbFixture {
     explicit DbFixture(const QString& database = QStringLiteral("KT"))
     {
         QVERIFY(dir.isValid());
+        m_base = testengine::freshServer(dir.path());
         db::Connection master(base() + QStringLiteral("master"));
         master.open();
         if (database != QLatin1String("master"))
@@ -23,15 +26,11 @@ struct DbFixture {
         master.close();
         conn.setConnectionString(base() + database);
         conn.open();
-        // The program syncs every commit to disk; the tests need not wait for it.
-        conn.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        testengine::fastCommits(conn);
     }
 
     // The base string the program keeps, ending in "Initial Catalog=".
-    QString base() const
-    {
-        return QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(dir.path());
-    }
+    QString base() const { return m_base; }
 
     qlonglong count(const QString& table)
     {
@@ -45,4 +44,7 @@ struct DbFixture {
         q->setSql(sql);
         return q;
     }
+
+private:
+    QString m_base;
 };

@@ -1,8 +1,10 @@
 #include "db_fixture.h"
+#include "postgres_engine.h"
 #include "sqlite_engine.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <atomic>
 #include <chrono>
@@ -28,30 +30,111 @@ private slots:
 
     void failedOpenThrows_data()
     {
-        QTest::addColumn<QString>("tail");
-        QTest::newRow("database not created") << "Provider=sqlite;Data Source=%1;Initial Catalog=NOSUCH";
-        QTest::newRow("no catalogue") << "Provider=sqlite;Data Source=%1;Initial Catalog=";
-        QTest::newRow("path in the name") << "Provider=sqlite;Data Source=%1;Initial Catalog=../KT";
-        QTest::newRow("missing folder") << "Provider=sqlite;Data Source=%1/nowhere;Initial Catalog=master";
-        QTest::newRow("unknown provider") << "Provider=SQLOLEDB.1;Data Source=%1;Initial Catalog=master";
+        // "%base" is the fixture's base string, ending in "Initial Catalog=".
+        QTest::addColumn<QString>("text");
+        QTest::newRow("database not created") << "%baseNOSUCH";
+        QTest::newRow("no catalogue") << "%base";
+        QTest::newRow("path in the name") << "%base../KT";
+        QTest::newRow("quote in the name") << "%baseK\"T";
+        QTest::newRow("unknown provider") << "%basemaster";
+        if (testengine::onPostgres()) {
+            QTest::newRow("wrong password") << "%basemaster";
+            QTest::newRow("nothing listening") << "Provider=postgresql;Data Source=127.0.0.1:1;User ID=x;Password=y;"
+                                                  "Initial Catalog=KT";
+        } else {
+            QTest::newRow("missing folder") << "Provider=sqlite;Data Source=%dir/nowhere;Initial Catalog=master";
+        }
     }
     void failedOpenThrows()
     {
-        QFETCH(QString, tail);
+        QFETCH(QString, text);
         DbFixture f;
-        Connection c(tail.arg(f.dir.path()));
+        QString base = f.base();
+        if (QByteArray(QTest::currentDataTag()) == "unknown provider")
+            base.replace(QStringLiteral("Provider=") + testengine::engineName(), QStringLiteral("Provider=SQLOLEDB.1"));
+        if (QByteArray(QTest::currentDataTag()) == "wrong password")
+            base.replace(QStringLiteral("Password="), QStringLiteral("Password=wrong"));
+        Connection c(text.replace(QStringLiteral("%base"), base).replace(QStringLiteral("%dir"), f.dir.path()));
         QVERIFY_THROWS_EXCEPTION(Error, c.open());
         QVERIFY(!c.isOpen());
-        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("NOSUCH.db"))));
+        db::Connection master(f.base() + QStringLiteral("master"));
+        master.open();
+        QVERIFY(!master.engine().databaseExists(master, QStringLiteral("NOSUCH")));
+    }
+
+    // The server box: host, host:port, [v6]:port, a socket folder; with the
+    // operating system's login this computer's names go to the local socket.
+    void serverBoxForms_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("integrated");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("host") << "db.example" << false << "db.example" << 0;
+        QTest::newRow("host and port") << "db.example:5433" << false << "db.example" << 5433;
+        QTest::newRow("v6 with port") << "[::1]:5434" << false << "::1" << 5434;
+        QTest::newRow("bare v6") << "fe80::1" << false << "fe80::1" << 0;
+        QTest::newRow("socket folder and port") << "/tmp/pg:5435" << true << "/tmp/pg" << 5435;
+        QTest::newRow("this computer, own login") << "localhost" << true << "" << 0;
+        QTest::newRow("this computer, password") << "#local#" << false << "localhost" << 0;
+        QTest::newRow("other computer, own login") << "db.example:5436" << true << "db.example" << 5436;
+    }
+    void serverBoxForms()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, integrated);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        const PostgresEngine::Address a = PostgresEngine::parseServer(server, integrated);
+        QCOMPARE(a.host, host);
+        QCOMPARE(a.port, port);
+    }
+
+    void serverLoginTakesTheConnectTimeout()
+    {
+        // The 6 seconds of the connection dialog reach the client library;
+        // the operating system's login sends no password.
+        const PostgresEngine engine;
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("timeout-probe"));
+        engine.configure(d,
+                         ConnectionString(QStringLiteral("Provider=postgresql;Integrated Security=SSPI;User ID=sa;"
+                                                         "Password=secret;Data Source=localhost:5439;Initial Catalog=KT")),
+                         6, 30);
+        QVERIFY(d.connectOptions().contains(QStringLiteral("connect_timeout=6")));
+        QCOMPARE(d.userName(), PostgresEngine::systemUser());
+        QVERIFY(d.password().isEmpty());
+        QCOMPARE(d.port(), 5439);
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("timeout-probe"));
+    }
+
+    void operatingSystemLoginOverTheLocalSocket()
+    {
+        if (!testengine::onPostgres())
+            QSKIP("a server login");
+        const QString socket = qEnvironmentVariable("KESTREL_TEST_PG_SOCKET");
+        if (socket.isEmpty())
+            QSKIP("KESTREL_TEST_PG_SOCKET names no socket folder of the test server");
+        DbFixture f;
+        Connection c(QStringLiteral("Provider=postgresql;Persist Security Info=False;User ID=sa;Integrated Security=SSPI;"
+                                    "Data Source=%1;Database Prefix=%2;Initial Catalog=KT")
+                         .arg(socket, ConnectionString(f.base()).value(QStringLiteral("Database Prefix"))));
+        c.open();
+        QCOMPARE(c.scalar(QStringLiteral("select current_user")).toString(), PostgresEngine::systemUser());
     }
 
     void registerDatabaseIsCreatedOnFirstUse()
     {
         QTemporaryDir dir;
-        Connection c(QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=master").arg(dir.path()));
+        QString base = testengine::freshServer(dir.path());
+        Connection c(base + QStringLiteral("master"));
         c.open();
         QVERIFY(c.isOpen());
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("master.db"))));
+        if (testengine::onPostgres())
+            QCOMPARE(c.scalar(QStringLiteral("select current_database()")).toString(),
+                     PostgresEngine::serverDatabase(c.parsed(), QStringLiteral("master")));
+        else
+            QVERIFY(QFile::exists(dir.filePath(QStringLiteral("master.db"))));
         c.close();
         QVERIFY(!c.isOpen());
     }
@@ -61,17 +144,33 @@ private slots:
         DbFixture f;
         Connection c(f.base() + QStringLiteral("KT"));
         c.open();
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+        if (testengine::onPostgres()) {
+            // A lock of another desktop is waited for as long as the command time-out.
+            QCOMPARE(c.scalar(QStringLiteral("select current_setting('lock_timeout')")).toString(), QStringLiteral("30s"));
+        } else {
+            QCOMPARE(c.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
+            QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+        }
         // Codes compare byte-wise, also through like.
         QCOMPARE(f.conn.scalar(QStringLiteral("select 'abc' like 'A%'")).toInt(), 0);
         QCOMPARE(f.conn.scalar(QStringLiteral("select 'a' = 'A'")).toInt(), 0);
+        // Text columns of the seam sort by bytes whatever the server's locale.
+        const Engine& e = f.conn.engine();
+        f.conn.exec(e.createTableSql({QStringLiteral("codes"), {{QStringLiteral("code"), ColumnType::Text, 10, true, {}}}, {}}));
+        for (const char* code : {"a", "B", "_", "10", "1"})
+            f.conn.exec(QStringLiteral("insert into codes values (?)"), {QString::fromLatin1(code)});
+        QStringList order;
+        QSqlQuery q(f.conn.database());
+        q.exec(QStringLiteral("select code from codes order by code"));
+        while (q.next())
+            order << q.value(0).toString();
+        QCOMPARE(order, QStringList({"1", "10", "B", "_", "a"}));
     }
 
     void rolledBackTransactionLeavesNothing()
     {
         DbFixture f;
-        f.conn.exec(QStringLiteral("create table t (id integer primary key, name text)"));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table t (id integer primary key, name text)")));
         f.conn.beginTransaction();
         f.conn.exec(QStringLiteral("insert into t values (1, 'a')"));
         f.conn.exec(QStringLiteral("insert into t values (2, 'b')"));
@@ -98,14 +197,15 @@ private slots:
     void secondWriterWaitsForTheFirst()
     {
         DbFixture f;
-        f.conn.exec(QStringLiteral("create table t (id integer)"));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table t (id integer, n integer)")));
+        f.conn.exec(QStringLiteral("insert into t values (1, 0)"));
         std::atomic<bool> locked{false};
         std::thread other([&] {
-            // Another program's save holding the write lock for a moment.
+            // Another program's save holding the lock on the row for a moment.
             Connection c(f.base() + QStringLiteral("KT"));
             c.open();
             c.beginTransaction();
-            c.exec(QStringLiteral("insert into t values (1)"));
+            c.exec(QStringLiteral("update t set n = n + 1 where id = 1"));
             locked = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             c.commit();
@@ -115,11 +215,11 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         f.conn.beginTransaction(); // waits, then gets the lock
-        f.conn.exec(QStringLiteral("insert into t values (2)"));
+        f.conn.exec(QStringLiteral("update t set n = n + 1 where id = 1"));
         f.conn.commit();
         other.join();
         QVERIFY(timer.elapsed() >= 200);
-        QCOMPARE(f.count(QStringLiteral("t")), 2);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select n from t")).toInt(), 2);
     }
 
     void nestedBeginIsRefused()
@@ -148,7 +248,7 @@ private slots:
     void valuesAreBoundNotSpliced()
     {
         DbFixture f;
-        f.conn.exec(QStringLiteral("create table t (id integer, name text)"));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table t (id integer, name text)")));
         const QString nasty = QStringLiteral("O'Brien'); drop table t; --");
         f.conn.exec(QStringLiteral("insert into t values (:id, :name)"), {1, nasty});
         QCOMPARE(f.conn.scalar(QStringLiteral("select name from t where id = :id"), {1}).toString(), nasty);
@@ -245,14 +345,19 @@ private slots:
             sql = e.textToInteger(QStringLiteral(":v"));
         else
             sql = e.textLength(QStringLiteral(":v"));
-        QCOMPARE(f.conn.scalar(QStringLiteral("select ") + sql, {input}).toString(), expected);
+        const QVariant value = f.conn.scalar(QStringLiteral("select ") + sql, {input});
+        // Text on one engine, a native date-time on the other: read as the data layer reads it.
+        if (expression.startsWith(QLatin1String("date")))
+            QCOMPARE(Engine::parseDateTime(value).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), expected);
+        else
+            QCOMPARE(value.toString(), expected);
     }
 
     void likePrefixMatchesOnlyThePrefix()
     {
         DbFixture f;
         const Engine& e = f.conn.engine();
-        f.conn.exec(QStringLiteral("create table bmbm (bmbm text)"));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table bmbm (bmbm text)")));
         for (const char* code : {"01", "0101", "0102", "02", "0_1x", "0_", "01%"})
             f.conn.exec(QStringLiteral("insert into bmbm values (?)"), {QString::fromLatin1(code)});
         const QString sql = QStringLiteral("select count(*) from bmbm where ") + e.likeClause(QStringLiteral("bmbm"), QStringLiteral(":p"));
@@ -281,7 +386,16 @@ private slots:
     {
         DbFixture f;
         const Engine& e = f.conn.engine();
-        f.conn.exec(QStringLiteral("create table t (id integer primary key, name text)"));
+        if (testengine::onPostgres()) {
+            // A server database moves through the set container only; the
+            // engine never runs a dump program.
+            const QString bak = f.dir.filePath(QStringLiteral("KT.bak"));
+            QVERIFY_THROWS_EXCEPTION(Error, e.backupDatabase(f.conn, bak));
+            QVERIFY(!QFile::exists(bak));
+            QVERIFY_THROWS_EXCEPTION(Error, e.restoreDatabase(f.conn, QStringLiteral("COPY"), bak));
+            return;
+        }
+        f.conn.exec(testengine::ddl(QStringLiteral("create table t (id integer primary key, name text)")));
         f.conn.exec(QStringLiteral("insert into t values (1, '实验帐套')"));
         const QString bak = f.dir.filePath(QStringLiteral("KT-2024-1-5.bak"));
         e.backupDatabase(f.conn, bak);

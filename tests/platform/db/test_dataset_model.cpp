@@ -13,7 +13,7 @@ private slots:
     {
         m_f = std::make_unique<DbFixture>();
         m_f->conn.kinds().set(QStringLiteral("je"), Kind::Money);
-        m_f->conn.exec(QStringLiteral("create table acc (id integer primary key, name text, je integer)"));
+        m_f->conn.exec(testengine::ddl(QStringLiteral("create table acc (id integer primary key, name text, je integer)")));
         m_f->conn.exec(QStringLiteral("insert into acc values (1, 'Cash', 150), (2, 'Bank', 20000), (3, 'Stock', 0)"));
         m_q = m_f->query(QStringLiteral("select * from acc order by id"), LockType::BatchOptimistic);
         m_q->open();

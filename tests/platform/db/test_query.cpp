@@ -22,11 +22,12 @@ void makeLines(DbFixture& f, int rows = 5)
 {
     f.conn.kinds().set(QStringLiteral("jfje"), Kind::Money);
     f.conn.kinds().set(QStringLiteral("hl"), Kind::Rate);
-    f.conn.exec(QStringLiteral("create table lines (id integer primary key, itembm varchar(20) not null unique, "
-                               "pzzy varchar(100), jfje integer not null default 0, hl integer, rq datetime)"));
+    f.conn.exec(testengine::ddl(QStringLiteral("create table lines (id integer primary key, itembm varchar(20) not null unique, "
+                                               "pzzy varchar(100), jfje integer not null default 0, hl integer, rq datetime)")));
     for (int i = 1; i <= rows; ++i)
-        f.conn.exec(QStringLiteral("insert into lines (id, itembm, pzzy, jfje, hl) values (?, ?, ?, ?, ?)"),
-                    {i, QStringLiteral("10%1").arg(i), QStringLiteral("line %1").arg(i),
+        // The engine numbers the rows 1..n.
+        f.conn.exec(QStringLiteral("insert into lines (itembm, pzzy, jfje, hl) values (?, ?, ?, ?)"),
+                    {QStringLiteral("10%1").arg(i), QStringLiteral("line %1").arg(i),
                      QVariant::fromValue(Money::fromCents(i * 100 + 1)), QVariant::fromValue(Rate::one())});
 }
 
@@ -87,7 +88,7 @@ private slots:
         makeLines(f, 0);
         // 50,000 lines of 0.10 and 50,000 of 0.20, which a binary sum gets wrong.
         f.conn.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
-                                   "insert into lines (itembm, jfje) select i, case when i % 2 = 1 then :a else :b end from n"),
+                                   "insert into lines (itembm, jfje) select i, case when i % 2 = 1 then cast(:a as bigint) else cast(:b as bigint) end from n"),
                     {m("0.10"), m("0.20")});
         auto q = f.query(QStringLiteral("select sum(jfje) as je, count(*) as n from lines"));
         q->setFieldKind(QStringLiteral("je"), Kind::Money);
@@ -128,8 +129,8 @@ private slots:
     void kindsByTableThenNameThenResolver()
     {
         DbFixture f;
-        f.conn.exec(QStringLiteral("create table rates (hl integer)"));
-        f.conn.exec(QStringLiteral("create table counts (hl integer, amt integer)"));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table rates (hl integer)")));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table counts (hl integer, amt integer)")));
         f.conn.exec(QStringLiteral("insert into rates values (7250000)"));
         f.conn.exec(QStringLiteral("insert into counts values (3, 150)"));
         f.conn.kinds().set(QStringLiteral("rates"), QStringLiteral("hl"), Kind::Rate);
@@ -370,7 +371,7 @@ private slots:
     void writesWithoutKeyUseOriginalValues()
     {
         DbFixture f;
-        f.conn.exec(QStringLiteral("create table nokey (code text, name text)"));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table nokey (code text, name text)")));
         f.conn.exec(QStringLiteral("insert into nokey values ('a', 'x'), ('b', null), ('c', 'z')"));
         auto q = f.query(QStringLiteral("select * from nokey order by code"), LockType::BatchOptimistic);
         q->open();
@@ -588,7 +589,7 @@ private slots:
     {
         DbFixture f;
         makeLines(f, 3);
-        f.conn.exec(QStringLiteral("create table names (code text primary key, title text)"));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table names (code text primary key, title text)")));
         f.conn.exec(QStringLiteral("insert into names values ('101', '现金'), ('102', '银行存款')"));
         auto names = f.query(QStringLiteral("select * from names"));
         names->open();
@@ -634,7 +635,7 @@ private slots:
     {
         DbFixture f;
         makeLines(f, 3);
-        f.conn.exec(QStringLiteral("alter table lines add column pic blob"));
+        f.conn.exec(testengine::ddl(QStringLiteral("alter table lines add column pic blob")));
         auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
         q->open();
         q->first();
@@ -684,7 +685,7 @@ private slots:
     void blobRoundTrip()
     {
         DbFixture f;
-        f.conn.exec(QStringLiteral("create table report (form text, id integer, report blob, primary key (form, id))"));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table report (form text, id integer, report blob, primary key (form, id))")));
         QByteArray data;
         for (int i = 0; i < 70000; ++i)
             data.append(char(i * 31 % 256));
@@ -730,7 +731,7 @@ private:
     static void makeAccounts(DbFixture& f)
     {
         f.conn.kinds().set(QStringLiteral("je"), Kind::Money);
-        f.conn.exec(QStringLiteral("create table acc (id integer primary key, itembm text, name text, je integer)"));
+        f.conn.exec(testengine::ddl(QStringLiteral("create table acc (id integer primary key, itembm text, name text, je integer)")));
         f.conn.exec(QStringLiteral("insert into acc values (1, '1001', 'Cash', 100), (2, '1002', 'Bank', 200), "
                                    "(3, '1003', 'Stock', 300), (4, '1004', 'Petty', 400), "
                                    "(5, '2001', 'O''Neil', 500), (6, '2002', null, 600)"));
