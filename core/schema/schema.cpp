@@ -77,7 +77,9 @@ QList<TableDef> makeSetTables()
                    operatorName("jz"), flag("fhbz"), flag("jzbz"), code("dfkm"), small("fjs").byDefault(0),
                    text("pzly", 15), flag("xjllcf"), text("bmbm", 6), text("xmbm", 6), text("grwlbm", 6),
                    text("dwwlbm", 6), money("total"), small("linecount"), identity("id")},
-                  {index("account_voucher", {"kjnf", "kjyf", "pzbh", "pzfl"}),
+                  // One line per place in a voucher: two desktops saving at once
+                  // can never merge two vouchers under one number.
+                  {index("account_voucher", {"kjnf", "kjyf", "pzbh", "pzfl"}, true),
                    index("account_item", {"itembm", "kjnf", "kjyf"}),
                    // The books read a year's lines of a code range, and find
                    // the vouchers of those lines, from this one alone.

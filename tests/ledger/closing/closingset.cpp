@@ -22,9 +22,13 @@ void ClosingSet::balanceRow(const QString& code, int year,
 void ClosingSet::line(int year, int month, int pzbh, const QString& code, const char* debit, const char* credit,
                       int jzbz, const QString& bmbm, const QString& xmbm)
 {
+    // Lines of one voucher take the next place in it, as a save numbers them.
+    const QVariant next = conn().scalar(
+        QStringLiteral("select coalesce(max(pzfl), 0) + 1 from account where kjnf = ? and kjyf = ? and pzbh = ?"),
+        {year, month, pzbh});
     conn().exec(QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, wbjf, wbdf, "
-                               "fhbz, jzbz, bmbm, xmbm) values (?, ?, ?, 1, ?, ?, '摘要', ?, ?, 0, 0, 1, ?, ?, ?)"),
-                {year, month, pzbh, QDateTime(QDate(year, month, 1), QTime()), code, m(debit), m(credit), jzbz,
+                               "fhbz, jzbz, bmbm, xmbm) values (?, ?, ?, ?, ?, ?, '摘要', ?, ?, 0, 0, 1, ?, ?, ?)"),
+                {year, month, pzbh, next, QDateTime(QDate(year, month, 1), QTime()), code, m(debit), m(credit), jzbz,
                  bmbm.isEmpty() ? QVariant() : QVariant(bmbm), xmbm.isEmpty() ? QVariant() : QVariant(xmbm)});
 }
 
