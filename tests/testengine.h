@@ -134,4 +134,51 @@ inline void fastCommits(db::Connection& connection)
         connection.exec(QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
+// The first column of every row of `sql`, as text in the query's order: a
+// test's stand-in for SQLite's group_concat, which PostgreSQL lacks.
+inline QStringList column(db::Connection& connection, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q(connection.database());
+    q.setForwardOnly(true);
+    db::Connection::check(q.prepare(sql), q, sql);
+    for (const QVariant& value : values)
+        q.addBindValue(value);
+    db::Connection::check(q.exec(), q, sql);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// Makes every `event` ("insert", "update", "update of fhbz", "delete") on
+// `table` fail with `message` where `when` holds (a condition on the row's
+// new./old. columns; empty for every row), through a trigger named `name` in
+// the engine under test. A test injects a failed write with it.
+inline void failWrites(db::Connection& connection, const QString& name, const QString& table, const QString& event,
+                       const QString& when = {}, const QString& message = QStringLiteral("injected"))
+{
+    if (!onPostgres()) {
+        connection.exec(QStringLiteral("create trigger %1 before %2 on %3 %4 begin select raise(abort, '%5'); end")
+                            .arg(name, event, table,
+                                 when.isEmpty() ? QString() : QStringLiteral("when ") + when, message));
+        return;
+    }
+    connection.exec(QStringLiteral("create function %1() returns trigger language plpgsql as "
+                                   "$body$ begin raise exception '%2'; end $body$")
+                        .arg(name, message));
+    connection.exec(QStringLiteral("create trigger %1 before %2 on %3 for each row %4 execute function %1()")
+                        .arg(name, event, table, when.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(when)));
+}
+
+// Removes a failure made by failWrites.
+inline void stopFailing(db::Connection& connection, const QString& name, const QString& table)
+{
+    if (!onPostgres()) {
+        connection.exec(QStringLiteral("drop trigger %1").arg(name));
+        return;
+    }
+    connection.exec(QStringLiteral("drop trigger %1 on %2").arg(name, table));
+    connection.exec(QStringLiteral("drop function %1()").arg(name));
+}
+
 } // namespace testengine

@@ -5,6 +5,7 @@
 
 #include "chart.h"
 #include "ledger_fixture.h"
+#include "testengine.h"
 
 #include <QStringList>
 #include <QTest>
@@ -51,8 +52,7 @@ public:
     }
     // Makes every write of `what` ("insert", "update", "delete") on `table` fail.
     void failOn(const QString& table, const QString& what) {
-        conn().exec(QStringLiteral("create trigger fail_%1_%2 before %2 on %1 begin select raise(abort, "
-                                   "'injected failure'); end")
-                        .arg(table, what));
+        testengine::failWrites(conn(), QStringLiteral("fail_%1_%2").arg(table, what), table, what, {},
+                               QStringLiteral("injected failure"));
     }
 };

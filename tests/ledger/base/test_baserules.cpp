@@ -139,9 +139,9 @@ private slots:
         if (failingWrite == QLatin1String("delete"))
             set.failOn(QStringLiteral("accountcount"), QStringLiteral("delete"));
         else
-            set.conn().exec(
-                QStringLiteral("create trigger fail_old before delete on accountcount when old.kjnf = 2023 "
-                               "begin select raise(abort, 'injected failure'); end"));
+            testengine::failWrites(set.conn(), QStringLiteral("fail_old"), QStringLiteral("accountcount"),
+                                   QStringLiteral("delete"), QStringLiteral("old.kjnf = 2023"),
+                                   QStringLiteral("injected failure"));
         Cached c(set.conn(), 1, 2024);
         QVERIFY(c.chart.locate(QStringLiteral("itembm"), QStringLiteral("1002")));
         QVERIFY_THROWS_EXCEPTION(
@@ -153,10 +153,10 @@ private slots:
         QVERIFY(!c.chart.isModified() && !c.balances.isModified());
         QCOMPARE(c.chart.asString(QStringLiteral("itembm")), QStringLiteral("1002"));
         // The restored sets still write: a later delete goes through.
-        set.conn().exec(QStringLiteral("drop trigger %1")
-                            .arg(failingWrite == QLatin1String("delete")
-                                     ? QStringLiteral("fail_accountcount_delete")
-                                     : QStringLiteral("fail_old")));
+        testengine::stopFailing(set.conn(),
+                                failingWrite == QLatin1String("delete") ? QStringLiteral("fail_accountcount_delete")
+                                                                        : QStringLiteral("fail_old"),
+                                QStringLiteral("accountcount"));
         delete_account(set.conn(), c.chart, c.balances, QStringLiteral("1002"), 2024);
         QCOMPARE(set.rows(QStringLiteral("accountcount"), QStringLiteral("1002")), 0);
     }

@@ -57,16 +57,13 @@ struct ChartWindow {
 
 // Everything the chart and its balance rows hold, to compare before and after.
 QString chartState(BaseSet& set) {
-    return set.conn()
-               .scalar(QStringLiteral(
-                   "select group_concat(itembm || '|' || coalesce(itemmc, '') || '|' || jhd, ';') "
-                   "from (select * from iteminfo order by itembm)"))
-               .toString() +
+    return testengine::column(set.conn(), QStringLiteral("select itembm || '|' || coalesce(itemmc, '') || '|' || jhd "
+                                                         "from iteminfo order by itembm"))
+               .join(u';') +
            QStringLiteral("#") +
-           set.conn()
-               .scalar(QStringLiteral("select group_concat(itembm || '/' || kjnf, ';') from "
-                                      "(select * from accountcount order by itembm, kjnf)"))
-               .toString();
+           testengine::column(set.conn(),
+                              QStringLiteral("select itembm || '/' || kjnf from accountcount order by itembm, kjnf"))
+               .join(u';');
 }
 
 void activate(CodeTree* tree) {

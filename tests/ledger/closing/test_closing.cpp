@@ -3,6 +3,7 @@
 #include "closingset.h"
 #include "ledgerengine.h"
 #include "posting.h"
+#include "testengine.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -313,7 +314,8 @@ void TestClosing::yearEndFailureLeavesNoNewYearRow()
     ClosingSet set(2024, 12);
     yearEndSet(set);
     // The last table written refuses its rows.
-    set.conn().exec(QStringLiteral("create trigger refuse_xmqc before insert on xmqc begin select raise(abort, 'disk full'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("refuse_xmqc"), QStringLiteral("xmqc"), QStringLiteral("insert"),
+                           {}, QStringLiteral("disk full"));
     const ClosingOutcome o = close_month(set.conn(), sys(), [](const QString&) { return true; });
     QCOMPARE(o.result, ClosingOutcome::Failed);
     QCOMPARE(o.message, closing_text::yearFailed);
@@ -403,7 +405,8 @@ void TestClosing::reverseFromJanuaryFailureChangesNothing()
     yearEndSet(set);
     QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return true; }).message, closing_text::yearDone);
     const QStringList closed = set.snapshot(2025);
-    set.conn().exec(QStringLiteral("create trigger keep_xmqc before delete on xmqc begin select raise(abort, 'locked'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("keep_xmqc"), QStringLiteral("xmqc"), QStringLiteral("delete"),
+                           {}, QStringLiteral("locked"));
     const ClosingOutcome o = reverse_close_month(set.conn(), sys());
     QCOMPARE(o.result, ClosingOutcome::Failed);
     QCOMPARE(o.message, closing_text::reverseFailed);

@@ -6,6 +6,7 @@
 #include "formfactory.h"
 #include "fymjz.h"
 #include "main.h"
+#include "testengine.h"
 #include "windows.h"
 #include "ymjz.h"
 
@@ -118,7 +119,8 @@ void TestClosingWindows::databaseErrorKeepsTheDialogOpen()
 {
     ClosingSet set;
     untransferred(set);
-    set.conn().exec(QStringLiteral("create trigger busy before update of kjyf on ztxx begin select raise(abort, 'busy'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("busy"), QStringLiteral("ztxx"), QStringLiteral("update of kjyf"), {},
+                           QStringLiteral("busy"));
     Tmainform m;
     Tymjz w;
     QSignalSpy finished(&w, &QDialog::finished);

@@ -13,6 +13,7 @@
 #include "pzsh1.h"
 #include "query.h"
 #include "reviewwindows.h"
+#include "testengine.h"
 #include "voucherwindows.h"
 #include "zw_kjpz.h"
 
@@ -103,9 +104,8 @@ QStringList column(db::Query* q, const QString& field) {
 // A trigger that makes every write of balance rows fail.
 void failBalanceWrites(LedgerSet& set) {
     for (const char* event : {"insert", "update"})
-        set.conn().exec(QStringLiteral("create trigger fail_%1 before %1 on accountcount begin "
-                                       "select raise(abort, 'disk full'); end")
-                            .arg(QLatin1String(event)));
+        testengine::failWrites(set.conn(), QStringLiteral("fail_%1").arg(QLatin1String(event)),
+                               QStringLiteral("accountcount"), QLatin1String(event), {}, QStringLiteral("disk full"));
 }
 
 } // namespace
@@ -266,11 +266,12 @@ void TestReviewWindows::batchReviewReviewsOthersAndKeepsReviewers() {
     list->BitBtn1Click();
 
     auto reviewer = [&set](quint16 number) {
-        return set.conn()
-            .scalar(QStringLiteral("select group_concat(coalesce(fh, '') || fhbz, ',') from account "
-                                   "where pzbh = ?"),
-                    {number})
-            .toString();
+        // Each line's reviewer and mark, in line order.
+        return testengine::column(set.conn(),
+                                  QStringLiteral("select coalesce(fh, '') || fhbz from account where pzbh = ? "
+                                                 "order by pzfl"),
+                                  {int(number)})
+            .join(u',');
     };
     QCOMPARE(reviewer(others), QStringLiteral("张三1,张三1"));
     QCOMPARE(reviewer(own), QStringLiteral("0,0"));
@@ -297,9 +298,8 @@ void TestReviewWindows::failedBatchReviewReachesTheErrorBox() {
     voucherBy(set, QStringLiteral("李四"));
     Tpzsh* list = openMarch();
     // The second voucher's lines cannot be written.
-    set.conn().exec(
-        QStringLiteral("create trigger fail_review before update of fhbz on account when old.pzbh = 2 "
-                       "begin select raise(abort, 'disk full'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_review"), QStringLiteral("account"),
+                           QStringLiteral("update of fhbz"), QStringLiteral("old.pzbh = 2"), QStringLiteral("disk full"));
     list->BitBtn1Click();
     QCOMPARE(answers.messages().size(), 1);
     QCOMPARE(answers.messages().front().icon, dialogs::Icon::Critical);

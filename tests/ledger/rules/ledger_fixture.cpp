@@ -2,15 +2,17 @@
 
 #include "dialect.h"
 #include "schema.h"
+#include "setfile.h"
+#include "testengine.h"
 
 LedgerSet::LedgerSet(const ledger::CodeLengths& lengths, int year, int month)
 {
     // A test set need not survive a power cut; without waiting for the
     // disk the whole suite runs in a second or two.
-    conn().exec(QStringLiteral("pragma synchronous = off"));
+    testengine::fastCommits(conn());
     // In one transaction: a set is made in a few milliseconds.
     conn().beginTransaction();
-    for (const QString& statement : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
+    for (const QString& statement : schema::createTablesSql(schema::setTables(), schema::dialectFor(conn().database())))
         conn().exec(statement);
     conn().commit();
     resetSys();

@@ -1,5 +1,5 @@
 #pragma once
-// A real account set on SQLite, made from the program's own schema, with the
+// A real account set on the engine under test, made from the program's own schema, with the
 // login state of an operator in a chosen period, and small helpers to put
 // accounts, balance rows and vouchers into it.
 

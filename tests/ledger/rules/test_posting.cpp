@@ -3,6 +3,7 @@
 // un-posting back to the former balances, and two desktops at once.
 
 #include "ledger_fixture.h"
+#include "testengine.h"
 #include "posting.h"
 
 #include <QTest>
@@ -162,15 +163,15 @@ void TestPosting::failedBalanceWriteRollsBack()
     chart(set);
     reviewedVoucher(set, {LedgerSet::line("10020101", "8", "0"), LedgerSet::line("200101", "0", "8")});
     // The level-1 row fails after its children were written.
-    set.conn().exec(QStringLiteral("create trigger fail_top before update on accountcount when old.itembm = '1002' "
-                                   "begin select raise(abort, 'injected'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_top"), QStringLiteral("accountcount"),
+                           QStringLiteral("update"), QStringLiteral("old.itembm = '1002'"));
     const PostingOutcome o = post_period(set.conn(), sys());
     QCOMPARE(o.result, PostingOutcome::Failed);
     QCOMPARE(o.message, QStringLiteral("登帐失败"));
     QCOMPARE(o.caption, QStringLiteral("错误信息"));
     QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where jf3 <> 0 or df3 <> 0")), 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 0);
-    set.conn().exec(QStringLiteral("drop trigger fail_top"));
+    testengine::stopFailing(set.conn(), QStringLiteral("fail_top"), QStringLiteral("accountcount"));
     QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
     QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 800);
 }
@@ -236,8 +237,8 @@ void TestPosting::unpostFailureRollsBack()
     chart(set);
     reviewedVoucher(set, {LedgerSet::line("100202", "3", "0"), LedgerSet::line("200101", "0", "3")});
     QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
-    set.conn().exec(QStringLiteral("create trigger fail_zero before update on accountcount when old.itembm = '2001' "
-                                   "begin select raise(abort, 'injected'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_zero"), QStringLiteral("accountcount"),
+                           QStringLiteral("update"), QStringLiteral("old.itembm = '2001'"));
     const PostingOutcome o = unpost_period(set.conn(), sys());
     QCOMPARE(o.result, PostingOutcome::Failed);
     QCOMPARE(o.message, QStringLiteral("登帐失败   "));

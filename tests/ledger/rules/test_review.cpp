@@ -2,6 +2,7 @@
 // that went stale while open, and the un-review of the current period.
 
 #include "ledger_fixture.h"
+#include "testengine.h"
 #include "review.h"
 
 #include <QTest>
@@ -142,9 +143,8 @@ void TestReview::failedBatchReviewRollsBack()
     chart(set);
     voucherBy(set, QStringLiteral("李四"));
     const quint16 second = voucherBy(set, QStringLiteral("李四"));
-    set.conn().exec(QStringLiteral("create trigger fail_review before update on account when old.pzbh = %1 "
-                                   "begin select raise(abort, 'injected'); end")
-                        .arg(second));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_review"), QStringLiteral("account"),
+                           QStringLiteral("update"), QStringLiteral("old.pzbh = %1").arg(second));
     QVERIFY_THROWS_EXCEPTION(db::Error, batch_review(set.conn(), sys(), reviewList(set)));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1")), 0);
     QVERIFY(!set.conn().inTransaction());
@@ -192,8 +192,8 @@ void TestReview::unreviewFailureChangesNothing()
     voucherBy(set, QStringLiteral("李四"));
     voucherBy(set, QStringLiteral("李四"));
     set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '张三'"));
-    set.conn().exec(QStringLiteral("create trigger fail_last before update on account when old.pzbh = 2 and new.fhbz = 0 "
-                                   "begin select raise(abort, 'injected'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_last"), QStringLiteral("account"),
+                           QStringLiteral("update"), QStringLiteral("old.pzbh = 2 and new.fhbz = 0"));
     const ReviewOutcome o = unreview_period(set.conn(), sys());
     QVERIFY(!o.ok);
     QCOMPARE(o.message, QStringLiteral("反复核失败！     "));

@@ -3,6 +3,7 @@
 // for the write, the delete, and the review in the form.
 
 #include "ledger_fixture.h"
+#include "testengine.h"
 #include "voucher.h"
 
 #include <QTest>
@@ -279,8 +280,8 @@ void TestVoucher::failedWriteLeavesNothing()
 {
     LedgerSet set;
     chart(set);
-    set.conn().exec(QStringLiteral("create trigger fail_second before insert on account when new.pzfl = 2 "
-                                   "begin select raise(abort, 'injected'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_second"), QStringLiteral("account"),
+                           QStringLiteral("insert"), QStringLiteral("new.pzfl = 2"));
     Voucher v(set.conn());
     v.startNew();
     v.header.number = 3;
@@ -294,7 +295,7 @@ void TestVoucher::failedWriteLeavesNothing()
     QCOMPARE(v.lines[1].itembm, QStringLiteral("2001"));
     QVERIFY(v.lines[1].zd.isEmpty());
     QCOMPARE(v.state(), Voucher::New);
-    set.conn().exec(QStringLiteral("drop trigger fail_second"));
+    testengine::stopFailing(set.conn(), QStringLiteral("fail_second"), QStringLiteral("account"));
     o = v.save_pz(yes);
     QVERIFY2(o.ok, qPrintable(o.message));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzbh = 3")), 2);
@@ -305,8 +306,8 @@ void TestVoucher::failedResaveKeepsStoredLines()
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 1);
-    set.conn().exec(QStringLiteral("create trigger fail_third before insert on account when new.pzfl = 3 "
-                                   "begin select raise(abort, 'injected'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_third"), QStringLiteral("account"),
+                           QStringLiteral("insert"), QStringLiteral("new.pzfl = 3"));
     Voucher v(set.conn());
     QVERIFY(v.load({2024, 3, 1}));
     v.lines = linesOf({"1002,50,0,a", "1002,50,0,a", "2001,0,100,a"});
@@ -413,7 +414,7 @@ void TestVoucher::twoConnectionsGetTwoNumbers()
     QVERIFY(b->wait(30000));
     QCOMPARE(failures.load(), 0);
     QCOMPARE(set.count(QStringLiteral("select count(distinct pzbh) from account")), 2 * kEach);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from (select pzbh from account group by pzbh having count(*) <> 2)")),
+    QCOMPARE(set.count(QStringLiteral("select count(*) from (select pzbh from account group by pzbh having count(*) <> 2) as numbers")),
              0);
 }
 
@@ -574,8 +575,8 @@ void TestVoucher::deleteRefusals()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 4);
     // A failing delete removes nothing and says so.
     set.conn().exec(QStringLiteral("update account set fhbz = 0, jzbz = 0"));
-    set.conn().exec(QStringLiteral("create trigger fail_delete before delete on account when old.pzfl = 2 "
-                                   "begin select raise(abort, 'injected'); end"));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_delete"), QStringLiteral("account"),
+                           QStringLiteral("delete"), QStringLiteral("old.pzfl = 2"));
     QVERIFY(v.load({2024, 3, 2}));
     QCOMPARE(v.delete_pz(yes).message, vt::deleteFailed);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 4);

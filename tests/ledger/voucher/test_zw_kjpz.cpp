@@ -13,6 +13,7 @@
 #include "formfactory.h"
 #include "ledger_fixture.h"
 #include "printservice.h"
+#include "testengine.h"
 #include "voucherprint.h"
 #include "voucherwindows.h"
 #include "wb2.h"
@@ -649,8 +650,8 @@ void TestZwKjpz::failedSaveKeepsTheLinesAndTellsTheOperator()
     FormFixture f;
     f.open();
     // The second line's insert fails inside the write.
-    f.set.conn().exec(QStringLiteral("create trigger fail_second before insert on account when new.pzfl = 2 "
-                                     "begin select raise(abort, 'disk full'); end"));
+    testengine::failWrites(f.set.conn(), QStringLiteral("fail_second"), QStringLiteral("account"),
+                           QStringLiteral("insert"), QStringLiteral("new.pzfl = 2"), QStringLiteral("disk full"));
     f.lines({"1001,5,0", "2001,0,5"});
     f.click(QStringLiteral("保存(&S)"));
     QCOMPARE(f.answers.messageTexts(), QStringList{vt::saveFailed});
@@ -658,7 +659,7 @@ void TestZwKjpz::failedSaveKeepsTheLinesAndTellsTheOperator()
     QCOMPARE(f.form.lineModel()->rowCount(), 2);
     QCOMPARE(f.footer(VoucherLineModel::Dfje), QStringLiteral("5.00"));
     QVERIFY(f.form.is_pz_modified());
-    f.set.conn().exec(QStringLiteral("drop trigger fail_second"));
+    testengine::stopFailing(f.set.conn(), QStringLiteral("fail_second"), QStringLiteral("account"));
     f.click(QStringLiteral("保存(&S)"));
     QCOMPARE(f.rows(), 2);
     QVERIFY(!f.form.is_pz_modified());
