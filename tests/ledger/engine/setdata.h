@@ -38,7 +38,7 @@ public:
         QString bmbm{};
         QString xmbm{};
     };
-    void line(int year, const LineSpec& spec);
+    void line(int year, const LineSpec& line);
     void deptOpening(int year, const QString& code, const QString& dept, const char* amount);
     void projectOpening(int year, const QString& code, const QString& project, const char* amount);
 };

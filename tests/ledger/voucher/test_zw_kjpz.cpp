@@ -107,11 +107,11 @@ struct FormFixture {
     }
 
     // Lines put in as a maker of automatic vouchers does.
-    void lines(const QStringList& specs)
+    void lines(const QStringList& described)
     {
         form.clearLines();
-        for (const QString& spec : specs) {
-            const QStringList p = spec.split(QLatin1Char(','));
+        for (const QString& one : described) {
+            const QStringList p = one.split(QLatin1Char(','));
             VoucherLine l;
             l.itembm = p.value(0);
             l.jfje = Money::parse(p.value(1)).value_or(Money());
