@@ -16,6 +16,7 @@
 // the period it expects, so two desktops cannot both close (or reverse) the
 // same month and nothing is posted between the checks and the move.
 
+#include "ledgerdb.h"
 #include "balances.h"
 #include "connection.h"
 #include "money.h"
@@ -110,7 +111,7 @@ inline const QString reverseYearDone = QStringLiteral("反结帐成功！    ");
 inline const QString reverseMonthDone = QStringLiteral("反结帐成功！   ");
 // Our own: the set's period is no longer the one this desktop logged in to
 // (another desktop closed or reversed meanwhile).
-inline const QString periodMoved = QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。");
+inline const QString& periodMoved = kPeriodMoved;
 inline const QString closingLog = QStringLiteral("进入月末结转");
 inline const QString reverseLog = QStringLiteral("进入反结帐");
 } // namespace closing_text

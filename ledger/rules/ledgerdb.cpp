@@ -10,6 +10,13 @@ void lock_for_write(db::Connection& connection)
     connection.exec(QStringLiteral("update ztxx set bz1 = bz1"));
 }
 
+bool period_moved(db::Connection& connection, const SysPublic& state)
+{
+    const QVariant changed = connection.scalar(
+        QStringLiteral("select count(*) from ztxx where kjnf <> ? or kjyf <> ?"), {state.cur_year, state.cur_month});
+    return changed.toLongLong() > 0;
+}
+
 PreparedStatement::PreparedStatement(db::Connection& connection, const QString& sql)
     : m_connection(connection), m_sql(sql), m_query(connection.database())
 {

@@ -4,6 +4,7 @@
 // prepared once and run for many rows.
 
 #include "connection.h"
+#include "syspublic.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -16,6 +17,15 @@ namespace ledger {
 // row lock) to one transaction at a time and numbers, flags and balances read
 // after it stay true until the commit.
 void lock_for_write(db::Connection& connection);
+
+// Said when the set's current period is no longer the one this desktop
+// logged in to: another desktop closed or reopened a month meanwhile.
+inline const QString kPeriodMoved = QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。");
+
+// True when `ztxx` holds another current period than `state`. Asked after
+// lock_for_write, so the answer holds until the commit: nothing is saved or
+// posted into a month that another desktop has closed.
+bool period_moved(db::Connection& connection, const SysPublic& state);
 
 // One statement with "?" placeholders, prepared once; run() binds the
 // values in order (Money and Rate as their stored integers) and returns

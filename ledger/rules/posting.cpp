@@ -60,6 +60,8 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state)
     try {
         db::Transaction tx(connection);
         lock_for_write(connection);
+        if (period_moved(connection, state))
+            return outcome(PostingOutcome::Failed, kPeriodMoved, errorCaption, true);
 
         db::Query lines(&connection);
         lines.setSql(QStringLiteral("select itembm, jfje, dfje, wbjf, wbdf from account where fhbz = 1 and jzbz = 0 "
@@ -139,6 +141,8 @@ PostingOutcome unpost_period(db::Connection& connection, const SysPublic& state)
     try {
         db::Transaction tx(connection);
         lock_for_write(connection);
+        if (period_moved(connection, state))
+            return outcome(PostingOutcome::Failed, kPeriodMoved, errorCaption, true);
         const QVariantList period{state.cur_year, state.cur_month};
         const qint64 postedLines =
             connection.scalar(QStringLiteral("select count(*) from account where jzbz = 1 and kjnf = ? and kjyf = ?"), period)

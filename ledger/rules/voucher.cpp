@@ -339,6 +339,9 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign)
     try {
         db::Transaction tx(m_connection);
         lock_for_write(m_connection);
+        // The period checks above used this desktop's period.
+        if (period_moved(m_connection, m_sys))
+            return VoucherOutcome::refused(kPeriodMoved);
         if (m_state == Stored) {
             // Someone may have reviewed or posted it since it was loaded.
             const Flags now = readFlags(m_connection, m_loadedKey);

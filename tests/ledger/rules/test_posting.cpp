@@ -70,6 +70,7 @@ private slots:
     void unpostRefusals();
     void unpostFailureRollsBack();
     void twoConnectionsPostEachLineOnce();
+    void periodClosedElsewhereRefusesPosting();
 };
 
 void TestPosting::postsIntoEveryAncestor()
@@ -281,3 +282,24 @@ void TestPosting::twoConnectionsPostEachLineOnce()
 
 QTEST_GUILESS_MAIN(TestPosting)
 #include "test_posting.moc"
+
+// Another desktop closed March while this one stayed logged in to it:
+// neither posting nor un-posting writes into the closed month.
+void TestPosting::periodClosedElsewhereRefusesPosting()
+{
+    LedgerSet set;
+    chart(set);
+    reviewedVoucher(set, {LedgerSet::line("100202", "5", "0"), LedgerSet::line("200101", "0", "5")});
+    set.conn().exec(QStringLiteral("update ztxx set kjyf = 4"));
+    const PostingOutcome o = post_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::Failed);
+    QCOMPARE(o.message, QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 0);
+    QCOMPARE(monthColumnSum(set, QStringLiteral("jf3")), 0);
+
+    set.conn().exec(QStringLiteral("update ztxx set kjyf = 3"));
+    QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
+    set.conn().exec(QStringLiteral("update ztxx set kjyf = 4"));
+    QCOMPARE(unpost_period(set.conn(), sys()).message, QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 2);
+}

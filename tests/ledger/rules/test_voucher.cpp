@@ -61,6 +61,7 @@ private slots:
     void refusalWritesNothing_data();
     void refusalWritesNothing();
     void exactSumsPass();
+    void periodClosedElsewhereRefusesTheSave();
     void onlyBlankLinesIsNothingToSave();
     void newVoucherNumber_data();
     void newVoucherNumber();
@@ -145,6 +146,22 @@ void TestVoucher::exactSumsPass()
     QCOMPARE(v.debitSum(), Money::fromCents(30));
     QCOMPARE(set.count(QStringLiteral("select sum(jfje) - sum(dfje) from account")), 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 3);
+}
+
+// Another desktop closed the month this one is logged in to: the save is
+// refused inside its transaction and writes nothing.
+void TestVoucher::periodClosedElsewhereRefusesTheSave()
+{
+    LedgerSet set;
+    chart(set);
+    set.conn().exec(QStringLiteral("update ztxx set kjyf = kjyf + 1"));
+    Voucher v(set.conn());
+    v.startNew();
+    v.lines = linesOf({"1002,5,0,a", "2001,0,5,a"});
+    const VoucherOutcome o = v.save_pz(yes);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.message, QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 0);
 }
 
 void TestVoucher::onlyBlankLinesIsNothingToSave()
