@@ -8,6 +8,7 @@
 #include "login3.h"
 #include "loginframe.h"
 #include "schema.h"
+#include "setsettings.h"
 #include "syspublic.h"
 
 #include <QHBoxLayout>
@@ -156,19 +157,10 @@ void Tlogin1::BitBtn1Click() {
     if (s.dialog_result == QLatin1String("0"))
         return;
 
-    db::Query settings(&set);
-    settings.setLockType(db::LockType::ReadOnly);
-    settings.setSql(QStringLiteral("select * from ztxx"));
-    settings.open();
-    s.open_year = quint16(settings.asInt(QStringLiteral("qykjnf")));
-    s.open_month = quint16(settings.asInt(QStringLiteral("qykjyf")));
-    s.setCurrentPeriod(settings.asInt(QStringLiteral("kjnf")), settings.asInt(QStringLiteral("kjyf")));
-    for (int i = 0; i < 6; ++i)
-        s.code_len[size_t(i)] = settings.asInt(QStringLiteral("kmcd%1").arg(i + 1));
+    if (const auto settings = read_set_settings(set))
+        apply_set_settings(*settings, s);
     s.set_code = code;
     s.set_name = name;
-    s.opt_same_reviewer = settings.asInt(QStringLiteral("bz1"));
-    s.opt_edit_others = settings.asInt(QStringLiteral("bz2"));
     refresh_status_bar();
     s.dialog_result = QStringLiteral("1");
     accept();
