@@ -2,6 +2,7 @@
 // (one transaction, statements prepared once) and reading them back.
 // Run: build/bin/db_bench [rows]
 
+#include "benchset.h"
 #include "connection.h"
 #include "query.h"
 
@@ -24,14 +25,8 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(dir.path());
-        Connection master(base + QStringLiteral("master"));
-        master.open();
-        master.engine().createDatabase(master, QStringLiteral("BENCH"));
-        master.close();
-
-        Connection conn(base + QStringLiteral("BENCH"));
-        conn.open();
+        Connection conn;
+        openBenchSet(conn, dir.path());
         conn.kinds().setMoney({"jfje", "dfje"});
         conn.exec(QStringLiteral("create table account (id integer primary key autoincrement, kjnf integer not null, "
                                  "kjyf integer not null, pzbh integer not null, pzfl integer not null, "

@@ -5,6 +5,7 @@
 //
 //   ledger_bench [lines]      (default 1000000)
 
+#include "benchset.h"
 #include "connection.h"
 #include "dialect.h"
 #include "engine.h"
@@ -159,12 +160,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
-    const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(dir.path());
-    db::Connection master(base + QStringLiteral("master"));
-    master.open();
-    master.engine().createDatabase(master, QStringLiteral("bench"));
-    db::Connection c(base + QStringLiteral("bench"));
-    c.open();
+    db::Connection c;
+    openBenchSet(c, dir.path());
 
     QElapsedTimer t;
     t.start();

@@ -3,6 +3,7 @@
 // detail accounts of four levels.
 // Run: build/benchbin/rules_bench
 
+#include "benchset.h"
 #include "connection.h"
 #include "dialect.h"
 #include "engine.h"
@@ -59,13 +60,8 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 2;
     try {
-        const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(dir.path());
-        db::Connection master(base + QStringLiteral("master"));
-        master.open();
-        master.engine().createDatabase(master, QStringLiteral("BENCH"));
-        master.close();
-        db::Connection c(base + QStringLiteral("BENCH"));
-        c.open();
+        db::Connection c;
+        openBenchSet(c, dir.path());
 
         SysPublic state;
         state.code_len = {4, 2, 2, 2, 0, 0};

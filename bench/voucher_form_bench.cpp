@@ -3,6 +3,7 @@
 // footer sums after one amount changed (and after 平衡, which sums all lines).
 // Run: build/bin/voucher_form_bench
 
+#include "benchset.h"
 #include "connection.h"
 #include "dbgrid.h"
 #include "dialect.h"
@@ -30,13 +31,8 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 2;
     try {
-        const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(dir.path());
-        db::Connection master(base + QStringLiteral("master"));
-        master.open();
-        master.engine().createDatabase(master, QStringLiteral("BENCH"));
-        master.close();
-        db::Connection c(base + QStringLiteral("BENCH"));
-        c.open();
+        db::Connection c;
+        openBenchSet(c, dir.path());
 
         SysPublic& s = sys();
         s.code_len = {4, 2, 0, 0, 0, 0};
