@@ -142,7 +142,8 @@ void Tdaohang::selectSection(int index)
         QPalette pal = m_buttons[i]->palette();
         pal.setColor(QPalette::ButtonText, i == index ? QColor(0, 0, 128) : QColor(0, 128, 128));
         m_buttons[i]->setPalette(pal);
-        m_panels.value(i) ? m_panels[i]->setVisible(i == index) : void();
+        if (QWidget* panel = m_panels.value(i))
+            panel->setVisible(i == index);
     }
 }
 

@@ -28,14 +28,6 @@ namespace {
 
 const QString kNoRight = QStringLiteral("您没有使用授权！  ");
 
-QWidget* findTopLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
 QIcon toolIcon(QStyle* style, int index)
 {
     static const QStyle::StandardPixmap pictures[] = {
@@ -221,7 +213,10 @@ void Tmainform::open(const QString& component)
     }
     case How::Single: {
         const QString name = functions::instanceName(f->opens);
-        QWidget* w = is_form_open(name) ? findTopLevel(name) : formfactory::create(f->opens);
+        // A window that exists once is shown again instead of made anew.
+        QWidget* w = find_form(name);
+        if (!w)
+            w = formfactory::create(f->opens);
         if (!w)
             return;
         w->show();
@@ -253,7 +248,7 @@ void Tmainform::showEvent(QShowEvent* event)
 
 void Tmainform::dockNavigationPage()
 {
-    QWidget* page = findTopLevel(QStringLiteral("daohang"));
+    QWidget* page = find_form(QStringLiteral("daohang"));
     if (!page)
         page = formfactory::create(QStringLiteral("Tdaohang"));
     if (!page)

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class QObject;
+class QWidget;
 
 namespace db {
 class Connection;
@@ -91,5 +92,7 @@ void refresh_status_bar();
 
 // True when the application owns a window of exactly this name.
 bool is_form_open(const QString& name);
+// That window, or nullptr.
+QWidget* find_form(const QString& name);
 
 inline constexpr char kProductName[] = "Quorvane";

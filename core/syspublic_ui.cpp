@@ -59,11 +59,13 @@ void refresh_status_bar()
     mainform->setStatusPanel(2, QStringLiteral("操作员：") + s.operator_name);
 }
 
-bool is_form_open(const QString& name)
+QWidget* find_form(const QString& name)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    for (const QWidget* w : windows)
+    for (QWidget* w : windows)
         if (w->objectName() == name)
-            return true;
-    return false;
+            return w;
+    return nullptr;
 }
+
+bool is_form_open(const QString& name) { return find_form(name) != nullptr; }
