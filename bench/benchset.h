@@ -7,8 +7,7 @@
 #include <QString>
 
 // Makes the set database "BENCH" in `folder` and opens `set` on it.
-inline void openBenchSet(db::Connection& set, const QString& folder)
-{
+inline void openBenchSet(db::Connection& set, const QString& folder) {
     const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(folder);
     {
         db::Connection master(base + QStringLiteral("master"));

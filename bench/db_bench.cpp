@@ -15,8 +15,7 @@
 
 using namespace db;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     QTemporaryDir dir;
@@ -28,11 +27,12 @@ int main(int argc, char** argv)
         Connection conn;
         openBenchSet(conn, dir.path());
         conn.kinds().setMoney({"jfje", "dfje"});
-        conn.exec(QStringLiteral("create table account (id integer primary key autoincrement, kjnf integer not null, "
-                                 "kjyf integer not null, pzbh integer not null, pzfl integer not null, "
-                                 "rq datetime, itembm varchar(20), pzzy varchar(100), "
-                                 "jfje integer not null default 0, dfje integer not null default 0, "
-                                 "unique (kjnf, kjyf, pzbh, pzfl))"));
+        conn.exec(QStringLiteral(
+            "create table account (id integer primary key autoincrement, kjnf integer not null, "
+            "kjyf integer not null, pzbh integer not null, pzfl integer not null, "
+            "rq datetime, itembm varchar(20), pzzy varchar(100), "
+            "jfje integer not null default 0, dfje integer not null default 0, "
+            "unique (kjnf, kjyf, pzbh, pzfl))"));
 
         Query q(&conn);
         q.setLockType(LockType::BatchOptimistic);
@@ -48,7 +48,8 @@ int main(int argc, char** argv)
             q.setValue(QStringLiteral("pzbh"), i / 4 + 1);
             q.setValue(QStringLiteral("pzfl"), i % 4 + 1);
             q.setValue(QStringLiteral("rq"), day);
-            q.setValue(QStringLiteral("itembm"), QStringLiteral("1002%1").arg(i % 50, 2, 10, QLatin1Char('0')));
+            q.setValue(QStringLiteral("itembm"),
+                       QStringLiteral("1002%1").arg(i % 50, 2, 10, QLatin1Char('0')));
             q.setValue(QStringLiteral("pzzy"), QStringLiteral("收到货款"));
             q.setValue(i % 2 ? QStringLiteral("dfje") : QStringLiteral("jfje"),
                        QVariant::fromValue(Money::fromCents(12345 + i)));
@@ -59,7 +60,8 @@ int main(int argc, char** argv)
         const qint64 writeMs = timer.restart();
 
         Query r(&conn);
-        r.setSql(QStringLiteral("select * from account where kjnf = :kjnf and kjyf = :kjyf order by pzbh, pzfl"));
+        r.setSql(
+            QStringLiteral("select * from account where kjnf = :kjnf and kjyf = :kjyf order by pzbh, pzfl"));
         r.setParam(QStringLiteral("kjnf"), 2024);
         r.setParam(QStringLiteral("kjyf"), 3);
         r.open();

@@ -24,8 +24,7 @@ namespace {
 
 // 10 level-1 accounts, 5 children each, 5 grandchildren each, 2 detail
 // accounts under each of those: 500 detail accounts at level 4.
-QStringList makeChart(db::Connection& c)
-{
+QStringList makeChart(db::Connection& c) {
     QStringList details;
     auto add = [&c](const QString& code, int level) {
         c.exec(QStringLiteral("insert into iteminfo (itembm, itemmc, zl, jhd, kmjc) values (?, ?, 1, 1, ?)"),
@@ -53,8 +52,7 @@ QStringList makeChart(db::Connection& c)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -72,8 +70,9 @@ int main(int argc, char** argv)
         c.beginTransaction();
         for (const QString& s : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
             c.exec(s);
-        c.exec(QStringLiteral("insert into ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3, kmcd4, kmcd5, kmcd6) "
-                              "values (2024, 1, 2024, 3, 4, 2, 2, 2, 0, 0)"));
+        c.exec(QStringLiteral(
+            "insert into ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3, kmcd4, kmcd5, kmcd6) "
+            "values (2024, 1, 2024, 3, 4, 2, 2, 2, 0, 0)"));
         const QStringList details = makeChart(c);
         c.exec(QStringLiteral("insert into accountcount (itembm, kjnf) select itembm, 2024 from iteminfo"));
         c.commit();
@@ -102,20 +101,22 @@ int main(int argc, char** argv)
         t.restart();
         reopened.load(v.loadedKey());
         const qint64 loadMs = t.elapsed();
-        std::printf("save a 1000-line voucher:  %lld ms\nopen it again:             %lld ms (%zu lines)\n", saveMs,
-                    loadMs, reopened.lines.size());
+        std::printf("save a 1000-line voucher:  %lld ms\nopen it again:             %lld ms (%zu lines)\n",
+                    saveMs, loadMs, reopened.lines.size());
 
         // A month of 10,000 reviewed lines (the voucher above included).
         c.beginTransaction();
         for (int n = 0; n < 9000; ++n)
-            c.exec(QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, zd, fhbz, fh) "
-                                  "values (2024, 3, ?, 1, ?, ?, ?, '李四', 1, '王五')"),
+            c.exec(QStringLiteral(
+                       "insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, zd, fhbz, fh) "
+                       "values (2024, 3, ?, 1, ?, ?, ?, '李四', 1, '王五')"),
                    {2 + n / 2, details[n % 500], n % 2 ? 0 : 123, n % 2 ? 123 : 0});
         c.exec(QStringLiteral("update account set fhbz = 1, fh = '王五'"));
         c.commit();
         t.restart();
         const PostingOutcome posted = post_period(c, state);
-        std::printf("post 10000 lines over 500 accounts: %lld ms (%d lines posted)\n", t.elapsed(), posted.lines);
+        std::printf("post 10000 lines over 500 accounts: %lld ms (%d lines posted)\n", t.elapsed(),
+                    posted.lines);
         return posted.result == PostingOutcome::Done ? 0 : 1;
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

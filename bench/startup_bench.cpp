@@ -22,8 +22,7 @@ class FirstDialog : public dialogs::Responder {
 public:
     dialogs::Button message(const dialogs::MessageRequest& r) override { return r.defaultButton; }
     QString file(const dialogs::FileRequest&) override { return {}; }
-    int exec(QDialog*) override
-    {
+    int exec(QDialog*) override {
         if (g_firstDialog < 0)
             g_firstDialog = g_clock.elapsed();
         return QDialog::Rejected;
@@ -32,8 +31,7 @@ public:
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     g_clock.start();
     QApplication app(argc, argv);
     FirstDialog responder;

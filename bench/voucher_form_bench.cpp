@@ -22,8 +22,7 @@
 
 using namespace ledger;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -42,16 +41,19 @@ int main(int argc, char** argv)
         c.beginTransaction();
         for (const QString& sql : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
             c.exec(sql);
-        c.exec(QStringLiteral("insert into ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3, kmcd4, kmcd5, kmcd6) "
-                              "values (2024, 1, 2024, 3, 4, 2, 0, 0, 0, 0)"));
+        c.exec(QStringLiteral(
+            "insert into ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3, kmcd4, kmcd5, kmcd6) "
+            "values (2024, 1, 2024, 3, 4, 2, 0, 0, 0, 0)"));
         QStringList details;
         for (int a = 1; a <= 10; ++a) {
             const QString top = QString::number(1000 + a);
-            c.exec(QStringLiteral("insert into iteminfo (itembm, itemmc, zl, jhd, kmjc) values (?, ?, 1, 1, 1)"),
-                   {top, QStringLiteral("科目") + top});
+            c.exec(
+                QStringLiteral("insert into iteminfo (itembm, itemmc, zl, jhd, kmjc) values (?, ?, 1, 1, 1)"),
+                {top, QStringLiteral("科目") + top});
             for (int b = 1; b <= 50; ++b) {
                 const QString code = top + QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0'));
-                c.exec(QStringLiteral("insert into iteminfo (itembm, itemmc, zl, jhd, kmjc) values (?, ?, 1, 1, 2)"),
+                c.exec(QStringLiteral(
+                           "insert into iteminfo (itembm, itemmc, zl, jhd, kmjc) values (?, ?, 1, 1, 2)"),
                        {code, QStringLiteral("明细") + code});
                 details << code;
             }
@@ -97,8 +99,10 @@ int main(int argc, char** argv)
         std::printf("save of a 1,000-line voucher from the form: %lld ms (%lld rows)\n", saved, rows);
         std::printf("open of it in the form:                     %lld ms (%d lines)\n", opened,
                     form.lineModel()->rowCount());
-        std::printf("footer refresh after one amount changed:    %lld ms (debit %s)\n", footer, qPrintable(debit));
-        std::printf("平衡 with its footer refresh:                %lld ms (debit %s)\n", balance, qPrintable(after));
+        std::printf("footer refresh after one amount changed:    %lld ms (debit %s)\n", footer,
+                    qPrintable(debit));
+        std::printf("平衡 with its footer refresh:                %lld ms (debit %s)\n", balance,
+                    qPrintable(after));
         return rows == 1000 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

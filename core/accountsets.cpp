@@ -22,8 +22,7 @@ const schema::TableDef& registerTable() {
 }
 
 // The schema's DDL for the engine behind a connection.
-QStringList createSql(db::Connection& connection, const schema::TableDef& table)
-{
+QStringList createSql(db::Connection& connection, const schema::TableDef& table) {
     try {
         return schema::createTableSql(table, schema::dialectFor(connection.database()));
     } catch (const std::invalid_argument& e) {
@@ -34,8 +33,7 @@ QStringList createSql(db::Connection& connection, const schema::TableDef& table)
 // A database of this name that no register row names: left over from an
 // earlier attempt when it is empty, unusable or holds a set's tables; any
 // other database of the server is not ours to replace.
-void removeStale(db::Connection& master, const QString& code)
-{
+void removeStale(db::Connection& master, const QString& code) {
     const db::Engine& engine = master.engine();
     if (!engine.databaseExists(master, code))
         return;
@@ -105,8 +103,7 @@ void registerSet(db::Connection& master, const QString& code, const QString& nam
                 {nextId(master), code, name});
 }
 
-void restoreSet(db::Connection& master, const QString& code, const QString& file)
-{
+void restoreSet(db::Connection& master, const QString& code, const QString& file) {
     // The file is checked before anything of the server is touched.
     {
         schema::SqliteFile container(file, true);
@@ -138,8 +135,7 @@ void restoreSet(db::Connection& master, const QString& code, const QString& file
     }
 }
 
-void restoreTemplate(db::Connection& master, const QString& code, const QString& exeDir)
-{
+void restoreTemplate(db::Connection& master, const QString& code, const QString& exeDir) {
     restoreSet(master, code, preparedSet(exeDir, QStringLiteral("template")));
 }
 

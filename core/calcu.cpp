@@ -17,8 +17,7 @@ namespace {
 
 // Fifteen significant digits: a desk calculator's display, so that sums of
 // amounts read as typed (0.1 + 0.2 shows 0.3).
-QString showNumber(double v)
-{
+QString showNumber(double v) {
     if (v == 0)
         return QStringLiteral("0");
     return QString::number(v, 'g', 15);
@@ -26,10 +25,11 @@ QString showNumber(double v)
 
 } // namespace
 
-double CalcEngine::entryValue() const { return m_display.toDouble(); }
+double CalcEngine::entryValue() const {
+    return m_display.toDouble();
+}
 
-void CalcEngine::showValue(double v)
-{
+void CalcEngine::showValue(double v) {
     if (!std::isfinite(v)) {
         m_error = true;
         m_display = QStringLiteral("错误");
@@ -38,13 +38,18 @@ void CalcEngine::showValue(double v)
     m_display = showNumber(v);
 }
 
-bool CalcEngine::apply(double right)
-{
+bool CalcEngine::apply(double right) {
     double r = right;
     switch (m_pending.unicode()) {
-    case '+': r = m_acc + right; break;
-    case '-': r = m_acc - right; break;
-    case '*': r = m_acc * right; break;
+    case '+':
+        r = m_acc + right;
+        break;
+    case '-':
+        r = m_acc - right;
+        break;
+    case '*':
+        r = m_acc * right;
+        break;
     case '/':
         if (right == 0) {
             m_error = true;
@@ -53,15 +58,15 @@ bool CalcEngine::apply(double right)
         }
         r = m_acc / right;
         break;
-    default: break;
+    default:
+        break;
     }
     m_acc = r;
     showValue(r);
     return !m_error;
 }
 
-bool CalcEngine::press(QChar key)
-{
+bool CalcEngine::press(QChar key) {
     const char16_t k = key.unicode();
     if (m_error && k != u'C' && k != u'E')
         return false;
@@ -154,8 +159,7 @@ bool CalcEngine::press(QChar key)
     }
 }
 
-bool CalcEngine::paste(const QString& text)
-{
+bool CalcEngine::paste(const QString& text) {
     bool ok = false;
     const QString t = text.trimmed();
     const double v = QLocale::c().toDouble(t, &ok);
@@ -167,8 +171,7 @@ bool CalcEngine::paste(const QString& text)
     return true;
 }
 
-Tcalcu::Tcalcu(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint)
-{
+Tcalcu::Tcalcu(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("计算器"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowMinimizeButtonHint |
@@ -227,10 +230,10 @@ Tcalcu::Tcalcu(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowSta
     };
     static const Key keys[] = {
         {"←", u'B', 1, 0}, {"CE", u'E', 1, 1}, {"C", u'C', 1, 2}, {"±", u'n', 1, 3}, {"√", u'r', 1, 4},
-        {"7", u'7', 2, 0}, {"8", u'8', 2, 1}, {"9", u'9', 2, 2}, {"/", u'/', 2, 3}, {"%", u'%', 2, 4},
-        {"4", u'4', 3, 0}, {"5", u'5', 3, 1}, {"6", u'6', 3, 2}, {"*", u'*', 3, 3}, {"1/x", u'i', 3, 4},
-        {"1", u'1', 4, 0}, {"2", u'2', 4, 1}, {"3", u'3', 4, 2}, {"-", u'-', 4, 3}, {"=", u'=', 4, 4},
-        {"0", u'0', 5, 0}, {".", u'.', 5, 2}, {"+", u'+', 5, 3},
+        {"7", u'7', 2, 0}, {"8", u'8', 2, 1},  {"9", u'9', 2, 2}, {"/", u'/', 2, 3}, {"%", u'%', 2, 4},
+        {"4", u'4', 3, 0}, {"5", u'5', 3, 1},  {"6", u'6', 3, 2}, {"*", u'*', 3, 3}, {"1/x", u'i', 3, 4},
+        {"1", u'1', 4, 0}, {"2", u'2', 4, 1},  {"3", u'3', 4, 2}, {"-", u'-', 4, 3}, {"=", u'=', 4, 4},
+        {"0", u'0', 5, 0}, {".", u'.', 5, 2},  {"+", u'+', 5, 3},
     };
     for (const Key& k : keys) {
         auto* b = new QPushButton(QString::fromUtf8(k.text), central);
@@ -253,27 +256,28 @@ Tcalcu::Tcalcu(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowSta
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QPushButton* Tcalcu::key(QChar k) const
-{
+QPushButton* Tcalcu::key(QChar k) const {
     for (QPushButton* b : m_keys)
         if (b->property("calcKey").toChar() == k)
             return b;
     return nullptr;
 }
 
-QAction* Tcalcu::action(const QString& name) const { return findChild<QAction*>(name); }
+QAction* Tcalcu::action(const QString& name) const {
+    return findChild<QAction*>(name);
+}
 
-void Tcalcu::press(QChar k)
-{
+void Tcalcu::press(QChar k) {
     if (!m_engine.press(k) && m_beep)
         QApplication::beep();
     dxCalcDisplay1->setText(m_engine.display());
 }
 
-void Tcalcu::copyValue() { QApplication::clipboard()->setText(m_engine.display()); }
+void Tcalcu::copyValue() {
+    QApplication::clipboard()->setText(m_engine.display());
+}
 
-void Tcalcu::pasteValue()
-{
+void Tcalcu::pasteValue() {
     if (!m_engine.paste(QApplication::clipboard()->text())) {
         if (m_beep)
             QApplication::beep();
@@ -282,8 +286,7 @@ void Tcalcu::pasteValue()
     dxCalcDisplay1->setText(m_engine.display());
 }
 
-void Tcalcu::keyPressEvent(QKeyEvent* event)
-{
+void Tcalcu::keyPressEvent(QKeyEvent* event) {
     const QString t = event->text();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         press(u'=');
@@ -297,21 +300,20 @@ void Tcalcu::keyPressEvent(QKeyEvent* event)
         QMainWindow::keyPressEvent(event);
 }
 
-void Tcalcu::setButtonStyle(Style style)
-{
+void Tcalcu::setButtonStyle(Style style) {
     m_style = style;
     applyLook();
 }
 
-void Tcalcu::applyLook()
-{
+void Tcalcu::applyLook() {
     for (QPushButton* b : m_keys) {
         b->setFlat(m_style != Style::Standard || !m_frames);
         b->setFocusPolicy(m_focusRect ? Qt::StrongFocus : Qt::NoFocus);
         QString sheet;
         if (m_style == Style::UltraFlat)
-            sheet = m_frames ? QStringLiteral("QPushButton { border: 1px solid #9aa9bd; background: #f6f8fb; }")
-                             : QStringLiteral("QPushButton { border: none; background: #f6f8fb; }");
+            sheet = m_frames
+                        ? QStringLiteral("QPushButton { border: 1px solid #9aa9bd; background: #f6f8fb; }")
+                        : QStringLiteral("QPushButton { border: none; background: #f6f8fb; }");
         else if (m_style == Style::Flat && m_frames)
             sheet = QStringLiteral("QPushButton { border: 1px solid #7f8ea3; }");
         b->setStyleSheet(sheet);

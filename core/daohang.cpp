@@ -20,14 +20,12 @@ const QColor kBackground(240, 251, 255);
 // A label or picture that runs its menu item when clicked.
 class LinkLabel : public QLabel {
 public:
-    LinkLabel(const QString& component, QWidget* parent) : QLabel(parent), m_component(component)
-    {
+    LinkLabel(const QString& component, QWidget* parent) : QLabel(parent), m_component(component) {
         setCursor(Qt::PointingHandCursor);
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
+    void mouseReleaseEvent(QMouseEvent* e) override {
         QLabel::mouseReleaseEvent(e);
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && mainform)
             mainform->runFunction(m_component, true);
@@ -43,8 +41,7 @@ public:
     explicit Arrow(QWidget* parent) : QWidget(parent) { setFixedSize(40, 64); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(0x4a, 0x7d, 0xb5), 2));
@@ -59,8 +56,7 @@ constexpr int kColumns = 4;
 
 } // namespace
 
-Tdaohang::Tdaohang(QWidget* parent) : QWidget(parent)
-{
+Tdaohang::Tdaohang(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("daohang"));
     setWindowTitle(QStringLiteral("操作导航"));
     setWindowFlag(Qt::FramelessWindowHint);
@@ -96,8 +92,7 @@ Tdaohang::Tdaohang(QWidget* parent) : QWidget(parent)
     selectSection(0);
 }
 
-QWidget* Tdaohang::buildPanel(int section)
-{
+QWidget* Tdaohang::buildPanel(int section) {
     const functions::NavSection& s = functions::navigation().at(section);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel%1").arg(section + 1));
@@ -135,8 +130,7 @@ QWidget* Tdaohang::buildPanel(int section)
     return panel;
 }
 
-void Tdaohang::selectSection(int index)
-{
+void Tdaohang::selectSection(int index) {
     m_current = index;
     for (int i = 0; i < m_buttons.size(); ++i) {
         QPalette pal = m_buttons[i]->palette();
@@ -147,20 +141,17 @@ void Tdaohang::selectSection(int index)
     }
 }
 
-void Tdaohang::showEvent(QShowEvent* event)
-{
+void Tdaohang::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     selectSection(0);
 }
 
-QLabel* Tdaohang::label(int section, const QString& component) const
-{
+QLabel* Tdaohang::label(int section, const QString& component) const {
     QWidget* p = sectionPanel(section);
     return p ? p->findChild<QLabel*>(QStringLiteral("Label_") + component) : nullptr;
 }
 
-QLabel* Tdaohang::picture(int section, const QString& component) const
-{
+QLabel* Tdaohang::picture(int section, const QString& component) const {
     QWidget* p = sectionPanel(section);
     return p ? p->findChild<QLabel*>(QStringLiteral("Image_") + component) : nullptr;
 }

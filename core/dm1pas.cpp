@@ -9,23 +9,26 @@ namespace {
 
 // Amounts and rates come out of the data layer as Money and Rate for every
 // column the schema stores that way, per table where a name is ambiguous.
-void installSchemaKinds()
-{
-    db::ColumnKinds::global().setResolver([](const QString& table, const QString& column) -> std::optional<db::Kind> {
-        const schema::ValueKind k = table.isEmpty() ? schema::valueKind(column) : schema::valueKind(table, column);
-        switch (k) {
-        case schema::ValueKind::Money: return db::Kind::Money;
-        case schema::ValueKind::Rate: return db::Kind::Rate;
-        case schema::ValueKind::Plain: break;
-        }
-        return std::nullopt;
-    });
+void installSchemaKinds() {
+    db::ColumnKinds::global().setResolver(
+        [](const QString& table, const QString& column) -> std::optional<db::Kind> {
+            const schema::ValueKind k =
+                table.isEmpty() ? schema::valueKind(column) : schema::valueKind(table, column);
+            switch (k) {
+            case schema::ValueKind::Money:
+                return db::Kind::Money;
+            case schema::ValueKind::Rate:
+                return db::Kind::Rate;
+            case schema::ValueKind::Plain:
+                break;
+            }
+            return std::nullopt;
+        });
 }
 
 } // namespace
 
-Tdm1::Tdm1(QObject* parent) : QObject(parent)
-{
+Tdm1::Tdm1(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("dm1"));
     installSchemaKinds();
     ADOConnection2.setConnectTimeout(6);
@@ -51,8 +54,7 @@ Tdm1::Tdm1(QObject* parent) : QObject(parent)
         dm1 = this;
 }
 
-Tdm1::~Tdm1()
-{
+Tdm1::~Tdm1() {
     // The queries are children and go first; they must not outlive the
     // connections they point to.
     qDeleteAll(findChildren<db::Query*>(Qt::FindDirectChildrenOnly));

@@ -18,13 +18,13 @@ public:
     // The server's register database `master`.
     db::Connection ADOConnection2;
 
-    db::Query* ADOQuerymxkm;    // shared scratch query, batch-optimistic
-    db::Query* ADOQueryhl;      // default exchange rate of a currency
-    db::Query* ADOQuerybb;      // scratch query of the report amount functions
-    db::Query* ADOQuerybf;      // backup and restore, on the register connection
-    db::Query* ADOQuerylog;     // usage log
-    db::Query* ADOQueryitembm;  // the chart of accounts held in memory
-    db::Query* ADOQuerycount;   // the balance rows of one year held in memory
+    db::Query* ADOQuerymxkm;   // shared scratch query, batch-optimistic
+    db::Query* ADOQueryhl;     // default exchange rate of a currency
+    db::Query* ADOQuerybb;     // scratch query of the report amount functions
+    db::Query* ADOQuerybf;     // backup and restore, on the register connection
+    db::Query* ADOQuerylog;    // usage log
+    db::Query* ADOQueryitembm; // the chart of accounts held in memory
+    db::Query* ADOQuerycount;  // the balance rows of one year held in memory
 };
 
 // The one data module of the run (null before start-up made it).

@@ -12,8 +12,7 @@
 
 namespace {
 
-QPixmap splashPicture()
-{
+QPixmap splashPicture() {
     QPixmap pm = jpegResource(QStringLiteral(":/pictures/splash.jpg"));
     if (!pm.isNull())
         return pm;
@@ -39,8 +38,7 @@ QPixmap splashPicture()
 
 } // namespace
 
-Tface::Tface(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
-{
+Tface::Tface(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("face"));
     setFixedSize(481, 211);
     m_picture = splashPicture();
@@ -50,8 +48,7 @@ Tface::Tface(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Frameless
     sys().exe_dir = QDir::cleanPath(QCoreApplication::applicationDirPath());
 }
 
-void Tface::paintEvent(QPaintEvent*)
-{
+void Tface::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(rect(), m_picture);
 }

@@ -15,16 +15,16 @@ const QString kHelp = QStringLiteral("帮助(&H)");
 const QString kCalc = QStringLiteral("计算器(&C)");
 
 Function item(const QString& menu, const char* caption, const char* component, const char* opens, How how,
-              const char* right, const char* log)
-{
-    return Function{menu, QString::fromUtf8(caption), QString::fromUtf8(component), QString::fromUtf8(opens), how,
-                    QString::fromUtf8(right), QString::fromUtf8(log)};
+              const char* right, const char* log) {
+    return Function{menu, QString::fromUtf8(caption), QString::fromUtf8(component), QString::fromUtf8(opens),
+                    how,  QString::fromUtf8(right),   QString::fromUtf8(log)};
 }
 
-Function separator(const QString& menu) { return Function{menu, {}, {}, {}, How::None, {}, {}}; }
+Function separator(const QString& menu) {
+    return Function{menu, {}, {}, {}, How::None, {}, {}};
+}
 
-QList<Function> build()
-{
+QList<Function> build() {
     using enum How;
     return {
         item(kDaily, "会计凭证录入", "N70", "Tzw_kjpz", Auto, "bz1", "进入录入凭证"),
@@ -126,14 +126,12 @@ QList<Function> build()
 
 } // namespace
 
-const QList<Function>& table()
-{
+const QList<Function>& table() {
     static const QList<Function> t = build();
     return t;
 }
 
-const Function* find(const QString& component)
-{
+const Function* find(const QString& component) {
     if (component.isEmpty())
         return nullptr;
     for (const Function& f : table())
@@ -142,8 +140,7 @@ const Function* find(const QString& component)
     return nullptr;
 }
 
-QStringList menus()
-{
+QStringList menus() {
     QStringList out;
     for (const Function& f : table())
         if (!out.contains(f.menu))
@@ -151,8 +148,7 @@ QStringList menus()
     return out;
 }
 
-const QList<ToolButton>& toolButtons()
-{
+const QList<ToolButton>& toolButtons() {
     static const QList<ToolButton> buttons = {
         {"SpeedButton8", QStringLiteral("凭证录入"), "N70"},
         {"SpeedButton7", QStringLiteral("凭证复核"), "N72"},
@@ -168,8 +164,7 @@ const QList<ToolButton>& toolButtons()
     return buttons;
 }
 
-const QList<NavSection>& navigation()
-{
+const QList<NavSection>& navigation() {
     static const QList<NavSection> sections = {
         {QStringLiteral("日常帐务"),
          {{QStringLiteral("凭证录入"), "N70"},
@@ -232,8 +227,7 @@ const QList<NavSection>& navigation()
     return sections;
 }
 
-QString instanceName(const QString& className)
-{
+QString instanceName(const QString& className) {
     return className.startsWith(u'T') ? className.mid(1) : className;
 }
 

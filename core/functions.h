@@ -10,20 +10,20 @@
 namespace functions {
 
 enum class How {
-    None,     // runs an action in place (or nothing)
-    Single,   // non-modal window that exists at most once
-    Modal,    // modal dialog, created per use, freed on close
-    Auto,     // one of the long-lived windows, shown modally with open_mode 1
+    None,   // runs an action in place (or nothing)
+    Single, // non-modal window that exists at most once
+    Modal,  // modal dialog, created per use, freed on close
+    Auto,   // one of the long-lived windows, shown modally with open_mode 1
 };
 
 struct Function {
-    QString menu;       // caption of the top-level menu
-    QString caption;    // caption of the item; empty for a separator
-    QString component;  // component name of the item ("N70"); empty for a separator
-    QString opens;      // class of the window opened ("Tpzsh1"); empty for in-place actions
+    QString menu;      // caption of the top-level menu
+    QString caption;   // caption of the item; empty for a separator
+    QString component; // component name of the item ("N70"); empty for a separator
+    QString opens;     // class of the window opened ("Tpzsh1"); empty for in-place actions
     How how = How::None;
-    QString right;      // czyxx flag that enables the item ("bz4"); empty: always enabled
-    QString log;        // usage-log text written on entry; empty: none
+    QString right; // czyxx flag that enables the item ("bz4"); empty: always enabled
+    QString log;   // usage-log text written on entry; empty: none
     bool isSeparator() const { return component.isEmpty(); }
 };
 
@@ -37,9 +37,9 @@ QStringList menus();
 inline constexpr char kCalculatorComponent[] = "N150";
 
 struct ToolButton {
-    QString name;       // "SpeedButton8"
-    QString caption;    // "凭证录入"
-    QString component;  // the menu item it tests and runs; empty for 退出系统
+    QString name;      // "SpeedButton8"
+    QString caption;   // "凭证录入"
+    QString component; // the menu item it tests and runs; empty for 退出系统
 };
 const QList<ToolButton>& toolButtons();
 

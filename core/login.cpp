@@ -83,9 +83,8 @@ void Tlogin::BitBtn1Click() {
     e.password = Edit3->text();
     e.windowsAuth = RadioButton1->isChecked();
     const QString provider = serverlink::readProvider(m_iniPath);
-    const auto base =
-        serverlink::baseConnectionString(provider, e, serverlink::dataFolder(sys().exe_dir),
-                                         serverlink::readRegister(m_iniPath));
+    const auto base = serverlink::baseConnectionString(provider, e, serverlink::dataFolder(sys().exe_dir),
+                                                       serverlink::readRegister(m_iniPath));
     db::Connection& master = dm1->ADOConnection2;
     master.close();
     if (!base) {

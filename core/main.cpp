@@ -28,12 +28,17 @@ namespace {
 
 const QString kNoRight = QStringLiteral("您没有使用授权！  ");
 
-QIcon toolIcon(QStyle* style, int index)
-{
+QIcon toolIcon(QStyle* style, int index) {
     static const QStyle::StandardPixmap pictures[] = {
-        QStyle::SP_FileIcon,          QStyle::SP_DialogApplyButton, QStyle::SP_DialogSaveButton,
-        QStyle::SP_BrowserReload,     QStyle::SP_DirIcon,           QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_FileDialogListView, QStyle::SP_FileDialogInfoView, QStyle::SP_DriveHDIcon,
+        QStyle::SP_FileIcon,
+        QStyle::SP_DialogApplyButton,
+        QStyle::SP_DialogSaveButton,
+        QStyle::SP_BrowserReload,
+        QStyle::SP_DirIcon,
+        QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_FileDialogListView,
+        QStyle::SP_FileDialogInfoView,
+        QStyle::SP_DriveHDIcon,
         QStyle::SP_DialogCloseButton,
     };
     return style->standardIcon(pictures[index % std::size(pictures)]);
@@ -41,8 +46,7 @@ QIcon toolIcon(QStyle* style, int index)
 
 } // namespace
 
-Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent)
-{
+Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainform"));
     setWindowTitle(QString::fromLatin1(kProductName));
     if (!mainform)
@@ -71,14 +75,12 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent)
     formfactory::registerAction(QStringLiteral("N1"), [this] { openWebSite(); });
 }
 
-Tmainform::~Tmainform()
-{
+Tmainform::~Tmainform() {
     if (mainform == this)
         mainform = nullptr;
 }
 
-void Tmainform::buildMenu()
-{
+void Tmainform::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     QHash<QString, QMenu*> menus;
@@ -103,14 +105,13 @@ void Tmainform::buildMenu()
     }
 }
 
-void Tmainform::buildToolBar()
-{
+void Tmainform::buildToolBar() {
     auto* cool = new QWidget(Panel1);
     cool->setObjectName(QStringLiteral("CoolBar1"));
     cool->setFixedHeight(65);
     cool->setAttribute(Qt::WA_StyledBackground, true);
-    cool->setStyleSheet(QStringLiteral(
-        "#CoolBar1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f7fb, stop:1 #c9d6e8); }"));
+    cool->setStyleSheet(QStringLiteral("#CoolBar1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                       "stop:0 #f4f7fb, stop:1 #c9d6e8); }"));
     auto* layout = new QHBoxLayout(cool);
     layout->setContentsMargins(2, 2, 2, 2);
     m_toolBar = new QToolBar(cool);
@@ -136,8 +137,7 @@ void Tmainform::buildToolBar()
     m_panelLayout->addWidget(cool);
 }
 
-void Tmainform::buildStatusBar()
-{
+void Tmainform::buildStatusBar() {
     dxStatusBar1 = new controls::StatusBar(Panel1);
     dxStatusBar1->setObjectName(QStringLiteral("dxStatusBar1"));
     dxStatusBar1->setFixedHeight(21);
@@ -147,19 +147,23 @@ void Tmainform::buildStatusBar()
     m_panelLayout->addWidget(dxStatusBar1);
 }
 
-QAction* Tmainform::menuItem(const QString& component) const
-{
+QAction* Tmainform::menuItem(const QString& component) const {
     return component.isEmpty() ? nullptr : menuBar()->findChild<QAction*>(component);
 }
 
-QToolButton* Tmainform::toolButton(const QString& name) const { return findChild<QToolButton*>(name); }
+QToolButton* Tmainform::toolButton(const QString& name) const {
+    return findChild<QToolButton*>(name);
+}
 
-void Tmainform::setStatusPanel(int index, const QString& text) { dxStatusBar1->setPanelText(index, text); }
+void Tmainform::setStatusPanel(int index, const QString& text) {
+    dxStatusBar1->setPanelText(index, text);
+}
 
-QString Tmainform::statusPanel(int index) const { return dxStatusBar1->panelText(index); }
+QString Tmainform::statusPanel(int index) const {
+    return dxStatusBar1->panelText(index);
+}
 
-void Tmainform::applyRights(const std::function<bool(const QString&)>& hasRight)
-{
+void Tmainform::applyRights(const std::function<bool(const QString&)>& hasRight) {
     for (const functions::Function& f : functions::table()) {
         if (f.right.isEmpty())
             continue;
@@ -168,8 +172,7 @@ void Tmainform::applyRights(const std::function<bool(const QString&)>& hasRight)
     }
 }
 
-void Tmainform::runFunction(const QString& component, bool testEnabled)
-{
+void Tmainform::runFunction(const QString& component, bool testEnabled) {
     QAction* a = menuItem(component);
     if (!a)
         return;
@@ -180,8 +183,7 @@ void Tmainform::runFunction(const QString& component, bool testEnabled)
     open(component);
 }
 
-void Tmainform::open(const QString& component)
-{
+void Tmainform::open(const QString& component) {
     const functions::Function* f = functions::find(component);
     if (!f)
         return;
@@ -236,8 +238,7 @@ void Tmainform::open(const QString& component)
     }
 }
 
-void Tmainform::showEvent(QShowEvent* event)
-{
+void Tmainform::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_shown)
         return;
@@ -246,8 +247,7 @@ void Tmainform::showEvent(QShowEvent* event)
     Timer1->start();
 }
 
-void Tmainform::dockNavigationPage()
-{
+void Tmainform::dockNavigationPage() {
     QWidget* page = find_form(QStringLiteral("daohang"));
     if (!page)
         page = formfactory::create(QStringLiteral("Tdaohang"));
@@ -261,8 +261,7 @@ void Tmainform::dockNavigationPage()
     page->show();
 }
 
-void Tmainform::Timer1Timer()
-{
+void Tmainform::Timer1Timer() {
     Timer1->stop();
     // Before the login windows exist the program simply stays open.
     if (!formfactory::hasWindow(QStringLiteral("Tlogin")))
@@ -287,8 +286,7 @@ void Tmainform::Timer1Timer()
     close();
 }
 
-void Tmainform::changeOperator()
-{
+void Tmainform::changeOperator() {
     SysPublic& s = sys();
     s.dialog_result = QStringLiteral("0");
     QPointer<QWidget> w = formfactory::create(QStringLiteral("Tlogin2"));
@@ -299,8 +297,7 @@ void Tmainform::changeOperator()
         refresh_status_bar();
 }
 
-void Tmainform::changeAccountSet()
-{
+void Tmainform::changeAccountSet() {
     if (!dm1 || !formfactory::hasWindow(QStringLiteral("Tlogin1")))
         return;
     const QString previous = dm1->ADOConnection1.connectionString();
@@ -324,13 +321,13 @@ void Tmainform::changeAccountSet()
     }
 }
 
-void Tmainform::openWebSite()
-{
+void Tmainform::openWebSite() {
     // The maker's address belongs to the installation, not to the program.
     const QString ini = QCoreApplication::applicationFilePath() + QStringLiteral(".ini");
     QSettings settings(ini, QSettings::IniFormat);
     const QString address =
-        settings.value(QStringLiteral("site/address"), QStringLiteral("https://www.marlowood.example/")).toString();
+        settings.value(QStringLiteral("site/address"), QStringLiteral("https://www.marlowood.example/"))
+            .toString();
     if (!address.isEmpty())
         QDesktopServices::openUrl(QUrl(address));
 }

@@ -4,8 +4,7 @@
 
 #include <QFile>
 
-QPixmap jpegResource(const QString& path)
-{
+QPixmap jpegResource(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};

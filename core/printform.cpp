@@ -17,8 +17,7 @@ namespace {
 const QString kSystemTemplate = QStringLiteral("系统提供模板");
 }
 
-Tprintform::Tprintform(QWidget* parent) : QDialog(parent)
-{
+Tprintform::Tprintform(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("打印预览"));
     m_list = new db::Query(dm1 ? &dm1->ADOConnection1 : nullptr, this);
     m_list->setLockType(db::LockType::BatchOptimistic);
@@ -41,7 +40,8 @@ Tprintform::Tprintform(QWidget* parent) : QDialog(parent)
     layout->addWidget(dxDBGrid1, 1);
 
     auto* buttons = new QVBoxLayout;
-    auto add = [this, buttons](QPushButton*& b, const char* name, const char* caption, void (Tprintform::*slot)()) {
+    auto add = [this, buttons](QPushButton*& b, const char* name, const char* caption,
+                               void (Tprintform::*slot)()) {
         b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
@@ -70,15 +70,13 @@ Tprintform::Tprintform(QWidget* parent) : QDialog(parent)
 
 Tprintform::~Tprintform() = default;
 
-void Tprintform::run()
-{
+void Tprintform::run() {
     FormShow();
     dialogs::exec(this);
     FormClose();
 }
 
-void Tprintform::FormShow()
-{
+void Tprintform::FormShow() {
     const SysPublic& s = sys();
     m_callerRow = RMDBDataSet1.currentRow();
     if (db::Query* q = RMDBDataSet1.query())
@@ -104,8 +102,7 @@ void Tprintform::FormShow()
     m_model->setCurrentRow(m_list->currentIndex());
 }
 
-bool Tprintform::FormClose()
-{
+bool Tprintform::FormClose() {
     if (db::Query* q = RMDBDataSet1.query()) {
         RMDBDataSet1.restoreCurrentRow(m_callerRow);
         q->enableControls();
@@ -131,8 +128,7 @@ bool Tprintform::FormClose()
     return true;
 }
 
-void Tprintform::reportError(const QString& text)
-{
+void Tprintform::reportError(const QString& text) {
     dialogs::MessageRequest m;
     m.parent = this;
     m.caption = QString::fromLatin1(kProductName);
@@ -142,8 +138,7 @@ void Tprintform::reportError(const QString& text)
     dialogs::message(m);
 }
 
-bool Tprintform::loadCurrent()
-{
+bool Tprintform::loadCurrent() {
     QString error;
     if (!m_engine.load(m_list->asBytes(QStringLiteral("report")), &error)) {
         reportError(error);
@@ -152,8 +147,7 @@ bool Tprintform::loadCurrent()
     return true;
 }
 
-void Tprintform::set_para()
-{
+void Tprintform::set_para() {
     // Values are plain text: the engine prints them as they are and never
     // evaluates them, so no quoting is needed.
     m_engine.clearVariables();
@@ -163,10 +157,11 @@ void Tprintform::set_para()
             m_engine.setVariable(m_names[i - 1], m_values[i - 1]);
 }
 
-QString Tprintform::tempFolder() const { return sys().exe_dir + QStringLiteral("/temp"); }
+QString Tprintform::tempFolder() const {
+    return sys().exe_dir + QStringLiteral("/temp");
+}
 
-void Tprintform::appendTemplate(const QString& name)
-{
+void Tprintform::appendTemplate(const QString& name) {
     m_list->append();
     m_list->setValue(QStringLiteral("reportname"), name);
     m_list->setValue(QStringLiteral("report"), m_engine.save());
@@ -174,8 +169,7 @@ void Tprintform::appendTemplate(const QString& name)
     m_list->post();
 }
 
-void Tprintform::BitBtn3Click()
-{
+void Tprintform::BitBtn3Click() {
     if (m_list->isEmpty() || !loadCurrent())
         return;
     set_para();
@@ -185,8 +179,7 @@ void Tprintform::BitBtn3Click()
         reportError(error);
 }
 
-void Tprintform::BitBtn4Click()
-{
+void Tprintform::BitBtn4Click() {
     if (m_list->isEmpty() || !loadCurrent())
         return;
     set_para();
@@ -194,8 +187,7 @@ void Tprintform::BitBtn4Click()
     m_engine.preview(this);
 }
 
-void Tprintform::DesignBtnClick()
-{
+void Tprintform::DesignBtnClick() {
     m_engine.setDataSource(&RMDBDataSet1);
     if (m_list->isEmpty()) {
         m_engine.clear();
@@ -218,10 +210,9 @@ void Tprintform::DesignBtnClick()
     }
 }
 
-void Tprintform::Button3Click()
-{
-    const QString path =
-        dialogs::openFileName(this, QString(), tempFolder(), QStringLiteral("Report Files|*.rep|All Files|*.*"));
+void Tprintform::Button3Click() {
+    const QString path = dialogs::openFileName(this, QString(), tempFolder(),
+                                               QStringLiteral("Report Files|*.rep|All Files|*.*"));
     if (path.isEmpty())
         return;
     QString error;
@@ -234,13 +225,12 @@ void Tprintform::Button3Click()
     appendTemplate(dot < 0 ? file : file.left(dot));
 }
 
-void Tprintform::Button4Click()
-{
+void Tprintform::Button4Click() {
     if (m_list->isEmpty() || m_list->isNull(QStringLiteral("report")))
         return;
     const QString suggested = QDir(tempFolder()).filePath(m_list->asString(QStringLiteral("reportname")));
-    const QString path =
-        dialogs::saveFileName(this, QString(), suggested, QStringLiteral("Report Files |*.rep"), QStringLiteral("rep"));
+    const QString path = dialogs::saveFileName(this, QString(), suggested,
+                                               QStringLiteral("Report Files |*.rep"), QStringLiteral("rep"));
     if (path.isEmpty() || !loadCurrent())
         return;
     QString error;
@@ -251,8 +241,7 @@ void Tprintform::Button4Click()
     show_info(QStringLiteral("导出完毕!"));
 }
 
-void Tprintform::BitBtn2Click()
-{
+void Tprintform::BitBtn2Click() {
     if (m_list->isEmpty())
         return;
     if (ask_confirm(QStringLiteral("确定要删除所选择的报表吗?    ")))

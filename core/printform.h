@@ -16,7 +16,7 @@ class DBGrid;
 namespace db {
 class DatasetModel;
 class Query;
-}
+} // namespace db
 
 class Tprintform : public QDialog {
     Q_OBJECT
@@ -35,12 +35,12 @@ public:
     // Returns false when the write-back failed (the error was shown).
     bool FormClose();
 
-    void BitBtn3Click();  // 打印
-    void BitBtn4Click();  // 预览
+    void BitBtn3Click(); // 打印
+    void BitBtn4Click(); // 预览
     void DesignBtnClick();
-    void Button3Click();  // 从文件导入
-    void Button4Click();  // 导出为文件
-    void BitBtn2Click();  // 删除
+    void Button3Click(); // 从文件导入
+    void Button4Click(); // 导出为文件
+    void BitBtn2Click(); // 删除
 
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;

@@ -1,43 +1,44 @@
 #include "printservice.h"
 
-#include "printform.h"
 #include "formfactory.h"
+#include "printform.h"
 #include "query.h"
 
 #include <QHash>
 
-QStringList QueryDataSource::fieldNames() const { return m_query ? m_query->fieldNames() : QStringList(); }
+QStringList QueryDataSource::fieldNames() const {
+    return m_query ? m_query->fieldNames() : QStringList();
+}
 
-int QueryDataSource::rowCount() const { return m_query && m_query->isOpen() ? m_query->recordCount() : 0; }
+int QueryDataSource::rowCount() const {
+    return m_query && m_query->isOpen() ? m_query->recordCount() : 0;
+}
 
-QVariant QueryDataSource::value(int row, int field) const
-{
+QVariant QueryDataSource::value(int row, int field) const {
     return m_query ? m_query->valueAt(row, field) : QVariant();
 }
 
-int QueryDataSource::currentRow() const { return m_query ? m_query->currentIndex() : -1; }
+int QueryDataSource::currentRow() const {
+    return m_query ? m_query->currentIndex() : -1;
+}
 
-void QueryDataSource::restoreCurrentRow(int row)
-{
+void QueryDataSource::restoreCurrentRow(int row) {
     if (m_query && row >= 0 && row < m_query->recordCount())
         m_query->setRecNo(row + 1);
 }
 
 namespace {
-QHash<QString, std::function<report::Template()>>& defaults()
-{
+QHash<QString, std::function<report::Template()>>& defaults() {
     static QHash<QString, std::function<report::Template()>> d;
     return d;
 }
 } // namespace
 
-void registerDefaultTemplate(const QString& formKey, std::function<report::Template()> make)
-{
+void registerDefaultTemplate(const QString& formKey, std::function<report::Template()> make) {
     defaults()[formKey] = std::move(make);
 }
 
-std::optional<report::Template> defaultTemplate(const QString& formKey)
-{
+std::optional<report::Template> defaultTemplate(const QString& formKey) {
     auto it = defaults().constFind(formKey);
     if (it == defaults().constEnd() || !*it)
         return std::nullopt;
@@ -45,8 +46,7 @@ std::optional<report::Template> defaultTemplate(const QString& formKey)
 }
 
 namespace {
-report::Band band(report::BandType type, int height, bool stretch = false)
-{
+report::Band band(report::BandType type, int height, bool stretch = false) {
     report::Band b;
     b.type = type;
     b.height = height;
@@ -55,8 +55,7 @@ report::Band band(report::BandType type, int height, bool stretch = false)
 }
 } // namespace
 
-report::Template listTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape)
-{
+report::Template listTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape) {
     using namespace report;
     Template t;
     t.page.landscape = landscape;
@@ -116,8 +115,7 @@ report::Template listTemplate(const QString& title, const QList<ListColumn>& col
     return t;
 }
 
-void print_dataset(db::Query* data)
-{
+void print_dataset(db::Query* data) {
     auto* form = qobject_cast<Tprintform*>(formfactory::autoWindow(QStringLiteral("Tprintform")));
     if (!form)
         return;

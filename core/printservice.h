@@ -49,8 +49,8 @@ std::optional<report::Template> defaultTemplate(const QString& formKey);
 struct ListColumn {
     QString caption;
     QString field;
-    int width = 300;       // tenths of a millimetre
-    QString format;        // number pattern for amounts, date pattern for dates
+    int width = 300; // tenths of a millimetre
+    QString format;  // number pattern for amounts, date pattern for dates
     report::HAlign align = report::HAlign::Left;
 };
 report::Template listTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape = false);

@@ -12,8 +12,7 @@
 
 #include <memory>
 
-int run_kestrel()
-{
+int run_kestrel() {
     register_windows();
 
     Tmainform main;

@@ -62,14 +62,12 @@ QString readProvider(const QString& path) {
     return ini.value(key("Provider"), QString::fromLatin1(kDefaultProvider)).toString();
 }
 
-QString readRegister(const QString& path)
-{
+QString readRegister(const QString& path) {
     QSettings ini(path, QSettings::IniFormat);
     return ini.value(key("Register")).toString().trimmed();
 }
 
-void writeIni(const QString& path, const Entries& entries, const secret::Protector& protector)
-{
+void writeIni(const QString& path, const Entries& entries, const secret::Protector& protector) {
     // Protected first: when that fails nothing is written.
     const QString mm = protector.protect(entries.password);
     QSettings ini(path, QSettings::IniFormat);
@@ -107,9 +105,8 @@ QString dataFolder(const QString& exeDir) {
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
-std::optional<QString> baseConnectionString(const QString& provider, const Entries& e, const QString& dataFolder,
-                                            const QString& registerName)
-{
+std::optional<QString> baseConnectionString(const QString& provider, const Entries& e,
+                                            const QString& dataFolder, const QString& registerName) {
     QString s = QStringLiteral("Provider=") + provider;
     if (e.windowsAuth) {
         s += QStringLiteral(";Persist Security Info=False;User ID=sa;Integrated Security=SSPI");

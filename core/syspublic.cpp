@@ -14,26 +14,29 @@ SysPublic g_sys;
 constexpr int kUsageLogLimit = 20000;
 } // namespace
 
-SysPublic& sys() { return g_sys; }
-void resetSys() { g_sys = SysPublic(); }
+SysPublic& sys() {
+    return g_sys;
+}
+void resetSys() {
+    g_sys = SysPublic();
+}
 
-void SysPublic::setCurrentPeriod(int year, int month)
-{
+void SysPublic::setCurrentPeriod(int year, int month) {
     cur_year = quint16(year);
     cur_month = quint16(month);
     cur_period = qint16(year * 12 + month);
 }
 
-QDate period_first_day(int year, int month) { return QDate(year, month, 1); }
+QDate period_first_day(int year, int month) {
+    return QDate(year, month, 1);
+}
 
-QDate period_last_day(int year, int month)
-{
+QDate period_last_day(int year, int month) {
     // The first day of the next month minus one; December stays in its year.
     return month == 12 ? QDate(year, 12, 31) : QDate(year, month + 1, 1).addDays(-1);
 }
 
-bool is_detail_department(const QString& code)
-{
+bool is_detail_department(const QString& code) {
     SysPublic& s = sys();
     s.lookup_result = 3;
     if (code.isEmpty())
@@ -50,7 +53,8 @@ bool is_detail_department(const QString& code)
     s.lookup_name = q->asString(QStringLiteral("bmmc"));
     q->close();
     // A sub-department's code starts with its parent's and is longer.
-    q->setSql(QStringLiteral("select count(*) as n from bmbm where substr(bmbm, 1, :len)=:bmbm and bmbm>:bmbm2"));
+    q->setSql(
+        QStringLiteral("select count(*) as n from bmbm where substr(bmbm, 1, :len)=:bmbm and bmbm>:bmbm2"));
     q->setParam(QStringLiteral("len"), code.size());
     q->setParam(QStringLiteral("bmbm"), code);
     q->setParam(QStringLiteral("bmbm2"), code);
@@ -62,8 +66,7 @@ bool is_detail_department(const QString& code)
 }
 
 bool append_usage_log(db::Connection& connection, const QString& operatorName, const QString& text,
-                      const QDateTime& at)
-{
+                      const QDateTime& at) {
     // The id is taken inside the one insert. Two desktops logging at once can
     // still both see the same highest id on a server; the second then fails on
     // the key and takes the next id, within a bound. A full log makes the
@@ -74,7 +77,8 @@ bool append_usage_log(db::Connection& connection, const QString& operatorName, c
                                        "select coalesce(max(id), 0) + 1, :czy, :title, %1 from sjlog "
                                        "having coalesce(max(id), 0) < :limit")
                             .arg(engine.textToDate(QStringLiteral(":rq")));
-    const QVariantList values{operatorName, text, at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), kUsageLogLimit};
+    const QVariantList values{operatorName, text, at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                              kUsageLogLimit};
     // Inside a caller's transaction a failed statement must not spoil the rest.
     const bool nested = connection.inTransaction();
     const QString savepoint = QStringLiteral("usage_log");
@@ -98,8 +102,7 @@ bool append_usage_log(db::Connection& connection, const QString& operatorName, c
     }
 }
 
-void write_usage_log(const QString& text)
-{
+void write_usage_log(const QString& text) {
     QDateTime now = QDateTime::currentDateTime();
     now.setTime(QTime(now.time().hour(), now.time().minute()));
     append_usage_log(dm1->ADOConnection1, sys().operator_name, text, now);

@@ -19,11 +19,11 @@ class Connection;
 
 struct SysPublic {
     // Login state.
-    QString exe_dir;        // program folder, no trailing separator
-    QString base_conn_str;  // connection string up to and including "Initial Catalog="
+    QString exe_dir;       // program folder, no trailing separator
+    QString base_conn_str; // connection string up to and including "Initial Catalog="
     quint16 open_year = 0, open_month = 0;
     quint16 cur_year = 0, cur_month = 0;
-    qint16 cur_period = 0;  // cur_year * 12 + cur_month, always set together
+    qint16 cur_period = 0; // cur_year * 12 + cur_month, always set together
     std::array<qint32, 6> code_len{};
     QString operator_name;
     qint32 operator_id = 0;
@@ -66,9 +66,9 @@ SysPublic& sys();
 void resetSys();
 
 // Message boxes. Texts are passed whole, trailing blanks included.
-bool ask_confirm(const QString& text);  // "操作确认", Yes/No, default No
-bool ask_yes_no(const QString& text);   // "操作确认", Yes/No, default Yes
-void show_info(const QString& text);    // "提示信息", OK
+bool ask_confirm(const QString& text); // "操作确认", Yes/No, default No
+bool ask_yes_no(const QString& text);  // "操作确认", Yes/No, default Yes
+void show_info(const QString& text);   // "提示信息", OK
 // The error box for failures the windows do not handle themselves (a
 // database error): caption the product name, critical icon, OK.
 void show_error(const QString& text);

@@ -10,8 +10,7 @@
 
 namespace {
 
-bool ask(const QString& text, dialogs::Button defaultButton)
-{
+bool ask(const QString& text, dialogs::Button defaultButton) {
     dialogs::MessageRequest m;
     m.caption = QStringLiteral("操作确认");
     m.text = text;
@@ -23,11 +22,14 @@ bool ask(const QString& text, dialogs::Button defaultButton)
 
 } // namespace
 
-bool ask_confirm(const QString& text) { return ask(text, dialogs::Button::No); }
-bool ask_yes_no(const QString& text) { return ask(text, dialogs::Button::Yes); }
+bool ask_confirm(const QString& text) {
+    return ask(text, dialogs::Button::No);
+}
+bool ask_yes_no(const QString& text) {
+    return ask(text, dialogs::Button::Yes);
+}
 
-void show_info(const QString& text)
-{
+void show_info(const QString& text) {
     dialogs::MessageRequest m;
     m.caption = QStringLiteral("提示信息");
     m.text = text;
@@ -37,8 +39,7 @@ void show_info(const QString& text)
     dialogs::message(m);
 }
 
-void show_error(const QString& text)
-{
+void show_error(const QString& text) {
     dialogs::MessageRequest m;
     m.caption = QString::fromLatin1(kProductName);
     m.text = text;
@@ -47,20 +48,19 @@ void show_error(const QString& text)
     dialogs::message(m);
 }
 
-void refresh_status_bar()
-{
+void refresh_status_bar() {
     if (!mainform)
         return;
     const SysPublic& s = sys();
     mainform->setWindowTitle(QString::fromLatin1(kProductName));
     mainform->setStatusPanel(0, QStringLiteral("帐套：") + s.set_name);
-    mainform->setStatusPanel(1, QStringLiteral("会计期间：") + QString::number(s.cur_year) + QStringLiteral("年") +
-                                    QString::number(s.cur_month) + QStringLiteral("月"));
+    mainform->setStatusPanel(1, QStringLiteral("会计期间：") + QString::number(s.cur_year) +
+                                    QStringLiteral("年") + QString::number(s.cur_month) +
+                                    QStringLiteral("月"));
     mainform->setStatusPanel(2, QStringLiteral("操作员：") + s.operator_name);
 }
 
-QWidget* find_form(const QString& name)
-{
+QWidget* find_form(const QString& name) {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
         if (w->objectName() == name)
@@ -68,4 +68,6 @@ QWidget* find_form(const QString& name)
     return nullptr;
 }
 
-bool is_form_open(const QString& name) { return find_form(name) != nullptr; }
+bool is_form_open(const QString& name) {
+    return find_form(name) != nullptr;
+}

@@ -18,15 +18,15 @@
 #include "setbackup_ui.h"
 #include "sjlog.h"
 #include "voucherwindows.h"
-#include "ztxx.h"
 #include "ymjz.h"
+#include "ztxx.h"
 
-void register_windows()
-{
+void register_windows() {
     formfactory::registerWindow(QStringLiteral("Tdaohang"), [] { return new Tdaohang; });
     formfactory::registerWindow(QStringLiteral("TAbout"), [] { return new TAbout; });
     formfactory::registerWindow(QStringLiteral("Tcalcu"), [] { return new Tcalcu; });
-    formfactory::registerWindow(QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
+    formfactory::registerWindow(
+        QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
     formfactory::registerWindow(QStringLiteral("Tlogin"), [] { return new Tlogin; });
     formfactory::registerWindow(QStringLiteral("Tlogin1"), [] { return new Tlogin1; });
     formfactory::registerWindow(QStringLiteral("Tlogin2"), [] { return new Tlogin2; });
@@ -40,12 +40,13 @@ void register_windows()
     register_voucher_windows();
 
     registerDefaultTemplate(QStringLiteral("sjlog"), [] {
-        return listTemplate(QStringLiteral("上机日志"),
-                            {{QStringLiteral("序号"), QStringLiteral("id"), 200, {}, report::HAlign::Right},
-                             {QStringLiteral("操作员"), QStringLiteral("czy"), 350, {}, report::HAlign::Left},
-                             {QStringLiteral("操作内容"), QStringLiteral("title"), 900, {}, report::HAlign::Left},
-                             {QStringLiteral("时间"), QStringLiteral("rq"), 450, QStringLiteral("yyyy-MM-dd hh:mm"),
-                              report::HAlign::Center}});
+        return listTemplate(
+            QStringLiteral("上机日志"),
+            {{QStringLiteral("序号"), QStringLiteral("id"), 200, {}, report::HAlign::Right},
+             {QStringLiteral("操作员"), QStringLiteral("czy"), 350, {}, report::HAlign::Left},
+             {QStringLiteral("操作内容"), QStringLiteral("title"), 900, {}, report::HAlign::Left},
+             {QStringLiteral("时间"), QStringLiteral("rq"), 450, QStringLiteral("yyyy-MM-dd hh:mm"),
+              report::HAlign::Center}});
     });
     formfactory::registerWindow(QStringLiteral("Tymjz"), [] { return new Tymjz; });
     formfactory::registerWindow(QStringLiteral("Tfymjz"), [] { return new Tfymjz; });

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QFileInfo>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brightmere"));
-    TF_Update window(QApplication::applicationDirPath(), QFileInfo(QApplication::applicationFilePath()).fileName());
+    TF_Update window(QApplication::applicationDirPath(),
+                     QFileInfo(QApplication::applicationFilePath()).fileName());
     window.show();
     return app.exec();
 }

@@ -14,12 +14,13 @@ namespace {
 const QByteArray kHeader = "kestrel-update-manifest 1\n";
 const QByteArray kSignature = "signature ";
 
-bool ready() { return sodium_init() >= 0; }
+bool ready() {
+    return sodium_init() >= 0;
+}
 
 } // namespace
 
-KeyPair generate_keys()
-{
+KeyPair generate_keys() {
     KeyPair k;
     if (!ready())
         return k;
@@ -30,8 +31,7 @@ KeyPair generate_keys()
     return k;
 }
 
-std::optional<Entry> describe_file(const QString& path, const QString& name)
-{
+std::optional<Entry> describe_file(const QString& path, const QString& name) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -46,16 +46,15 @@ std::optional<Entry> describe_file(const QString& path, const QString& name)
     return e;
 }
 
-QByteArray sign(const QList<Entry>& entries, const QByteArray& secretKey)
-{
+QByteArray sign(const QList<Entry>& entries, const QByteArray& secretKey) {
     if (!ready() || secretKey.size() != crypto_sign_SECRETKEYBYTES)
         return {};
     QByteArray body = kHeader;
     for (const Entry& e : entries) {
         if (e.name.contains(u'\n') || e.name.contains(u'\r') || e.sha256.size() != 32)
             return {};
-        body += e.sha256.toHex() + ' ' + QByteArray::number(e.size) + ' ' + (e.executable ? "x " : "- ")
-                + e.name.toUtf8() + '\n';
+        body += e.sha256.toHex() + ' ' + QByteArray::number(e.size) + ' ' + (e.executable ? "x " : "- ") +
+                e.name.toUtf8() + '\n';
     }
     QByteArray signature(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
@@ -64,8 +63,7 @@ QByteArray sign(const QList<Entry>& entries, const QByteArray& secretKey)
     return body + kSignature + signature.toBase64() + '\n';
 }
 
-std::optional<QList<Entry>> verify(const QByteArray& text, const QByteArray& publicKey, QString* why)
-{
+std::optional<QList<Entry>> verify(const QByteArray& text, const QByteArray& publicKey, QString* why) {
     auto refuse = [why](const QString& reason) -> std::optional<QList<Entry>> {
         if (why)
             *why = reason;
@@ -84,11 +82,10 @@ std::optional<QList<Entry>> verify(const QByteArray& text, const QByteArray& pub
     const QByteArray body = text.left(at + 1);
     const QByteArray signature = QByteArray::fromBase64(text.mid(at + 1 + kSignature.size()).trimmed(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
-    if (signature.size() != crypto_sign_BYTES
-        || crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                       reinterpret_cast<const unsigned char*>(body.constData()), body.size(),
-                                       reinterpret_cast<const unsigned char*>(publicKey.constData()))
-               != 0)
+    if (signature.size() != crypto_sign_BYTES ||
+        crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                    reinterpret_cast<const unsigned char*>(body.constData()), body.size(),
+                                    reinterpret_cast<const unsigned char*>(publicKey.constData())) != 0)
         return refuse(QStringLiteral("签名清单的签名不符"));
 
     // Signed by the release key from here on; still parsed strictly.
@@ -107,8 +104,8 @@ std::optional<QList<Entry>> verify(const QByteArray& text, const QByteArray& pub
         e.size = f[1].toLongLong(&sizeOk);
         e.executable = f[2] == "x";
         e.name = QString::fromUtf8(lines[i].mid(f[0].size() + f[1].size() + f[2].size() + 3));
-        if (!sizeOk || e.size < 0 || f[0].size() != 64 || e.sha256.size() != 32 || (f[2] != "x" && f[2] != "-")
-            || e.name.isEmpty() || names.contains(e.name))
+        if (!sizeOk || e.size < 0 || f[0].size() != 64 || e.sha256.size() != 32 ||
+            (f[2] != "x" && f[2] != "-") || e.name.isEmpty() || names.contains(e.name))
             return refuse(QStringLiteral("签名清单格式不符"));
         names.insert(e.name);
         entries << e;

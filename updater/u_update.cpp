@@ -15,14 +15,12 @@
 
 namespace {
 
-QString withSlash(const QString& folder)
-{
+QString withSlash(const QString& folder) {
     const QString f = QDir(folder).absolutePath();
     return f.endsWith(u'/') ? f : f + u'/';
 }
 
-void inform(QWidget* parent, const QString& text, dialogs::Icon icon)
-{
+void inform(QWidget* parent, const QString& text, dialogs::Icon icon) {
     dialogs::MessageRequest m;
     m.parent = parent;
     m.caption = QStringLiteral("软件提示");
@@ -35,10 +33,9 @@ void inform(QWidget* parent, const QString& text, dialogs::Icon icon)
 } // namespace
 
 TF_Update::TF_Update(const QString& folder, const QString& selfName, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint),
-      m_folder(withSlash(folder)), m_run(m_folder, selfName, updater::read_settings(m_folder))
-{
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_folder(withSlash(folder)), m_run(m_folder, selfName, updater::read_settings(m_folder)) {
     setObjectName(QStringLiteral("F_Update"));
     setWindowTitle(QStringLiteral("在线升级"));
 
@@ -89,8 +86,7 @@ TF_Update::TF_Update(const QString& folder, const QString& selfName, QWidget* pa
     ProBar->setMaximum(int(m_updateList.size()) + 1);
 }
 
-QString TF_Update::read_config_value(const QString& fileName, const QString& section, const QString& key)
-{
+QString TF_Update::read_config_value(const QString& fileName, const QString& section, const QString& key) {
     if (const auto value = updater::read_ini_value(m_folder + fileName, section, key))
         return *value;
     dialogs::MessageRequest m;
@@ -104,8 +100,7 @@ QString TF_Update::read_config_value(const QString& fileName, const QString& sec
     return QString();
 }
 
-void TF_Update::load_update_lists()
-{
+void TF_Update::load_update_lists() {
     m_deleteList.clear();
     m_updateList.clear();
     const QString deletes = read_config_value(updater::kListFile, updater::kListSection, updater::kDeleteKey);
@@ -114,8 +109,7 @@ void TF_Update::load_update_lists()
     m_updateList = updater::split_list(updates);
 }
 
-void TF_Update::bbtnUpdateClick()
-{
+void TF_Update::bbtnUpdateClick() {
     bbtnUpdate->setEnabled(false);
     bbtnRunSoft->setEnabled(false);
     const updater::RunReport report = m_run.run(m_deleteList, m_updateList);
@@ -124,16 +118,16 @@ void TF_Update::bbtnUpdateClick()
     if (ProBar->value() != ProBar->maximum())
         return;
     inform(this,
-           QStringLiteral("恭喜你! 升级完成! 软件共更新 ") + QString::number(report.renewed)
-               + QStringLiteral(" 个文件! :)"),
+           QStringLiteral("恭喜你! 升级完成! 软件共更新 ") + QString::number(report.renewed) +
+               QStringLiteral(" 个文件! :)"),
            dialogs::Icon::Information);
     if (!report.problems.isEmpty())
-        inform(this, QStringLiteral("下列文件没有更新或删除，原有文件保持不变：\n") + report.problems.join(u'\n'),
+        inform(this,
+               QStringLiteral("下列文件没有更新或删除，原有文件保持不变：\n") + report.problems.join(u'\n'),
                dialogs::Icon::Warning);
 }
 
-void TF_Update::bbtnRunSoftClick()
-{
+void TF_Update::bbtnRunSoftClick() {
     const QString program = m_folder + QStringLiteral("kestrel");
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable())

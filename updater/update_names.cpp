@@ -10,15 +10,13 @@ namespace updater {
 
 namespace {
 
-bool inside(const QString& canonicalFolder, const QString& path)
-{
+bool inside(const QString& canonicalFolder, const QString& path) {
     return path.startsWith(canonicalFolder + u'/');
 }
 
 } // namespace
 
-QString name_refusal(const QString& folder, const QString& name, const QString& selfName)
-{
+QString name_refusal(const QString& folder, const QString& name, const QString& selfName) {
     if (name.isEmpty())
         return QStringLiteral("文件名为空");
     if (name.contains(u'\\'))

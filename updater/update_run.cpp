@@ -14,18 +14,17 @@ namespace updater {
 
 namespace {
 
-QString problem(const QString& name, const QString& why) { return name + u'（' + why + u'）'; }
+QString problem(const QString& name, const QString& why) {
+    return name + u'（' + why + u'）';
+}
 
 } // namespace
 
 UpdateRun::UpdateRun(const QString& folder, const QString& selfName, const UpdateSettings& settings,
                      QObject* parent)
-    : QObject(parent), m_folder(QDir(folder).absolutePath()), m_selfName(selfName), m_settings(settings)
-{
-}
+    : QObject(parent), m_folder(QDir(folder).absolutePath()), m_selfName(selfName), m_settings(settings) {}
 
-QUrl UpdateRun::address(const QString& name) const
-{
+QUrl UpdateRun::address(const QString& name) const {
     // The name goes into the path as a path, so "#" or "?" in it cannot turn
     // into a fragment or a query of the request.
     QUrl url(m_settings.baseAddress);
@@ -36,8 +35,7 @@ QUrl UpdateRun::address(const QString& name) const
     return url;
 }
 
-RunReport UpdateRun::run(const QStringList& deleteList, const QStringList& updateList)
-{
+RunReport UpdateRun::run(const QStringList& deleteList, const QStringList& updateList) {
     RunReport report;
     emit stepped();
 
@@ -89,8 +87,7 @@ RunReport UpdateRun::run(const QStringList& deleteList, const QStringList& updat
     return report;
 }
 
-std::optional<QList<manifest::Entry>> UpdateRun::fetchManifest(QString* why)
-{
+std::optional<QList<manifest::Entry>> UpdateRun::fetchManifest(QString* why) {
     if (m_settings.publicKey.isEmpty()) {
         *why = QStringLiteral("未设置升级公钥");
         return std::nullopt;
@@ -117,8 +114,7 @@ std::optional<QList<manifest::Entry>> UpdateRun::fetchManifest(QString* why)
     return manifest::verify(file.readAll(), m_settings.publicKey, why);
 }
 
-QString UpdateRun::renew(const QString& name, const manifest::Entry& entry)
-{
+QString UpdateRun::renew(const QString& name, const manifest::Entry& entry) {
     // Written in the program folder so that the final rename stays on one file
     // system and replaces the old file in one step; removed when anything fails.
     QTemporaryFile temp(m_folder + QStringLiteral("/.update-XXXXXX.part"));
@@ -140,8 +136,8 @@ QString UpdateRun::renew(const QString& name, const manifest::Entry& entry)
 
     const QString target = m_folder + u'/' + name;
     const QFileInfo old(target);
-    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                           | QFileDevice::ReadOther;
+    QFileDevice::Permissions permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (old.exists())
         permissions = old.permissions();
     else if (entry.executable)
@@ -152,7 +148,8 @@ QString UpdateRun::renew(const QString& name, const manifest::Entry& entry)
         return QStringLiteral("无法建立文件夹");
 
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(tempPath).toStdString(), QFile::encodeName(target).toStdString(), ec);
+    std::filesystem::rename(QFile::encodeName(tempPath).toStdString(),
+                            QFile::encodeName(target).toStdString(), ec);
     if (ec)
         return QStringLiteral("无法替换文件：") + QString::fromLocal8Bit(ec.message());
     temp.setAutoRemove(false);

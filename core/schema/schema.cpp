@@ -7,52 +7,81 @@ namespace schema {
 
 namespace {
 
-ColumnDef col(const QString& name, Kind kind, int width = 0)
-{
+ColumnDef col(const QString& name, Kind kind, int width = 0) {
     ColumnDef c;
     c.name = name;
     c.kind = kind;
     c.width = width;
     return c;
 }
-ColumnDef col(const char* name, Kind kind, int width = 0) { return col(QString::fromLatin1(name), kind, width); }
+ColumnDef col(const char* name, Kind kind, int width = 0) {
+    return col(QString::fromLatin1(name), kind, width);
+}
 
-ColumnDef text(const char* name, int width) { return col(name, Kind::Text, width); }
-ColumnDef small(const char* name) { return col(name, Kind::Small); }
-ColumnDef integer(const char* name) { return col(name, Kind::Int); }
-ColumnDef rate(const char* name) { return col(name, Kind::Rate); }
-ColumnDef date(const char* name) { return col(name, Kind::Date); }
-ColumnDef dateTime(const char* name) { return col(name, Kind::DateTime); }
-ColumnDef blob(const char* name) { return col(name, Kind::Blob); }
-ColumnDef identity(const char* name) { return col(name, Kind::Identity).key(); }
+ColumnDef text(const char* name, int width) {
+    return col(name, Kind::Text, width);
+}
+ColumnDef small(const char* name) {
+    return col(name, Kind::Small);
+}
+ColumnDef integer(const char* name) {
+    return col(name, Kind::Int);
+}
+ColumnDef rate(const char* name) {
+    return col(name, Kind::Rate);
+}
+ColumnDef date(const char* name) {
+    return col(name, Kind::Date);
+}
+ColumnDef dateTime(const char* name) {
+    return col(name, Kind::DateTime);
+}
+ColumnDef blob(const char* name) {
+    return col(name, Kind::Blob);
+}
+ColumnDef identity(const char* name) {
+    return col(name, Kind::Identity).key();
+}
 // An amount that may be left empty (it then shows blank), 0 when not given.
-ColumnDef moneyOrNull(const QString& name) { return col(name, Kind::Money).byDefault(0); }
-ColumnDef moneyOrNull(const char* name) { return moneyOrNull(QString::fromLatin1(name)); }
+ColumnDef moneyOrNull(const QString& name) {
+    return col(name, Kind::Money).byDefault(0);
+}
+ColumnDef moneyOrNull(const char* name) {
+    return moneyOrNull(QString::fromLatin1(name));
+}
 // Amounts and flags the program adds or tests without checking for null.
-ColumnDef money(const QString& name) { return moneyOrNull(name).notNull(); }
-ColumnDef money(const char* name) { return money(QString::fromLatin1(name)); }
-ColumnDef flag(const QString& name) { return col(name, Kind::Small).notNull().byDefault(0); }
-ColumnDef flag(const char* name) { return flag(QString::fromLatin1(name)); }
-ColumnDef code(const char* name) { return text(name, kCodeWidth); }
-ColumnDef operatorName(const char* name) { return text(name, kOperatorNameWidth); }
+ColumnDef money(const QString& name) {
+    return moneyOrNull(name).notNull();
+}
+ColumnDef money(const char* name) {
+    return money(QString::fromLatin1(name));
+}
+ColumnDef flag(const QString& name) {
+    return col(name, Kind::Small).notNull().byDefault(0);
+}
+ColumnDef flag(const char* name) {
+    return flag(QString::fromLatin1(name));
+}
+ColumnDef code(const char* name) {
+    return text(name, kCodeWidth);
+}
+ColumnDef operatorName(const char* name) {
+    return text(name, kOperatorNameWidth);
+}
 
 // prefix1 .. prefixN, each made by `make`.
-template <typename Make>
-QList<ColumnDef> numbered(const char* prefix, int count, Make make)
-{
+template <typename Make> QList<ColumnDef> numbered(const char* prefix, int count, Make make) {
     QList<ColumnDef> out;
     for (int i = 1; i <= count; ++i)
         out << make(QString::fromLatin1(prefix) + QString::number(i));
     return out;
 }
 
-IndexDef index(const char* name, QStringList columns, bool unique = false)
-{
+IndexDef index(const char* name, QStringList columns, bool unique = false) {
     return {QString::fromLatin1(name), std::move(columns), unique};
 }
 
-QList<TableDef> makeSetTables()
-{
+QList<TableDef> makeSetTables() {
     QList<TableDef> t;
 
     t << TableDef{"ztxx",
@@ -63,28 +92,51 @@ QList<TableDef> makeSetTables()
 
     // `id` is assigned by the engine when an account is added.
     t << TableDef{"iteminfo",
-                  {identity("id"), integer("parent"), code("itembm").notNull(), text("itemmc", 60), small("zl"),
-                   small("jhd"), small("kmjc"), flag("bmhs"), flag("xmhs"), flag("wbhs"), text("wbmc", 10),
-                   flag("xjyh"), flag("xjll"), flag("gdzc"), flag("ljzj"), flag("grwl"), flag("dwwl")},
+                  {identity("id"), integer("parent"), code("itembm").notNull(), text("itemmc", 60),
+                   small("zl"), small("jhd"), small("kmjc"), flag("bmhs"), flag("xmhs"), flag("wbhs"),
+                   text("wbmc", 10), flag("xjyh"), flag("xjll"), flag("gdzc"), flag("ljzj"), flag("grwl"),
+                   flag("dwwl")},
                   {index("iteminfo_itembm", {"itembm"}), index("iteminfo_zl", {"zl", "itembm"})}};
 
     // `dfkm` receives any account code, so it is as wide as `itembm`; the
     // operator columns are as wide as an operator's name.
     t << TableDef{"account",
-                  {small("kjnf").notNull(), small("kjyf").notNull(), small("pzbh").notNull(), small("pzfl"),
-                   dateTime("rq"), code("itembm"), text("pzzy", 100), money("jfje"), money("dfje"), money("wbjf"),
-                   money("wbdf"), rate("hl").byDefault(0), operatorName("zd"), operatorName("fh"),
-                   operatorName("jz"), flag("fhbz"), flag("jzbz"), code("dfkm"), small("fjs").byDefault(0),
-                   text("pzly", 15), flag("xjllcf"), text("bmbm", 6), text("xmbm", 6), text("grwlbm", 6),
-                   text("dwwlbm", 6), money("total"), small("linecount"), identity("id")},
+                  {small("kjnf").notNull(),
+                   small("kjyf").notNull(),
+                   small("pzbh").notNull(),
+                   small("pzfl"),
+                   dateTime("rq"),
+                   code("itembm"),
+                   text("pzzy", 100),
+                   money("jfje"),
+                   money("dfje"),
+                   money("wbjf"),
+                   money("wbdf"),
+                   rate("hl").byDefault(0),
+                   operatorName("zd"),
+                   operatorName("fh"),
+                   operatorName("jz"),
+                   flag("fhbz"),
+                   flag("jzbz"),
+                   code("dfkm"),
+                   small("fjs").byDefault(0),
+                   text("pzly", 15),
+                   flag("xjllcf"),
+                   text("bmbm", 6),
+                   text("xmbm", 6),
+                   text("grwlbm", 6),
+                   text("dwwlbm", 6),
+                   money("total"),
+                   small("linecount"),
+                   identity("id")},
                   // One line per place in a voucher: two desktops saving at once
                   // can never merge two vouchers under one number.
                   {index("account_voucher", {"kjnf", "kjyf", "pzbh", "pzfl"}, true),
                    index("account_item", {"itembm", "kjnf", "kjyf"}),
                    // The books read a year's lines of a code range, and find
                    // the vouchers of those lines, from this one alone.
-                   index("account_year_item", {"kjnf", "itembm", "kjyf", "pzbh"}), index("account_bmbm", {"bmbm"}),
-                   index("account_xmbm", {"xmbm"})}};
+                   index("account_year_item", {"kjnf", "itembm", "kjyf", "pzbh"}),
+                   index("account_bmbm", {"bmbm"}), index("account_xmbm", {"xmbm"})}};
 
     {
         QList<ColumnDef> c{code("itembm").notNull(), small("kjnf").notNull(), money("ncye"), money("ljjf"),
@@ -117,18 +169,22 @@ QList<TableDef> makeSetTables()
 
     t << TableDef{"moneyhl", {text("name", 10).notNull(), rate("hl").byDefault(0)}, {}};
     t << TableDef{"account_zy", {identity("id"), integer("parent"), text("info", 80)}, {}};
-    t << TableDef{"bmqc",
-                  {small("kjnf").notNull(), code("itembm").notNull(), text("bmbm", 6).notNull(), moneyOrNull("qcye")},
-                  {index("bmqc_key", {"kjnf", "itembm", "bmbm"})}};
-    t << TableDef{"xmqc",
-                  {small("kjnf").notNull(), code("itembm").notNull(), text("xmbm", 6).notNull(), moneyOrNull("qcye")},
-                  {index("xmqc_key", {"kjnf", "itembm", "xmbm"})}};
-    t << TableDef{"dlzzd",
-                  {text("name", 30).notNull(), code("itembm"), code("columnbm"), text("columnmc", 60), text("fx", 2)},
-                  {index("dlzzd_name", {"name", "columnbm"})}};
-    t << TableDef{"xjll_code",
-                  {identity("id"), integer("parent"), text("bm", 12).notNull(), text("mc", 40), text("fx", 4)},
-                  {index("xjll_code_bm", {"bm"})}};
+    t << TableDef{
+        "bmqc",
+        {small("kjnf").notNull(), code("itembm").notNull(), text("bmbm", 6).notNull(), moneyOrNull("qcye")},
+        {index("bmqc_key", {"kjnf", "itembm", "bmbm"})}};
+    t << TableDef{
+        "xmqc",
+        {small("kjnf").notNull(), code("itembm").notNull(), text("xmbm", 6).notNull(), moneyOrNull("qcye")},
+        {index("xmqc_key", {"kjnf", "itembm", "xmbm"})}};
+    t << TableDef{
+        "dlzzd",
+        {text("name", 30).notNull(), code("itembm"), code("columnbm"), text("columnmc", 60), text("fx", 2)},
+        {index("dlzzd_name", {"name", "columnbm"})}};
+    t << TableDef{
+        "xjll_code",
+        {identity("id"), integer("parent"), text("bm", 12).notNull(), text("mc", 40), text("fx", 4)},
+        {index("xjll_code_bm", {"bm"})}};
     t << TableDef{"xjll_gzdg",
                   {integer("kjnf").notNull(), integer("kjyf").notNull(), integer("pzbh").notNull(),
                    text("bm", 12).notNull(), moneyOrNull("lrje"), moneyOrNull("lcje")},
@@ -136,10 +192,10 @@ QList<TableDef> makeSetTables()
     t << TableDef{"bbmc", {text("bm", 20).notNull(), text("name", 60)}, {}};
 
     t << TableDef{"gz_ygzd",
-                  {text("ygbh", 10).notNull(), text("name", 10), text("sex", 2), text("bmbm", 6), text("zw", 16),
-                   text("ph2", 20), text("sl", 8), small("zz"), dateTime("rzdate"), text("email", 40),
-                   text("sfzh", 20), dateTime("csdate"), text("jg", 20), text("zip", 8), text("ph1", 20),
-                   text("addr", 60), text("bz", 60)},
+                  {text("ygbh", 10).notNull(), text("name", 10), text("sex", 2), text("bmbm", 6),
+                   text("zw", 16), text("ph2", 20), text("sl", 8), small("zz"), dateTime("rzdate"),
+                   text("email", 40), text("sfzh", 20), dateTime("csdate"), text("jg", 20), text("zip", 8),
+                   text("ph1", 20), text("addr", 60), text("bz", 60)},
                   {}};
     t << TableDef{"gz_xm",
                   {integer("id"), text("xmmc", 20), small("field_id"), small("sybz"), text("exp", 600),
@@ -152,19 +208,37 @@ QList<TableDef> makeSetTables()
         c << numbered("je", 100, [](const QString& n) { return col(n, Kind::Money); });
         t << TableDef{"gz_data", c, {index("gz_data_month", {"nian", "yue", "ygbh"})}};
     }
-    t << TableDef{"gz_ftxm",
-                  {integer("id"), text("bmbm", 6), text("exp", 600), code("jfkm"), code("dfkm"), moneyOrNull("je")},
-                  {}};
+    t << TableDef{
+        "gz_ftxm",
+        {integer("id"), text("bmbm", 6), text("exp", 600), code("jfkm"), code("dfkm"), moneyOrNull("je")},
+        {}};
 
     t << TableDef{"gdzc_zclb", {text("lbbm", 6).notNull(), text("lbmc", 30)}, {}};
     t << TableDef{"gdzc_zjfs", {text("zjbm", 6).notNull(), text("zjmc", 30), text("fs", 4)}, {}};
     t << TableDef{"gdzc_syzk", {text("zkbm", 6).notNull(), text("zkmc", 30), text("zjbz", 10)}, {}};
     t << TableDef{"gdzc_kp",
-                  {text("gzbh", 10).notNull(), text("gzmc", 30), text("ggxh", 30), text("lbbm", 6), text("bmbm", 6),
-                   text("zjbm", 6), text("zkbm", 6), text("cfwz", 30), moneyOrNull("gzyz"), moneyOrNull("ljzj"),
-                   dateTime("rq"), integer("rzyf"), text("zjff", 30), rate("yjczl"), integer("yjyf"),
-                   integer("ytyf"), rate("yzjl"), moneyOrNull("yzje"), code("dykm"), small("zxyf").byDefault(0),
-                   integer("yjgzl"), integer("ytgzl")},
+                  {text("gzbh", 10).notNull(),
+                   text("gzmc", 30),
+                   text("ggxh", 30),
+                   text("lbbm", 6),
+                   text("bmbm", 6),
+                   text("zjbm", 6),
+                   text("zkbm", 6),
+                   text("cfwz", 30),
+                   moneyOrNull("gzyz"),
+                   moneyOrNull("ljzj"),
+                   dateTime("rq"),
+                   integer("rzyf"),
+                   text("zjff", 30),
+                   rate("yjczl"),
+                   integer("yjyf"),
+                   integer("ytyf"),
+                   rate("yzjl"),
+                   moneyOrNull("yzje"),
+                   code("dykm"),
+                   small("zxyf").byDefault(0),
+                   integer("yjgzl"),
+                   integer("ytgzl")},
                   {index("gdzc_kp_gzbh", {"gzbh"})}};
     t << TableDef{"gdzc_kpfj",
                   {text("gzbh", 10).notNull(), integer("id"), text("sbmc", 30), text("fjggxh", 30),
@@ -174,10 +248,10 @@ QList<TableDef> makeSetTables()
                   {text("gzbh", 10).notNull(), dateTime("rq"), text("zjbm", 6), moneyOrNull("qlsr"),
                    moneyOrNull("qlfy"), text("bz", 60)},
                   {}};
-    t << TableDef{"gdzc_gzl",
-                  {integer("yue").notNull(), text("gzbh", 10).notNull(), integer("gzl").byDefault(0),
-                   integer("qcgzl")},
-                  {index("gdzc_gzl_key", {"yue", "gzbh"})}};
+    t << TableDef{
+        "gdzc_gzl",
+        {integer("yue").notNull(), text("gzbh", 10).notNull(), integer("gzl").byDefault(0), integer("qcgzl")},
+        {index("gdzc_gzl_key", {"yue", "gzbh"})}};
     t << TableDef{"gdzc_zjjl",
                   {integer("yue").notNull(), text("gzbh", 10).notNull(), text("lbbm", 6), text("bmbm", 6),
                    code("dykm"), rate("yzjl"), moneyOrNull("yzje"), moneyOrNull("ljzj"), integer("ytyf"),
@@ -186,26 +260,27 @@ QList<TableDef> makeSetTables()
     return t;
 }
 
-QList<TableDef> makeMasterTables()
-{
-    return {TableDef{"zwcl_ztmc",
-                     {integer("id").key(), text("code", kSetCodeWidth).notNull(), text("ztmc", kSetNameWidth)},
-                     {}}};
+QList<TableDef> makeMasterTables() {
+    return {
+        TableDef{"zwcl_ztmc",
+                 {integer("id").key(), text("code", kSetCodeWidth).notNull(), text("ztmc", kSetNameWidth)},
+                 {}}};
 }
 
-QString folded(QStringView s) { return s.toString().toLower(); }
+QString folded(QStringView s) {
+    return s.toString().toLower();
+}
 
 struct KindRegistry {
     QHash<QString, ValueKind> byTableColumn; // "table.column"
     QHash<QString, ValueKind> byName;        // only names with one kind everywhere
     QStringList ambiguous;
 
-    KindRegistry()
-    {
+    KindRegistry() {
         QHash<QString, QSet<int>> kindsOfName;
         auto add = [&](const TableDef& table) {
             for (const ColumnDef& c : table.columns) {
-                ValueKind k = c.kind == Kind::Money ? ValueKind::Money
+                ValueKind k = c.kind == Kind::Money  ? ValueKind::Money
                               : c.kind == Kind::Rate ? ValueKind::Rate
                                                      : ValueKind::Plain;
                 byTableColumn.insert(folded(table.name) + u'.' + folded(c.name), k);
@@ -227,44 +302,38 @@ struct KindRegistry {
     }
 };
 
-const KindRegistry& registry()
-{
+const KindRegistry& registry() {
     static const KindRegistry r;
     return r;
 }
 
 } // namespace
 
-const ColumnDef* TableDef::column(QStringView name) const
-{
+const ColumnDef* TableDef::column(QStringView name) const {
     for (const ColumnDef& c : columns)
         if (QStringView(c.name).compare(name, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
 
-QStringList TableDef::columnNames() const
-{
+QStringList TableDef::columnNames() const {
     QStringList out;
     for (const ColumnDef& c : columns)
         out << c.name;
     return out;
 }
 
-const QList<TableDef>& setTables()
-{
+const QList<TableDef>& setTables() {
     static const QList<TableDef> tables = makeSetTables();
     return tables;
 }
 
-const QList<TableDef>& masterTables()
-{
+const QList<TableDef>& masterTables() {
     static const QList<TableDef> tables = makeMasterTables();
     return tables;
 }
 
-const TableDef* findTable(QStringView name)
-{
+const TableDef* findTable(QStringView name) {
     for (const QList<TableDef>* list : {&setTables(), &masterTables()})
         for (const TableDef& t : *list)
             if (QStringView(t.name).compare(name, Qt::CaseInsensitive) == 0)
@@ -274,8 +343,7 @@ const TableDef* findTable(QStringView name)
     return nullptr;
 }
 
-const TableDef& backupMarkerTable()
-{
+const TableDef& backupMarkerTable() {
     static const TableDef table{QString::fromLatin1(kBackupMarkerTable),
                                 {text("format", 40).notNull(), integer("format_version").notNull(),
                                  text("program_version", 20), text("set_code", kSetCodeWidth).notNull(),
@@ -284,8 +352,7 @@ const TableDef& backupMarkerTable()
     return table;
 }
 
-std::optional<Kind> columnKind(QStringView table, QStringView column)
-{
+std::optional<Kind> columnKind(QStringView table, QStringView column) {
     const TableDef* t = findTable(table);
     const ColumnDef* c = t ? t->column(column) : nullptr;
     if (!c)
@@ -293,8 +360,7 @@ std::optional<Kind> columnKind(QStringView table, QStringView column)
     return c->kind;
 }
 
-ValueKind valueKind(QStringView table, QStringView column)
-{
+ValueKind valueKind(QStringView table, QStringView column) {
     const KindRegistry& r = registry();
     auto it = r.byTableColumn.constFind(folded(table) + u'.' + folded(column));
     if (it != r.byTableColumn.cend())
@@ -302,15 +368,15 @@ ValueKind valueKind(QStringView table, QStringView column)
     return valueKind(column);
 }
 
-ValueKind valueKind(QStringView column)
-{
+ValueKind valueKind(QStringView column) {
     return registry().byName.value(folded(column), ValueKind::Plain);
 }
 
-QStringList ambiguousColumnNames() { return registry().ambiguous; }
+QStringList ambiguousColumnNames() {
+    return registry().ambiguous;
+}
 
-QStringList splitSqlScript(QStringView script)
-{
+QStringList splitSqlScript(QStringView script) {
     QStringList out;
     QString current;
     auto finish = [&] {

@@ -30,7 +30,7 @@ enum class Kind {
 };
 
 // Widths that several tables must agree on.
-inline constexpr int kCodeWidth = 20;         // account codes: `itembm` and every column a code is copied into
+inline constexpr int kCodeWidth = 20; // account codes: `itembm` and every column a code is copied into
 inline constexpr int kOperatorNameWidth = 10; // `czyxx.name`; copied into `zd`, `fh`, `jz` and `sjlog.czy`
 inline constexpr int kPasswordWidth = 255;    // `czyxx.mm`: room for the salted hash string form
 inline constexpr int kSetCodeWidth = 20;      // a set's code, also its database name
@@ -39,14 +39,27 @@ inline constexpr int kSetNameWidth = 50;
 struct ColumnDef {
     QString name;
     Kind kind = Kind::Text;
-    int width = 0;           // characters, Text only
+    int width = 0; // characters, Text only
     bool nullable = true;
     QVariant defaultValue;   // invalid = no default; an integer or a string literal otherwise
     bool primaryKey = false; // part of the table's primary key (Identity columns always are)
 
-    ColumnDef notNull() const { ColumnDef c = *this; c.nullable = false; return c; }
-    ColumnDef key() const { ColumnDef c = *this; c.nullable = false; c.primaryKey = true; return c; }
-    ColumnDef byDefault(const QVariant& value) const { ColumnDef c = *this; c.defaultValue = value; return c; }
+    ColumnDef notNull() const {
+        ColumnDef c = *this;
+        c.nullable = false;
+        return c;
+    }
+    ColumnDef key() const {
+        ColumnDef c = *this;
+        c.nullable = false;
+        c.primaryKey = true;
+        return c;
+    }
+    ColumnDef byDefault(const QVariant& value) const {
+        ColumnDef c = *this;
+        c.defaultValue = value;
+        return c;
+    }
 };
 
 struct IndexDef {

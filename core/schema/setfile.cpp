@@ -17,22 +17,19 @@ namespace schema {
 
 namespace {
 
-void fail(QString* error, const QString& text)
-{
+void fail(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
 
-bool isOpen(const SqliteFile& file, QString* error)
-{
+bool isOpen(const SqliteFile& file, QString* error) {
     if (file.db().isOpen())
         return true;
     fail(error, file.db().lastError().text());
     return false;
 }
 
-bool exec(QSqlQuery& q, const QString& sql, QString* error)
-{
+bool exec(QSqlQuery& q, const QString& sql, QString* error) {
     if (q.exec(sql))
         return true;
     fail(error, q.lastError().text() + QLatin1String("\nin: ") + sql);
@@ -40,9 +37,7 @@ bool exec(QSqlQuery& q, const QString& sql, QString* error)
 }
 
 // Runs `work` in one transaction on `db`; rolls back when it fails.
-template <typename Work>
-bool inTransaction(QSqlDatabase db, QString* error, Work work)
-{
+template <typename Work> bool inTransaction(QSqlDatabase db, QString* error, Work work) {
     if (!db.transaction()) {
         fail(error, db.lastError().text());
         return false;
@@ -60,8 +55,7 @@ bool inTransaction(QSqlDatabase db, QString* error, Work work)
 }
 
 bool writeMarker(const QSqlDatabase& db, const QString& setCode, const QString& programVersion,
-                 const QDateTime& writtenAt, QString* error)
-{
+                 const QDateTime& writtenAt, QString* error) {
     const SqliteDialect dialect;
     const TableDef& marker = backupMarkerTable();
     QSqlQuery q(db);
@@ -87,8 +81,7 @@ bool writeMarker(const QSqlDatabase& db, const QString& setCode, const QString& 
 // A value as it travels between engines: dates and times as the canonical
 // text that SQLite keeps and every server reads in a date column; an engine's
 // native date never meets a time zone on the way.
-QVariant portable(const QVariant& value, Kind kind)
-{
+QVariant portable(const QVariant& value, Kind kind) {
     if (value.isNull())
         return value;
     if (kind == Kind::DateTime && value.typeId() == QMetaType::QDateTime)
@@ -101,8 +94,7 @@ QVariant portable(const QVariant& value, Kind kind)
 }
 
 bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlDatabase& target,
-               const Dialect& targetDialect, bool targetHasTable, QString* error)
-{
+               const Dialect& targetDialect, bool targetHasTable, QString* error) {
     QSqlQuery out(target);
     if (targetHasTable) {
         if (!exec(out, QLatin1String("DELETE FROM ") + targetDialect.quote(table.name), error))
@@ -136,8 +128,8 @@ bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlData
                   driver->escapeIdentifier(table.name, QSqlDriver::TableName),
               error))
         return false;
-    const QString insert = QLatin1String("INSERT INTO ") + targetDialect.quote(table.name) + QLatin1String(" (") +
-                           to.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
+    const QString insert = QLatin1String("INSERT INTO ") + targetDialect.quote(table.name) +
+                           QLatin1String(" (") + to.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
                            marks.join(QLatin1String(", ")) + u')';
     if (!out.prepare(insert)) {
         fail(error, out.lastError().text() + QLatin1String("\nin: ") + insert);
@@ -158,12 +150,11 @@ bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlData
 }
 
 bool copyTables(const QSqlDatabase& source, const QSqlDatabase& target, const Dialect& targetDialect,
-                QString* error)
-{
+                QString* error) {
     const QStringList existing = target.tables();
     for (const TableDef& table : setTables())
-        if (!copyTable(table, source, target, targetDialect, existing.contains(table.name, Qt::CaseInsensitive),
-                       error))
+        if (!copyTable(table, source, target, targetDialect,
+                       existing.contains(table.name, Qt::CaseInsensitive), error))
             return false;
     return true;
 }
@@ -172,8 +163,7 @@ bool copyTables(const QSqlDatabase& source, const QSqlDatabase& target, const Di
 // no file behind when anything fails.
 template <typename Fill>
 bool writeContainer(const QString& path, const QString& setCode, const QString& programVersion,
-                    const QDateTime& writtenAt, QString* error, Fill fill)
-{
+                    const QDateTime& writtenAt, QString* error, Fill fill) {
     QFile::remove(path);
     bool ok = false;
     {
@@ -190,8 +180,7 @@ bool writeContainer(const QString& path, const QString& setCode, const QString& 
 } // namespace
 
 SqliteFile::SqliteFile(const QString& path, bool readOnly)
-    : m_name(QStringLiteral("kestrel-sqlitefile-%1").arg(connectionCounter().fetchAndAddRelaxed(1)))
-{
+    : m_name(QStringLiteral("kestrel-sqlitefile-%1").arg(connectionCounter().fetchAndAddRelaxed(1))) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     if (readOnly)
@@ -199,22 +188,21 @@ SqliteFile::SqliteFile(const QString& path, bool readOnly)
     db.open();
 }
 
-SqliteFile::~SqliteFile()
-{
+SqliteFile::~SqliteFile() {
     db().close();
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase SqliteFile::db() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase SqliteFile::db() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
-QAtomicInt& SqliteFile::connectionCounter()
-{
+QAtomicInt& SqliteFile::connectionCounter() {
     static QAtomicInt n;
     return n;
 }
 
-const Dialect& dialectFor(const QSqlDatabase& database)
-{
+const Dialect& dialectFor(const QSqlDatabase& database) {
     static const SqliteDialect sqlite;
     static const PostgresDialect postgres;
     const QString driver = database.driverName();
@@ -226,8 +214,7 @@ const Dialect& dialectFor(const QSqlDatabase& database)
 }
 
 bool writeSetFile(const QString& path, const QString& setCode, const QString& programVersion,
-                  const QStringList& seedScripts, const QDateTime& writtenAt, QString* error)
-{
+                  const QStringList& seedScripts, const QDateTime& writtenAt, QString* error) {
     return writeContainer(path, setCode, programVersion, writtenAt, error, [&](const QSqlDatabase& db) {
         QStringList statements = createTablesSql(setTables(), SqliteDialect());
         for (const QString& script : seedScripts)
@@ -240,8 +227,7 @@ bool writeSetFile(const QString& path, const QString& setCode, const QString& pr
     });
 }
 
-std::optional<BackupMarker> readBackupMarker(const QSqlDatabase& db)
-{
+std::optional<BackupMarker> readBackupMarker(const QSqlDatabase& db) {
     if (!db.tables().contains(QLatin1String(kBackupMarkerTable), Qt::CaseInsensitive))
         return std::nullopt;
     QSqlQuery q(db);
@@ -262,27 +248,23 @@ std::optional<BackupMarker> readBackupMarker(const QSqlDatabase& db)
 }
 
 bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, const Dialect& targetDialect,
-                   QString* error)
-{
+                   QString* error) {
     return inTransaction(target, error, [&] { return copyTables(source, target, targetDialect, error); });
 }
 
-bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, QString* error)
-{
+bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, QString* error) {
     return copySetTables(source, target, dialectFor(target), error);
 }
 
 bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString& setCode,
-                     const QString& programVersion, const QDateTime& writtenAt, QString* error)
-{
+                     const QString& programVersion, const QDateTime& writtenAt, QString* error) {
     return writeContainer(path, setCode, programVersion, writtenAt, error, [&](const QSqlDatabase& db) {
         return copyTables(set, db, SqliteDialect(), error);
     });
 }
 
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
-                       QString* error)
-{
+                       QString* error) {
     if (!QFile::exists(path)) {
         fail(error, QStringLiteral("no such file: ") + path);
         return false;
@@ -296,7 +278,8 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
         return false;
     }
     if (marker->formatVersion < 1 || marker->formatVersion > kBackupFormatVersion) {
-        fail(error, QStringLiteral("set backup format version %1 is not supported").arg(marker->formatVersion));
+        fail(error,
+             QStringLiteral("set backup format version %1 is not supported").arg(marker->formatVersion));
         return false;
     }
     return copySetTables(file.db(), target, targetDialect, error);
@@ -306,8 +289,7 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
 
 namespace schema {
 
-bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error)
-{
+bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error) {
     return restoreBackupFile(path, target, dialectFor(target), error);
 }
 

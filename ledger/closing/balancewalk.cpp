@@ -4,8 +4,7 @@
 
 namespace ledger {
 
-WalkResult walk_balances(const std::vector<WalkRow>& rows, const CodeLevels& levels)
-{
+WalkResult walk_balances(const std::vector<WalkRow>& rows, const CodeLevels& levels) {
     WalkResult result;
     const int levelOneLength = levels.sum(1);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -44,6 +43,8 @@ WalkResult walk_balances(const std::vector<WalkRow>& rows, const CodeLevels& lev
     return result;
 }
 
-QString walk_amount_text(Money amount) { return formatMoney(u"0.##", amount); }
+QString walk_amount_text(Money amount) {
+    return formatMoney(u"0.##", amount);
+}
 
 } // namespace ledger

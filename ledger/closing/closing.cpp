@@ -16,20 +16,19 @@ namespace ledger {
 
 namespace closing_text {
 
-QString numberGap(int lastBeforeGap)
-{
+QString numberGap(int lastBeforeGap) {
     return QStringLiteral("第") + QString::number(lastBeforeGap) + QStringLiteral("号凭证后出现断号。    ");
 }
 
-QString childrenDiffer(const QString& code, Money difference)
-{
+QString childrenDiffer(const QString& code, Money difference) {
     return code + QStringLiteral("科目余额与下级科目余额汇总不符,相差") + walk_amount_text(difference);
 }
 
-QString unbalanced(Money difference) { return QStringLiteral("余额不平,相差") + walk_amount_text(difference); }
+QString unbalanced(Money difference) {
+    return QStringLiteral("余额不平,相差") + walk_amount_text(difference);
+}
 
-QString unknownAccount(const QString& code)
-{
+QString unknownAccount(const QString& code) {
     return QStringLiteral("科目") + code + QStringLiteral("已不在科目表中，但仍有余额，不能结帐。");
 }
 
@@ -50,25 +49,25 @@ struct ClosingChart {
     QHash<QString, ChartEntry> entries;
 };
 
-ClosingChart readChart(db::Connection& connection)
-{
+ClosingChart readChart(db::Connection& connection) {
     ClosingChart chart;
-    Reader r(connection, QStringLiteral("select itembm, zl, jhd, bmhs, xmhs from iteminfo order by itembm"), {});
+    Reader r(connection, QStringLiteral("select itembm, zl, jhd, bmhs, xmhs from iteminfo order by itembm"),
+             {});
     while (r.next()) {
         const QString code = r.text(0);
         // A code that stands twice counts once, with its first attributes.
         if (chart.entries.contains(code))
             continue;
         chart.codes << code;
-        chart.entries.insert(code, {r.integer(1), directionOfJhd(r.integer(2)), r.integer(3) == 1, r.integer(4) == 1});
+        chart.entries.insert(
+            code, {r.integer(1), directionOfJhd(r.integer(2)), r.integer(3) == 1, r.integer(4) == 1});
     }
     // The order every walk below relies on: a code's descendants follow it.
     std::sort(chart.codes.begin(), chart.codes.end());
     return chart;
 }
 
-bool allZero(const BalanceRow& row)
-{
+bool allZero(const BalanceRow& row) {
     auto zero = [](const std::array<Money, 12>& months) {
         return std::all_of(months.begin(), months.end(), [](Money m) { return m.isZero(); });
     };
@@ -77,30 +76,30 @@ bool allZero(const BalanceRow& row)
            zero(row.wbdf);
 }
 
-MonthEndReview refuse(const QString& message, bool closeDialog)
-{
+MonthEndReview refuse(const QString& message, bool closeDialog) {
     MonthEndReview r;
     r.refusal = message;
     r.closeDialog = closeDialog;
     return r;
 }
 
-MonthEndReview review(db::Connection& connection, const SysPublic& state, const ClosingChart& chart)
-{
+MonthEndReview review(db::Connection& connection, const SysPublic& state, const ClosingChart& chart) {
     const int year = state.cur_year;
     const int month = state.cur_month;
 
     // 1. Every line of the month posted.
-    if (connection.scalar(QStringLiteral("select count(*) from account where kjnf = ? and kjyf = ? and jzbz = 0"),
-                          {year, month})
+    if (connection
+            .scalar(QStringLiteral("select count(*) from account where kjnf = ? and kjyf = ? and jzbz = 0"),
+                    {year, month})
             .toLongLong() > 0)
         return refuse(closing_text::unposted, false);
 
     // 2. Voucher numbers 1, 2, 3 ... without a gap.
     {
-        Reader r(connection,
-                 QStringLiteral("select distinct pzbh from account where kjnf = ? and kjyf = ? order by pzbh"),
-                 {year, month});
+        Reader r(
+            connection,
+            QStringLiteral("select distinct pzbh from account where kjnf = ? and kjyf = ? order by pzbh"),
+            {year, month});
         for (int c = 1; r.next(); ++c)
             if (r.integer(0) != c)
                 return refuse(closing_text::numberGap(c - 1), true);
@@ -139,13 +138,13 @@ MonthEndReview review(db::Connection& connection, const SysPublic& state, const 
 }
 
 // Codes in order whose row has no longer code beginning with it.
-QStringList leaves(const QStringList& sortedCodes)
-{
+QStringList leaves(const QStringList& sortedCodes) {
     QStringList out;
     for (qsizetype i = 0; i < sortedCodes.size(); ++i) {
         const QString& c = sortedCodes[i];
         // Sorted, every code that begins with c follows c directly.
-        if (i + 1 < sortedCodes.size() && sortedCodes[i + 1].size() > c.size() && sortedCodes[i + 1].startsWith(c))
+        if (i + 1 < sortedCodes.size() && sortedCodes[i + 1].size() > c.size() &&
+            sortedCodes[i + 1].startsWith(c))
             continue;
         out << c;
     }
@@ -153,8 +152,7 @@ QStringList leaves(const QStringList& sortedCodes)
 }
 
 // The distinct codes of the statement's first column, sorted.
-QStringList readCodes(db::Connection& connection, const QString& sql)
-{
+QStringList readCodes(db::Connection& connection, const QString& sql) {
     QStringList out;
     Reader r(connection, sql, {});
     while (r.next())
@@ -168,9 +166,8 @@ using OpeningOf = Money (*)(db::Connection&, const QString&, const QString&, int
 using TotalsOf = PeriodTotals (*)(db::Connection&, const QString&, const QString&, int, int, int, int);
 
 std::vector<CarriedOpening> carryOpenings(db::Connection& connection, const ClosingChart& chart, int year,
-                                          const QStringList& dimensions, bool ChartEntry::*flag, OpeningOf opening,
-                                          TotalsOf totals)
-{
+                                          const QStringList& dimensions, bool ChartEntry::*flag,
+                                          OpeningOf opening, TotalsOf totals) {
     std::vector<std::pair<QString, Direction>> accounts;
     for (const QString& code : leaves(chart.codes)) {
         const ChartEntry& e = chart.entries[code];
@@ -189,16 +186,15 @@ std::vector<CarriedOpening> carryOpenings(db::Connection& connection, const Clos
     return out;
 }
 
-std::vector<CarriedOpening> deptOpenings(db::Connection& connection, const ClosingChart& chart, int year)
-{
+std::vector<CarriedOpening> deptOpenings(db::Connection& connection, const ClosingChart& chart, int year) {
     // A detail department is one without sub-departments.
-    const QStringList depts = leaves(readCodes(connection, QStringLiteral("select bmbm from bmbm order by bmbm")));
+    const QStringList depts =
+        leaves(readCodes(connection, QStringLiteral("select bmbm from bmbm order by bmbm")));
     return carryOpenings(connection, chart, year, depts, &ChartEntry::dept, &dept_opening_balance,
                          &dept_period_totals);
 }
 
-std::vector<CarriedOpening> projectOpenings(db::Connection& connection, const ClosingChart& chart, int year)
-{
+std::vector<CarriedOpening> projectOpenings(db::Connection& connection, const ClosingChart& chart, int year) {
     // Project codes are flat: every project counts.
     const QStringList projects = readCodes(connection, QStringLiteral("select xmbm from xmbm order by xmbm"));
     return carryOpenings(connection, chart, year, projects, &ChartEntry::project, &project_opening_balance,
@@ -207,14 +203,12 @@ std::vector<CarriedOpening> projectOpenings(db::Connection& connection, const Cl
 
 // Moves ztxx from the expected period to the new one; false when the set is
 // no longer in the expected period.
-bool movePeriod(db::Connection& connection, int fromYear, int fromMonth, int toYear, int toMonth)
-{
+bool movePeriod(db::Connection& connection, int fromYear, int fromMonth, int toYear, int toMonth) {
     return connection.exec(QStringLiteral("update ztxx set kjnf = ?, kjyf = ? where kjnf = ? and kjyf = ?"),
                            {toYear, toMonth, fromYear, fromMonth}) > 0;
 }
 
-ClosingOutcome outcome(ClosingOutcome::Result result, const QString& message, bool closeDialog)
-{
+ClosingOutcome outcome(ClosingOutcome::Result result, const QString& message, bool closeDialog) {
     ClosingOutcome o;
     o.result = result;
     o.message = message;
@@ -223,17 +217,18 @@ ClosingOutcome outcome(ClosingOutcome::Result result, const QString& message, bo
 }
 
 void writeNewYear(db::Connection& connection, int newYear, const std::vector<CarriedBalance>& balances,
-                  const std::vector<CarriedOpening>& depts, const std::vector<CarriedOpening>& projects)
-{
-    PreparedStatement row(connection,
-                          QStringLiteral("insert into accountcount (itembm, kjnf, ncye, wbncye) values (?, ?, ?, ?)"));
+                  const std::vector<CarriedOpening>& depts, const std::vector<CarriedOpening>& projects) {
+    PreparedStatement row(
+        connection,
+        QStringLiteral("insert into accountcount (itembm, kjnf, ncye, wbncye) values (?, ?, ?, ?)"));
     for (const CarriedBalance& b : balances)
         row.run({b.code, newYear, QVariant::fromValue(b.balance), QVariant::fromValue(b.foreignBalance)});
     for (const auto& [table, column, list] :
          {std::tuple{QStringLiteral("bmqc"), QStringLiteral("bmbm"), &depts},
           std::tuple{QStringLiteral("xmqc"), QStringLiteral("xmbm"), &projects}}) {
-        PreparedStatement insert(connection, QStringLiteral("insert into %1 (kjnf, itembm, %2, qcye) values (?, ?, ?, ?)")
-                                                 .arg(table, column));
+        PreparedStatement insert(
+            connection,
+            QStringLiteral("insert into %1 (kjnf, itembm, %2, qcye) values (?, ?, ?, ?)").arg(table, column));
         for (const CarriedOpening& o : *list)
             insert.run({newYear, o.itembm, o.dimension, QVariant::fromValue(o.qcye)});
     }
@@ -241,8 +236,7 @@ void writeNewYear(db::Connection& connection, int newYear, const std::vector<Car
 
 // Every account of the chart gets a new-year row: those without a row of
 // the closing year start at zero.
-std::vector<CarriedBalance> withMissingRows(std::vector<CarriedBalance> balances, const ClosingChart& chart)
-{
+std::vector<CarriedBalance> withMissingRows(std::vector<CarriedBalance> balances, const ClosingChart& chart) {
     QSet<QString> present;
     for (const CarriedBalance& b : balances)
         present.insert(b.code);
@@ -258,8 +252,7 @@ std::vector<CarriedBalance> withMissingRows(std::vector<CarriedBalance> balances
 // to the profit-and-loss question. Returns nothing when the question must
 // be asked first (the transaction is rolled back, so the lock is not held
 // while the operator thinks).
-std::optional<ClosingOutcome> closeLocked(db::Connection& connection, SysPublic& state, bool agreed)
-{
+std::optional<ClosingOutcome> closeLocked(db::Connection& connection, SysPublic& state, bool agreed) {
     const int year = state.cur_year;
     const int month = state.cur_month;
     const bool yearEnd = month == 12;
@@ -274,8 +267,8 @@ std::optional<ClosingOutcome> closeLocked(db::Connection& connection, SysPublic&
     if (r.untransferredProfitAndLoss && !agreed)
         return std::nullopt;
     if (yearEnd)
-        writeNewYear(connection, year + 1, withMissingRows(r.balances, chart), deptOpenings(connection, chart, year),
-                     projectOpenings(connection, chart, year));
+        writeNewYear(connection, year + 1, withMissingRows(r.balances, chart),
+                     deptOpenings(connection, chart, year), projectOpenings(connection, chart, year));
     transaction.commit();
     if (yearEnd)
         state.setCurrentPeriod(year + 1, 1);
@@ -286,23 +279,19 @@ std::optional<ClosingOutcome> closeLocked(db::Connection& connection, SysPublic&
 
 } // namespace
 
-MonthEndReview review_month_end(db::Connection& connection, const SysPublic& state)
-{
+MonthEndReview review_month_end(db::Connection& connection, const SysPublic& state) {
     return review(connection, state, readChart(connection));
 }
 
-std::vector<CarriedOpening> carried_dept_openings(db::Connection& connection, int year)
-{
+std::vector<CarriedOpening> carried_dept_openings(db::Connection& connection, int year) {
     return deptOpenings(connection, readChart(connection), year);
 }
 
-std::vector<CarriedOpening> carried_project_openings(db::Connection& connection, int year)
-{
+std::vector<CarriedOpening> carried_project_openings(db::Connection& connection, int year) {
     return projectOpenings(connection, readChart(connection), year);
 }
 
-ClosingOutcome close_month(db::Connection& connection, SysPublic& state, const Confirm& ask)
-{
+ClosingOutcome close_month(db::Connection& connection, SysPublic& state, const Confirm& ask) {
     const bool yearEnd = state.cur_month == 12;
     bool agreed = false;
     for (;;) {
@@ -324,8 +313,7 @@ ClosingOutcome close_month(db::Connection& connection, SysPublic& state, const C
     }
 }
 
-ClosingOutcome reverse_close_month(db::Connection& connection, SysPublic& state)
-{
+ClosingOutcome reverse_close_month(db::Connection& connection, SysPublic& state) {
     const int year = state.cur_year;
     const int month = state.cur_month;
     if (year * 12 + month <= state.open_year * 12 + state.open_month)
@@ -334,15 +322,18 @@ ClosingOutcome reverse_close_month(db::Connection& connection, SysPublic& state)
     auto run = [&]() -> ClosingOutcome {
         db::Transaction transaction(connection);
         lock_for_write(connection);
-        if (connection.scalar(QStringLiteral("select count(*) from account where kjnf = ? and kjyf = ? and jzbz = 1"),
-                              {year, month})
+        if (connection
+                .scalar(
+                    QStringLiteral("select count(*) from account where kjnf = ? and kjyf = ? and jzbz = 1"),
+                    {year, month})
                 .toLongLong() > 0)
             return outcome(ClosingOutcome::Refused, closing_text::postedLines, true);
         if (!movePeriod(connection, year, month, fromJanuary ? year - 1 : year, fromJanuary ? 12 : month - 1))
             return outcome(ClosingOutcome::Refused, closing_text::periodMoved, true);
         if (fromJanuary)
             for (const char* table : {"accountcount", "bmqc", "xmqc"})
-                connection.exec(QStringLiteral("delete from %1 where kjnf = ?").arg(QLatin1String(table)), {year});
+                connection.exec(QStringLiteral("delete from %1 where kjnf = ?").arg(QLatin1String(table)),
+                                {year});
         transaction.commit();
         if (fromJanuary)
             state.setCurrentPeriod(year - 1, 12);

@@ -16,9 +16,9 @@
 // the period it expects, so two desktops cannot both close (or reverse) the
 // same month and nothing is posted between the checks and the move.
 
-#include "ledgerdb.h"
 #include "balances.h"
 #include "connection.h"
+#include "ledgerdb.h"
 #include "money.h"
 #include "syspublic.h"
 
@@ -45,7 +45,7 @@ struct CarriedOpening {
 
 // What the checks of a closing found, read only.
 struct MonthEndReview {
-    QString refusal;        // the message of the first failing check; empty when all pass
+    QString refusal; // the message of the first failing check; empty when all pass
     bool closeDialog = false;
     // A level-1 profit-and-loss account (class 5) has a balance.
     bool untransferredProfitAndLoss = false;

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TClosingDialog::TClosingDialog(const QString& title, const QStringList& lines, QWidget* parent) : QDialog(parent)
-{
+TClosingDialog::TClosingDialog(const QString& title, const QStringList& lines, QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
     m_text = new QPlainTextEdit(this);
@@ -36,8 +36,7 @@ TClosingDialog::TClosingDialog(const QString& title, const QStringList& lines, Q
     resize(420, 220);
 }
 
-void TClosingDialog::runRule(const std::function<ledger::ClosingOutcome()>& rule)
-{
+void TClosingDialog::runRule(const std::function<ledger::ClosingOutcome()>& rule) {
     ledger::ClosingOutcome o;
     try {
         o = rule();

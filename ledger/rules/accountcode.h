@@ -104,7 +104,8 @@ void find_project(const QString& code);
 // `level`, zero-padded to `levelLength` (never cut: after "99" at length 2
 // comes "100", which the chart editor's length check refuses). Empty for
 // level 1 or less, without touching the database.
-QString next_child_account_code(const CodeContext& context, const QString& parent, int level, int levelLength);
+QString next_child_account_code(const CodeContext& context, const QString& parent, int level,
+                                int levelLength);
 QString next_child_account_code(const QString& parent, int level, int levelLength);
 
 // The parent's code (see CodeLevels::parent), by the lengths of the state.

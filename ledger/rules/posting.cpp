@@ -20,8 +20,7 @@ struct MonthSums {
 // login state's own 1..12, never typed text.
 struct MonthColumns {
     QString jf, df, wbjf, wbdf;
-    explicit MonthColumns(int month)
-    {
+    explicit MonthColumns(int month) {
         const QString m = QString::number(month);
         jf = QStringLiteral("jf") + m;
         df = QStringLiteral("df") + m;
@@ -30,8 +29,8 @@ struct MonthColumns {
     }
 };
 
-PostingOutcome outcome(PostingOutcome::Result result, const QString& message, const QString& caption, bool close)
-{
+PostingOutcome outcome(PostingOutcome::Result result, const QString& message, const QString& caption,
+                       bool close) {
     PostingOutcome o;
     o.result = result;
     o.message = message;
@@ -40,17 +39,17 @@ PostingOutcome outcome(PostingOutcome::Result result, const QString& message, co
     return o;
 }
 
-bool validMonth(const SysPublic& state) { return state.cur_month >= 1 && state.cur_month <= 12; }
+bool validMonth(const SysPublic& state) {
+    return state.cur_month >= 1 && state.cur_month <= 12;
+}
 
-qint64 balanceRows(db::Connection& c, int year)
-{
+qint64 balanceRows(db::Connection& c, int year) {
     return c.scalar(QStringLiteral("select count(*) from accountcount where kjnf = ?"), {year}).toLongLong();
 }
 
 } // namespace
 
-PostingOutcome post_period(db::Connection& connection, const SysPublic& state)
-{
+PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
     using namespace posting_text;
     if (!validMonth(state))
         return outcome(PostingOutcome::Failed, postFailed, errorCaption, true);
@@ -64,8 +63,9 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state)
             return outcome(PostingOutcome::Failed, kPeriodMoved, errorCaption, true);
 
         db::Query lines(&connection);
-        lines.setSql(QStringLiteral("select itembm, jfje, dfje, wbjf, wbdf from account where fhbz = 1 and jzbz = 0 "
-                                    "and kjnf = :kjnf and kjyf = :kjyf order by kjnf, kjyf, pzbh, pzfl"));
+        lines.setSql(
+            QStringLiteral("select itembm, jfje, dfje, wbjf, wbdf from account where fhbz = 1 and jzbz = 0 "
+                           "and kjnf = :kjnf and kjyf = :kjyf order by kjnf, kjyf, pzbh, pzfl"));
         lines.setParam(QStringLiteral("kjnf"), state.cur_year);
         lines.setParam(QStringLiteral("kjyf"), state.cur_month);
         lines.open();
@@ -83,9 +83,11 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state)
             const Money dfje = lines.asMoney(QStringLiteral("dfje"));
             // The entry keeps a line's foreign amount in `wbjf` whichever side
             // the line is on; the books read it by the line's side.
-            const Money foreign = lines.asMoney(QStringLiteral("wbjf")) + lines.asMoney(QStringLiteral("wbdf"));
+            const Money foreign =
+                lines.asMoney(QStringLiteral("wbjf")) + lines.asMoney(QStringLiteral("wbdf"));
             const bool creditLine = jfje.isZero() && !dfje.isZero();
-            for (QString code = lines.asString(QStringLiteral("itembm")); !code.isEmpty(); code = levels.parent(code)) {
+            for (QString code = lines.asString(QStringLiteral("itembm")); !code.isEmpty();
+                 code = levels.parent(code)) {
                 auto it = sums.find(code);
                 if (it == sums.end()) {
                     it = sums.insert(code, MonthSums());
@@ -99,27 +101,31 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state)
         }
         lines.close();
 
-        PreparedStatement add(connection,
-                              QStringLiteral("update accountcount set %1 = coalesce(%1, 0) + ?, %2 = coalesce(%2, 0) + ?, "
-                                             "%3 = coalesce(%3, 0) + ?, %4 = coalesce(%4, 0) + ? "
-                                             "where kjnf = ? and itembm = ?")
-                                  .arg(col.jf, col.df, col.wbjf, col.wbdf));
-        PreparedStatement create(connection, QStringLiteral("insert into accountcount (itembm, kjnf, %1, %2, %3, %4) "
-                                                            "values (?, ?, ?, ?, ?, ?)")
-                                                 .arg(col.jf, col.df, col.wbjf, col.wbdf));
+        PreparedStatement add(
+            connection,
+            QStringLiteral("update accountcount set %1 = coalesce(%1, 0) + ?, %2 = coalesce(%2, 0) + ?, "
+                           "%3 = coalesce(%3, 0) + ?, %4 = coalesce(%4, 0) + ? "
+                           "where kjnf = ? and itembm = ?")
+                .arg(col.jf, col.df, col.wbjf, col.wbdf));
+        PreparedStatement create(connection,
+                                 QStringLiteral("insert into accountcount (itembm, kjnf, %1, %2, %3, %4) "
+                                                "values (?, ?, ?, ?, ?, ?)")
+                                     .arg(col.jf, col.df, col.wbjf, col.wbdf));
         for (const QString& code : order) {
             const MonthSums& s = sums[code];
             const QVariantList amounts{QVariant::fromValue(s.debit), QVariant::fromValue(s.credit),
-                                       QVariant::fromValue(s.foreignDebit), QVariant::fromValue(s.foreignCredit)};
+                                       QVariant::fromValue(s.foreignDebit),
+                                       QVariant::fromValue(s.foreignCredit)};
             if (add.run(amounts + QVariantList{state.cur_year, code}) == 0)
                 create.run(QVariantList{code, state.cur_year} + amounts);
         }
 
         // Exactly the lines read above: the lock keeps anyone from reviewing,
         // un-reviewing or posting in between.
-        const int flipped = connection.exec(QStringLiteral("update account set jzbz = 1, jz = ? where fhbz = 1 and jzbz = 0 "
-                                                           "and kjnf = ? and kjyf = ?"),
-                                            {state.operator_name, state.cur_year, state.cur_month});
+        const int flipped =
+            connection.exec(QStringLiteral("update account set jzbz = 1, jz = ? where fhbz = 1 and jzbz = 0 "
+                                           "and kjnf = ? and kjyf = ?"),
+                            {state.operator_name, state.cur_year, state.cur_month});
         if (flipped != posted)
             throw db::Error(QStringLiteral("posted %1 lines, read %2").arg(flipped).arg(posted));
         tx.commit();
@@ -131,8 +137,7 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state)
     return done;
 }
 
-PostingOutcome unpost_period(db::Connection& connection, const SysPublic& state)
-{
+PostingOutcome unpost_period(db::Connection& connection, const SysPublic& state) {
     using namespace posting_text;
     if (!validMonth(state))
         return outcome(PostingOutcome::Failed, unpostFailed, errorCaption, true);
@@ -145,17 +150,22 @@ PostingOutcome unpost_period(db::Connection& connection, const SysPublic& state)
             return outcome(PostingOutcome::Failed, kPeriodMoved, errorCaption, true);
         const QVariantList period{state.cur_year, state.cur_month};
         const qint64 postedLines =
-            connection.scalar(QStringLiteral("select count(*) from account where jzbz = 1 and kjnf = ? and kjyf = ?"), period)
+            connection
+                .scalar(
+                    QStringLiteral("select count(*) from account where jzbz = 1 and kjnf = ? and kjyf = ?"),
+                    period)
                 .toLongLong();
         if (postedLines == 0)
             return outcome(PostingOutcome::NothingToDo, nothingToUnpost, infoCaption, true);
         if (balanceRows(connection, state.cur_year) == 0)
             return outcome(PostingOutcome::LedgerNotOpen, ledgerNotOpen, errorCaption, false);
-        lines = connection.exec(QStringLiteral("update account set jzbz = 0, jz = '' where jzbz = 1 and kjnf = ? and kjyf = ?"),
-                                period);
-        connection.exec(QStringLiteral("update accountcount set %1 = 0, %2 = 0, %3 = 0, %4 = 0 where kjnf = ?")
-                            .arg(col.jf, col.df, col.wbjf, col.wbdf),
-                        {state.cur_year});
+        lines = connection.exec(
+            QStringLiteral("update account set jzbz = 0, jz = '' where jzbz = 1 and kjnf = ? and kjyf = ?"),
+            period);
+        connection.exec(
+            QStringLiteral("update accountcount set %1 = 0, %2 = 0, %3 = 0, %4 = 0 where kjnf = ?")
+                .arg(col.jf, col.df, col.wbjf, col.wbdf),
+            {state.cur_year});
         tx.commit();
     } catch (const db::Error&) {
         return outcome(PostingOutcome::Failed, unpostFailed, errorCaption, true);

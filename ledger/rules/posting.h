@@ -14,9 +14,9 @@ namespace ledger {
 struct PostingOutcome {
     enum Result { Done, NothingToDo, LedgerNotOpen, Failed };
     Result result = Done;
-    int lines = 0;    // lines posted or un-posted
-    QString message;  // empty when nothing is to be shown
-    QString caption;  // "提示信息" or "错误信息"
+    int lines = 0;   // lines posted or un-posted
+    QString message; // empty when nothing is to be shown
+    QString caption; // "提示信息" or "错误信息"
     // The window closes after the message (it stays open on "总帐没有打开"
     // of the un-posting dialog).
     bool closeWindow = true;

@@ -5,8 +5,7 @@
 
 namespace ledger {
 
-ReviewOutcome batch_review(db::Connection& connection, const SysPublic& state, const QList<qint64>& lineIds)
-{
+ReviewOutcome batch_review(db::Connection& connection, const SysPublic& state, const QList<qint64>& lineIds) {
     ReviewOutcome out;
     if (lineIds.isEmpty())
         return out;
@@ -16,22 +15,24 @@ ReviewOutcome batch_review(db::Connection& connection, const SysPublic& state, c
     lock_for_write(connection);
     // The conditions are part of each update, so a list that went stale while
     // it was open can neither review a posted line nor one reviewed meanwhile.
-    PreparedStatement review(connection, ownForbidden
-                                             ? QStringLiteral("update account set fhbz = 1, fh = ? where id = ? and fhbz = 0 "
-                                                              "and jzbz = 0 and coalesce(zd, '') <> ?")
-                                             : QStringLiteral("update account set fhbz = 1, fh = ? where id = ? and fhbz = 0 "
-                                                              "and jzbz = 0"));
+    PreparedStatement review(
+        connection, ownForbidden
+                        ? QStringLiteral("update account set fhbz = 1, fh = ? where id = ? and fhbz = 0 "
+                                         "and jzbz = 0 and coalesce(zd, '') <> ?")
+                        : QStringLiteral("update account set fhbz = 1, fh = ? where id = ? and fhbz = 0 "
+                                         "and jzbz = 0"));
     for (qint64 id : lineIds) {
         const int n = review.run(ownForbidden ? QVariantList{op, id, op} : QVariantList{op, id});
         out.linesReviewed += n;
         // Left out because it is the operator's own voucher (not because it
         // changed meanwhile): that is what the operator is told.
-        if (n == 0 && ownForbidden && !out.ownSkipped
-            && connection.scalar(QStringLiteral("select count(*) from account where id = ? and fhbz = 0 and jzbz = 0 "
-                                                "and zd = ?"),
-                                 {id, op})
-                       .toLongLong()
-                   > 0)
+        if (n == 0 && ownForbidden && !out.ownSkipped &&
+            connection
+                    .scalar(
+                        QStringLiteral("select count(*) from account where id = ? and fhbz = 0 and jzbz = 0 "
+                                       "and zd = ?"),
+                        {id, op})
+                    .toLongLong() > 0)
             out.ownSkipped = true;
     }
     tx.commit();
@@ -40,26 +41,27 @@ ReviewOutcome batch_review(db::Connection& connection, const SysPublic& state, c
     return out;
 }
 
-ReviewOutcome unreview_period(db::Connection& connection, const SysPublic& state)
-{
+ReviewOutcome unreview_period(db::Connection& connection, const SysPublic& state) {
     ReviewOutcome out;
     const QVariantList period{state.cur_year, state.cur_month};
     try {
         db::Transaction tx(connection);
         lock_for_write(connection);
-        const qint64 count = connection
-                                 .scalar(QStringLiteral("select count(*) from account where fhbz = 1 and jzbz = 0 and "
-                                                        "kjnf = ? and kjyf = ?"),
-                                         period)
-                                 .toLongLong();
+        const qint64 count =
+            connection
+                .scalar(QStringLiteral("select count(*) from account where fhbz = 1 and jzbz = 0 and "
+                                       "kjnf = ? and kjyf = ?"),
+                        period)
+                .toLongLong();
         if (count == 0) {
             out.ok = false;
             out.message = review_text::nothingToUnreview;
             return out;
         }
-        out.linesReviewed = connection.exec(QStringLiteral("update account set fhbz = 0, fh = '' where fhbz = 1 and "
-                                                           "jzbz = 0 and kjnf = ? and kjyf = ?"),
-                                            period);
+        out.linesReviewed =
+            connection.exec(QStringLiteral("update account set fhbz = 0, fh = '' where fhbz = 1 and "
+                                           "jzbz = 0 and kjnf = ? and kjyf = ?"),
+                            period);
         tx.commit();
     } catch (const db::Error&) {
         out.ok = false;
@@ -73,8 +75,7 @@ ReviewOutcome unreview_period(db::Connection& connection, const SysPublic& state
     return out;
 }
 
-bool month_before_opening(const SysPublic& state, int year, int month)
-{
+bool month_before_opening(const SysPublic& state, int year, int month) {
     return year < state.open_year || (year == state.open_year && month < state.open_month);
 }
 

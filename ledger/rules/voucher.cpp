@@ -12,15 +12,20 @@ constexpr int kBlankLines = 10;
 
 // The columns a save writes, in the order of the insert's values.
 const QString kInsertLine = QStringLiteral(
-    "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, wbjf, wbdf, hl, zd, fh, jz, fhbz, "
+    "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, wbjf, wbdf, hl, zd, fh, jz, "
+    "fhbz, "
     "jzbz, dfkm, fjs, pzly, xjllcf, bmbm, xmbm, grwlbm, dwwlbm, total, linecount) "
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 const QString kKeyCondition = QStringLiteral("kjnf = ? and kjyf = ? and pzbh = ?");
 
-QVariantList keyValues(const VoucherKey& key) { return {key.kjnf, key.kjyf, key.pzbh}; }
+QVariantList keyValues(const VoucherKey& key) {
+    return {key.kjnf, key.kjyf, key.pzbh};
+}
 
-VoucherKey keyOf(const QDate& date, quint16 number) { return {quint16(date.year()), quint16(date.month()), number}; }
+VoucherKey keyOf(const QDate& date, quint16 number) {
+    return {quint16(date.year()), quint16(date.month()), number};
+}
 
 // Reviewed and posted flags of a stored voucher as the database has them now.
 struct Flags {
@@ -30,11 +35,11 @@ struct Flags {
     QString preparer;
 };
 
-Flags readFlags(db::Connection& c, const VoucherKey& key)
-{
+Flags readFlags(db::Connection& c, const VoucherKey& key) {
     db::Query q(&c);
-    q.setSql(QStringLiteral("select count(*) as n, max(fhbz) as fhbz, max(jzbz) as jzbz, max(zd) as zd from account "
-                            "where kjnf = :kjnf and kjyf = :kjyf and pzbh = :pzbh"));
+    q.setSql(QStringLiteral(
+        "select count(*) as n, max(fhbz) as fhbz, max(jzbz) as jzbz, max(zd) as zd from account "
+        "where kjnf = :kjnf and kjyf = :kjyf and pzbh = :pzbh"));
     q.setParam(QStringLiteral("kjnf"), key.kjnf);
     q.setParam(QStringLiteral("kjyf"), key.kjyf);
     q.setParam(QStringLiteral("pzbh"), key.pzbh);
@@ -47,16 +52,16 @@ Flags readFlags(db::Connection& c, const VoucherKey& key)
     return f;
 }
 
-bool numberInUse(db::Connection& c, const VoucherKey& key)
-{
-    return c.scalar(QStringLiteral("select count(*) from account where ") + kKeyCondition, keyValues(key)).toLongLong() > 0;
+bool numberInUse(db::Connection& c, const VoucherKey& key) {
+    return c.scalar(QStringLiteral("select count(*) from account where ") + kKeyCondition, keyValues(key))
+               .toLongLong() > 0;
 }
 
 std::optional<quint16> numberWhere(db::Connection& c, const QString& aggregate, int year, int month,
-                                   const QString& extra = {}, const QVariantList& extraValues = {})
-{
-    const QVariant v = c.scalar(QStringLiteral("select %1(pzbh) from account where kjnf = ? and kjyf = ?%2").arg(aggregate, extra),
-                                QVariantList{year, month} + extraValues);
+                                   const QString& extra = {}, const QVariantList& extraValues = {}) {
+    const QVariant v = c.scalar(
+        QStringLiteral("select %1(pzbh) from account where kjnf = ? and kjyf = ?%2").arg(aggregate, extra),
+        QVariantList{year, month} + extraValues);
     if (v.isNull())
         return std::nullopt;
     return quint16(v.toInt());
@@ -64,15 +69,13 @@ std::optional<quint16> numberWhere(db::Connection& c, const QString& aggregate, 
 
 } // namespace
 
-VoucherOutcome VoucherOutcome::success(bool written)
-{
+VoucherOutcome VoucherOutcome::success(bool written) {
     VoucherOutcome o;
     o.written = written;
     return o;
 }
 
-VoucherOutcome VoucherOutcome::refused(const QString& text, VoucherFocus focus, int line)
-{
+VoucherOutcome VoucherOutcome::refused(const QString& text, VoucherFocus focus, int line) {
     VoucherOutcome o;
     o.ok = false;
     o.message = text;
@@ -81,25 +84,22 @@ VoucherOutcome VoucherOutcome::refused(const QString& text, VoucherFocus focus, 
     return o;
 }
 
-QString voucher_text::lineMessage(int line, const QString& text)
-{
+QString voucher_text::lineMessage(int line, const QString& text) {
     return QStringLiteral("第") + QString::number(line) + text;
 }
 
 Voucher::Voucher(db::Connection& connection, SysPublic& state) : m_connection(connection), m_sys(state) {}
 
-bool Voucher::inOrAfterCurrentPeriod(const QDate& date) const
-{
-    return date.isValid() && (date.year() > m_sys.cur_year || (date.year() == m_sys.cur_year && date.month() >= m_sys.cur_month));
+bool Voucher::inOrAfterCurrentPeriod(const QDate& date) const {
+    return date.isValid() && (date.year() > m_sys.cur_year ||
+                              (date.year() == m_sys.cur_year && date.month() >= m_sys.cur_month));
 }
 
-void Voucher::blankLines(int count)
-{
+void Voucher::blankLines(int count) {
     lines.assign(size_t(count), VoucherLine());
 }
 
-void Voucher::startNew(const QDate& today)
-{
+void Voucher::startNew(const QDate& today) {
     if (!inOrAfterCurrentPeriod(header.date)) {
         if (today.year() == m_sys.cur_year && today.month() == m_sys.cur_month)
             header.date = today;
@@ -117,18 +117,17 @@ void Voucher::startNew(const QDate& today)
     m_state = New;
 }
 
-bool Voucher::proposeNumber()
-{
+bool Voucher::proposeNumber() {
     if (m_state != New || !inOrAfterCurrentPeriod(header.date))
         return false;
     header.number = max_pzbh(m_connection, 0, header.date);
     return true;
 }
 
-bool Voucher::load(const VoucherKey& key)
-{
+bool Voucher::load(const VoucherKey& key) {
     db::Query q(&m_connection);
-    q.setSql(QStringLiteral("select * from account where kjnf = :kjnf and kjyf = :kjyf and pzbh = :pzbh order by pzfl, id"));
+    q.setSql(QStringLiteral(
+        "select * from account where kjnf = :kjnf and kjyf = :kjyf and pzbh = :pzbh order by pzfl, id"));
     q.setParam(QStringLiteral("kjnf"), key.kjnf);
     q.setParam(QStringLiteral("kjyf"), key.kjyf);
     q.setParam(QStringLiteral("pzbh"), key.pzbh);
@@ -177,14 +176,12 @@ bool Voucher::load(const VoucherKey& key)
     return true;
 }
 
-bool Voucher::is_pz_modified(bool linesEdited) const
-{
-    return m_state == New || m_linesRemoved || linesEdited || header.number != m_loadedKey.pzbh
-        || header.attachments != m_loadedAttachments || header.date != m_loadedDate;
+bool Voucher::is_pz_modified(bool linesEdited) const {
+    return m_state == New || m_linesRemoved || linesEdited || header.number != m_loadedKey.pzbh ||
+           header.attachments != m_loadedAttachments || header.date != m_loadedDate;
 }
 
-void Voucher::removeLine(int index)
-{
+void Voucher::removeLine(int index) {
     if (index < 0 || size_t(index) >= lines.size())
         return;
     if (lines[size_t(index)].stored)
@@ -192,8 +189,7 @@ void Voucher::removeLine(int index)
     lines.erase(lines.begin() + index);
 }
 
-bool Voucher::delete_false_row()
-{
+bool Voucher::delete_false_row() {
     if (lines.empty())
         return false;
     for (int i = int(lines.size()) - 1; i >= 0; --i)
@@ -202,16 +198,14 @@ bool Voucher::delete_false_row()
     return !lines.empty();
 }
 
-QString Voucher::preparer() const
-{
+QString Voucher::preparer() const {
     for (const VoucherLine& l : lines)
         if (l.stored && !l.zd.isEmpty())
             return l.zd;
     return QString();
 }
 
-std::optional<VoucherOutcome> Voucher::othersVoucherRefusal() const
-{
+std::optional<VoucherOutcome> Voucher::othersVoucherRefusal() const {
     if (m_state != Stored || lines.empty() || m_sys.opt_edit_others != 0)
         return std::nullopt;
     const QString who = preparer();
@@ -220,15 +214,13 @@ std::optional<VoucherOutcome> Voucher::othersVoucherRefusal() const
     return std::nullopt;
 }
 
-std::optional<VoucherOutcome> Voucher::changeRefusal() const
-{
+std::optional<VoucherOutcome> Voucher::changeRefusal() const {
     if (m_sys.right_entry != QLatin1String("1"))
         return VoucherOutcome::refused(voucher_text::noRight);
     return othersVoucherRefusal();
 }
 
-VoucherOutcome Voucher::input_vali_pz(const Question& askForeign)
-{
+VoucherOutcome Voucher::input_vali_pz(const Question& askForeign) {
     using namespace voucher_text;
     m_debitSum = m_creditSum = Money();
     m_firstDebit.clear();
@@ -244,7 +236,8 @@ VoucherOutcome Voucher::input_vali_pz(const Question& askForeign)
             return VoucherOutcome::refused(lineMessage(n, bothSides), VoucherFocus::DebitColumn, n);
         if (!l.hl.isZero() || !l.wbjf.isZero()) {
             // Foreign amount times rate, to the cent, against the line's amount.
-            if (l.wbjf * l.hl != l.jfje + l.dfje && !(askForeign && askForeign(lineMessage(n, foreignMismatch))))
+            if (l.wbjf * l.hl != l.jfje + l.dfje &&
+                !(askForeign && askForeign(lineMessage(n, foreignMismatch))))
                 return VoucherOutcome::refused(QString(), VoucherFocus::DebitColumn, n);
         }
         if (l.jfje.isZero() && l.dfje.isZero())
@@ -279,8 +272,7 @@ VoucherOutcome Voucher::input_vali_pz(const Question& askForeign)
     return VoucherOutcome::success();
 }
 
-std::vector<VoucherLine> Voucher::filledLines() const
-{
+std::vector<VoucherLine> Voucher::filledLines() const {
     std::vector<VoucherLine> out = lines;
     const QString source = lines.empty() ? QString() : lines.front().pzly;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -309,22 +301,43 @@ std::vector<VoucherLine> Voucher::filledLines() const
     return out;
 }
 
-void Voucher::writeLines(const std::vector<VoucherLine>& filled, quint16 number)
-{
+void Voucher::writeLines(const std::vector<VoucherLine>& filled, quint16 number) {
     const VoucherKey key = keyOf(header.date, number);
     const QDateTime rq(header.date, QTime(0, 0));
     const int count = int(filled.size());
     PreparedStatement insert(m_connection, kInsertLine);
     for (const VoucherLine& l : filled) {
-        insert.run({key.kjnf, key.kjyf, key.pzbh, l.pzfl, rq, l.itembm, l.pzzy, QVariant::fromValue(l.jfje),
-                    QVariant::fromValue(l.dfje), QVariant::fromValue(l.wbjf), QVariant::fromValue(l.wbdf),
-                    QVariant::fromValue(l.hl), l.zd, l.fh, l.jz, l.fhbz, l.jzbz, l.dfkm, header.attachments, l.pzly,
-                    l.xjllcf, l.bmbm, l.xmbm, l.grwlbm, l.dwwlbm, QVariant::fromValue(m_debitSum), count});
+        insert.run({key.kjnf,
+                    key.kjyf,
+                    key.pzbh,
+                    l.pzfl,
+                    rq,
+                    l.itembm,
+                    l.pzzy,
+                    QVariant::fromValue(l.jfje),
+                    QVariant::fromValue(l.dfje),
+                    QVariant::fromValue(l.wbjf),
+                    QVariant::fromValue(l.wbdf),
+                    QVariant::fromValue(l.hl),
+                    l.zd,
+                    l.fh,
+                    l.jz,
+                    l.fhbz,
+                    l.jzbz,
+                    l.dfkm,
+                    header.attachments,
+                    l.pzly,
+                    l.xjllcf,
+                    l.bmbm,
+                    l.xmbm,
+                    l.grwlbm,
+                    l.dwwlbm,
+                    QVariant::fromValue(m_debitSum),
+                    count});
     }
 }
 
-VoucherOutcome Voucher::save_pz(const Question& askForeign)
-{
+VoucherOutcome Voucher::save_pz(const Question& askForeign) {
     using namespace voucher_text;
     if (auto refusal = changeRefusal())
         return *refusal;
@@ -350,7 +363,8 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign)
             const VoucherKey wanted = keyOf(header.date, number);
             if (wanted != m_loadedKey && numberInUse(m_connection, wanted))
                 return VoucherOutcome::refused(numberUsed, VoucherFocus::Number);
-            m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition, keyValues(m_loadedKey));
+            m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition,
+                              keyValues(m_loadedKey));
         } else {
             // Taken under the lock, so two savers never share a number.
             number = max_pzbh(m_connection, header.number, header.date);
@@ -375,8 +389,7 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign)
     return VoucherOutcome::success(true);
 }
 
-VoucherOutcome Voucher::delete_pz(const Question& confirm)
-{
+VoucherOutcome Voucher::delete_pz(const Question& confirm) {
     using namespace voucher_text;
     if (auto refusal = changeRefusal())
         return *refusal;
@@ -394,7 +407,8 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm)
         const Flags now = readFlags(m_connection, m_loadedKey);
         if (now.reviewed || now.posted)
             return VoucherOutcome::refused(deleteReviewedOrPosted, VoucherFocus::Grid);
-        m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition, keyValues(m_loadedKey));
+        m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition,
+                          keyValues(m_loadedKey));
         tx.commit();
     } catch (const db::Error&) {
         return VoucherOutcome::refused(deleteFailed, VoucherFocus::Grid);
@@ -406,8 +420,7 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm)
     return done;
 }
 
-void Voucher::showAfterDelete()
-{
+void Voucher::showAfterDelete() {
     const VoucherKey gone = m_loadedKey;
     for (SearchKind kind : {Previous, Next}) {
         if (auto key = searth_one_pz(m_connection, gone.kjnf, gone.kjyf, kind, gone.pzbh); key && load(*key))
@@ -416,8 +429,7 @@ void Voucher::showAfterDelete()
     startNew();
 }
 
-VoucherOutcome Voucher::review_pz(bool modified)
-{
+VoucherOutcome Voucher::review_pz(bool modified) {
     using namespace voucher_text;
     if (!delete_false_row())
         return VoucherOutcome::refused(QString());
@@ -441,8 +453,8 @@ VoucherOutcome Voucher::review_pz(bool modified)
             return VoucherOutcome::refused(reviewDone, VoucherFocus::Grid);
         if (m_sys.opt_same_reviewer == 0 && now.preparer == op)
             return VoucherOutcome::refused(reviewOwn);
-        m_connection.exec(QStringLiteral("update account set fhbz = 1, fh = ? where ") + kKeyCondition
-                              + QStringLiteral(" and fhbz = 0 and jzbz = 0"),
+        m_connection.exec(QStringLiteral("update account set fhbz = 1, fh = ? where ") + kKeyCondition +
+                              QStringLiteral(" and fhbz = 0 and jzbz = 0"),
                           QVariantList{op} + keyValues(m_loadedKey));
         tx.commit();
     } catch (const db::Error&) {
@@ -457,16 +469,14 @@ VoucherOutcome Voucher::review_pz(bool modified)
     return VoucherOutcome::success(true);
 }
 
-quint16 Voucher::max_pzbh(db::Connection& connection, quint16 wanted, const QDate& date)
-{
+quint16 Voucher::max_pzbh(db::Connection& connection, quint16 wanted, const QDate& date) {
     if (wanted != 0 && !numberInUse(connection, keyOf(date, wanted)))
         return wanted;
     return quint16(numberWhere(connection, QStringLiteral("max"), date.year(), date.month()).value_or(0) + 1);
 }
 
-std::optional<VoucherKey> Voucher::searth_one_pz(db::Connection& connection, int year, int month, SearchKind kind,
-                                                 quint16 current)
-{
+std::optional<VoucherKey> Voucher::searth_one_pz(db::Connection& connection, int year, int month,
+                                                 SearchKind kind, quint16 current) {
     const bool forward = kind == Next;
     const QString aggregate = forward ? QStringLiteral("min") : QStringLiteral("max");
     std::optional<quint16> found;
@@ -474,7 +484,8 @@ std::optional<VoucherKey> Voucher::searth_one_pz(db::Connection& connection, int
         found = numberWhere(connection, aggregate, year, month);
     else
         found = numberWhere(connection, aggregate, year, month,
-                            forward ? QStringLiteral(" and pzbh > ?") : QStringLiteral(" and pzbh < ?"), {current});
+                            forward ? QStringLiteral(" and pzbh > ?") : QStringLiteral(" and pzbh < ?"),
+                            {current});
     if (found)
         return VoucherKey{quint16(year), quint16(month), *found};
     // One month back (forward for Next), across the turn of the year.

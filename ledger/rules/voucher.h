@@ -45,8 +45,8 @@ struct VoucherLine {
 };
 
 struct VoucherHeader {
-    quint16 number = 0;  // 0..9999
-    QDate date;          // invalid: no date entered
+    quint16 number = 0; // 0..9999
+    QDate date;         // invalid: no date entered
     qint16 attachments = 0;
 };
 
@@ -55,9 +55,9 @@ enum class VoucherFocus { None, Grid, AccountColumn, DebitColumn, SummaryColumn,
 
 struct VoucherOutcome {
     bool ok = true;
-    QString message;    // for show_info; empty when nothing is to be shown
+    QString message; // for show_info; empty when nothing is to be shown
     VoucherFocus focus = VoucherFocus::None;
-    int line = 0;       // 1-based line the message is about, 0 for the header
+    int line = 0;         // 1-based line the message is about, 0 for the header
     bool written = false; // something was written to the database
 
     static VoucherOutcome success(bool written = false);
@@ -147,8 +147,8 @@ public:
     // The neighbouring voucher of (year, month): the last, the previous one
     // below `current` or the next one above it, looking one month back (or
     // forward for Next) when the month itself has none.
-    static std::optional<VoucherKey> searth_one_pz(db::Connection& connection, int year, int month, SearchKind kind,
-                                                   quint16 current);
+    static std::optional<VoucherKey> searth_one_pz(db::Connection& connection, int year, int month,
+                                                   SearchKind kind, quint16 current);
 
 private:
     bool inOrAfterCurrentPeriod(const QDate& date) const;

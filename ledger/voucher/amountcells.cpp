@@ -6,15 +6,16 @@
 
 namespace ledger {
 
-void paintAmountCells(QPainter& p, const QRect& rect, Money value, const QColor& background, const QColor& text)
-{
+void paintAmountCells(QPainter& p, const QRect& rect, Money value, const QColor& background,
+                      const QColor& text) {
     p.save();
     p.fillRect(rect, background);
     const qint64 cents = value.cents();
     const bool negative = cents < 0;
     // The digits of the absolute amount, right-aligned, the last two the
     // fractional cells; digits beyond the twelve cells are not drawn.
-    const QString digits = cents == 0 ? QString() : QString::number(negative ? -cents : cents).rightJustified(3, u'0');
+    const QString digits =
+        cents == 0 ? QString() : QString::number(negative ? -cents : cents).rightJustified(3, u'0');
     const double cell = double(rect.width()) / kAmountCells;
     for (int i = 1; i < kAmountCells; ++i) {
         const int x = rect.left() + int(i * cell);
@@ -44,8 +45,8 @@ void paintAmountCells(QPainter& p, const QRect& rect, Money value, const QColor&
     p.restore();
 }
 
-void AmountCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+void AmountCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
     const QVariant v = index.data(Qt::EditRole);
     const Money m = v.metaType() == QMetaType::fromType<Money>() ? v.value<Money>() : Money();
     const bool selected = option.state & QStyle::State_Selected;
@@ -57,46 +58,41 @@ void AmountCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                      selected ? option.palette.highlightedText().color() : option.palette.text().color());
 }
 
-AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent)
-{
+AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Up to ten yuan digits and two decimals, optionally negative.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?")), this));
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?")), this));
     m_background = palette().highlight().color();
     m_text = palette().highlightedText().color();
 }
 
-std::optional<Money> AmountEdit::amount() const
-{
+std::optional<Money> AmountEdit::amount() const {
     const QString t = text().trimmed();
     if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("."))
         return Money();
     return Money::parse(t);
 }
 
-void AmountEdit::setAmount(Money value)
-{
+void AmountEdit::setAmount(Money value) {
     setText(value.isZero() ? QString() : value.toString());
 }
 
-void AmountEdit::setColors(const QColor& background, const QColor& text)
-{
+void AmountEdit::setColors(const QColor& background, const QColor& text) {
     m_background = background;
     m_text = text;
     update();
 }
 
-void AmountEdit::startTyping(const QString& firstText)
-{
+void AmountEdit::startTyping(const QString& firstText) {
     m_typing = true;
     setText(firstText);
     setFocus(Qt::OtherFocusReason);
     end(false);
 }
 
-bool AmountEdit::event(QEvent* event)
-{
+bool AmountEdit::event(QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
@@ -107,8 +103,7 @@ bool AmountEdit::event(QEvent* event)
     return QLineEdit::event(event);
 }
 
-void AmountEdit::keyPressEvent(QKeyEvent* event)
-{
+void AmountEdit::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -129,16 +124,14 @@ void AmountEdit::keyPressEvent(QKeyEvent* event)
     update();
 }
 
-void AmountEdit::focusOutEvent(QFocusEvent* event)
-{
+void AmountEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // A click elsewhere ends the typing as Enter would, without moving.
     if (m_typing && event->reason() != Qt::PopupFocusReason)
         emit leave(0, Qt::NoModifier, true);
 }
 
-void AmountEdit::paintEvent(QPaintEvent*)
-{
+void AmountEdit::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintAmountCells(p, rect(), amount().value_or(Money()), m_background, m_text);
 }

@@ -7,8 +7,7 @@
 namespace ledger {
 
 LinePicker::LinePicker(VoucherLineModel::Field field, const QString& caption, QWidget* parent)
-    : QDialog(parent), m_field(field), m_combo(new QComboBox(this))
-{
+    : QDialog(parent), m_field(field), m_combo(new QComboBox(this)) {
     setWindowTitle(caption);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
@@ -19,8 +18,7 @@ LinePicker::LinePicker(VoucherLineModel::Field field, const QString& caption, QW
     connect(m_combo, &QComboBox::activated, this, &LinePicker::picked);
 }
 
-void LinePicker::attach(VoucherLineModel* model, int row, const QList<CodeName>& list)
-{
+void LinePicker::attach(VoucherLineModel* model, int row, const QList<CodeName>& list) {
     m_model = nullptr; // no writes while the list is rebuilt
     m_combo->clear();
     for (const CodeName& e : list)
@@ -34,8 +32,7 @@ void LinePicker::attach(VoucherLineModel* model, int row, const QList<CodeName>&
     m_combo->setFocus();
 }
 
-bool LinePicker::choose(const QString& code)
-{
+bool LinePicker::choose(const QString& code) {
     const int at = m_combo->findData(code);
     if (at < 0)
         return false;
@@ -44,15 +41,13 @@ bool LinePicker::choose(const QString& code)
     return true;
 }
 
-void LinePicker::picked(int index)
-{
+void LinePicker::picked(int index) {
     if (!m_model || index < 0)
         return;
     m_model->setData(m_model->index(m_row, m_field), m_combo->itemData(index).toString());
 }
 
-bool LinePicker::eventFilter(QObject* watched, QEvent* event)
-{
+bool LinePicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_combo && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -6,8 +6,7 @@ namespace ledger {
 
 namespace {
 
-QList<CodeName> codeNames(db::Connection& connection, const QString& sql)
-{
+QList<CodeName> codeNames(db::Connection& connection, const QString& sql) {
     db::Query q(&connection);
     q.setSql(sql);
     q.open();
@@ -20,8 +19,7 @@ QList<CodeName> codeNames(db::Connection& connection, const QString& sql)
 
 } // namespace
 
-QHash<QString, QString> voucherAccountNames(db::Connection& connection, int level1Length, bool decorate)
-{
+QHash<QString, QString> voucherAccountNames(db::Connection& connection, int level1Length, bool decorate) {
     db::Query q(&connection);
     q.setSql(QStringLiteral("select itembm, itemmc, kmjc from iteminfo"));
     q.open();
@@ -47,9 +45,9 @@ QHash<QString, QString> voucherAccountNames(db::Connection& connection, int leve
     return names;
 }
 
-QList<CodeName> voucherDepartments(db::Connection& connection)
-{
-    const QList<CodeName> all = codeNames(connection, QStringLiteral("select bmbm, bmmc from bmbm order by bmbm"));
+QList<CodeName> voucherDepartments(db::Connection& connection) {
+    const QList<CodeName> all =
+        codeNames(connection, QStringLiteral("select bmbm, bmmc from bmbm order by bmbm"));
     QList<CodeName> out;
     // Ordered by code, a department's sub-departments follow it directly.
     for (qsizetype i = 0; i < all.size(); ++i) {
@@ -70,15 +68,13 @@ QList<CodeName> voucherDepartments(db::Connection& connection)
     return out;
 }
 
-QList<CodeName> voucherProjects(db::Connection& connection)
-{
+QList<CodeName> voucherProjects(db::Connection& connection) {
     QList<CodeName> out = codeNames(connection, QStringLiteral("select xmbm, xmmc from xmbm order by xmbm"));
     out.append({QString(), QString()});
     return out;
 }
 
-QSet<QString> cashFlowAccounts(db::Connection& connection)
-{
+QSet<QString> cashFlowAccounts(db::Connection& connection) {
     db::Query q(&connection);
     q.setSql(QStringLiteral("select itembm from iteminfo where xjll=1 order by itembm "));
     q.open();
@@ -88,8 +84,7 @@ QSet<QString> cashFlowAccounts(db::Connection& connection)
     return out;
 }
 
-Rate currencyRate(db::Connection& connection, const QString& currency)
-{
+Rate currencyRate(db::Connection& connection, const QString& currency) {
     db::Query q(&connection);
     q.setSql(QStringLiteral("select hl from moneyhl where name=:name"));
     q.setParam(QStringLiteral("name"), currency);

@@ -25,7 +25,8 @@ struct CodeName {
 // Account code -> name as the voucher lines show it: accounts longer than a
 // level-1 code get "<level-1 name>/<own name>" when their level-1 account
 // exists; `decorate` false gives the plain names.
-QHash<QString, QString> voucherAccountNames(db::Connection& connection, int level1Length, bool decorate = true);
+QHash<QString, QString> voucherAccountNames(db::Connection& connection, int level1Length,
+                                            bool decorate = true);
 
 // The detail departments (no longer code starts with the code), by code,
 // then one row with empty code and name.

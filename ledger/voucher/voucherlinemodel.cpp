@@ -7,11 +7,10 @@ namespace ledger {
 namespace {
 
 const char* const kFieldNames[] = {"pzzy", "itembm", "kmmc", "jfje", "dfje", "hl",
-                                   "wbjf", "bmbm", "xmbm", "bmmc", "xmmc", "pzly"};
+                                   "wbjf", "bmbm",   "xmbm", "bmmc", "xmmc", "pzly"};
 
 // A typed amount: Money as it is, text read exactly, anything else refused.
-std::optional<Money> toMoney(const QVariant& value)
-{
+std::optional<Money> toMoney(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<Money>())
         return value.value<Money>();
     const QString text = value.toString().trimmed().remove(QLatin1Char(','));
@@ -20,8 +19,7 @@ std::optional<Money> toMoney(const QVariant& value)
     return Money::parse(text);
 }
 
-std::optional<Rate> toRate(const QVariant& value)
-{
+std::optional<Rate> toRate(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<Rate>())
         return value.value<Rate>();
     const QString text = value.toString().trimmed();
@@ -32,56 +30,76 @@ std::optional<Rate> toRate(const QVariant& value)
 
 } // namespace
 
-VoucherLineModel::VoucherLineModel(Voucher& voucher, QObject* parent) : QAbstractTableModel(parent), m_voucher(voucher) {}
+VoucherLineModel::VoucherLineModel(Voucher& voucher, QObject* parent)
+    : QAbstractTableModel(parent), m_voucher(voucher) {}
 
-QString VoucherLineModel::fieldName(Field field) { return QString::fromLatin1(kFieldNames[field]); }
+QString VoucherLineModel::fieldName(Field field) {
+    return QString::fromLatin1(kFieldNames[field]);
+}
 
-int VoucherLineModel::rowCount(const QModelIndex& parent) const
-{
+int VoucherLineModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_voucher.lines.size());
 }
 
-int VoucherLineModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FieldCount; }
+int VoucherLineModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FieldCount;
+}
 
-VoucherLine* VoucherLineModel::line(int row)
-{
+VoucherLine* VoucherLineModel::line(int row) {
     return row >= 0 && row < rowCount() ? &m_voucher.lines[size_t(row)] : nullptr;
 }
 
-VoucherLine* VoucherLineModel::current() { return line(m_current); }
+VoucherLine* VoucherLineModel::current() {
+    return line(m_current);
+}
 
-QVariant VoucherLineModel::data(const QModelIndex& index, int role) const
-{
+QVariant VoucherLineModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const VoucherLine& l = m_voucher.lines[size_t(index.row())];
     const bool edit = role == Qt::EditRole;
     switch (Field(index.column())) {
-    case Pzzy: return l.pzzy;
-    case Itembm: return l.itembm;
-    case Kmmc: return accountName(l.itembm);
-    case Jfje: return edit ? QVariant::fromValue(l.jfje) : QVariant(formatMoney(u"#.##", l.jfje));
-    case Dfje: return edit ? QVariant::fromValue(l.dfje) : QVariant(formatMoney(u"#.##", l.dfje));
-    case Hl: return edit ? QVariant::fromValue(l.hl) : QVariant(formatRate(u".######", l.hl));
-    case Wbjf: return edit ? QVariant::fromValue(l.wbjf) : QVariant(formatMoney(u"#.##", l.wbjf));
-    case Bmbm: return l.bmbm;
-    case Xmbm: return l.xmbm;
-    case Bmmc: return departmentName(l.bmbm);
-    case Xmmc: return projectName(l.xmbm);
-    case Pzly: return l.pzly;
-    case FieldCount: break;
+    case Pzzy:
+        return l.pzzy;
+    case Itembm:
+        return l.itembm;
+    case Kmmc:
+        return accountName(l.itembm);
+    case Jfje:
+        return edit ? QVariant::fromValue(l.jfje) : QVariant(formatMoney(u"#.##", l.jfje));
+    case Dfje:
+        return edit ? QVariant::fromValue(l.dfje) : QVariant(formatMoney(u"#.##", l.dfje));
+    case Hl:
+        return edit ? QVariant::fromValue(l.hl) : QVariant(formatRate(u".######", l.hl));
+    case Wbjf:
+        return edit ? QVariant::fromValue(l.wbjf) : QVariant(formatMoney(u"#.##", l.wbjf));
+    case Bmbm:
+        return l.bmbm;
+    case Xmbm:
+        return l.xmbm;
+    case Bmmc:
+        return departmentName(l.bmbm);
+    case Xmmc:
+        return projectName(l.xmbm);
+    case Pzly:
+        return l.pzly;
+    case FieldCount:
+        break;
     }
     return {};
 }
 
-bool VoucherLineModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool VoucherLineModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::EditRole)
         return false;
     VoucherLine& l = m_voucher.lines[size_t(index.row())];
     switch (Field(index.column())) {
-    case Pzzy: l.pzzy = value.toString(); break;
-    case Itembm: l.itembm = value.toString(); break;
+    case Pzzy:
+        l.pzzy = value.toString();
+        break;
+    case Itembm:
+        l.itembm = value.toString();
+        break;
     case Jfje:
     case Dfje:
     case Wbjf: {
@@ -98,17 +116,23 @@ bool VoucherLineModel::setData(const QModelIndex& index, const QVariant& value, 
         l.hl = *r;
         break;
     }
-    case Bmbm: l.bmbm = value.toString(); break;
-    case Xmbm: l.xmbm = value.toString(); break;
-    case Pzly: l.pzly = value.toString(); break;
-    default: return false;
+    case Bmbm:
+        l.bmbm = value.toString();
+        break;
+    case Xmbm:
+        l.xmbm = value.toString();
+        break;
+    case Pzly:
+        l.pzly = value.toString();
+        break;
+    default:
+        return false;
     }
     lineChanged(index.row());
     return true;
 }
 
-Qt::ItemFlags VoucherLineModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags VoucherLineModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -118,8 +142,7 @@ Qt::ItemFlags VoucherLineModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QVariant VoucherLineModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant VoucherLineModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= FieldCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::UserRole || role == Qt::DisplayRole)
@@ -127,8 +150,7 @@ QVariant VoucherLineModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-bool VoucherLineModel::insertRows(int row, int count, const QModelIndex& parent)
-{
+bool VoucherLineModel::insertRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || row > rowCount() || count <= 0)
         return false;
     beginInsertRows(parent, row, row + count - 1);
@@ -140,8 +162,7 @@ bool VoucherLineModel::insertRows(int row, int count, const QModelIndex& parent)
     return true;
 }
 
-bool VoucherLineModel::removeRows(int row, int count, const QModelIndex& parent)
-{
+bool VoucherLineModel::removeRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount())
         return false;
     beginRemoveRows(parent, row, row + count - 1);
@@ -155,16 +176,14 @@ bool VoucherLineModel::removeRows(int row, int count, const QModelIndex& parent)
     return true;
 }
 
-void VoucherLineModel::lineChanged(int row)
-{
+void VoucherLineModel::lineChanged(int row) {
     if (row < 0 || row >= rowCount())
         return;
     m_changed = true;
     emit dataChanged(index(row, 0), index(row, FieldCount - 1));
 }
 
-void VoucherLineModel::reload()
-{
+void VoucherLineModel::reload() {
     beginResetModel();
     endResetModel();
     m_changed = false;
@@ -172,15 +191,13 @@ void VoucherLineModel::reload()
     setCurrentRow(rowCount() > 0 ? 0 : -1);
 }
 
-void VoucherLineModel::setAccountNames(QHash<QString, QString> names)
-{
+void VoucherLineModel::setAccountNames(QHash<QString, QString> names) {
     m_accountNames = std::move(names);
     if (rowCount() > 0)
         emit dataChanged(index(0, Kmmc), index(rowCount() - 1, Kmmc));
 }
 
-void VoucherLineModel::setCurrentRow(int row)
-{
+void VoucherLineModel::setCurrentRow(int row) {
     if (row < -1 || row >= rowCount())
         row = rowCount() > 0 ? 0 : -1;
     if (row == m_current)

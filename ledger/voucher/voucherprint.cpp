@@ -8,8 +8,7 @@
 namespace ledger {
 
 std::unique_ptr<db::Query> voucherPrintRows(db::Connection& connection, const Voucher& voucher,
-                                            const QHash<QString, QString>& accountNames)
-{
+                                            const QHash<QString, QString>& accountNames) {
     auto rows = std::make_unique<db::Query>(&connection);
     rows->setLockType(db::LockType::BatchOptimistic);
     rows->setSql(QStringLiteral("select * from account where 1=2"));
@@ -46,13 +45,13 @@ std::unique_ptr<db::Query> voucherPrintRows(db::Connection& connection, const Vo
     return rows;
 }
 
-report::Template voucherTemplate()
-{
+report::Template voucherTemplate() {
     using namespace report;
     Template t;
     t.page.landscape = true;
     const int width = t.page.contentWidth();
-    auto text = [](const QRect& r, const QString& s, HAlign align = HAlign::Left, int size = 100, bool bold = false) {
+    auto text = [](const QRect& r, const QString& s, HAlign align = HAlign::Left, int size = 100,
+                   bool bold = false) {
         Item i;
         i.rect = r;
         i.text = s;
@@ -109,25 +108,27 @@ report::Template voucherTemplate()
         x += c.width;
     }
     const int amountsLeft = width - 2 * amount;
-    Item sumCaption = text(QRect(0, 0, amountsLeft, 80), QStringLiteral("合        计"), HAlign::Center, 100, true);
+    Item sumCaption =
+        text(QRect(0, 0, amountsLeft, 80), QStringLiteral("合        计"), HAlign::Center, 100, true);
     sumCaption.frame = FrameAll;
     total.items << sumCaption;
     for (int i = 0; i < 2; ++i) {
         Item s = text(QRect(amountsLeft + i * amount, 0, amount, 80),
-                      i == 0 ? QStringLiteral("[SUM([jfje])]") : QStringLiteral("[SUM([dfje])]"), HAlign::Right, 100, true);
+                      i == 0 ? QStringLiteral("[SUM([jfje])]") : QStringLiteral("[SUM([dfje])]"),
+                      HAlign::Right, 100, true);
         s.format = QString::fromLatin1(kMoneyDisplayFormat);
         s.frame = FrameAll;
         total.items << s;
     }
     total.items << text(QRect(0, 100, width / 3, 60), QStringLiteral("记帐：[jz]"));
     total.items << text(QRect(width / 3, 100, width / 3, 60), QStringLiteral("复核：[fh]"), HAlign::Center);
-    total.items << text(QRect(2 * width / 3, 100, width / 3, 60), QStringLiteral("制单：[zd]"), HAlign::Right);
+    total.items << text(QRect(2 * width / 3, 100, width / 3, 60), QStringLiteral("制单：[zd]"),
+                        HAlign::Right);
     t.bands << head << data << total;
     return t;
 }
 
-void registerVoucherTemplate()
-{
+void registerVoucherTemplate() {
     registerDefaultTemplate(QString::fromLatin1(kVoucherFormKey), voucherTemplate);
 }
 

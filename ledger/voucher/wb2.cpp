@@ -13,19 +13,23 @@ using ledger::VoucherLineModel;
 
 namespace {
 
-QString shortest(Money m) { return formatMoney(u"0.##", m); }
+QString shortest(Money m) {
+    return formatMoney(u"0.##", m);
+}
 
 } // namespace
 
-Twb2::Twb2(QWidget* parent) : QDialog(parent), m_rate(new QLineEdit(this)), m_foreign(new QLineEdit(this)), m_result(new QLabel(this))
-{
+Twb2::Twb2(QWidget* parent)
+    : QDialog(parent), m_rate(new QLineEdit(this)), m_foreign(new QLineEdit(this)),
+      m_result(new QLabel(this)) {
     setObjectName(QStringLiteral("wb2"));
     setWindowTitle(QStringLiteral("输入外币金额"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
-    m_rate->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}(\\.\\d{0,6})?")), this));
-    m_foreign->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,13}(\\.\\d{0,2})?")), this));
+    m_rate->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}(\\.\\d{0,6})?")), this));
+    m_foreign->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?\\d{0,13}(\\.\\d{0,2})?")), this));
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("汇    率："), m_rate);
     form->addRow(QStringLiteral("外币金额："), m_foreign);
@@ -36,13 +40,11 @@ Twb2::Twb2(QWidget* parent) : QDialog(parent), m_rate(new QLineEdit(this)), m_fo
     connect(m_foreign, &QLineEdit::editingFinished, this, &Twb2::validateEditors);
 }
 
-QString Twb2::resultText() const
-{
+QString Twb2::resultText() const {
     return m_result->text().mid(QStringLiteral("  本位币：").size());
 }
 
-void Twb2::attach(VoucherLineModel* model, int row)
-{
+void Twb2::attach(VoucherLineModel* model, int row) {
     m_model = model;
     m_row = row;
     const VoucherLine* l = model ? model->line(row) : nullptr;
@@ -55,8 +57,7 @@ void Twb2::attach(VoucherLineModel* model, int row)
     m_rate->setFocus();
 }
 
-void Twb2::validateEditors()
-{
+void Twb2::validateEditors() {
     VoucherLine* l = m_model ? m_model->line(m_row) : nullptr;
     if (!l)
         return;
@@ -67,8 +68,7 @@ void Twb2::validateEditors()
     putBase();
 }
 
-void Twb2::putBase()
-{
+void Twb2::putBase() {
     VoucherLine* l = m_model->line(m_row);
     const Money base = l->wbjf * l->hl;
     // The side is the one the line had when the dialog opened: a rate typed
@@ -79,16 +79,14 @@ void Twb2::putBase()
     m_model->lineChanged(m_row);
 }
 
-void Twb2::finish()
-{
+void Twb2::finish() {
     if (!m_model || !m_model->line(m_row))
         return;
     validateEditors();
     m_model = nullptr;
 }
 
-bool Twb2::eventFilter(QObject* watched, QEvent* event)
-{
+bool Twb2::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

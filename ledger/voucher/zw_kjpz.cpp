@@ -38,8 +38,7 @@ namespace vt = ledger::voucher_text;
 
 namespace {
 
-db::Connection& programConnection(db::Connection* given)
-{
+db::Connection& programConnection(db::Connection* given) {
     if (given)
         return *given;
     Q_ASSERT(dm1);
@@ -57,9 +56,7 @@ const QString kFooterCaption = QStringLiteral("合计：  ");
 
 // The long-lived picker of that class, or the form's own when the program
 // has not made one.
-template <class Picker>
-Picker* picker(const char* className, QWidget* owner)
-{
+template <class Picker> Picker* picker(const char* className, QWidget* owner) {
     if (auto* p = qobject_cast<Picker*>(formfactory::autoWindow(QString::fromLatin1(className))))
         return p;
     auto* own = owner->findChild<Picker*>(QString(), Qt::FindDirectChildrenOnly);
@@ -70,8 +67,7 @@ Picker* picker(const char* className, QWidget* owner)
 
 Tzw_kjpz::Tzw_kjpz(db::Connection* connection, QWidget* parent)
     : QDialog(parent), m_connection(programConnection(connection)), m_voucher(m_connection),
-      m_model(new VoucherLineModel(m_voucher, this))
-{
+      m_model(new VoucherLineModel(m_voucher, this)) {
     setObjectName(QStringLiteral("zw_kjpz"));
     setWindowTitle(QStringLiteral("会计凭证"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -82,8 +78,7 @@ Tzw_kjpz::~Tzw_kjpz() = default;
 
 // --- the window ---------------------------------------------------------
 
-QToolButton* Tzw_kjpz::addTool(const QString& text, const QString& hint, void (Tzw_kjpz::*handler)())
-{
+QToolButton* Tzw_kjpz::addTool(const QString& text, const QString& hint, void (Tzw_kjpz::*handler)()) {
     auto* b = new QToolButton(this);
     b->setText(text);
     b->setToolTip(hint);
@@ -98,24 +93,28 @@ QToolButton* Tzw_kjpz::addTool(const QString& text, const QString& hint, void (T
     return b;
 }
 
-void Tzw_kjpz::buildWindow()
-{
+void Tzw_kjpz::buildWindow() {
     auto* tools = new QToolBar(this);
     tools->addWidget(addTool(QStringLiteral("前一张"), QStringLiteral("前一张凭证"), &Tzw_kjpz::priorClick));
     tools->addWidget(addTool(QStringLiteral("后一张"), QStringLiteral("后一张凭证"), &Tzw_kjpz::nextClick));
     tools->addSeparator();
-    tools->addWidget(addTool(QStringLiteral("增行"), QStringLiteral("插入凭证分录"), &Tzw_kjpz::addLineClick));
-    tools->addWidget(addTool(QStringLiteral("删行"), QStringLiteral("删除凭证分录"), &Tzw_kjpz::deleteLineClick));
-    tools->addWidget(addTool(QStringLiteral("对调"), QStringLiteral("借方、贷方金额对调"), &Tzw_kjpz::swapClick));
+    tools->addWidget(
+        addTool(QStringLiteral("增行"), QStringLiteral("插入凭证分录"), &Tzw_kjpz::addLineClick));
+    tools->addWidget(
+        addTool(QStringLiteral("删行"), QStringLiteral("删除凭证分录"), &Tzw_kjpz::deleteLineClick));
+    tools->addWidget(
+        addTool(QStringLiteral("对调"), QStringLiteral("借方、贷方金额对调"), &Tzw_kjpz::swapClick));
     tools->addWidget(addTool(QStringLiteral("平衡"), QStringLiteral("平衡金额"), &Tzw_kjpz::balanceClick));
     tools->addWidget(addTool(QStringLiteral("拆分"), QStringLiteral("现金流量拆分"), &Tzw_kjpz::splitClick));
     tools->addSeparator();
     tools->addWidget(addTool(QStringLiteral("删除"), QStringLiteral("删除当前凭证"), &Tzw_kjpz::deleteClick));
     tools->addWidget(addTool(QStringLiteral("新增(&A)"), QStringLiteral("增加新凭证"), &Tzw_kjpz::newClick));
     tools->addWidget(addTool(QStringLiteral("保存(&S)"), QStringLiteral("保存"), &Tzw_kjpz::saveClick));
-    tools->addWidget(addTool(QStringLiteral("打印(&P)"), QStringLiteral("打印、预览"), &Tzw_kjpz::printClick));
+    tools->addWidget(
+        addTool(QStringLiteral("打印(&P)"), QStringLiteral("打印、预览"), &Tzw_kjpz::printClick));
     // A widget on a tool bar shows and hides through its action.
-    m_reviewAction = tools->addWidget(addTool(QStringLiteral("复核"), QStringLiteral("凭证复核"), &Tzw_kjpz::reviewClick));
+    m_reviewAction =
+        tools->addWidget(addTool(QStringLiteral("复核"), QStringLiteral("凭证复核"), &Tzw_kjpz::reviewClick));
     tools->addSeparator();
     tools->addWidget(addTool(QStringLiteral("退出"), QStringLiteral("退出"), &Tzw_kjpz::exitClick));
 
@@ -212,8 +211,7 @@ void Tzw_kjpz::buildWindow()
     });
 }
 
-void Tzw_kjpz::buildGrid()
-{
+void Tzw_kjpz::buildGrid() {
     using controls::Column;
     using controls::ColumnKind;
     using controls::FooterKind;
@@ -252,7 +250,8 @@ void Tzw_kjpz::buildGrid()
         Column amount;
         amount.kind = ColumnKind::Currency;
         amount.field = VoucherLineModel::fieldName(f);
-        amount.caption = f == VoucherLineModel::Jfje ? QStringLiteral("借方金额") : QStringLiteral("贷方金额");
+        amount.caption =
+            f == VoucherLineModel::Jfje ? QStringLiteral("借方金额") : QStringLiteral("贷方金额");
         amount.width = 180;
         amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
         // Typed in the amount editor laid over the cell, never in the grid's.
@@ -280,32 +279,36 @@ void Tzw_kjpz::buildGrid()
     connect(m_grid, &controls::DBGrid::buttonClicked, this, &Tzw_kjpz::onButton);
     connect(m_grid, &controls::DBGrid::focusedRowChanged, this, &Tzw_kjpz::onCellMoved);
     connect(m_grid, &controls::DBGrid::focusedColumnChanged, this, &Tzw_kjpz::onCellMoved);
-    connect(m_grid->view()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &Tzw_kjpz::placeAmountEditor);
-    connect(m_grid->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &Tzw_kjpz::placeAmountEditor);
-    connect(m_grid->view()->horizontalHeader(), &QHeaderView::sectionResized, this, &Tzw_kjpz::placeAmountEditor);
+    connect(m_grid->view()->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &Tzw_kjpz::placeAmountEditor);
+    connect(m_grid->view()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &Tzw_kjpz::placeAmountEditor);
+    connect(m_grid->view()->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &Tzw_kjpz::placeAmountEditor);
     connect(m_amount, &ledger::AmountEdit::leave, this, &Tzw_kjpz::leaveAmountEditor);
 }
 
-int Tzw_kjpz::gridColumn(VoucherLineModel::Field field) const
-{
+int Tzw_kjpz::gridColumn(VoucherLineModel::Field field) const {
     return m_grid->columnOfField(VoucherLineModel::fieldName(field));
 }
 
-QAbstractButton* Tzw_kjpz::button(const QString& text) const { return m_buttons.value(text); }
+QAbstractButton* Tzw_kjpz::button(const QString& text) const {
+    return m_buttons.value(text);
+}
 
-QToolButton* Tzw_kjpz::panelItem(const QString& caption) const { return m_panel.value(caption); }
+QToolButton* Tzw_kjpz::panelItem(const QString& caption) const {
+    return m_panel.value(caption);
+}
 
 // --- showing and loading --------------------------------------------------
 
-void Tzw_kjpz::showEvent(QShowEvent* event)
-{
+void Tzw_kjpz::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void Tzw_kjpz::FormShow()
-{
+void Tzw_kjpz::FormShow() {
     m_exitChecked = false;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && w->objectName() == QLatin1String("mainform") && w->isVisible()) {
@@ -330,8 +333,7 @@ void Tzw_kjpz::FormShow()
     focusGrid();
 }
 
-void Tzw_kjpz::readSideLists()
-{
+void Tzw_kjpz::readSideLists() {
     const int level1 = sys().code_len[0];
     m_model->setAccountNames(ledger::voucherAccountNames(m_connection, level1));
     m_departments = ledger::voucherDepartments(m_connection);
@@ -345,14 +347,12 @@ void Tzw_kjpz::readSideLists()
     m_model->setProjectNames(std::move(p));
 }
 
-void Tzw_kjpz::closeEvent(QCloseEvent* event)
-{
+void Tzw_kjpz::closeEvent(QCloseEvent* event) {
     FormClose();
     QDialog::closeEvent(event);
 }
 
-void Tzw_kjpz::keyPressEvent(QKeyEvent* event)
-{
+void Tzw_kjpz::keyPressEvent(QKeyEvent* event) {
     // Escape does not close the form: what was typed stays until 退出 asks.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
@@ -361,14 +361,12 @@ void Tzw_kjpz::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void Tzw_kjpz::reject()
-{
+void Tzw_kjpz::reject() {
     FormClose();
     QDialog::reject();
 }
 
-void Tzw_kjpz::FormClose()
-{
+void Tzw_kjpz::FormClose() {
     // What was not saved is dropped with the lists.
     m_amount->stopTyping();
     hideAmountEditor();
@@ -377,8 +375,7 @@ void Tzw_kjpz::FormClose()
     m_cashFlow.clear();
 }
 
-void Tzw_kjpz::commitTyping()
-{
+void Tzw_kjpz::commitTyping() {
     if (m_amount->isTyping())
         leaveAmountEditor(0, Qt::NoModifier, true);
     // Taking the focus from a cell editor stores its text and closes it.
@@ -386,8 +383,7 @@ void Tzw_kjpz::commitTyping()
         m_grid->view()->setFocus();
 }
 
-void Tzw_kjpz::showHeader()
-{
+void Tzw_kjpz::showHeader() {
     m_headerGuard = true;
     m_number->setValue(m_voucher.header.number);
     m_date->setDate(m_voucher.header.date);
@@ -395,8 +391,7 @@ void Tzw_kjpz::showHeader()
     m_headerGuard = false;
 }
 
-void Tzw_kjpz::takeHeader()
-{
+void Tzw_kjpz::takeHeader() {
     m_number->interpretText();
     m_attachments->interpretText();
     m_voucher.header.number = quint16(m_number->value());
@@ -404,15 +399,13 @@ void Tzw_kjpz::takeHeader()
     m_voucher.header.attachments = qint16(m_attachments->value());
 }
 
-void Tzw_kjpz::showPeople(const QString& preparer, const QString& reviewer, const QString& poster)
-{
+void Tzw_kjpz::showPeople(const QString& preparer, const QString& reviewer, const QString& poster) {
     m_preparer->setText(preparer);
     m_reviewer->setText(reviewer);
     m_poster->setText(poster);
 }
 
-void Tzw_kjpz::linesReplaced(bool keepChanged)
-{
+void Tzw_kjpz::linesReplaced(bool keepChanged) {
     const bool changed = keepChanged && m_model->linesChanged();
     m_amount->stopTyping();
     m_model->reload();
@@ -422,8 +415,7 @@ void Tzw_kjpz::linesReplaced(bool keepChanged)
     placeAmountEditor();
 }
 
-void Tzw_kjpz::ini_input_pz()
-{
+void Tzw_kjpz::ini_input_pz() {
     m_voucher.startNew();
     linesReplaced(false);
     showHeader();
@@ -431,8 +423,7 @@ void Tzw_kjpz::ini_input_pz()
     focusGrid(0, gridColumn(VoucherLineModel::Pzzy));
 }
 
-void Tzw_kjpz::ini_modified_pz(quint16 year, quint16 month, quint16 number)
-{
+void Tzw_kjpz::ini_modified_pz(quint16 year, quint16 month, quint16 number) {
     if (!m_voucher.load({year, month, number})) {
         // Gone meanwhile (another desktop deleted it): never show the
         // previous voucher's lines under the asked-for key.
@@ -445,9 +436,8 @@ void Tzw_kjpz::ini_modified_pz(quint16 year, quint16 month, quint16 number)
     showPeople(first ? first->zd : QString(), first ? first->fh : QString(), first ? first->jz : QString());
 }
 
-bool Tzw_kjpz::searth_one_pz(int year, int month, int kind, quint16 current, quint16* foundYear, quint16* foundMonth,
-                             quint16* foundNumber)
-{
+bool Tzw_kjpz::searth_one_pz(int year, int month, int kind, quint16 current, quint16* foundYear,
+                             quint16* foundMonth, quint16* foundNumber) {
     const auto key =
         ledger::Voucher::searth_one_pz(m_connection, year, month, ledger::Voucher::SearchKind(kind), current);
     if (!key)
@@ -458,16 +448,15 @@ bool Tzw_kjpz::searth_one_pz(int year, int month, int kind, quint16 current, qui
     return true;
 }
 
-bool Tzw_kjpz::is_pz_modified() const
-{
+bool Tzw_kjpz::is_pz_modified() const {
     if (m_voucher.state() == ledger::Voucher::New || m_voucher.linesRemoved() || m_model->linesChanged())
         return true;
-    return m_number->value() != m_voucher.loadedKey().pzbh || m_attachments->value() != m_voucher.loadedAttachments()
-        || m_date->date() != m_voucher.loadedDate();
+    return m_number->value() != m_voucher.loadedKey().pzbh ||
+           m_attachments->value() != m_voucher.loadedAttachments() ||
+           m_date->date() != m_voucher.loadedDate();
 }
 
-bool Tzw_kjpz::delete_false_row()
-{
+bool Tzw_kjpz::delete_false_row() {
     const size_t before = m_voucher.lines.size();
     const bool remain = m_voucher.delete_false_row();
     if (m_voucher.lines.size() != before)
@@ -475,23 +464,23 @@ bool Tzw_kjpz::delete_false_row()
     return remain;
 }
 
-bool Tzw_kjpz::hasAccountLine() const
-{
-    return std::any_of(m_voucher.lines.begin(), m_voucher.lines.end(), [](const VoucherLine& l) { return !l.isBlank(); });
+bool Tzw_kjpz::hasAccountLine() const {
+    return std::any_of(m_voucher.lines.begin(), m_voucher.lines.end(),
+                       [](const VoucherLine& l) { return !l.isBlank(); });
 }
 
-bool Tzw_kjpz::is_xjkmpz() const
-{
+bool Tzw_kjpz::is_xjkmpz() const {
     for (const VoucherLine& l : m_voucher.lines)
         if (m_cashFlow.contains(l.itembm.trimmed().toUpper()))
             return true;
     return false;
 }
 
-void Tzw_kjpz::sumfoor() { m_grid->refreshFooter(); }
+void Tzw_kjpz::sumfoor() {
+    m_grid->refreshFooter();
+}
 
-void Tzw_kjpz::show_fzhs()
-{
+void Tzw_kjpz::show_fzhs() {
     const VoucherLine* l = m_model->current();
     const bool foreign = l && (!l->hl.isZero() || !l->wbjf.isZero());
     const bool dept = l && !l->bmbm.isEmpty();
@@ -510,31 +499,41 @@ void Tzw_kjpz::show_fzhs()
     p->setText(project ? m_model->projectName(l->xmbm) : QString());
 }
 
-void Tzw_kjpz::focusGrid(int row, int column)
-{
+void Tzw_kjpz::focusGrid(int row, int column) {
     if (row >= 0 && row < m_model->rowCount())
         m_grid->setCurrentCell(row, column >= 0 ? column : std::max(0, m_grid->currentColumn()));
     m_grid->view()->setFocus();
 }
 
-void Tzw_kjpz::showOutcome(const VoucherOutcome& outcome)
-{
+void Tzw_kjpz::showOutcome(const VoucherOutcome& outcome) {
     if (!outcome.message.isEmpty())
         show_info(outcome.message);
     const int row = outcome.line > 0 ? outcome.line - 1 : m_model->currentRow();
     switch (outcome.focus) {
-    case ledger::VoucherFocus::None: break;
-    case ledger::VoucherFocus::Grid: focusGrid(); break;
-    case ledger::VoucherFocus::AccountColumn: focusGrid(row, gridColumn(VoucherLineModel::Itembm)); break;
-    case ledger::VoucherFocus::DebitColumn: focusGrid(row, gridColumn(VoucherLineModel::Jfje)); break;
-    case ledger::VoucherFocus::SummaryColumn: focusGrid(row, gridColumn(VoucherLineModel::Pzzy)); break;
-    case ledger::VoucherFocus::Date: m_date->setFocus(); break;
-    case ledger::VoucherFocus::Number: m_number->setFocus(); break;
+    case ledger::VoucherFocus::None:
+        break;
+    case ledger::VoucherFocus::Grid:
+        focusGrid();
+        break;
+    case ledger::VoucherFocus::AccountColumn:
+        focusGrid(row, gridColumn(VoucherLineModel::Itembm));
+        break;
+    case ledger::VoucherFocus::DebitColumn:
+        focusGrid(row, gridColumn(VoucherLineModel::Jfje));
+        break;
+    case ledger::VoucherFocus::SummaryColumn:
+        focusGrid(row, gridColumn(VoucherLineModel::Pzzy));
+        break;
+    case ledger::VoucherFocus::Date:
+        m_date->setFocus();
+        break;
+    case ledger::VoucherFocus::Number:
+        m_number->setFocus();
+        break;
     }
 }
 
-bool Tzw_kjpz::save_pz()
-{
+bool Tzw_kjpz::save_pz() {
     takeHeader();
     const VoucherOutcome outcome = m_voucher.save_pz([](const QString& text) { return ask_confirm(text); });
     if (outcome.ok && outcome.written) {
@@ -553,14 +552,12 @@ bool Tzw_kjpz::save_pz()
 
 // --- the interface for automatic vouchers ------------------------------
 
-void Tzw_kjpz::clearLines()
-{
+void Tzw_kjpz::clearLines() {
     if (m_model->rowCount() > 0)
         m_model->removeRows(0, m_model->rowCount());
 }
 
-int Tzw_kjpz::appendLine(const VoucherLine& line)
-{
+int Tzw_kjpz::appendLine(const VoucherLine& line) {
     const int row = m_model->rowCount();
     m_model->insertRows(row, 1);
     VoucherLine& l = m_voucher.lines[size_t(row)];
@@ -575,12 +572,15 @@ int Tzw_kjpz::appendLine(const VoucherLine& line)
     return row;
 }
 
-VoucherLine& Tzw_kjpz::lineAt(int index) { return m_voucher.lines.at(size_t(index)); }
+VoucherLine& Tzw_kjpz::lineAt(int index) {
+    return m_voucher.lines.at(size_t(index));
+}
 
-void Tzw_kjpz::lineUpdated(int index) { m_model->lineChanged(index); }
+void Tzw_kjpz::lineUpdated(int index) {
+    m_model->lineChanged(index);
+}
 
-void Tzw_kjpz::linesDone()
-{
+void Tzw_kjpz::linesDone() {
     m_model->setCurrentRow(m_model->rowCount() > 0 ? 0 : -1);
     sumfoor();
     show_fzhs();
@@ -588,10 +588,11 @@ void Tzw_kjpz::linesDone()
 
 // --- tool bar -------------------------------------------------------------
 
-std::optional<VoucherOutcome> Tzw_kjpz::othersRefusal() const { return m_voucher.othersVoucherRefusal(); }
+std::optional<VoucherOutcome> Tzw_kjpz::othersRefusal() const {
+    return m_voucher.othersVoucherRefusal();
+}
 
-bool Tzw_kjpz::saveBeforeLeaving(bool ask, const QString& question)
-{
+bool Tzw_kjpz::saveBeforeLeaving(bool ask, const QString& question) {
     if (!delete_false_row() || !is_pz_modified())
         return true;
     if (ask && !ask_yes_no(question))
@@ -599,8 +600,7 @@ bool Tzw_kjpz::saveBeforeLeaving(bool ask, const QString& question)
     return save_pz();
 }
 
-void Tzw_kjpz::browse(ledger::Voucher::SearchKind kind)
-{
+void Tzw_kjpz::browse(ledger::Voucher::SearchKind kind) {
     if (!saveBeforeLeaving(true, kSaveQuestion)) {
         focusGrid();
         return;
@@ -609,7 +609,8 @@ void Tzw_kjpz::browse(ledger::Voucher::SearchKind kind)
     if (m_voucher.state() == ledger::Voucher::New) {
         const QDate shown = m_date->date();
         if (shown.isValid()) {
-            found = ledger::Voucher::searth_one_pz(m_connection, shown.year(), shown.month(), ledger::Voucher::Last, 0);
+            found = ledger::Voucher::searth_one_pz(m_connection, shown.year(), shown.month(),
+                                                   ledger::Voucher::Last, 0);
             if (!found)
                 found = ledger::Voucher::searth_one_pz(m_connection, shown.year(), shown.month(), kind, 1);
         }
@@ -622,14 +623,19 @@ void Tzw_kjpz::browse(ledger::Voucher::SearchKind kind)
     focusGrid();
 }
 
-void Tzw_kjpz::priorClick() { browse(ledger::Voucher::Previous); }
+void Tzw_kjpz::priorClick() {
+    browse(ledger::Voucher::Previous);
+}
 
-void Tzw_kjpz::nextClick() { browse(ledger::Voucher::Next); }
+void Tzw_kjpz::nextClick() {
+    browse(ledger::Voucher::Next);
+}
 
-void Tzw_kjpz::addLineClick() { insertLine(m_model->rowCount()); }
+void Tzw_kjpz::addLineClick() {
+    insertLine(m_model->rowCount());
+}
 
-void Tzw_kjpz::insertLine(int at)
-{
+void Tzw_kjpz::insertLine(int at) {
     if (auto refusal = othersRefusal()) {
         show_info(refusal->message);
         return;
@@ -638,8 +644,7 @@ void Tzw_kjpz::insertLine(int at)
     focusGrid(at, gridColumn(VoucherLineModel::Pzzy));
 }
 
-void Tzw_kjpz::deleteLineClick()
-{
+void Tzw_kjpz::deleteLineClick() {
     const int row = m_model->currentRow();
     if (m_model->rowCount() == 0 || row < 0)
         return;
@@ -648,7 +653,8 @@ void Tzw_kjpz::deleteLineClick()
         return;
     }
     const VoucherLine& l = *m_model->line(row);
-    if (!l.itembm.trimmed().isEmpty() && (!l.jfje.isZero() || !l.dfje.isZero()) && !ask_confirm(kDeleteLineQuestion))
+    if (!l.itembm.trimmed().isEmpty() && (!l.jfje.isZero() || !l.dfje.isZero()) &&
+        !ask_confirm(kDeleteLineQuestion))
         return;
     m_amount->stopTyping();
     m_model->removeRows(row, 1);
@@ -657,8 +663,7 @@ void Tzw_kjpz::deleteLineClick()
     placeAmountEditor();
 }
 
-void Tzw_kjpz::swapClick()
-{
+void Tzw_kjpz::swapClick() {
     VoucherLine* l = m_model->current();
     if (!l)
         return;
@@ -667,8 +672,7 @@ void Tzw_kjpz::swapClick()
     sumfoor();
 }
 
-void Tzw_kjpz::balanceClick()
-{
+void Tzw_kjpz::balanceClick() {
     const int row = m_model->currentRow();
     VoucherLine* l = m_model->current();
     if (!l)
@@ -688,8 +692,7 @@ void Tzw_kjpz::balanceClick()
     sumfoor();
 }
 
-void Tzw_kjpz::splitClick()
-{
+void Tzw_kjpz::splitClick() {
     if (!hasAccountLine())
         return;
     if (is_pz_modified()) {
@@ -717,8 +720,7 @@ void Tzw_kjpz::splitClick()
     }
 }
 
-void Tzw_kjpz::deleteClick()
-{
+void Tzw_kjpz::deleteClick() {
     const VoucherOutcome outcome = m_voucher.delete_pz([](const QString& text) { return ask_confirm(text); });
     if (outcome.ok) {
         linesReplaced(false);
@@ -735,8 +737,7 @@ void Tzw_kjpz::deleteClick()
         focusGrid();
 }
 
-void Tzw_kjpz::newClick()
-{
+void Tzw_kjpz::newClick() {
     if (sys().right_entry != QLatin1String("1")) {
         show_info(vt::noRight);
         return;
@@ -747,16 +748,14 @@ void Tzw_kjpz::newClick()
     ini_input_pz();
 }
 
-void Tzw_kjpz::saveClick()
-{
+void Tzw_kjpz::saveClick() {
     // A refusal leaves the focus where its check put it.
     if (delete_false_row() && is_pz_modified() && !save_pz())
         return;
     focusGrid();
 }
 
-void Tzw_kjpz::printClick()
-{
+void Tzw_kjpz::printClick() {
     if (!hasAccountLine())
         return;
     if (is_pz_modified()) {
@@ -773,15 +772,13 @@ void Tzw_kjpz::printClick()
     print_dataset(rows.get());
 }
 
-void Tzw_kjpz::exitClick()
-{
+void Tzw_kjpz::exitClick() {
     if (delete_false_row() && is_pz_modified() && (!ask_yes_no(kExitQuestion) ? false : !save_pz()))
         return;
     close();
 }
 
-void Tzw_kjpz::reviewClick()
-{
+void Tzw_kjpz::reviewClick() {
     takeHeader();
     const VoucherOutcome outcome = m_voucher.review_pz(is_pz_modified());
     if (outcome.ok && outcome.written) {
@@ -796,8 +793,7 @@ void Tzw_kjpz::reviewClick()
 
 // --- line editing -----------------------------------------------------------
 
-bool Tzw_kjpz::pick(const QString& className, quint16 mode)
-{
+bool Tzw_kjpz::pick(const QString& className, quint16 mode) {
     auto* window = qobject_cast<QDialog*>(formfactory::autoWindow(className));
     if (!window)
         return false;
@@ -812,16 +808,14 @@ bool Tzw_kjpz::pick(const QString& className, quint16 mode)
     return !sys().return_text.isEmpty();
 }
 
-void Tzw_kjpz::DBGrid1Column4ButtonClick(int row)
-{
+void Tzw_kjpz::DBGrid1Column4ButtonClick(int row) {
     // The chart of accounts, picking a detail account.
     if (!m_model->line(row) || !pick(QStringLiteral("Tzw_kmzd"), 3))
         return;
     putAccount(row, sys().return_text);
 }
 
-void Tzw_kjpz::putAccount(int row, const QString& code)
-{
+void Tzw_kjpz::putAccount(int row, const QString& code) {
     VoucherLine* l = m_model->line(row);
     if (!l)
         return;
@@ -841,8 +835,7 @@ void Tzw_kjpz::putAccount(int row, const QString& code)
     completeLine(row);
 }
 
-void Tzw_kjpz::completeLine(int row)
-{
+void Tzw_kjpz::completeLine(int row) {
     // Read now: the pickers may look up other codes.
     const SysPublic& s = sys();
     const bool currency = s.lookup_currency_flag == 1;
@@ -861,8 +854,7 @@ void Tzw_kjpz::completeLine(int row)
         openProject(row);
 }
 
-void Tzw_kjpz::openForeign(int row)
-{
+void Tzw_kjpz::openForeign(int row) {
     Twb2* dialog = picker<Twb2>("Twb2", this);
     dialog->attach(m_model, row);
     dialogs::exec(dialog);
@@ -871,39 +863,34 @@ void Tzw_kjpz::openForeign(int row)
     show_fzhs();
 }
 
-void Tzw_kjpz::openDepartment(int row)
-{
+void Tzw_kjpz::openDepartment(int row) {
     Tbmzd2* dialog = picker<Tbmzd2>("Tbmzd2", this);
     dialog->attach(m_model, row, m_departments);
     dialogs::exec(dialog);
     show_fzhs();
 }
 
-void Tzw_kjpz::openProject(int row)
-{
+void Tzw_kjpz::openProject(int row) {
     Txmzd2* dialog = picker<Txmzd2>("Txmzd2", this);
     dialog->attach(m_model, row, m_projects);
     dialogs::exec(dialog);
     show_fzhs();
 }
 
-void Tzw_kjpz::summaryButtonClick(int row)
-{
+void Tzw_kjpz::summaryButtonClick(int row) {
     if (!m_model->line(row) || !pick(QStringLiteral("Tzw_zy"), 2))
         return;
     m_model->setData(m_model->index(row, VoucherLineModel::Pzzy), sys().return_text);
 }
 
-void Tzw_kjpz::onButton(int row, int column)
-{
+void Tzw_kjpz::onButton(int row, int column) {
     if (column == gridColumn(VoucherLineModel::Itembm))
         DBGrid1Column4ButtonClick(row);
     else if (column == gridColumn(VoucherLineModel::Pzzy))
         summaryButtonClick(row);
 }
 
-void Tzw_kjpz::onValidate(int row, int column, const QString& text, bool* accept)
-{
+void Tzw_kjpz::onValidate(int row, int column, const QString& text, bool* accept) {
     if (column != gridColumn(VoucherLineModel::Itembm))
         return;
     VoucherLine* l = m_model->line(row);
@@ -931,8 +918,7 @@ void Tzw_kjpz::onValidate(int row, int column, const QString& text, bool* accept
     m_accountCheckRow = row;
 }
 
-void Tzw_kjpz::onEdited(int row, int column, const QString&)
-{
+void Tzw_kjpz::onEdited(int row, int column, const QString&) {
     if (column != gridColumn(VoucherLineModel::Itembm))
         return;
     if (m_accountCheckRow == row) {
@@ -953,15 +939,13 @@ void Tzw_kjpz::onEdited(int row, int column, const QString&)
         m_model->setAccountNames(ledger::voucherAccountNames(m_connection, sys().code_len[0], false));
 }
 
-bool Tzw_kjpz::onAmountColumn() const
-{
+bool Tzw_kjpz::onAmountColumn() const {
     const int c = m_grid->currentColumn();
-    return m_model->currentRow() >= 0
-        && (c == gridColumn(VoucherLineModel::Jfje) || c == gridColumn(VoucherLineModel::Dfje));
+    return m_model->currentRow() >= 0 &&
+           (c == gridColumn(VoucherLineModel::Jfje) || c == gridColumn(VoucherLineModel::Dfje));
 }
 
-void Tzw_kjpz::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled)
-{
+void Tzw_kjpz::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled) {
     const int row = m_model->currentRow();
     const int column = m_grid->currentColumn();
     const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
@@ -975,8 +959,8 @@ void Tzw_kjpz::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled)
         *handled = true;
         return;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain && row >= 0
-        && (!m_grid->isEditing() || m_grid->editorText().isEmpty())) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain && row >= 0 &&
+        (!m_grid->isEditing() || m_grid->editorText().isEmpty())) {
         const VoucherLine* l = m_model->line(row);
         if (column == gridColumn(VoucherLineModel::Pzzy) && l->pzzy.trimmed().isEmpty()) {
             *handled = true;
@@ -1018,8 +1002,7 @@ void Tzw_kjpz::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled)
     m_amount->startTyping(first);
 }
 
-void Tzw_kjpz::leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool commit)
-{
+void Tzw_kjpz::leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool commit) {
     if (!m_amount->isTyping())
         return;
     m_amount->stopTyping();
@@ -1038,7 +1021,8 @@ void Tzw_kjpz::leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool 
     m_amount->setColors(m_grid->view()->palette().highlight().color(),
                         m_grid->view()->palette().highlightedText().color());
     m_grid->view()->setFocus();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || (key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)))
+    if (key == Qt::Key_Return || key == Qt::Key_Enter ||
+        (key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier)))
         m_grid->moveNext();
     else if (key == Qt::Key_Backtab || key == Qt::Key_Tab)
         m_grid->movePrevious();
@@ -1049,8 +1033,7 @@ void Tzw_kjpz::leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool 
     placeAmountEditor();
 }
 
-void Tzw_kjpz::onCellMoved()
-{
+void Tzw_kjpz::onCellMoved() {
     const int row = m_model->currentRow();
     const int column = m_grid->currentColumn();
     const int cell = row * 64 + column;
@@ -1069,8 +1052,7 @@ void Tzw_kjpz::onCellMoved()
     placeAmountEditor();
 }
 
-void Tzw_kjpz::hideAmountEditor()
-{
+void Tzw_kjpz::hideAmountEditor() {
     // Hiding the focused editor would hand the focus on (and move the
     // grid's cursor); the grid takes it back first.
     if (m_amount->hasFocus())
@@ -1078,8 +1060,7 @@ void Tzw_kjpz::hideAmountEditor()
     m_amount->hide();
 }
 
-void Tzw_kjpz::placeAmountEditor()
-{
+void Tzw_kjpz::placeAmountEditor() {
     if (!onAmountColumn()) {
         if (!m_amount->isTyping())
             hideAmountEditor();

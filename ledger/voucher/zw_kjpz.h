@@ -43,8 +43,8 @@ public:
     void FormClose();
     void ini_input_pz();
     void ini_modified_pz(quint16 year, quint16 month, quint16 number);
-    bool searth_one_pz(int year, int month, int kind, quint16 current, quint16* foundYear, quint16* foundMonth,
-                       quint16* foundNumber);
+    bool searth_one_pz(int year, int month, int kind, quint16 current, quint16* foundYear,
+                       quint16* foundMonth, quint16* foundNumber);
     bool is_pz_modified() const;
     bool delete_false_row();
     void show_fzhs();

@@ -20,8 +20,7 @@ public:
     bool editing() const { return state() == EditingState; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
+    void keyPressEvent(QKeyEvent* event) override {
         if (m_grid->handleKeyHook(event))
             return;
         const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -41,8 +40,8 @@ protected:
             m_grid->movePrevious();
             return;
         case Qt::Key_Down:
-            if (plain && currentIndex().isValid() && currentIndex().row() == model()->rowCount() - 1
-                && m_grid->appendRow())
+            if (plain && currentIndex().isValid() && currentIndex().row() == model()->rowCount() - 1 &&
+                m_grid->appendRow())
                 return;
             break;
         case Qt::Key_Insert:
@@ -76,16 +75,14 @@ public:
 protected:
     virtual void paintCells(QPainter& p, const QHeaderView* header, int offset) = 0;
 
-    void drawCell(QPainter& p, const QRect& cell, const QString& text, Qt::Alignment alignment)
-    {
+    void drawCell(QPainter& p, const QRect& cell, const QString& text, Qt::Alignment alignment) {
         p.setPen(palette().mid().color());
         p.drawRect(cell.adjusted(0, 0, -1, -1));
         p.setPen(palette().buttonText().color());
         p.drawText(cell.adjusted(3, 0, -3, 0), int(alignment), text);
     }
 
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().button());
         paintCells(p, m_grid->m_view->horizontalHeader(), m_grid->barOffset());
@@ -99,12 +96,11 @@ public:
     using Strip::Strip;
 
 protected:
-    void paintCells(QPainter& p, const QHeaderView*, int) override
-    {
+    void paintCells(QPainter& p, const QHeaderView*, int) override {
         for (const DBGrid::BandSpan& span : m_grid->bandSpans()) {
             const bool named = span.band >= 0 && span.band < m_grid->m_bands.size();
-            drawCell(p, QRect(span.left, 0, span.width, height()), named ? m_grid->m_bands[span.band] : QString(),
-                     Qt::AlignCenter);
+            drawCell(p, QRect(span.left, 0, span.width, height()),
+                     named ? m_grid->m_bands[span.band] : QString(), Qt::AlignCenter);
         }
     }
 };
@@ -114,20 +110,20 @@ public:
     using Strip::Strip;
 
 protected:
-    void paintCells(QPainter& p, const QHeaderView* header, int offset) override
-    {
+    void paintCells(QPainter& p, const QHeaderView* header, int offset) override {
         for (int c = 0; c < header->count(); ++c)
             if (!header->isSectionHidden(c))
-                drawCell(p, QRect(header->sectionViewportPosition(c) + offset, 0, header->sectionSize(c), height()),
-                         m_grid->footerText(c), m_grid->m_model->column(c).alignment);
+                drawCell(
+                    p,
+                    QRect(header->sectionViewportPosition(c) + offset, 0, header->sectionSize(c), height()),
+                    m_grid->footerText(c), m_grid->m_model->column(c).alignment);
     }
 };
 
 DBGrid::DBGrid(QWidget* parent)
     : QWidget(parent), m_model(new GridModel(this)), m_view(new GridView(this)), m_bandBar(new BandBar(this)),
       m_footer(new FooterBar(this)), m_cursor(new ModelCursor(this)),
-      m_deleteCaption(QStringLiteral("确认信息")), m_deleteText(QStringLiteral("确实要删除当前记录吗？"))
-{
+      m_deleteCaption(QStringLiteral("确认信息")), m_deleteText(QStringLiteral("确实要删除当前记录吗？")) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -143,8 +139,8 @@ DBGrid::DBGrid(QWidget* parent)
     m_view->verticalHeader()->hide();
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_view->setTabKeyNavigation(true);
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
@@ -152,12 +148,10 @@ DBGrid::DBGrid(QWidget* parent)
     setFocusProxy(m_view);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::onCurrentChanged);
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        emit rowDoubleClicked(m_model->sourceRow(index.row()));
-    });
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        clickHeader(section, m_headerModifiers & Qt::ShiftModifier);
-    });
+    connect(m_view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit rowDoubleClicked(m_model->sourceRow(index.row())); });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { clickHeader(section, m_headerModifiers & Qt::ShiftModifier); });
     auto repaintBars = [this] {
         m_bandBar->update();
         m_footer->update();
@@ -176,8 +170,7 @@ DBGrid::DBGrid(QWidget* parent)
     connect(m_cursor, &ModelCursor::rowChanged, this, &DBGrid::followCursor);
 }
 
-void DBGrid::setModel(QAbstractItemModel* model)
-{
+void DBGrid::setModel(QAbstractItemModel* model) {
     m_cursor->setModel(model);
     m_sortColumns.clear();
     m_model->setSource(model);
@@ -185,19 +178,21 @@ void DBGrid::setModel(QAbstractItemModel* model)
     applyWidths();
 }
 
-QAbstractItemModel* DBGrid::model() const { return m_model->source(); }
-QTableView* DBGrid::view() const { return m_view; }
+QAbstractItemModel* DBGrid::model() const {
+    return m_model->source();
+}
+QTableView* DBGrid::view() const {
+    return m_view;
+}
 
-int DBGrid::addColumn(const Column& column)
-{
+int DBGrid::addColumn(const Column& column) {
     const int c = m_model->addColumn(column);
     applyWidths();
     return c;
 }
 
 int DBGrid::addMaskColumn(const QString& field, const QString& caption, int width, bool centredCaption,
-                          const QColor& color, bool readOnly)
-{
+                          const QColor& color, bool readOnly) {
     Column c;
     c.field = field;
     c.caption = caption;
@@ -208,32 +203,32 @@ int DBGrid::addMaskColumn(const QString& field, const QString& caption, int widt
     return addColumn(c);
 }
 
-void DBGrid::clearColumns()
-{
+void DBGrid::clearColumns() {
     m_sortColumns.clear();
     m_model->clearColumns();
     m_lastColumn = -1;
 }
 
-int DBGrid::columnCount() const { return m_model->columnCount(); }
-const Column& DBGrid::column(int c) const { return m_model->column(c); }
+int DBGrid::columnCount() const {
+    return m_model->columnCount();
+}
+const Column& DBGrid::column(int c) const {
+    return m_model->column(c);
+}
 
-void DBGrid::setColumn(int c, const Column& column)
-{
+void DBGrid::setColumn(int c, const Column& column) {
     m_model->setColumn(c, column);
     applyWidths();
 }
 
-int DBGrid::columnOfField(const QString& field) const
-{
+int DBGrid::columnOfField(const QString& field) const {
     for (int c = 0; c < m_model->columnCount(); ++c)
         if (m_model->column(c).field.compare(field, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
 
-QList<DBGrid::BandSpan> DBGrid::bandSpans() const
-{
+QList<DBGrid::BandSpan> DBGrid::bandSpans() const {
     QList<BandSpan> spans;
     const QHeaderView* header = m_view->horizontalHeader();
     const int n = header->count();
@@ -248,34 +243,42 @@ QList<DBGrid::BandSpan> DBGrid::bandSpans() const
     return spans;
 }
 
-int DBGrid::addBand(const QString& caption)
-{
+int DBGrid::addBand(const QString& caption) {
     m_bands << caption;
     m_bandBar->update();
     return int(m_bands.size()) - 1;
 }
 
-void DBGrid::clearBands()
-{
+void DBGrid::clearBands() {
     m_bands.clear();
     m_bandBar->update();
 }
 
-void DBGrid::setBandsVisible(bool visible) { m_bandBar->setVisible(visible); }
-bool DBGrid::bandsVisible() const { return !m_bandBar->isHidden(); }
-void DBGrid::setFooterVisible(bool visible) { m_footer->setVisible(visible); }
-bool DBGrid::footerVisible() const { return !m_footer->isHidden(); }
-void DBGrid::setReadOnly(bool readOnly) { m_model->setReadOnly(readOnly); }
-bool DBGrid::isReadOnly() const { return m_model->isReadOnly(); }
+void DBGrid::setBandsVisible(bool visible) {
+    m_bandBar->setVisible(visible);
+}
+bool DBGrid::bandsVisible() const {
+    return !m_bandBar->isHidden();
+}
+void DBGrid::setFooterVisible(bool visible) {
+    m_footer->setVisible(visible);
+}
+bool DBGrid::footerVisible() const {
+    return !m_footer->isHidden();
+}
+void DBGrid::setReadOnly(bool readOnly) {
+    m_model->setReadOnly(readOnly);
+}
+bool DBGrid::isReadOnly() const {
+    return m_model->isReadOnly();
+}
 
-void DBGrid::setRowSelect(bool rowSelect)
-{
+void DBGrid::setRowSelect(bool rowSelect) {
     m_rowSelect = rowSelect;
     m_view->setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
-void DBGrid::setDeleteConfirmation(bool ask, const QString& caption, const QString& text)
-{
+void DBGrid::setDeleteConfirmation(bool ask, const QString& caption, const QString& text) {
     m_confirmDelete = ask;
     if (!caption.isEmpty())
         m_deleteCaption = caption;
@@ -283,43 +286,41 @@ void DBGrid::setDeleteConfirmation(bool ask, const QString& caption, const QStri
         m_deleteText = text;
 }
 
-void DBGrid::setRowColor(std::function<QColor(int row)> color)
-{
+void DBGrid::setRowColor(std::function<QColor(int row)> color) {
     m_model->setRowColor(std::move(color));
     m_view->viewport()->update();
 }
 
-int DBGrid::rowCount() const { return m_model->rowCount(); }
+int DBGrid::rowCount() const {
+    return m_model->rowCount();
+}
 
-int DBGrid::currentRow() const
-{
+int DBGrid::currentRow() const {
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() ? m_model->sourceRow(i.row()) : -1;
 }
 
-int DBGrid::currentColumn() const
-{
+int DBGrid::currentColumn() const {
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() ? i.column() : -1;
 }
 
-void DBGrid::setCurrentCell(int row, int column)
-{
+void DBGrid::setCurrentCell(int row, int column) {
     focusCell(m_model->viewRow(row), column);
 }
 
-bool DBGrid::isEditing() const { return m_view->editing(); }
+bool DBGrid::isEditing() const {
+    return m_view->editing();
+}
 
-QString DBGrid::editorText() const
-{
+QString DBGrid::editorText() const {
     if (isEditing() && m_delegate->openEditor())
         return GridDelegate::editorText(m_delegate->openEditor());
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() ? m_model->displayText(i.row(), i.column()) : QString();
 }
 
-void DBGrid::focusCell(int viewRow, int column)
-{
+void DBGrid::focusCell(int viewRow, int column) {
     if (viewRow < 0 || column < 0 || column >= m_model->columnCount() || viewRow >= m_model->rowCount())
         return;
     const QModelIndex index = m_model->index(viewRow, column);
@@ -327,8 +328,7 @@ void DBGrid::focusCell(int viewRow, int column)
     m_view->scrollTo(index);
 }
 
-void DBGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
-{
+void DBGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&) {
     const int row = current.isValid() ? m_model->sourceRow(current.row()) : -1;
     const int column = current.isValid() ? current.column() : -1;
     if (row != m_lastRow) {
@@ -343,17 +343,16 @@ void DBGrid::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
     }
 }
 
-void DBGrid::followCursor(int row)
-{
+void DBGrid::followCursor(int row) {
     const int viewRow = m_model->viewRow(row);
     if (viewRow < 0)
         return;
-    const int column = currentColumn() >= 0 ? currentColumn() : (tabColumns().isEmpty() ? 0 : tabColumns().first());
+    const int column =
+        currentColumn() >= 0 ? currentColumn() : (tabColumns().isEmpty() ? 0 : tabColumns().first());
     focusCell(viewRow, column);
 }
 
-void DBGrid::applyWidths()
-{
+void DBGrid::applyWidths() {
     QHeaderView* header = m_view->horizontalHeader();
     for (int c = 0; c < m_model->columnCount(); ++c) {
         header->resizeSection(c, m_model->column(c).width);
@@ -363,8 +362,7 @@ void DBGrid::applyWidths()
     m_footer->update();
 }
 
-QList<int> DBGrid::tabColumns() const
-{
+QList<int> DBGrid::tabColumns() const {
     QList<int> out;
     const QHeaderView* header = m_view->horizontalHeader();
     for (int v = 0; v < header->count(); ++v) {
@@ -375,13 +373,11 @@ QList<int> DBGrid::tabColumns() const
     return out;
 }
 
-bool DBGrid::canEdit() const
-{
+bool DBGrid::canEdit() const {
     return model() && !isReadOnly();
 }
 
-void DBGrid::moveNext()
-{
+void DBGrid::moveNext() {
     const QList<int> columns = tabColumns();
     if (columns.isEmpty())
         return;
@@ -417,8 +413,7 @@ void DBGrid::moveNext()
         m_view->edit(m_model->index(viewRow, column));
 }
 
-void DBGrid::movePrevious()
-{
+void DBGrid::movePrevious() {
     const QList<int> columns = tabColumns();
     const QModelIndex cur = m_view->currentIndex();
     if (columns.isEmpty() || !cur.isValid())
@@ -431,18 +426,15 @@ void DBGrid::movePrevious()
     }
 }
 
-bool DBGrid::appendRow()
-{
+bool DBGrid::appendRow() {
     return canEdit() && newRowAt(model()->rowCount());
 }
 
-bool DBGrid::insertRow()
-{
+bool DBGrid::insertRow() {
     return canEdit() && newRowAt(std::max(0, currentRow()));
 }
 
-bool DBGrid::newRowAt(int row)
-{
+bool DBGrid::newRowAt(int row) {
     if (!model()->insertRows(row, 1))
         return false;
     const QList<int> columns = tabColumns();
@@ -450,8 +442,7 @@ bool DBGrid::newRowAt(int row)
     return true;
 }
 
-bool DBGrid::deleteRow()
-{
+bool DBGrid::deleteRow() {
     QAbstractItemModel* source = model();
     const int row = currentRow();
     if (!canEdit() || row < 0)
@@ -476,8 +467,7 @@ bool DBGrid::deleteRow()
     return true;
 }
 
-QString DBGrid::footerText(int column) const
-{
+QString DBGrid::footerText(int column) const {
     if (m_footerDirty) {
         m_footerCache.clear();
         for (int c = 0; c < m_model->columnCount(); ++c)
@@ -487,21 +477,20 @@ QString DBGrid::footerText(int column) const
     return column >= 0 && column < m_footerCache.size() ? m_footerCache[column] : QString();
 }
 
-Money DBGrid::footerSum(int column) const { return m_model->footerSum(column); }
+Money DBGrid::footerSum(int column) const {
+    return m_model->footerSum(column);
+}
 
-void DBGrid::refreshFooter()
-{
+void DBGrid::refreshFooter() {
     m_footerDirty = true;
     m_footer->update();
 }
 
-SortState DBGrid::sortState(int column) const
-{
+SortState DBGrid::sortState(int column) const {
     return column >= 0 && column < m_model->columnCount() ? m_model->column(column).sort : SortState::None;
 }
 
-void DBGrid::clearSort()
-{
+void DBGrid::clearSort() {
     for (int c : std::as_const(m_sortColumns)) {
         Column col = m_model->column(c);
         col.sort = SortState::None;
@@ -515,8 +504,7 @@ void DBGrid::clearSort()
         followCursor(row);
 }
 
-void DBGrid::clickHeader(int column, bool shift)
-{
+void DBGrid::clickHeader(int column, bool shift) {
     if (column < 0 || column >= m_model->columnCount())
         return;
     if (!shift) {
@@ -536,9 +524,10 @@ void DBGrid::clickHeader(int column, bool shift)
         m_sortColumns << column;
     QHeaderView* header = m_view->horizontalHeader();
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(m_sortColumns.first(), m_model->column(m_sortColumns.first()).sort == SortState::Descending
-                                                         ? Qt::DescendingOrder
-                                                         : Qt::AscendingOrder);
+    header->setSortIndicator(m_sortColumns.first(),
+                             m_model->column(m_sortColumns.first()).sort == SortState::Descending
+                                 ? Qt::DescendingOrder
+                                 : Qt::AscendingOrder);
     emit headerClicked(column, col.sort, shift);
     if (m_localSort) {
         const int row = currentRow();
@@ -548,36 +537,32 @@ void DBGrid::clickHeader(int column, bool shift)
     }
 }
 
-bool DBGrid::validateCell(int viewRow, int column, const QString& text)
-{
+bool DBGrid::validateCell(int viewRow, int column, const QString& text) {
     bool accept = true;
     emit cellValidate(m_model->sourceRow(viewRow), column, text, &accept);
     return accept;
 }
 
-void DBGrid::cellWasEdited(int viewRow, int column, const QString& text)
-{
+void DBGrid::cellWasEdited(int viewRow, int column, const QString& text) {
     emit cellEdited(m_model->sourceRow(viewRow), column, text);
 }
 
-bool DBGrid::handleKeyHook(QKeyEvent* event)
-{
+bool DBGrid::handleKeyHook(QKeyEvent* event) {
     bool handled = false;
     emit keyPressed(event->key(), event->modifiers(), &handled);
     return handled;
 }
 
-bool DBGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_view->horizontalHeader()->viewport()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+bool DBGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view->horizontalHeader()->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
         m_headerModifiers = static_cast<QMouseEvent*>(event)->modifiers();
     return QWidget::eventFilter(watched, event);
 }
 
-int DBGrid::barOffset() const
-{
-    return m_view->frameWidth() + (m_view->verticalHeader()->isHidden() ? 0 : m_view->verticalHeader()->width());
+int DBGrid::barOffset() const {
+    return m_view->frameWidth() +
+           (m_view->verticalHeader()->isHidden() ? 0 : m_view->verticalHeader()->width());
 }
 
 } // namespace controls

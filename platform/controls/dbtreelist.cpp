@@ -39,20 +39,17 @@ public:
 
     using QAbstractItemModel::QAbstractItemModel;
 
-    int sourceColumn(int c) const
-    {
+    int sourceColumn(int c) const {
         if (m_columns.isEmpty())
             return c;
         return c >= 0 && c < m_columns.size() ? fieldColumn(m_source, m_columns[c].field) : -1;
     }
 
-    QVariant raw(int row, int sourceCol) const
-    {
+    QVariant raw(int row, int sourceCol) const {
         return m_source->data(m_source->index(row, sourceCol), Qt::EditRole);
     }
 
-    void rebuild()
-    {
+    void rebuild() {
         m_nodes.clear();
         m_roots.clear();
         m_nodeOfRow.clear();
@@ -114,8 +111,7 @@ public:
         sortChildren();
     }
 
-    void sortChildren()
-    {
+    void sortChildren() {
         const int sc = sourceColumn(m_sortColumn);
         auto order = [&](QList<int>& list) {
             if (m_sortColumn >= 0 && sc >= 0)
@@ -133,15 +129,12 @@ public:
             order(node.children);
     }
 
-    void reset()
-    {
+    void reset() {
         reshape([] {});
     }
 
     // Changes what the tree is made of and builds it again.
-    template <typename Change>
-    void reshape(Change change)
-    {
+    template <typename Change> void reshape(Change change) {
         beginResetModel();
         change();
         rebuild();
@@ -150,29 +143,25 @@ public:
 
     int nodeOf(const QModelIndex& index) const { return index.isValid() ? int(index.internalId()) : -1; }
 
-    QModelIndex indexOfRow(int row) const
-    {
+    QModelIndex indexOfRow(int row) const {
         if (row < 0 || row >= int(m_nodeOfRow.size()))
             return {};
         const int node = m_nodeOfRow[row];
         return createIndex(m_nodes[node].place, 0, quintptr(node));
     }
 
-    const QList<int>& childrenOf(const QModelIndex& parent) const
-    {
+    const QList<int>& childrenOf(const QModelIndex& parent) const {
         return parent.isValid() ? m_nodes[nodeOf(parent)].children : m_roots;
     }
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
-    {
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override {
         const QList<int>& list = childrenOf(parent);
         if (row < 0 || row >= list.size() || column < 0 || column >= columnCount())
             return {};
         return createIndex(row, column, quintptr(list[row]));
     }
 
-    QModelIndex parent(const QModelIndex& child) const override
-    {
+    QModelIndex parent(const QModelIndex& child) const override {
         const int node = nodeOf(child);
         if (node < 0 || m_nodes[node].parent < 0)
             return {};
@@ -180,22 +169,19 @@ public:
         return createIndex(m_nodes[p].place, 0, quintptr(p));
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
+    int rowCount(const QModelIndex& parent = {}) const override {
         if (parent.isValid() && parent.column() != 0)
             return 0;
         return int(childrenOf(parent).size());
     }
 
-    int columnCount(const QModelIndex& = {}) const override
-    {
+    int columnCount(const QModelIndex& = {}) const override {
         if (!m_columns.isEmpty())
             return int(m_columns.size());
         return m_source ? m_source->columnCount() : 0;
     }
 
-    QVariant data(const QModelIndex& index, int role) const override
-    {
+    QVariant data(const QModelIndex& index, int role) const override {
         const int node = nodeOf(index);
         const int sc = sourceColumn(index.column());
         if (node < 0 || sc < 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
@@ -203,8 +189,7 @@ public:
         return m_source->data(m_source->index(m_nodes[node].row, sc), role);
     }
 
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
         if (!m_columns.isEmpty())
@@ -214,8 +199,8 @@ public:
 };
 
 DBTreeList::DBTreeList(QWidget* parent)
-    : QWidget(parent), m_tree(new TreeModel(this)), m_view(new QTreeView(this)), m_cursor(new ModelCursor(this))
-{
+    : QWidget(parent), m_tree(new TreeModel(this)), m_view(new QTreeView(this)),
+      m_cursor(new ModelCursor(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -225,22 +210,22 @@ DBTreeList::DBTreeList(QWidget* parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->installEventFilter(this);
     setFocusProxy(m_view);
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        const int node = m_tree->nodeOf(index);
-        const int row = node >= 0 ? m_tree->m_nodes[node].row : -1;
-        if (row == m_lastRow)
-            return;
-        m_lastRow = row;
-        if (row >= 0)
-            m_cursor->setRow(row);
-        emit focusedRowChanged(row);
-    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                const int node = m_tree->nodeOf(index);
+                const int row = node >= 0 ? m_tree->m_nodes[node].row : -1;
+                if (row == m_lastRow)
+                    return;
+                m_lastRow = row;
+                if (row >= 0)
+                    m_cursor->setRow(row);
+                emit focusedRowChanged(row);
+            });
     connect(m_view, &QTreeView::doubleClicked, this, [this] { emit nodeDoubleClicked(currentRow()); });
     connect(m_cursor, &ModelCursor::rowChanged, this, &DBTreeList::followCursor);
 }
 
-void DBTreeList::setModel(QAbstractItemModel* model)
-{
+void DBTreeList::setModel(QAbstractItemModel* model) {
     if (m_tree->m_source)
         disconnect(m_tree->m_source, nullptr, this, nullptr);
     m_cursor->setModel(model);
@@ -267,44 +252,42 @@ void DBTreeList::setModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::rowsInserted, this, changed);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, aboutToChange);
     connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
-    connect(model, &QAbstractItemModel::dataChanged, this, [this, aboutToChange, changed](const QModelIndex& tl,
-                                                                                         const QModelIndex& br) {
-        const int key = fieldColumn(m_tree->m_source, m_tree->m_keyField);
-        const int parent = fieldColumn(m_tree->m_source, m_tree->m_parentField);
-        const int sort = m_tree->sourceColumn(m_tree->m_sortColumn);
-        auto within = [&](int c) { return c >= tl.column() && c <= br.column(); };
-        if (within(key) || within(parent) || (m_tree->m_sortColumn >= 0 && within(sort))) {
-            aboutToChange();
-            changed();
-            return;
-        }
-        m_view->viewport()->update();
-    });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this, aboutToChange, changed](const QModelIndex& tl, const QModelIndex& br) {
+                const int key = fieldColumn(m_tree->m_source, m_tree->m_keyField);
+                const int parent = fieldColumn(m_tree->m_source, m_tree->m_parentField);
+                const int sort = m_tree->sourceColumn(m_tree->m_sortColumn);
+                auto within = [&](int c) { return c >= tl.column() && c <= br.column(); };
+                if (within(key) || within(parent) || (m_tree->m_sortColumn >= 0 && within(sort))) {
+                    aboutToChange();
+                    changed();
+                    return;
+                }
+                m_view->viewport()->update();
+            });
     followCursor(m_cursor->row() >= 0 ? m_cursor->row() : 0);
 }
 
-QAbstractItemModel* DBTreeList::model() const { return m_tree->m_source; }
+QAbstractItemModel* DBTreeList::model() const {
+    return m_tree->m_source;
+}
 
-void DBTreeList::setKeyField(const QString& field)
-{
+void DBTreeList::setKeyField(const QString& field) {
     m_tree->m_keyField = field;
     m_tree->reset();
 }
 
-void DBTreeList::setParentField(const QString& field)
-{
+void DBTreeList::setParentField(const QString& field) {
     m_tree->m_parentField = field;
     m_tree->reset();
 }
 
-void DBTreeList::setRootValue(const QVariant& value)
-{
+void DBTreeList::setRootValue(const QVariant& value) {
     m_tree->m_rootValue = value;
     m_tree->reset();
 }
 
-int DBTreeList::addColumn(const QString& field, const QString& caption, int width)
-{
+int DBTreeList::addColumn(const QString& field, const QString& caption, int width) {
     rememberExpanded();
     m_tree->reshape([&] { m_tree->m_columns.append({field, caption, width}); });
     restoreExpanded();
@@ -313,16 +296,14 @@ int DBTreeList::addColumn(const QString& field, const QString& caption, int widt
     return int(m_tree->m_columns.size()) - 1;
 }
 
-void DBTreeList::clearColumns()
-{
+void DBTreeList::clearColumns() {
     m_tree->reshape([&] {
         m_tree->m_columns.clear();
         m_tree->m_sortColumn = -1;
     });
 }
 
-void DBTreeList::setSortColumn(int column, Qt::SortOrder order)
-{
+void DBTreeList::setSortColumn(int column, Qt::SortOrder order) {
     const int row = currentRow();
     rememberExpanded();
     m_tree->reshape([&] {
@@ -337,16 +318,16 @@ void DBTreeList::setSortColumn(int column, Qt::SortOrder order)
     followCursor(row);
 }
 
-int DBTreeList::sortColumn() const { return m_tree->m_sortColumn; }
+int DBTreeList::sortColumn() const {
+    return m_tree->m_sortColumn;
+}
 
-int DBTreeList::currentRow() const
-{
+int DBTreeList::currentRow() const {
     const int node = m_tree->nodeOf(m_view->currentIndex());
     return node >= 0 ? m_tree->m_nodes[node].row : -1;
 }
 
-void DBTreeList::setCurrentRow(int row)
-{
+void DBTreeList::setCurrentRow(int row) {
     const QModelIndex index = m_tree->indexOfRow(row);
     if (!index.isValid())
         return;
@@ -354,31 +335,27 @@ void DBTreeList::setCurrentRow(int row)
     m_view->scrollTo(index);
 }
 
-void DBTreeList::followCursor(int row)
-{
+void DBTreeList::followCursor(int row) {
     setCurrentRow(row);
 }
 
-bool DBTreeList::hasChildren(int row) const
-{
-    return row >= 0 && row < int(m_tree->m_nodeOfRow.size()) && !m_tree->m_nodes[m_tree->m_nodeOfRow[row]].children.isEmpty();
+bool DBTreeList::hasChildren(int row) const {
+    return row >= 0 && row < int(m_tree->m_nodeOfRow.size()) &&
+           !m_tree->m_nodes[m_tree->m_nodeOfRow[row]].children.isEmpty();
 }
 
-bool DBTreeList::hasParent(int row) const
-{
+bool DBTreeList::hasParent(int row) const {
     return parentRow(row) >= 0;
 }
 
-int DBTreeList::parentRow(int row) const
-{
+int DBTreeList::parentRow(int row) const {
     if (row < 0 || row >= int(m_tree->m_nodeOfRow.size()))
         return -1;
     const int p = m_tree->m_nodes[m_tree->m_nodeOfRow[row]].parent;
     return p >= 0 ? m_tree->m_nodes[p].row : -1;
 }
 
-QList<int> DBTreeList::childRows(int row) const
-{
+QList<int> DBTreeList::childRows(int row) const {
     QList<int> out;
     if (row < 0 || row >= int(m_tree->m_nodeOfRow.size()))
         return out;
@@ -387,24 +364,25 @@ QList<int> DBTreeList::childRows(int row) const
     return out;
 }
 
-QList<int> DBTreeList::rootRows() const
-{
+QList<int> DBTreeList::rootRows() const {
     QList<int> out;
     for (int node : m_tree->m_roots)
         out << m_tree->m_nodes[node].row;
     return out;
 }
 
-bool DBTreeList::isExpanded(int row) const
-{
+bool DBTreeList::isExpanded(int row) const {
     return m_view->isExpanded(m_tree->indexOfRow(row));
 }
 
-void DBTreeList::expandAll() { m_view->expandAll(); }
-void DBTreeList::collapseAll() { m_view->collapseAll(); }
+void DBTreeList::expandAll() {
+    m_view->expandAll();
+}
+void DBTreeList::collapseAll() {
+    m_view->collapseAll();
+}
 
-void DBTreeList::rememberExpanded()
-{
+void DBTreeList::rememberExpanded() {
     m_expandedKeys.clear();
     if (!m_tree->m_source)
         return;
@@ -414,8 +392,7 @@ void DBTreeList::rememberExpanded()
             m_expandedKeys << m_tree->raw(node.row, keyCol);
 }
 
-void DBTreeList::restoreExpanded()
-{
+void DBTreeList::restoreExpanded() {
     if (!m_tree->m_source || m_expandedKeys.isEmpty())
         return;
     const int keyCol = fieldColumn(m_tree->m_source, m_tree->m_keyField);
@@ -427,8 +404,7 @@ void DBTreeList::restoreExpanded()
             m_view->expand(m_tree->indexOfRow(node.row));
 }
 
-bool DBTreeList::eventFilter(QObject* watched, QEvent* event)
-{
+bool DBTreeList::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -16,8 +16,7 @@
 
 namespace controls {
 
-SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent)
-{
+SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {
     // Typed digits are only a proposal until accepted; arrows step at once.
     setKeyboardTracking(false);
 }
@@ -29,8 +28,8 @@ namespace {
 const QDate kEmptyDate(1752, 9, 14);
 } // namespace
 
-DateEdit::DateEdit(QWidget* parent) : QWidget(parent), m_edit(new QDateEdit(this)), m_today(new QToolButton(this))
-{
+DateEdit::DateEdit(QWidget* parent)
+    : QWidget(parent), m_edit(new QDateEdit(this)), m_today(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -49,24 +48,20 @@ DateEdit::DateEdit(QWidget* parent) : QWidget(parent), m_edit(new QDateEdit(this
     connect(m_edit, &QDateEdit::dateChanged, this, [this] { emit dateChanged(date()); });
 }
 
-QDate DateEdit::date() const
-{
+QDate DateEdit::date() const {
     const QDate d = m_edit->date();
     return d == kEmptyDate ? QDate() : d;
 }
 
-void DateEdit::setDate(const QDate& date)
-{
+void DateEdit::setDate(const QDate& date) {
     m_edit->setDate(date.isValid() && date > kEmptyDate ? date : kEmptyDate);
 }
 
-void DateEdit::setToday()
-{
+void DateEdit::setToday() {
     setDate(QDate::currentDate());
 }
 
-bool DateEdit::eventFilter(QObject* watched, QEvent* event)
-{
+bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
     // Delete or Backspace over the whole text empties the date.
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -82,8 +77,7 @@ bool DateEdit::eventFilter(QObject* watched, QEvent* event)
 
 // --- CurrencyEdit -------------------------------------------------------------
 
-CurrencyEdit::CurrencyEdit(QWidget* parent) : QLineEdit(parent)
-{
+CurrencyEdit::CurrencyEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, [this] { accept(); });
     showValue();
@@ -91,24 +85,21 @@ CurrencyEdit::CurrencyEdit(QWidget* parent) : QLineEdit(parent)
 
 namespace {
 
-qint64 unitOf(int decimals)
-{
+qint64 unitOf(int decimals) {
     qint64 unit = 1;
     for (int i = decimals; i < 2; ++i)
         unit *= 10;
     return unit;
 }
 
-Money roundTo(Money m, int decimals)
-{
+Money roundTo(Money m, int decimals) {
     const qint64 unit = unitOf(decimals);
     return Money::fromCents(roundedQuotient(m.cents(), unit) * unit);
 }
 
 } // namespace
 
-void CurrencyEdit::setValue(Money value)
-{
+void CurrencyEdit::setValue(Money value) {
     value = roundTo(value, m_decimals);
     const bool changed = value != m_value;
     m_value = value;
@@ -117,22 +108,19 @@ void CurrencyEdit::setValue(Money value)
         emit valueChanged(m_value);
 }
 
-void CurrencyEdit::setDecimals(int decimals)
-{
+void CurrencyEdit::setDecimals(int decimals) {
     // An amount is held in cents, so two places are all it can carry.
     m_decimals = std::clamp(decimals, 0, 2);
     setValue(m_value);
     showValue();
 }
 
-void CurrencyEdit::setDisplayFormat(const QString& format)
-{
+void CurrencyEdit::setDisplayFormat(const QString& format) {
     m_format = format;
     showValue();
 }
 
-std::optional<Money> CurrencyEdit::parseText() const
-{
+std::optional<Money> CurrencyEdit::parseText() const {
     const QString t = text().trimmed();
     if (t.isEmpty())
         return Money();
@@ -142,8 +130,7 @@ std::optional<Money> CurrencyEdit::parseText() const
     return roundTo(*m, m_decimals);
 }
 
-bool CurrencyEdit::accept()
-{
+bool CurrencyEdit::accept() {
     const std::optional<Money> typed = parseText();
     if (!typed || (m_maximum && *typed > *m_maximum)) {
         showValue();
@@ -154,8 +141,7 @@ bool CurrencyEdit::accept()
     return true;
 }
 
-void CurrencyEdit::showValue()
-{
+void CurrencyEdit::showValue() {
     const qint64 unit = unitOf(m_decimals);
     if (hasFocus()) {
         setText(formatScaledDecimal(m_value.cents() / unit, m_decimals));
@@ -163,19 +149,18 @@ void CurrencyEdit::showValue()
     }
     QString format = m_format;
     if (format.isEmpty())
-        format = m_decimals > 0 ? QStringLiteral("#,##0.") + QString(m_decimals, u'0') : QStringLiteral("#,##0");
+        format =
+            m_decimals > 0 ? QStringLiteral("#,##0.") + QString(m_decimals, u'0') : QStringLiteral("#,##0");
     setText(formatDecimal(format, m_value.cents() / unit, m_decimals));
 }
 
-void CurrencyEdit::focusInEvent(QFocusEvent* event)
-{
+void CurrencyEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     showValue();
     selectAll();
 }
 
-void CurrencyEdit::focusOutEvent(QFocusEvent* event)
-{
+void CurrencyEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     showValue();
 }
@@ -184,8 +169,7 @@ void CurrencyEdit::focusOutEvent(QFocusEvent* event)
 
 namespace {
 
-QIcon ellipsisIcon()
-{
+QIcon ellipsisIcon() {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -198,41 +182,35 @@ QIcon ellipsisIcon()
 
 } // namespace
 
-ButtonEdit::ButtonEdit(QWidget* parent) : QLineEdit(parent)
-{
+ButtonEdit::ButtonEdit(QWidget* parent) : QLineEdit(parent) {
     m_button = addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
     connect(m_button, &QAction::triggered, this, &ButtonEdit::buttonClicked);
 }
 
 // --- CheckEdit ----------------------------------------------------------------
 
-CheckEdit::CheckEdit(QWidget* parent) : QCheckBox(parent)
-{
+CheckEdit::CheckEdit(QWidget* parent) : QCheckBox(parent) {
     connect(this, &QCheckBox::toggled, this, [this](bool on) { emit valueChanged(on ? 1 : 0); });
 }
 
-bool CheckEdit::isOn(const QVariant& value)
-{
+bool CheckEdit::isOn(const QVariant& value) {
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     const QString t = value.toString().trimmed();
     return t == u"1" || t.compare(u"true", Qt::CaseInsensitive) == 0;
 }
 
-void CheckEdit::setValue(const QVariant& value)
-{
+void CheckEdit::setValue(const QVariant& value) {
     setChecked(isOn(value));
 }
 
 // --- LookupEdit ---------------------------------------------------------------
 
-LookupEdit::LookupEdit(QWidget* parent) : QComboBox(parent)
-{
+LookupEdit::LookupEdit(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit valueChanged(value()); });
 }
 
-void LookupEdit::setLookup(QAbstractItemModel* model, const QString& keyField, const QString& listField)
-{
+void LookupEdit::setLookup(QAbstractItemModel* model, const QString& keyField, const QString& listField) {
     m_model = model;
     m_keyColumn = fieldColumn(model, keyField);
     setModel(model);
@@ -240,15 +218,13 @@ void LookupEdit::setLookup(QAbstractItemModel* model, const QString& keyField, c
     setCurrentIndex(-1);
 }
 
-QVariant LookupEdit::value() const
-{
+QVariant LookupEdit::value() const {
     if (!m_model || m_keyColumn < 0 || currentIndex() < 0)
         return {};
     return m_model->data(m_model->index(currentIndex(), m_keyColumn), Qt::EditRole);
 }
 
-int LookupEdit::rowOfKey(const QVariant& key) const
-{
+int LookupEdit::rowOfKey(const QVariant& key) const {
     if (!m_model || m_keyColumn < 0 || !key.isValid())
         return -1;
     for (int r = 0, n = m_model->rowCount(); r < n; ++r) {
@@ -258,14 +234,12 @@ int LookupEdit::rowOfKey(const QVariant& key) const
     return -1;
 }
 
-void LookupEdit::setValue(const QVariant& key)
-{
+void LookupEdit::setValue(const QVariant& key) {
     setCurrentIndex(rowOfKey(key));
 }
 
-QString LookupEdit::listText(const QAbstractItemModel* model, const QString& keyField, const QString& listField,
-                             const QVariant& key)
-{
+QString LookupEdit::listText(const QAbstractItemModel* model, const QString& keyField,
+                             const QString& listField, const QVariant& key) {
     const int keyColumn = fieldColumn(model, keyField);
     const int listColumn = fieldColumn(model, listField);
     if (keyColumn < 0 || listColumn < 0 || !key.isValid() || key.isNull())
@@ -279,8 +253,7 @@ QString LookupEdit::listText(const QAbstractItemModel* model, const QString& key
 
 // --- caret positions ----------------------------------------------------------
 
-int characterIndex(const QString& text, int utf16Index)
-{
+int characterIndex(const QString& text, int utf16Index) {
     int chars = 0;
     for (int i = 0; i < utf16Index && i < text.size(); ++i) {
         if (!text[i].isLowSurrogate())
@@ -289,8 +262,7 @@ int characterIndex(const QString& text, int utf16Index)
     return chars;
 }
 
-int utf16Index(const QString& text, int characterIndex)
-{
+int utf16Index(const QString& text, int characterIndex) {
     int i = 0;
     for (int chars = 0; i < text.size() && chars < characterIndex; ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -304,13 +276,11 @@ MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {}
 
 MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {}
 
-int MemoEdit::caretPosition() const
-{
+int MemoEdit::caretPosition() const {
     return characterIndex(toPlainText(), textCursor().position());
 }
 
-void MemoEdit::setCaretPosition(int position)
-{
+void MemoEdit::setCaretPosition(int position) {
     QTextCursor cursor = textCursor();
     cursor.setPosition(utf16Index(toPlainText(), position));
     setTextCursor(cursor);

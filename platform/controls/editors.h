@@ -142,8 +142,8 @@ public:
     // Chooses the row with that key; none when no row has it.
     void setValue(const QVariant& key);
     // The list text of a key, empty when no row has it.
-    static QString listText(const QAbstractItemModel* model, const QString& keyField, const QString& listField,
-                            const QVariant& key);
+    static QString listText(const QAbstractItemModel* model, const QString& keyField,
+                            const QString& listField, const QVariant& key);
 
 signals:
     void valueChanged(const QVariant& key);

@@ -36,18 +36,18 @@ struct Column {
     int width = 80;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Qt::Alignment captionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    QColor color;           // cell background; the grid's own when invalid
+    QColor color; // cell background; the grid's own when invalid
     bool readOnly = false;
     bool visible = true;
     bool tabStop = true;    // Enter and Tab stop on it
     bool hasButton = false; // a button in the editor (always for ColumnKind::Button)
     int band = -1;          // index of the band above it, -1 for none
 
-    QString inputMask;      // Mask columns
-    int maxLength = 0;      // 0: no limit
-    QString displayFormat;  // Currency columns, and any column holding numbers
-    int decimals = 2;       // Currency columns without a display format
-    QStringList pickItems;  // PickList columns
+    QString inputMask;     // Mask columns
+    int maxLength = 0;     // 0: no limit
+    QString displayFormat; // Currency columns, and any column holding numbers
+    int decimals = 2;      // Currency columns without a display format
+    QStringList pickItems; // PickList columns
 
     // Lookup columns: the row of lookupModel whose lookupKeyField equals the
     // field's value; its lookupListField is shown.

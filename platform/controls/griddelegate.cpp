@@ -14,8 +14,7 @@ namespace controls {
 
 namespace {
 
-const GridModel* gridModel(const QModelIndex& index)
-{
+const GridModel* gridModel(const QModelIndex& index) {
     return qobject_cast<const GridModel*>(index.model());
 }
 
@@ -23,8 +22,8 @@ const GridModel* gridModel(const QModelIndex& index)
 
 GridDelegate::GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
-{
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const {
     const GridModel* model = gridModel(index);
     if (!model)
         return nullptr;
@@ -67,9 +66,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         if (col.editorHasButton()) {
             auto* b = new ButtonEdit(parent);
             const int column = index.column();
-            connect(b, &ButtonEdit::buttonClicked, m_grid, [grid = m_grid, column] {
-                emit grid->buttonClicked(grid->currentRow(), column);
-            });
+            connect(b, &ButtonEdit::buttonClicked, m_grid,
+                    [grid = m_grid, column] { emit grid->buttonClicked(grid->currentRow(), column); });
             e = b;
         } else {
             e = new MaskEdit(parent);
@@ -88,8 +86,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     return editor;
 }
 
-void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
-{
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     const QVariant raw = index.data(Qt::EditRole);
     if (auto* e = qobject_cast<CurrencyEdit*>(editor)) {
         const auto exact = exactDecimal(raw);
@@ -106,8 +103,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     }
 }
 
-QString GridDelegate::editorText(const QWidget* editor)
-{
+QString GridDelegate::editorText(const QWidget* editor) {
     if (auto* e = qobject_cast<const DateEdit*>(editor))
         return e->isEmpty() ? QString() : e->date().toString(QStringLiteral("yyyy-MM-dd"));
     if (auto* e = qobject_cast<const QComboBox*>(editor))
@@ -117,8 +113,7 @@ QString GridDelegate::editorText(const QWidget* editor)
     return {};
 }
 
-void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
-{
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     const GridModel* grid = gridModel(index);
     if (!grid)
         return;
@@ -147,13 +142,12 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     m_grid->cellWasEdited(index.row(), index.column(), text);
 }
 
-void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
-{
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex&) const {
     editor->setGeometry(option.rect);
 }
 
-void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
-{
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     // Row and column colours are for the rows at rest; a selected cell keeps
     // the highlight so the operator sees where the cursor is.
@@ -161,8 +155,7 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
         option->backgroundBrush = QBrush();
 }
 
-bool GridDelegate::eventFilter(QObject* object, QEvent* event)
-{
+bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
     // The date edit's inner field is watched too; its owner is the editor
     // the view knows, for focus changes and Escape as for everything else.
     if (auto* inner = qobject_cast<QWidget*>(object); inner && qobject_cast<DateEdit*>(inner->parentWidget()))
@@ -170,7 +163,8 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
-        const bool move = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab;
+        const bool move =
+            k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab;
         if (move) {
             if (m_grid->handleKeyHook(key))
                 return true;

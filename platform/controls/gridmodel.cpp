@@ -17,28 +17,24 @@ namespace {
 
 constexpr int kScalePlaces = 6;
 
-__int128 pow10(int n)
-{
+__int128 pow10(int n) {
     __int128 p = 1;
     while (n-- > 0)
         p *= 10;
     return p;
 }
 
-QString defaultPattern(int decimals)
-{
+QString defaultPattern(int decimals) {
     return decimals > 0 ? QStringLiteral("#,##0.") + QString(decimals, u'0') : QStringLiteral("#,##0");
 }
 
-bool hasDigitPlaceholder(const QString& format)
-{
+bool hasDigitPlaceholder(const QString& format) {
     return format.contains(u'0') || format.contains(u'#');
 }
 
 // Formats a value held in millionths that carries `places` decimals; brought
 // down to those places first, so that any amount that fits in cents shows.
-QString formatExact(const QString& pattern, __int128 scaled, int places)
-{
+QString formatExact(const QString& pattern, __int128 scaled, int places) {
     const __int128 reduced = scaled / pow10(kScalePlaces - places);
     // A value beyond 64 bits cannot be shown exactly.
     if (reduced > std::numeric_limits<qint64>::max() || reduced < std::numeric_limits<qint64>::min())
@@ -48,8 +44,7 @@ QString formatExact(const QString& pattern, __int128 scaled, int places)
 
 } // namespace
 
-std::optional<std::pair<__int128, int>> exactDecimal(const QVariant& value)
-{
+std::optional<std::pair<__int128, int>> exactDecimal(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     if (value.userType() == qMetaTypeId<Money>())
@@ -57,8 +52,12 @@ std::optional<std::pair<__int128, int>> exactDecimal(const QVariant& value)
     if (value.userType() == qMetaTypeId<Rate>())
         return std::pair<__int128, int>{__int128(value.value<Rate>().micros()), 6};
     switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
-    case QMetaType::UShort: case QMetaType::Long:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
         return std::pair<__int128, int>{__int128(value.toLongLong()) * 1000000, 0};
     default:
         break;
@@ -76,8 +75,7 @@ std::optional<std::pair<__int128, int>> exactDecimal(const QVariant& value)
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void GridModel::setSource(QAbstractItemModel* source)
-{
+void GridModel::setSource(QAbstractItemModel* source) {
     beginResetModel();
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
@@ -93,8 +91,7 @@ void GridModel::setSource(QAbstractItemModel* source)
     emit footerChanged();
 }
 
-void GridModel::connectSource()
-{
+void GridModel::connectSource() {
     if (!m_source)
         return;
     QAbstractItemModel* s = m_source;
@@ -106,12 +103,13 @@ void GridModel::connectSource()
         endResetModel();
         emit footerChanged();
     });
-    connect(s, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex& p, int first, int last) {
-        if (p.isValid())
-            return;
-        const int at = sorted() ? int(m_order.size()) : first;
-        beginInsertRows({}, at, at + last - first);
-    });
+    connect(s, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex& p, int first, int last) {
+                if (p.isValid())
+                    return;
+                const int at = sorted() ? int(m_order.size()) : first;
+                beginInsertRows({}, at, at + last - first);
+            });
     connect(s, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& p, int first, int last) {
         if (p.isValid())
             return;
@@ -127,17 +125,18 @@ void GridModel::connectSource()
         endInsertRows();
         emit footerChanged();
     });
-    connect(s, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex& p, int first, int last) {
-        if (p.isValid())
-            return;
-        m_removingOne = !sorted() || first == last;
-        if (!sorted())
-            beginRemoveRows({}, first, last);
-        else if (m_removingOne)
-            beginRemoveRows({}, viewRow(first), viewRow(first));
-        else
-            beginResetModel();
-    });
+    connect(s, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& p, int first, int last) {
+                if (p.isValid())
+                    return;
+                m_removingOne = !sorted() || first == last;
+                if (!sorted())
+                    beginRemoveRows({}, first, last);
+                else if (m_removingOne)
+                    beginRemoveRows({}, viewRow(first), viewRow(first));
+                else
+                    beginResetModel();
+            });
     connect(s, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& p, int first, int last) {
         if (p.isValid())
             return;
@@ -184,40 +183,41 @@ void GridModel::connectSource()
         if (sorted())
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
         else
-            emit dataChanged(index(tl.row(), 0), index(std::min(br.row(), rowCount() - 1), columnCount() - 1));
+            emit dataChanged(index(tl.row(), 0),
+                             index(std::min(br.row(), rowCount() - 1), columnCount() - 1));
         emit footerChanged();
     });
 }
 
-void GridModel::mapFields()
-{
+void GridModel::mapFields() {
     m_sourceColumns.clear();
     for (const Column& c : m_columns)
         m_sourceColumns.push_back(fieldColumn(m_source, c.field));
 }
 
-void GridModel::watchLookup(const Column& column)
-{
+void GridModel::watchLookup(const Column& column) {
     QAbstractItemModel* lookup = column.lookupModel;
     if (column.kind != ColumnKind::Lookup || !lookup)
         return;
-    connect(lookup, &QAbstractItemModel::dataChanged, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
+    connect(lookup, &QAbstractItemModel::dataChanged, this, &GridModel::onLookupChanged,
+            Qt::UniqueConnection);
     connect(lookup, &QAbstractItemModel::modelReset, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
-    connect(lookup, &QAbstractItemModel::layoutChanged, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
-    connect(lookup, &QAbstractItemModel::rowsInserted, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
-    connect(lookup, &QAbstractItemModel::rowsRemoved, this, &GridModel::onLookupChanged, Qt::UniqueConnection);
+    connect(lookup, &QAbstractItemModel::layoutChanged, this, &GridModel::onLookupChanged,
+            Qt::UniqueConnection);
+    connect(lookup, &QAbstractItemModel::rowsInserted, this, &GridModel::onLookupChanged,
+            Qt::UniqueConnection);
+    connect(lookup, &QAbstractItemModel::rowsRemoved, this, &GridModel::onLookupChanged,
+            Qt::UniqueConnection);
 }
 
-void GridModel::onLookupChanged()
-{
+void GridModel::onLookupChanged() {
     const int rows = rowCount();
     for (int c = 0; c < int(m_columns.size()) && rows > 0; ++c)
         if (m_columns[c].kind == ColumnKind::Lookup && m_columns[c].lookupModel == sender())
             emit dataChanged(index(0, c), index(rows - 1, c));
 }
 
-int GridModel::addColumn(const Column& column)
-{
+int GridModel::addColumn(const Column& column) {
     watchLookup(column);
     beginInsertColumns({}, int(m_columns.size()), int(m_columns.size()));
     m_columns.append(column);
@@ -227,8 +227,7 @@ int GridModel::addColumn(const Column& column)
     return int(m_columns.size()) - 1;
 }
 
-void GridModel::setColumn(int c, const Column& column)
-{
+void GridModel::setColumn(int c, const Column& column) {
     watchLookup(column);
     m_columns[c] = column;
     m_sourceColumns[c] = fieldColumn(m_source, column.field);
@@ -238,8 +237,7 @@ void GridModel::setColumn(int c, const Column& column)
     emit footerChanged();
 }
 
-void GridModel::clearColumns()
-{
+void GridModel::clearColumns() {
     if (m_columns.isEmpty())
         return;
     beginRemoveColumns({}, 0, int(m_columns.size()) - 1);
@@ -254,35 +252,30 @@ void GridModel::clearColumns()
     emit footerChanged();
 }
 
-int GridModel::sourceColumn(int c) const
-{
+int GridModel::sourceColumn(int c) const {
     return c >= 0 && c < int(m_sourceColumns.size()) ? m_sourceColumns[c] : -1;
 }
 
-int GridModel::sourceRow(int row) const
-{
+int GridModel::sourceRow(int row) const {
     if (row < 0 || row >= rowCount())
         return -1;
     return sorted() ? m_order[row] : row;
 }
 
-int GridModel::viewRow(int sourceRow) const
-{
+int GridModel::viewRow(int sourceRow) const {
     if (!sorted())
         return m_source && sourceRow >= 0 && sourceRow < m_source->rowCount() ? sourceRow : -1;
     return sourceRow >= 0 && sourceRow < int(m_inverse.size()) ? m_inverse[sourceRow] : -1;
 }
 
-void GridModel::rebuildInverse()
-{
+void GridModel::rebuildInverse() {
     m_inverse.assign(m_order.size(), -1);
     for (size_t v = 0; v < m_order.size(); ++v)
         if (m_order[v] >= 0 && m_order[v] < int(m_inverse.size()))
             m_inverse[m_order[v]] = int(v);
 }
 
-void GridModel::resort()
-{
+void GridModel::resort() {
     m_order.clear();
     m_inverse.clear();
     if (!sorted() || !m_source)
@@ -304,8 +297,7 @@ void GridModel::resort()
     rebuildInverse();
 }
 
-void GridModel::sortBy(const QList<int>& columns)
-{
+void GridModel::sortBy(const QList<int>& columns) {
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     QList<int> sourceRows;
@@ -320,15 +312,14 @@ void GridModel::sortBy(const QList<int>& columns)
     emit layoutChanged();
 }
 
-bool GridModel::isEditable(int c) const
-{
-    if (m_readOnly || c < 0 || c >= int(m_columns.size()) || m_columns[c].readOnly || sourceColumn(c) < 0 || !m_source)
+bool GridModel::isEditable(int c) const {
+    if (m_readOnly || c < 0 || c >= int(m_columns.size()) || m_columns[c].readOnly || sourceColumn(c) < 0 ||
+        !m_source)
         return false;
     return true;
 }
 
-QVariant GridModel::rawValue(int row, int c) const
-{
+QVariant GridModel::rawValue(int row, int c) const {
     const int sr = sourceRow(row);
     const int sc = sourceColumn(c);
     if (sr < 0 || sc < 0)
@@ -336,8 +327,7 @@ QVariant GridModel::rawValue(int row, int c) const
     return m_source->data(m_source->index(sr, sc), Qt::EditRole);
 }
 
-QString GridModel::displayText(int row, int c) const
-{
+QString GridModel::displayText(int row, int c) const {
     const int sr = sourceRow(row);
     const int sc = sourceColumn(c);
     if (sr < 0 || sc < 0)
@@ -349,8 +339,9 @@ QString GridModel::displayText(int row, int c) const
     case ColumnKind::Check:
         return {};
     case ColumnKind::Lookup:
-        return col.lookupModel ? LookupEdit::listText(col.lookupModel, col.lookupKeyField, col.lookupListField, raw)
-                               : QString();
+        return col.lookupModel
+                   ? LookupEdit::listText(col.lookupModel, col.lookupKeyField, col.lookupListField, raw)
+                   : QString();
     case ColumnKind::Date:
         if (raw.typeId() == QMetaType::QDate || raw.typeId() == QMetaType::QDateTime)
             return raw.toDate().isValid() ? raw.toDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
@@ -371,8 +362,7 @@ QString GridModel::displayText(int row, int c) const
     return formatExact(pattern, exact->first, exact->second);
 }
 
-GridModel::Sum GridModel::sumOf(int c) const
-{
+GridModel::Sum GridModel::sumOf(int c) const {
     Sum sum;
     const int sc = sourceColumn(c);
     if (sc < 0 || !m_source)
@@ -386,14 +376,12 @@ GridModel::Sum GridModel::sumOf(int c) const
     return sum;
 }
 
-Money GridModel::footerSum(int c) const
-{
+Money GridModel::footerSum(int c) const {
     const Sum sum = sumOf(c);
     return Money::fromCents(roundedQuotient(sum.scaled, 10000));
 }
 
-QString GridModel::footerText(int c) const
-{
+QString GridModel::footerText(int c) const {
     if (c < 0 || c >= int(m_columns.size()))
         return {};
     const Column& col = m_columns[c];
@@ -413,28 +401,26 @@ QString GridModel::footerText(int c) const
     case FooterKind::Sum: {
         const Sum sum = sumOf(c);
         const QString pattern = !col.footerFormat.isEmpty() ? col.footerFormat
-                                : !col.displayFormat.isEmpty() ? col.displayFormat
-                                                                : defaultPattern(std::max(sum.places, col.decimals));
+                                : !col.displayFormat.isEmpty()
+                                    ? col.displayFormat
+                                    : defaultPattern(std::max(sum.places, col.decimals));
         return formatExact(pattern, sum.scaled, sum.places);
     }
     }
     return {};
 }
 
-int GridModel::rowCount(const QModelIndex& parent) const
-{
+int GridModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_source)
         return 0;
     return sorted() ? int(m_order.size()) : m_source->rowCount();
 }
 
-int GridModel::columnCount(const QModelIndex& parent) const
-{
+int GridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant GridModel::data(const QModelIndex& index, int role) const
-{
+QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const Column& col = m_columns[index.column()];
@@ -462,8 +448,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size()))
         return QAbstractTableModel::headerData(section, orientation, role);
     const Column& col = m_columns[section];
@@ -479,8 +464,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     }
 }
 
-bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || !isEditable(index.column()))
         return false;
     const int sr = sourceRow(index.row());
@@ -496,13 +480,13 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return m_source->setData(m_source->index(sr, sc), stored, Qt::EditRole);
 }
 
-Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (isEditable(index.column()))
-        f |= m_columns[index.column()].kind == ColumnKind::Check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+        f |= m_columns[index.column()].kind == ColumnKind::Check ? Qt::ItemIsUserCheckable
+                                                                 : Qt::ItemIsEditable;
     return f;
 }
 

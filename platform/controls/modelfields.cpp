@@ -8,13 +8,14 @@
 
 namespace controls {
 
-int fieldColumn(const QAbstractItemModel* model, const QString& field)
-{
+int fieldColumn(const QAbstractItemModel* model, const QString& field) {
     if (!model || field.isEmpty())
         return -1;
     const int n = model->columnCount();
     for (int c = 0; c < n; ++c) {
-        if (model->headerData(c, Qt::Horizontal, Qt::UserRole).toString().compare(field, Qt::CaseInsensitive) == 0)
+        if (model->headerData(c, Qt::Horizontal, Qt::UserRole)
+                .toString()
+                .compare(field, Qt::CaseInsensitive) == 0)
             return c;
     }
     return -1;
@@ -22,17 +23,21 @@ int fieldColumn(const QAbstractItemModel* model, const QString& field)
 
 namespace {
 
-template <typename T>
-int threeWay(const T& a, const T& b)
-{
+template <typename T> int threeWay(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-bool isIntegral(const QVariant& v)
-{
+bool isIntegral(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -41,8 +46,7 @@ bool isIntegral(const QVariant& v)
 
 } // namespace
 
-int compareValues(const QVariant& a, const QVariant& b)
-{
+int compareValues(const QVariant& a, const QVariant& b) {
     // Empty values sort first, as in every list the operators know.
     const bool aNull = a.isNull() || !a.isValid();
     const bool bNull = b.isNull() || !b.isValid();
@@ -72,8 +76,7 @@ int compareValues(const QVariant& a, const QVariant& b)
 
 ModelCursor::ModelCursor(QObject* parent) : QObject(parent) {}
 
-void ModelCursor::setModel(QAbstractItemModel* model)
-{
+void ModelCursor::setModel(QAbstractItemModel* model) {
     if (m_connection)
         disconnect(m_connection);
     m_model = model;
@@ -96,15 +99,13 @@ void ModelCursor::setModel(QAbstractItemModel* model)
     }
 }
 
-int ModelCursor::row() const
-{
+int ModelCursor::row() const {
     if (m_model && m_property.isValid())
         return m_property.read(m_model).toInt();
     return m_ownRow;
 }
 
-void ModelCursor::setRow(int row)
-{
+void ModelCursor::setRow(int row) {
     m_ownRow = row;
     if (!m_model || row < 0 || row == this->row())
         return;
@@ -116,8 +117,7 @@ void ModelCursor::setRow(int row)
     m_moving = false;
 }
 
-void ModelCursor::onModelRowChanged(int row)
-{
+void ModelCursor::onModelRowChanged(int row) {
     m_ownRow = row;
     if (!m_moving)
         emit rowChanged(row);

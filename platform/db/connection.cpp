@@ -9,8 +9,7 @@ namespace db {
 
 // --- connection string ----------------------------------------------------
 
-void ConnectionString::parse(const QString& text)
-{
+void ConnectionString::parse(const QString& text) {
     m_text = text;
     m_pairs.clear();
     for (const QString& part : text.split(QLatin1Char(';'))) {
@@ -24,24 +23,21 @@ void ConnectionString::parse(const QString& text)
     }
 }
 
-QString ConnectionString::value(const QString& key) const
-{
+QString ConnectionString::value(const QString& key) const {
     for (const auto& [k, v] : m_pairs)
         if (k.compare(key, Qt::CaseInsensitive) == 0)
             return v;
     return QString();
 }
 
-bool ConnectionString::contains(const QString& key) const
-{
+bool ConnectionString::contains(const QString& key) const {
     for (const auto& pair : m_pairs)
         if (pair.first.compare(key, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-QString ConnectionString::withCatalog(const QString& name) const
-{
+QString ConnectionString::withCatalog(const QString& name) const {
     QStringList parts;
     bool found = false;
     for (const auto& [k, v] : m_pairs) {
@@ -59,8 +55,7 @@ QString ConnectionString::withCatalog(const QString& name) const
 
 // --- placeholders -----------------------------------------------------------
 
-PreparedText prepareNamed(const QString& sql)
-{
+PreparedText prepareNamed(const QString& sql) {
     PreparedText out;
     out.sql.reserve(sql.size());
     const qsizetype n = sql.size();
@@ -118,36 +113,29 @@ QAtomicInt g_connectionCounter;
 }
 
 Connection::Connection()
-    : m_qtName(QStringLiteral("kestrel_db_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
-{
-}
+    : m_qtName(QStringLiteral("kestrel_db_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {}
 
-Connection::Connection(const QString& connectionString) : Connection()
-{
+Connection::Connection(const QString& connectionString) : Connection() {
     setConnectionString(connectionString);
 }
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     close();
 }
 
-void Connection::setConnectionString(const QString& text)
-{
+void Connection::setConnectionString(const QString& text) {
     close();
     m_string.parse(text);
 }
 
-const Engine& Connection::engine() const
-{
+const Engine& Connection::engine() const {
     const Engine* e = Engine::forProvider(m_string.provider());
     if (!e)
         throw Error(QStringLiteral("unknown database provider: %1").arg(m_string.provider()));
     return *e;
 }
 
-void Connection::open()
-{
+void Connection::open() {
     close();
     const Engine& e = engine();
     if (m_string.catalog().isEmpty())
@@ -165,8 +153,7 @@ void Connection::open()
     }
 }
 
-void Connection::close()
-{
+void Connection::close() {
     if (m_db.isValid()) {
         if (m_inTransaction && m_db.isOpen())
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
@@ -178,13 +165,11 @@ void Connection::close()
         QSqlDatabase::removeDatabase(m_qtName);
 }
 
-bool Connection::isOpen() const
-{
+bool Connection::isOpen() const {
     return m_db.isValid() && m_db.isOpen();
 }
 
-void Connection::beginTransaction()
-{
+void Connection::beginTransaction() {
     if (!isOpen())
         throw Error(QStringLiteral("no open connection"));
     if (m_inTransaction)
@@ -193,8 +178,7 @@ void Connection::beginTransaction()
     m_inTransaction = true;
 }
 
-void Connection::commit()
-{
+void Connection::commit() {
     if (!m_inTransaction)
         throw Error(QStringLiteral("no transaction to commit"));
     // A failed commit leaves the transaction open for the caller's rollback.
@@ -202,16 +186,14 @@ void Connection::commit()
     m_inTransaction = false;
 }
 
-void Connection::rollback()
-{
+void Connection::rollback() {
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
     exec(QStringLiteral("ROLLBACK"));
 }
 
-void Connection::check(bool ok, const QSqlQuery& query, const QString& what)
-{
+void Connection::check(bool ok, const QSqlQuery& query, const QString& what) {
     if (ok)
         return;
     const QSqlError e = query.lastError();
@@ -221,8 +203,7 @@ void Connection::check(bool ok, const QSqlQuery& query, const QString& what)
 namespace {
 
 // Binds one value per distinct name, in order of first appearance.
-void bindList(QSqlQuery& q, const Engine& engine, const PreparedText& text, const QVariantList& values)
-{
+void bindList(QSqlQuery& q, const Engine& engine, const PreparedText& text, const QVariantList& values) {
     QStringList distinct;
     for (const QString& n : text.names)
         if (!distinct.contains(n, Qt::CaseInsensitive))
@@ -248,8 +229,7 @@ void bindList(QSqlQuery& q, const Engine& engine, const PreparedText& text, cons
 
 } // namespace
 
-int Connection::exec(const QString& sql, const QVariantList& values)
-{
+int Connection::exec(const QString& sql, const QVariantList& values) {
     if (!isOpen())
         throw Error(QStringLiteral("no open connection"));
     const PreparedText text = prepareNamed(sql);
@@ -265,8 +245,7 @@ int Connection::exec(const QString& sql, const QVariantList& values)
     return q.numRowsAffected();
 }
 
-int Connection::exec(const QString& sql, const QVariantMap& namedValues)
-{
+int Connection::exec(const QString& sql, const QVariantMap& namedValues) {
     const PreparedText text = prepareNamed(sql);
     QVariantList values;
     QStringList seen;
@@ -285,8 +264,7 @@ int Connection::exec(const QString& sql, const QVariantMap& namedValues)
     return exec(sql, values);
 }
 
-QVariant Connection::scalar(const QString& sql, const QVariantList& values)
-{
+QVariant Connection::scalar(const QString& sql, const QVariantList& values) {
     if (!isOpen())
         throw Error(QStringLiteral("no open connection"));
     const PreparedText text = prepareNamed(sql);
@@ -300,8 +278,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values)
     return q.value(0);
 }
 
-Kind Connection::kindOf(const QString& column, const QString& table) const
-{
+Kind Connection::kindOf(const QString& column, const QString& table) const {
     if (const auto own = m_kinds.find(column, table))
         return *own;
     return ColumnKinds::global().kind(column, table);
@@ -309,13 +286,11 @@ Kind Connection::kindOf(const QString& column, const QString& table) const
 
 // --- transaction guard ----------------------------------------------------------
 
-Transaction::Transaction(Connection& connection) : m_connection(connection)
-{
+Transaction::Transaction(Connection& connection) : m_connection(connection) {
     m_connection.beginTransaction();
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (!m_done) {
         try {
             m_connection.rollback();
@@ -325,14 +300,12 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     m_connection.commit();
     m_done = true;
 }
 
-void Transaction::rollback()
-{
+void Transaction::rollback() {
     m_done = true;
     m_connection.rollback();
 }

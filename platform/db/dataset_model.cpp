@@ -2,13 +2,11 @@
 
 namespace db {
 
-DatasetModel::DatasetModel(Query* query, QObject* parent) : QAbstractTableModel(parent)
-{
+DatasetModel::DatasetModel(Query* query, QObject* parent) : QAbstractTableModel(parent) {
     setQuery(query);
 }
 
-void DatasetModel::setQuery(Query* query)
-{
+void DatasetModel::setQuery(Query* query) {
     beginResetModel();
     if (m_query)
         disconnect(m_query, nullptr, this, nullptr);
@@ -19,8 +17,7 @@ void DatasetModel::setQuery(Query* query)
     emit currentRowChanged(currentRow());
 }
 
-void DatasetModel::connectQuery()
-{
+void DatasetModel::connectQuery() {
     if (!m_query)
         return;
     connect(m_query, &Query::reset, this, &DatasetModel::onReset);
@@ -70,53 +67,45 @@ void DatasetModel::connectQuery()
     });
 }
 
-void DatasetModel::onReset()
-{
+void DatasetModel::onReset() {
     if (m_paused)
         return;
     beginResetModel();
     endResetModel();
 }
 
-void DatasetModel::setCaption(const QString& field, const QString& caption)
-{
+void DatasetModel::setCaption(const QString& field, const QString& caption) {
     m_captions.insert(field.toLower(), caption);
     const int col = columnOf(field);
     if (col >= 0)
         emit headerDataChanged(Qt::Horizontal, col, col);
 }
 
-QString DatasetModel::caption(const QString& field) const
-{
+QString DatasetModel::caption(const QString& field) const {
     return m_captions.value(field.toLower(), field);
 }
 
-int DatasetModel::columnOf(const QString& field) const
-{
+int DatasetModel::columnOf(const QString& field) const {
     return m_query && m_query->isOpen() ? m_query->fieldIndex(field) : -1;
 }
 
-int DatasetModel::rowCount(const QModelIndex& parent) const
-{
+int DatasetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_query || !m_query->isOpen())
         return 0;
     return m_query->recordCount();
 }
 
-int DatasetModel::columnCount(const QModelIndex& parent) const
-{
+int DatasetModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_query || !m_query->isOpen())
         return 0;
     return m_query->fieldCount();
 }
 
-QString DatasetModel::displayText(const QVariant& value)
-{
+QString DatasetModel::displayText(const QVariant& value) {
     return plainText(value);
 }
 
-QVariant DatasetModel::data(const QModelIndex& index, int role) const
-{
+QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !m_query || !m_query->isOpen())
         return {};
     switch (role) {
@@ -129,8 +118,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Vertical)
         return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     if (!m_query || !m_query->isOpen() || section < 0 || section >= m_query->fieldCount())
@@ -143,18 +131,17 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
-Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || !m_query)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!m_readOnly && m_query->lockType() != LockType::ReadOnly && !m_query->field(index.column()).calculated)
+    if (!m_readOnly && m_query->lockType() != LockType::ReadOnly &&
+        !m_query->field(index.column()).calculated)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
-bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
         return false;
     try {
@@ -167,8 +154,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
-bool DatasetModel::insertRows(int row, int count, const QModelIndex& parent)
-{
+bool DatasetModel::insertRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || !m_query || count < 1 || m_readOnly)
         return false;
     try {
@@ -186,10 +172,9 @@ bool DatasetModel::insertRows(int row, int count, const QModelIndex& parent)
     return true;
 }
 
-bool DatasetModel::removeRows(int row, int count, const QModelIndex& parent)
-{
-    if (parent.isValid() || !m_query || count < 1 || m_readOnly || row < 0
-        || row + count > m_query->recordCount())
+bool DatasetModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || !m_query || count < 1 || m_readOnly || row < 0 ||
+        row + count > m_query->recordCount())
         return false;
     try {
         for (int i = 0; i < count; ++i) {
@@ -202,20 +187,17 @@ bool DatasetModel::removeRows(int row, int count, const QModelIndex& parent)
     return true;
 }
 
-int DatasetModel::currentRow() const
-{
+int DatasetModel::currentRow() const {
     return m_query && m_query->isOpen() ? m_query->currentIndex() : -1;
 }
 
-void DatasetModel::setCurrentRow(int row)
-{
+void DatasetModel::setCurrentRow(int row) {
     if (!m_query || !m_query->isOpen() || row < 0 || row == currentRow())
         return;
     m_query->setRecNo(row + 1);
 }
 
-void DatasetModel::post()
-{
+void DatasetModel::post() {
     if (m_query && m_query->isOpen())
         m_query->post();
 }

@@ -10,8 +10,7 @@
 
 namespace db {
 
-QString Engine::createTableSql(const TableDef& table) const
-{
+QString Engine::createTableSql(const TableDef& table) const {
     QStringList parts;
     bool hasIdentity = false;
     for (const ColumnDef& c : table.columns) {
@@ -23,8 +22,8 @@ QString Engine::createTableSql(const TableDef& table) const
         if (c.defaultValue.isValid() && c.type != ColumnType::Identity) {
             const QVariant v = toStored(c.defaultValue);
             if (v.typeId() == QMetaType::QString)
-                text += QStringLiteral(" DEFAULT '") + v.toString().replace(QLatin1Char('\''), QStringLiteral("''"))
-                    + QLatin1Char('\'');
+                text += QStringLiteral(" DEFAULT '") +
+                        v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
             else
                 text += QStringLiteral(" DEFAULT ") + QString::number(v.toLongLong());
         }
@@ -36,24 +35,23 @@ QString Engine::createTableSql(const TableDef& table) const
             keys << quoteIdentifier(k);
         // With an identity column the engine-assigned number is the key, and
         // the business key stays unique.
-        parts << (hasIdentity ? QStringLiteral("UNIQUE (") : QStringLiteral("PRIMARY KEY ("))
-                + keys.join(QStringLiteral(", ")) + QLatin1Char(')');
+        parts << (hasIdentity ? QStringLiteral("UNIQUE (") : QStringLiteral("PRIMARY KEY (")) +
+                     keys.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(table.name) + QStringLiteral(" (")
-        + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(table.name) + QStringLiteral(" (") +
+           parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-QString Engine::quoteIdentifier(const QString& name) const
-{
+QString Engine::quoteIdentifier(const QString& name) const {
     QString n = name;
     return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-QVariant Engine::toEngine(const QVariant& value) const
-{
+QVariant Engine::toEngine(const QVariant& value) const {
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.isNull() ? QVariant() : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+        return value.isNull() ? QVariant()
+                              : QVariant(value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
     case QMetaType::QDateTime: {
         if (value.isNull())
             return QVariant();
@@ -68,13 +66,11 @@ QVariant Engine::toEngine(const QVariant& value) const
     }
 }
 
-QString Engine::likeClause(const QString& expression, const QString& placeholder) const
-{
+QString Engine::likeClause(const QString& expression, const QString& placeholder) const {
     return expression + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
 }
 
-QString Engine::likePrefixPattern(const QString& value)
-{
+QString Engine::likePrefixPattern(const QString& value) {
     QString out;
     out.reserve(value.size() + 2);
     for (QChar c : value) {
@@ -86,23 +82,19 @@ QString Engine::likePrefixPattern(const QString& value)
     return out;
 }
 
-QString Engine::savepointSql(const QString& name) const
-{
+QString Engine::savepointSql(const QString& name) const {
     return QStringLiteral("SAVEPOINT ") + quoteIdentifier(name);
 }
 
-QString Engine::releaseSavepointSql(const QString& name) const
-{
+QString Engine::releaseSavepointSql(const QString& name) const {
     return QStringLiteral("RELEASE SAVEPOINT ") + quoteIdentifier(name);
 }
 
-QString Engine::rollbackToSavepointSql(const QString& name) const
-{
+QString Engine::rollbackToSavepointSql(const QString& name) const {
     return QStringLiteral("ROLLBACK TO SAVEPOINT ") + quoteIdentifier(name);
 }
 
-QDateTime Engine::parseDateTime(const QVariant& value)
-{
+QDateTime Engine::parseDateTime(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
     if (value.typeId() == QMetaType::QDateTime)
@@ -110,8 +102,9 @@ QDateTime Engine::parseDateTime(const QVariant& value)
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().startOfDay();
     const QString text = value.toString().trimmed();
-    static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                                          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"};
+    static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
+                                          "yyyy-MM-dd HH:mm",        "yyyy-MM-ddTHH:mm:ss.zzz",
+                                          "yyyy-MM-ddTHH:mm:ss",     "yyyy-MM-dd"};
     for (const char* f : formats) {
         const QDateTime dt = QDateTime::fromString(text, QString::fromLatin1(f));
         if (dt.isValid())
@@ -120,8 +113,7 @@ QDateTime Engine::parseDateTime(const QVariant& value)
     return QDateTime::fromString(text, Qt::ISODate);
 }
 
-QVariant Engine::constantDefault(QString text)
-{
+QVariant Engine::constantDefault(QString text) {
     text = text.trimmed();
     while (text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')))
         text = text.mid(1, text.size() - 2).trimmed();
@@ -137,8 +129,7 @@ QVariant Engine::constantDefault(QString text)
     return ok ? QVariant(d) : QVariant();
 }
 
-QStringList Engine::primaryKey(Connection& connection, const QString& table) const
-{
+QStringList Engine::primaryKey(Connection& connection, const QString& table) const {
     QStringList keys;
     for (const ColumnInfo& c : columns(connection, table))
         if (c.primaryKey)
@@ -151,31 +142,27 @@ namespace {
 struct Registry {
     QMutex mutex;
     QHash<QString, std::shared_ptr<const Engine>> engines;
-    Registry()
-    {
+    Registry() {
         engines.insert(QStringLiteral("sqlite"), std::make_shared<SqliteEngine>());
         engines.insert(QStringLiteral("postgresql"), std::make_shared<PostgresEngine>());
     }
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry r;
     return r;
 }
 
 } // namespace
 
-const Engine* Engine::forProvider(const QString& provider)
-{
+const Engine* Engine::forProvider(const QString& provider) {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     const auto e = r.engines.value(provider.trimmed().toLower());
     return e.get();
 }
 
-void Engine::registerEngine(std::shared_ptr<const Engine> engine)
-{
+void Engine::registerEngine(std::shared_ptr<const Engine> engine) {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
     r.engines.insert(engine->provider().toLower(), std::move(engine));

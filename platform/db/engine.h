@@ -25,14 +25,14 @@ class Error;
 
 // Portable column types for building tables (schema, register, tests).
 enum class ColumnType {
-    TinyInt,  // 0..255 flags and small codes
+    TinyInt, // 0..255 flags and small codes
     SmallInt,
     Integer,
     BigInt,
-    Text,     // varchar(length); length 0 means unbounded text
-    Money,    // amount in cents, 64-bit integer
-    Rate,     // rate in millionths, 64-bit integer
-    Double,   // measurements that are not money
+    Text,   // varchar(length); length 0 means unbounded text
+    Money,  // amount in cents, 64-bit integer
+    Rate,   // rate in millionths, 64-bit integer
+    Double, // measurements that are not money
     Date,
     DateTime,
     Blob,
@@ -42,7 +42,7 @@ enum class ColumnType {
 struct ColumnDef {
     QString name;
     ColumnType type = ColumnType::Integer;
-    int length = 0;        // for Text
+    int length = 0; // for Text
     bool notNull = false;
     QVariant defaultValue; // invalid: no default
 };
@@ -96,7 +96,8 @@ public:
     // "a equals b, nulls equal too" for key-less writes: "x IS ?" / "x IS NOT DISTINCT FROM ?".
     virtual QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const = 0;
     // Expression turning text into a date-time (server style 120/20).
-    virtual QString textToDate(const QString& expression, DateStyle style = DateStyle::Canonical120) const = 0;
+    virtual QString textToDate(const QString& expression,
+                               DateStyle style = DateStyle::Canonical120) const = 0;
     // Expression turning text into an integer.
     virtual QString textToInteger(const QString& expression) const = 0;
     // Expression for the length of a text in characters ({fn length(x)}).
@@ -132,8 +133,7 @@ public:
     QStringList primaryKey(Connection& connection, const QString& table) const;
     // Appended to an INSERT whose identity the engine assigns (PostgreSQL:
     // " RETURNING id"); empty where the engine reports it by itself.
-    virtual QString insertReturning(const QString& quotedIdentityColumn) const
-    {
+    virtual QString insertReturning(const QString& quotedIdentityColumn) const {
         Q_UNUSED(quotedIdentityColumn);
         return QString();
     }
@@ -150,7 +150,8 @@ public:
     virtual void backupDatabase(Connection& connection, const QString& filePath) const = 0;
     // Replaces (or creates) database `name` with the contents of a backup
     // file; the target must not be open on any connection of ours.
-    virtual void restoreDatabase(Connection& connection, const QString& name, const QString& backupFile) const = 0;
+    virtual void restoreDatabase(Connection& connection, const QString& name,
+                                 const QString& backupFile) const = 0;
 
     // The engine registered for a provider name (case-insensitive); "sqlite"
     // is always there. Null when unknown.

@@ -13,30 +13,25 @@
 
 namespace db {
 
-void ColumnKinds::set(const QString& column, Kind kind)
-{
+void ColumnKinds::set(const QString& column, Kind kind) {
     m_kinds.insert(column.toLower(), kind);
 }
 
-void ColumnKinds::setMoney(std::initializer_list<const char*> columns)
-{
+void ColumnKinds::setMoney(std::initializer_list<const char*> columns) {
     for (const char* c : columns)
         set(QString::fromUtf8(c), Kind::Money);
 }
 
-void ColumnKinds::setRate(std::initializer_list<const char*> columns)
-{
+void ColumnKinds::setRate(std::initializer_list<const char*> columns) {
     for (const char* c : columns)
         set(QString::fromUtf8(c), Kind::Rate);
 }
 
-void ColumnKinds::set(const QString& table, const QString& column, Kind kind)
-{
+void ColumnKinds::set(const QString& table, const QString& column, Kind kind) {
     set(table + QLatin1Char('.') + column, kind);
 }
 
-std::optional<Kind> ColumnKinds::find(const QString& column, const QString& table) const
-{
+std::optional<Kind> ColumnKinds::find(const QString& column, const QString& table) const {
     if (!table.isEmpty()) {
         const auto qualified = m_kinds.constFind((table + QLatin1Char('.') + column).toLower());
         if (qualified != m_kinds.constEnd())
@@ -50,8 +45,7 @@ std::optional<Kind> ColumnKinds::find(const QString& column, const QString& tabl
     return std::nullopt;
 }
 
-ColumnKinds& ColumnKinds::global()
-{
+ColumnKinds& ColumnKinds::global() {
     static ColumnKinds instance;
     return instance;
 }
@@ -61,8 +55,7 @@ namespace {
 // A stored amount must be a whole number of units of the kind; anything else
 // (a fraction, text that is no number) means the column was written by
 // something other than this layer, and is refused rather than rounded.
-qint64 storedWhole(const QVariant& stored, Kind kind)
-{
+qint64 storedWhole(const QVariant& stored, Kind kind) {
     const QString what = kind == Kind::Money ? QStringLiteral("amount") : QStringLiteral("rate");
     if (stored.typeId() != QMetaType::ULongLong && isIntegralType(stored.typeId()))
         return stored.toLongLong();
@@ -90,8 +83,7 @@ qint64 storedWhole(const QVariant& stored, Kind kind)
 
 } // namespace
 
-QVariant fromStored(const QVariant& stored, Kind kind)
-{
+QVariant fromStored(const QVariant& stored, Kind kind) {
     if (kind == Kind::Plain)
         return stored;
     if (!stored.isValid() || stored.isNull())
@@ -104,8 +96,7 @@ QVariant fromStored(const QVariant& stored, Kind kind)
     return QVariant::fromValue(Rate::fromMicros(whole));
 }
 
-QVariant toStored(const QVariant& value)
-{
+QVariant toStored(const QVariant& value) {
     if (value.typeId() == qMetaTypeId<Money>())
         return QVariant(qlonglong(value.value<Money>().cents()));
     if (value.typeId() == qMetaTypeId<Rate>())
@@ -113,8 +104,7 @@ QVariant toStored(const QVariant& value)
     return value;
 }
 
-QVariant parseAsKind(const QString& text, Kind kind)
-{
+QVariant parseAsKind(const QString& text, Kind kind) {
     if (kind == Kind::Money) {
         if (const auto m = Money::parse(text))
             return QVariant::fromValue(*m);
@@ -125,8 +115,7 @@ QVariant parseAsKind(const QString& text, Kind kind)
     return QVariant();
 }
 
-QString kindName(Kind kind)
-{
+QString kindName(Kind kind) {
     switch (kind) {
     case Kind::Money:
         return QStringLiteral("money");
@@ -138,8 +127,7 @@ QString kindName(Kind kind)
     return QStringLiteral("plain");
 }
 
-Kind kindFromName(const QString& name)
-{
+Kind kindFromName(const QString& name) {
     if (name == QLatin1String("money"))
         return Kind::Money;
     if (name == QLatin1String("rate"))
@@ -147,8 +135,7 @@ Kind kindFromName(const QString& name)
     return Kind::Plain;
 }
 
-QString plainText(const QVariant& value)
-{
+QString plainText(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QString();
     if (value.typeId() == qMetaTypeId<Money>())

@@ -38,10 +38,13 @@ public:
     // The kind, or nothing when neither the lists nor the resolver know it.
     std::optional<Kind> find(const QString& column, const QString& table = {}) const;
     // Kind::Plain when unknown.
-    Kind kind(const QString& column, const QString& table = {}) const { return find(column, table).value_or(Kind::Plain); }
-    bool contains(const QString& column, const QString& table = {}) const { return find(column, table).has_value(); }
-    void clear()
-    {
+    Kind kind(const QString& column, const QString& table = {}) const {
+        return find(column, table).value_or(Kind::Plain);
+    }
+    bool contains(const QString& column, const QString& table = {}) const {
+        return find(column, table).has_value();
+    }
+    void clear() {
         m_kinds.clear();
         m_resolver = nullptr;
     }
@@ -65,8 +68,8 @@ QVariant toStored(const QVariant& value);
 // QVariant when the text is no such value or the kind is Plain.
 QVariant parseAsKind(const QString& text, Kind kind);
 
-QString kindName(Kind kind);             // "plain", "money", "rate"
-Kind kindFromName(const QString& name);  // the inverse; unknown -> Plain
+QString kindName(Kind kind);            // "plain", "money", "rate"
+Kind kindFromName(const QString& name); // the inverse; unknown -> Plain
 
 } // namespace db
 

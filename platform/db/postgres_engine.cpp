@@ -5,11 +5,11 @@
 
 #include <QAtomicInt>
 #include <QMutex>
-#include <QSet>
-#include <QSysInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -20,41 +20,40 @@ namespace {
 
 const QString kRegisterCatalog = QStringLiteral("master");
 
-bool isRegisterCatalog(const QString& name) { return name.compare(kRegisterCatalog, Qt::CaseInsensitive) == 0; }
+bool isRegisterCatalog(const QString& name) {
+    return name.compare(kRegisterCatalog, Qt::CaseInsensitive) == 0;
+}
 
 // Database names are quoted identifiers, but they are still held to plain
 // names: letters, digits and "_", within the server's 63-byte limit.
-QString checkedName(const QString& name)
-{
+QString checkedName(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,63}$"));
     if (!plain.match(name).hasMatch())
         throw Error(QStringLiteral("not a valid database name: %1").arg(name));
     return name;
 }
 
-QString quoted(const QString& name)
-{
+QString quoted(const QString& name) {
     static const PostgresEngine engine;
     return engine.quoteIdentifier(name);
 }
 
-bool isThisComputer(const QString& host)
-{
+bool isThisComputer(const QString& host) {
     const QString h = host.trimmed();
-    return h.isEmpty() || h == QLatin1String(".") || h == QLatin1String("#local#")
-        || h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || h == QLatin1String("127.0.0.1")
-        || h == QLatin1String("::1") || h.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+    return h.isEmpty() || h == QLatin1String(".") || h == QLatin1String("#local#") ||
+           h.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           h == QLatin1String("127.0.0.1") || h == QLatin1String("::1") ||
+           h.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
 }
 
 // libpq options for QSqlDatabase::setConnectOptions (";"-separated).
-QString connectOptions(int connectTimeoutSeconds)
-{
+QString connectOptions(int connectTimeoutSeconds) {
     // libpq takes 2 seconds as its shortest wait.
-    return QStringLiteral("connect_timeout=%1;application_name=kestrel").arg(std::max(connectTimeoutSeconds, 2));
+    return QStringLiteral("connect_timeout=%1;application_name=kestrel")
+        .arg(std::max(connectTimeoutSeconds, 2));
 }
 
-void setLogin(QSqlDatabase& database, const ConnectionString& cs, int connectTimeoutSeconds)
-{
+void setLogin(QSqlDatabase& database, const ConnectionString& cs, int connectTimeoutSeconds) {
     const bool integrated = PostgresEngine::integratedSecurity(cs);
     const PostgresEngine::Address a = PostgresEngine::parseServer(cs.dataSource(), integrated);
     if (!a.host.isEmpty())
@@ -74,8 +73,7 @@ void setLogin(QSqlDatabase& database, const ConnectionString& cs, int connectTim
 QAtomicInt g_sideConnections;
 
 // An error text, or empty when the register exists or was made now.
-QString makeRegisterIfMissing(QSqlDatabase& side, const QString& registerName)
-{
+QString makeRegisterIfMissing(QSqlDatabase& side, const QString& registerName) {
     QSqlQuery q(side);
     q.prepare(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_database WHERE datname = ?"));
     q.addBindValue(registerName);
@@ -83,7 +81,8 @@ QString makeRegisterIfMissing(QSqlDatabase& side, const QString& registerName)
         return q.lastError().text();
     if (q.value(0).toInt() > 0)
         return QString();
-    if (q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+    if (q.exec(QStringLiteral(
+                   "CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
                    .arg(quoted(registerName))))
         return QString();
     // Another desktop made it in the meantime: just as good.
@@ -92,12 +91,11 @@ QString makeRegisterIfMissing(QSqlDatabase& side, const QString& registerName)
 
 // Makes the register database on first use, from the maintenance database.
 // Asked once per server and register in a run.
-void ensureRegister(const ConnectionString& cs, const QString& registerName, int connectTimeoutSeconds)
-{
+void ensureRegister(const ConnectionString& cs, const QString& registerName, int connectTimeoutSeconds) {
     static QMutex mutex;
     static QSet<QString> known;
-    const QString key = cs.dataSource() + QLatin1Char('|') + cs.value(QStringLiteral("User ID")) + QLatin1Char('|')
-        + registerName;
+    const QString key = cs.dataSource() + QLatin1Char('|') + cs.value(QStringLiteral("User ID")) +
+                        QLatin1Char('|') + registerName;
     {
         QMutexLocker lock(&mutex);
         if (known.contains(key))
@@ -122,19 +120,17 @@ void ensureRegister(const ConnectionString& cs, const QString& registerName, int
     known.insert(key);
 }
 
-void refuseRegisterOrOwn(Connection& connection, const QString& serverName, const char* what)
-{
+void refuseRegisterOrOwn(Connection& connection, const QString& serverName, const char* what) {
     if (serverName == PostgresEngine::serverDatabase(connection.parsed(), kRegisterCatalog))
         throw Error(QStringLiteral("the register database cannot be %1").arg(QLatin1String(what)));
-    if (connection.isOpen()
-        && PostgresEngine::serverDatabase(connection.parsed(), connection.databaseName()) == serverName)
+    if (connection.isOpen() &&
+        PostgresEngine::serverDatabase(connection.parsed(), connection.databaseName()) == serverName)
         throw Error(QStringLiteral("the database this connection has open cannot be %1: %2")
                         .arg(QLatin1String(what), serverName));
 }
 
 // "'abc'::character varying", "'-1'::integer", "0": the constant without its casts.
-QString withoutCasts(QString text)
-{
+QString withoutCasts(QString text) {
     text = text.trimmed();
     for (;;) {
         const qsizetype cast = text.lastIndexOf(QStringLiteral("::"));
@@ -148,8 +144,7 @@ QString withoutCasts(QString text)
 } // namespace
 
 namespace {
-QString prefixOf(const ConnectionString& cs)
-{
+QString prefixOf(const ConnectionString& cs) {
     const QString prefix = cs.value(QStringLiteral("Database Prefix"));
     if (!prefix.isEmpty())
         checkedName(prefix);
@@ -157,8 +152,7 @@ QString prefixOf(const ConnectionString& cs)
 }
 } // namespace
 
-QString PostgresEngine::serverDatabase(const ConnectionString& cs, const QString& catalog)
-{
+QString PostgresEngine::serverDatabase(const ConnectionString& cs, const QString& catalog) {
     if (isRegisterCatalog(catalog)) {
         const QString name = cs.value(QStringLiteral("Register"));
         return checkedName(prefixOf(cs) + (name.isEmpty() ? QString::fromLatin1(kDefaultRegister) : name));
@@ -166,8 +160,7 @@ QString PostgresEngine::serverDatabase(const ConnectionString& cs, const QString
     return checkedName(prefixOf(cs) + checkedName(catalog));
 }
 
-QString PostgresEngine::catalogName(const ConnectionString& cs, const QString& serverName)
-{
+QString PostgresEngine::catalogName(const ConnectionString& cs, const QString& serverName) {
     const QString prefix = prefixOf(cs);
     if (!serverName.startsWith(prefix))
         return QString();
@@ -176,22 +169,19 @@ QString PostgresEngine::catalogName(const ConnectionString& cs, const QString& s
     return serverName.mid(prefix.size());
 }
 
-bool PostgresEngine::integratedSecurity(const ConnectionString& cs)
-{
+bool PostgresEngine::integratedSecurity(const ConnectionString& cs) {
     const QString v = cs.value(QStringLiteral("Integrated Security")).trimmed();
-    return !v.isEmpty() && v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0
-        && v.compare(QLatin1String("no"), Qt::CaseInsensitive) != 0 && v != QLatin1String("0");
+    return !v.isEmpty() && v.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 &&
+           v.compare(QLatin1String("no"), Qt::CaseInsensitive) != 0 && v != QLatin1String("0");
 }
 
-QString PostgresEngine::systemUser()
-{
+QString PostgresEngine::systemUser() {
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
         return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
 }
 
-PostgresEngine::Address PostgresEngine::parseServer(const QString& server, bool integrated)
-{
+PostgresEngine::Address PostgresEngine::parseServer(const QString& server, bool integrated) {
     Address a;
     QString s = server.trimmed();
     static const QRegularExpression withPort(QStringLiteral("^(.*):([0-9]{1,5})$"));
@@ -224,8 +214,7 @@ PostgresEngine::Address PostgresEngine::parseServer(const QString& server, bool 
 }
 
 void PostgresEngine::configure(QSqlDatabase& database, const ConnectionString& cs, int connectTimeoutSeconds,
-                               int) const
-{
+                               int) const {
     const QString name = serverDatabase(cs, cs.catalog());
     setLogin(database, cs, connectTimeoutSeconds);
     database.setDatabaseName(name);
@@ -235,16 +224,15 @@ void PostgresEngine::configure(QSqlDatabase& database, const ConnectionString& c
         ensureRegister(cs, name, connectTimeoutSeconds);
 }
 
-void PostgresEngine::afterOpen(Connection& connection) const
-{
+void PostgresEngine::afterOpen(Connection& connection) const {
     // A statement waits for another desktop's lock as long as the command
     // time-out, then fails instead of hanging; notices stay on the server.
-    connection.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(connection.commandTimeout(), 1) * 1000));
+    connection.exec(
+        QStringLiteral("SET lock_timeout = %1").arg(std::max(connection.commandTimeout(), 1) * 1000));
     connection.exec(QStringLiteral("SET client_min_messages = warning"));
 }
 
-QString PostgresEngine::typeName(const ColumnDef& column) const
-{
+QString PostgresEngine::typeName(const ColumnDef& column) const {
     switch (column.type) {
     case ColumnType::TinyInt:
     case ColumnType::SmallInt:
@@ -257,8 +245,9 @@ QString PostgresEngine::typeName(const ColumnDef& column) const
         return QStringLiteral("bigint");
     case ColumnType::Text:
         // Codes compare and sort by their bytes, whatever the server's locale.
-        return (column.length > 0 ? QStringLiteral("varchar(%1)").arg(column.length) : QStringLiteral("text"))
-            + QStringLiteral(" COLLATE \"C\"");
+        return (column.length > 0 ? QStringLiteral("varchar(%1)").arg(column.length)
+                                  : QStringLiteral("text")) +
+               QStringLiteral(" COLLATE \"C\"");
     case ColumnType::Double:
         return QStringLiteral("double precision");
     case ColumnType::Date:
@@ -274,45 +263,38 @@ QString PostgresEngine::typeName(const ColumnDef& column) const
     return QStringLiteral("text");
 }
 
-QString PostgresEngine::nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const
-{
+QString PostgresEngine::nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const {
     return quotedColumn + QStringLiteral(" IS NOT DISTINCT FROM ") + placeholder;
 }
 
-QString PostgresEngine::textToDate(const QString& expression, DateStyle) const
-{
+QString PostgresEngine::textToDate(const QString& expression, DateStyle) const {
     // Both server styles are "yyyy-mm-dd hh:mi:ss".
-    return QStringLiteral("CAST(to_timestamp(") + expression
-        + QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS') AS timestamp)");
+    return QStringLiteral("CAST(to_timestamp(") + expression +
+           QStringLiteral(", 'YYYY-MM-DD HH24:MI:SS') AS timestamp)");
 }
 
-QString PostgresEngine::textToInteger(const QString& expression) const
-{
+QString PostgresEngine::textToInteger(const QString& expression) const {
     return QStringLiteral("CAST(") + expression + QStringLiteral(" AS integer)");
 }
 
-QString PostgresEngine::textLength(const QString& expression) const
-{
+QString PostgresEngine::textLength(const QString& expression) const {
     return QStringLiteral("char_length(") + expression + QLatin1Char(')');
 }
 
-bool PostgresEngine::isUniqueViolation(const Error& error) const
-{
+bool PostgresEngine::isUniqueViolation(const Error& error) const {
     return error.nativeCode() == QLatin1String("23505");
 }
 
-bool PostgresEngine::tableExists(Connection& connection, const QString& table) const
-{
+bool PostgresEngine::tableExists(Connection& connection, const QString& table) const {
     return connection
-               .scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                      "WHERE table_schema = current_schema() AND lower(table_name) = lower(?)"),
-                       {table})
-               .toLongLong()
-        > 0;
+               .scalar(
+                   QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                  "WHERE table_schema = current_schema() AND lower(table_name) = lower(?)"),
+                   {table})
+               .toLongLong() > 0;
 }
 
-QList<ColumnInfo> PostgresEngine::columns(Connection& connection, const QString& table) const
-{
+QList<ColumnInfo> PostgresEngine::columns(Connection& connection, const QString& table) const {
     QSqlQuery q(connection.database());
     q.setForwardOnly(true);
     Connection::check(
@@ -345,21 +327,18 @@ QList<ColumnInfo> PostgresEngine::columns(Connection& connection, const QString&
     return out;
 }
 
-QString PostgresEngine::insertReturning(const QString& quotedIdentityColumn) const
-{
+QString PostgresEngine::insertReturning(const QString& quotedIdentityColumn) const {
     return QStringLiteral(" RETURNING ") + quotedIdentityColumn;
 }
 
-QVariant PostgresEngine::lastInsertId(QSqlQuery& query) const
-{
+QVariant PostgresEngine::lastInsertId(QSqlQuery& query) const {
     // The insert carried " RETURNING id": its one row is the key.
     if (query.isActive() && query.isSelect() && query.next())
         return query.value(0);
     return QVariant();
 }
 
-QStringList PostgresEngine::listDatabases(Connection& connection) const
-{
+QStringList PostgresEngine::listDatabases(Connection& connection) const {
     QSqlQuery q(connection.database());
     q.setForwardOnly(true);
     Connection::check(q.exec(QStringLiteral("SELECT datname FROM pg_catalog.pg_database "
@@ -369,45 +348,41 @@ QStringList PostgresEngine::listDatabases(Connection& connection) const
     QStringList names;
     while (q.next()) {
         const QString server = q.value(0).toString();
-        const QString name = plain.match(server).hasMatch() ? catalogName(connection.parsed(), server) : QString();
+        const QString name =
+            plain.match(server).hasMatch() ? catalogName(connection.parsed(), server) : QString();
         if (!name.isEmpty())
             names << name;
     }
     return names;
 }
 
-bool PostgresEngine::databaseExists(Connection& connection, const QString& name) const
-{
+bool PostgresEngine::databaseExists(Connection& connection, const QString& name) const {
     return connection
                .scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_database WHERE datname = ?"),
                        {serverDatabase(connection.parsed(), name)})
-               .toLongLong()
-        > 0;
+               .toLongLong() > 0;
 }
 
-void PostgresEngine::createDatabase(Connection& connection, const QString& name) const
-{
+void PostgresEngine::createDatabase(Connection& connection, const QString& name) const {
     // Byte order for every text of the set, also outside our own columns.
-    connection.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
-                        .arg(quoted(serverDatabase(connection.parsed(), name))));
+    connection.exec(
+        QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+            .arg(quoted(serverDatabase(connection.parsed(), name))));
 }
 
-void PostgresEngine::dropDatabase(Connection& connection, const QString& name) const
-{
+void PostgresEngine::dropDatabase(Connection& connection, const QString& name) const {
     const QString serverName = serverDatabase(connection.parsed(), name);
     refuseRegisterOrOwn(connection, serverName, "dropped");
     // Not forced: a set another desktop has open stays, and the drop fails.
     connection.exec(QStringLiteral("DROP DATABASE %1").arg(quoted(serverName)));
 }
 
-void PostgresEngine::backupDatabase(Connection&, const QString& filePath) const
-{
+void PostgresEngine::backupDatabase(Connection&, const QString& filePath) const {
     throw Error(QStringLiteral("a server database is backed up into the set container, not by the engine: %1")
                     .arg(filePath));
 }
 
-void PostgresEngine::restoreDatabase(Connection&, const QString& name, const QString&) const
-{
+void PostgresEngine::restoreDatabase(Connection&, const QString& name, const QString&) const {
     throw Error(QStringLiteral("a server database is restored from the set container, not by the engine: %1")
                     .arg(name));
 }

@@ -52,7 +52,8 @@ public:
     // portable set container by the layer that knows the tables; the engine
     // itself has no whole-database copy (no pg_dump, no shell command).
     void backupDatabase(Connection& connection, const QString& filePath) const override;
-    void restoreDatabase(Connection& connection, const QString& name, const QString& backupFile) const override;
+    void restoreDatabase(Connection& connection, const QString& name,
+                         const QString& backupFile) const override;
 
     // The server database a catalogue name stands for ("master" is the
     // register), with the prefix; and back (empty when not one of ours).

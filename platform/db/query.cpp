@@ -19,8 +19,7 @@ namespace db {
 // writes rows with them; a batch prepares each statement a single time.
 class Query::Writer {
 public:
-    explicit Writer(Query& query) : m_q(query)
-    {
+    explicit Writer(Query& query) : m_q(query) {
         if (!m_q.m_connection || !m_q.m_connection->isOpen())
             throw Error(QStringLiteral("no open connection to write to"));
         if (m_q.m_updateTable.isEmpty())
@@ -30,7 +29,8 @@ public:
             if (m_q.m_fields[i].inBaseTable)
                 m_columns << i;
         if (m_columns.isEmpty())
-            throw Error(QStringLiteral("no column of the data set belongs to table %1").arg(m_q.m_updateTable));
+            throw Error(
+                QStringLiteral("no column of the data set belongs to table %1").arg(m_q.m_updateTable));
         m_identity = m_q.m_identityColumn.isEmpty() ? -1 : m_q.fieldIndex(m_q.m_identityColumn);
         if (m_q.m_keyColumns.isEmpty()) {
             m_keys = m_columns;
@@ -42,8 +42,7 @@ public:
 
     // Writes one pending row; returns the key the engine assigned to an
     // inserted row whose identity was empty (else null).
-    QVariant write(const Row& row)
-    {
+    QVariant write(const Row& row) {
         switch (row.state) {
         case RowState::New:
             return insert(row);
@@ -64,8 +63,7 @@ private:
     QString column(int field) const { return m_engine->quoteIdentifier(m_q.m_fields[field].name); }
     QVariant bound(const QVariant& v) const { return m_engine->toEngine(toStored(v)); }
 
-    void prepare(QSqlQuery& q, bool& ready, const QString& sql)
-    {
+    void prepare(QSqlQuery& q, bool& ready, const QString& sql) {
         if (ready)
             return;
         q = QSqlQuery(m_q.m_connection->database());
@@ -73,8 +71,7 @@ private:
         ready = true;
     }
 
-    QString whereClause() const
-    {
+    QString whereClause() const {
         QStringList parts;
         for (int k : m_keys)
             parts << (m_q.m_keyColumns.isEmpty() ? m_engine->nullSafeEquals(column(k), QStringLiteral("?"))
@@ -82,8 +79,7 @@ private:
         return parts.join(QStringLiteral(" AND "));
     }
 
-    QVariant insert(const Row& row)
-    {
+    QVariant insert(const Row& row) {
         const bool engineAssigns = m_identity >= 0 && row.values[m_identity].isNull();
         QSqlQuery& q = engineAssigns ? m_insertAuto : m_insert;
         bool& ready = engineAssigns ? m_insertAutoReady : m_insertReady;
@@ -97,11 +93,12 @@ private:
                 names << column(c);
                 marks << QStringLiteral("?");
             }
-            const QString body = cols.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table())
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-            prepare(q, ready, body + (engineAssigns ? m_engine->insertReturning(column(m_identity)) : QString()));
+            const QString body = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table())
+                                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                      .arg(table(), names.join(QStringLiteral(", ")),
+                                                           marks.join(QStringLiteral(", ")));
+            prepare(q, ready,
+                    body + (engineAssigns ? m_engine->insertReturning(column(m_identity)) : QString()));
         }
         int p = 0;
         for (int c : cols)
@@ -110,8 +107,7 @@ private:
         return engineAssigns ? m_engine->lastInsertId(q) : QVariant();
     }
 
-    void update(const Row& row)
-    {
+    void update(const Row& row) {
         QList<int> cols;
         for (int c : m_columns)
             if (c != m_identity)
@@ -121,7 +117,8 @@ private:
             for (int c : cols)
                 sets << column(c) + QStringLiteral(" = ?");
             prepare(m_update, m_updateReady,
-                    QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table(), sets.join(QStringLiteral(", ")), whereClause()));
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                        .arg(table(), sets.join(QStringLiteral(", ")), whereClause()));
         }
         int p = 0;
         for (int c : cols)
@@ -132,10 +129,10 @@ private:
         expectOne(m_update);
     }
 
-    void remove(const Row& row)
-    {
+    void remove(const Row& row) {
         if (!m_deleteReady)
-            prepare(m_delete, m_deleteReady, QStringLiteral("DELETE FROM %1 WHERE %2").arg(table(), whereClause()));
+            prepare(m_delete, m_deleteReady,
+                    QStringLiteral("DELETE FROM %1 WHERE %2").arg(table(), whereClause()));
         int p = 0;
         for (int k : m_keys)
             m_delete.bindValue(p++, bound(row.original.value(k)));
@@ -145,13 +142,15 @@ private:
 
     // A row that is no longer there as it was read (someone else changed or
     // deleted it) must not be reported as written.
-    void expectOne(const QSqlQuery& q) const
-    {
+    void expectOne(const QSqlQuery& q) const {
         const int n = q.numRowsAffected();
         if (n == 0)
-            throw Error(QStringLiteral("a row of %1 was changed or deleted by someone else").arg(m_q.m_updateTable));
+            throw Error(
+                QStringLiteral("a row of %1 was changed or deleted by someone else").arg(m_q.m_updateTable));
         if (n > 1)
-            throw Error(QStringLiteral("a row of %1 is not unique; %2 rows would change").arg(m_q.m_updateTable).arg(n));
+            throw Error(QStringLiteral("a row of %1 is not unique; %2 rows would change")
+                            .arg(m_q.m_updateTable)
+                            .arg(n));
     }
 
     Query& m_q;
@@ -169,39 +168,33 @@ Query::Query(Connection* connection, QObject* parent) : QObject(parent), m_conne
 
 Query::~Query() = default;
 
-void Query::setConnection(Connection* connection)
-{
+void Query::setConnection(Connection* connection) {
     close();
     m_connection = connection;
 }
 
-void Query::setSql(const QString& text)
-{
+void Query::setSql(const QString& text) {
     close();
     m_lines = text.split(QLatin1Char('\n'));
     m_params.clear();
 }
 
-QString Query::sql() const
-{
+QString Query::sql() const {
     return m_lines.join(QLatin1Char('\n'));
 }
 
-void Query::clearSql()
-{
+void Query::clearSql() {
     close();
     m_lines.clear();
     m_params.clear();
 }
 
-void Query::addSql(const QString& line)
-{
+void Query::addSql(const QString& line) {
     close();
     m_lines << line;
 }
 
-void Query::setSqlLine(int index, const QString& line)
-{
+void Query::setSqlLine(int index, const QString& line) {
     if (index < 0)
         throw Error(QStringLiteral("statement line %1 does not exist").arg(index));
     close();
@@ -210,28 +203,24 @@ void Query::setSqlLine(int index, const QString& line)
     m_lines[index] = line;
 }
 
-void Query::setLockType(LockType lock)
-{
+void Query::setLockType(LockType lock) {
     if (m_open)
         throw Error(QStringLiteral("the lock kind is set before the data set is opened"));
     m_lock = lock;
 }
 
-void Query::setFieldKind(const QString& column, Kind kind)
-{
+void Query::setFieldKind(const QString& column, Kind kind) {
     m_declaredKinds.insert(column.toLower(), kind);
 }
 
-void Query::setUpdateTable(const QString& table)
-{
+void Query::setUpdateTable(const QString& table) {
     m_updateTable = table;
     m_updateTableSet = !table.isEmpty();
 }
 
 // --- parameters -------------------------------------------------------------------
 
-QStringList Query::paramNames() const
-{
+QStringList Query::paramNames() const {
     QStringList out;
     for (const QString& n : prepareNamed(sql()).names)
         if (!out.contains(n, Qt::CaseInsensitive))
@@ -239,34 +228,29 @@ QStringList Query::paramNames() const
     return out;
 }
 
-void Query::setParam(const QString& name, const QVariant& value)
-{
+void Query::setParam(const QString& name, const QVariant& value) {
     m_params.insert(name.toLower(), value);
 }
 
-void Query::setParam(int position, const QVariant& value)
-{
+void Query::setParam(int position, const QVariant& value) {
     const QStringList names = paramNames();
     if (position < 0 || position >= names.size())
         throw Error(QStringLiteral("the statement has no parameter number %1").arg(position));
     setParam(names[position], value);
 }
 
-QVariant Query::param(const QString& name) const
-{
+QVariant Query::param(const QString& name) const {
     return m_params.value(name.toLower());
 }
 
-void Query::clearParams()
-{
+void Query::clearParams() {
     m_params.clear();
 }
 
 namespace {
 
 void bindParams(QSqlQuery& q, const Engine& engine, const PreparedText& text,
-                const QHash<QString, QVariant>& params)
-{
+                const QHash<QString, QVariant>& params) {
     if (text.positional > 0)
         throw Error(QStringLiteral("a data set takes \":name\" parameters, not \"?\""));
     for (const QString& n : text.names) {
@@ -279,8 +263,7 @@ void bindParams(QSqlQuery& q, const Engine& engine, const PreparedText& text,
 
 // The one table a plain "select ... from t [where ...]" reads; empty for a
 // join, a list of tables or anything else.
-QString baseTableOf(const QString& sql)
-{
+QString baseTableOf(const QString& sql) {
     static const QRegularExpression rx(
         QStringLiteral("^\\s*select\\b.*?\\bfrom\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?"
                        "(?:\\s+(?:as\\s+)?(?!where\\b|order\\b|group\\b|having\\b|limit\\b)[A-Za-z_]\\w*)?"
@@ -294,8 +277,7 @@ QString baseTableOf(const QString& sql)
 
 // --- running --------------------------------------------------------------------------
 
-void Query::open()
-{
+void Query::open() {
     if (!m_connection || !m_connection->isOpen())
         throw Error(QStringLiteral("the data set has no open connection"));
     close();
@@ -333,8 +315,7 @@ void Query::open()
     finishOpen();
 }
 
-int Query::exec()
-{
+int Query::exec() {
     if (!m_connection || !m_connection->isOpen())
         throw Error(QStringLiteral("the statement has no open connection"));
     const PreparedText text = prepareNamed(sql());
@@ -346,8 +327,7 @@ int Query::exec()
     return q.numRowsAffected();
 }
 
-void Query::finishOpen()
-{
+void Query::finishOpen() {
     m_open = true;
     m_state = EditState::Browse;
     try {
@@ -370,8 +350,7 @@ void Query::finishOpen()
         afterOpen(*this);
 }
 
-void Query::resetData()
-{
+void Query::resetData() {
     m_rows.clear();
     m_view.clear();
     m_fields.clear();
@@ -388,8 +367,7 @@ void Query::resetData()
     m_defaults.clear();
 }
 
-void Query::close()
-{
+void Query::close() {
     if (!m_open)
         return;
     resetData();
@@ -401,8 +379,7 @@ void Query::close()
     }
 }
 
-void Query::refresh()
-{
+void Query::refresh() {
     requireOpen();
     autoPost();
     QVariantList keys;
@@ -423,8 +400,7 @@ void Query::refresh()
     enableControls();
 }
 
-void Query::setupFields(const QSqlRecord& record)
-{
+void Query::setupFields(const QSqlRecord& record) {
     m_fields.clear();
     const QString table = m_updateTableSet ? m_updateTable : baseTableOf(sql());
     for (int i = 0; i < record.count(); ++i) {
@@ -435,15 +411,15 @@ void Query::setupFields(const QSqlRecord& record)
         if (declared != m_declaredKinds.constEnd())
             f.kind = declared.value();
         else
-            f.kind = m_connection ? m_connection->kindOf(f.name, table) : ColumnKinds::global().kind(f.name, table);
+            f.kind = m_connection ? m_connection->kindOf(f.name, table)
+                                  : ColumnKinds::global().kind(f.name, table);
         m_fields.push_back(f);
     }
     m_baseCount = int(m_fields.size());
     addExtraFields();
 }
 
-void Query::addExtraFields()
-{
+void Query::addExtraFields() {
     m_fields.resize(m_baseCount);
     for (const Extra& e : m_extras) {
         FieldInfo f;
@@ -457,8 +433,7 @@ void Query::addExtraFields()
         m_fieldIndex.insert(m_fields[i].name.toLower(), i);
 }
 
-void Query::findKeyColumns()
-{
+void Query::findKeyColumns() {
     m_keyColumns.clear();
     m_identityColumn.clear();
     m_defaults.clear();
@@ -501,57 +476,48 @@ void Query::findKeyColumns()
 
 // --- rows and cursor -----------------------------------------------------------------
 
-void Query::requireOpen() const
-{
+void Query::requireOpen() const {
     if (!m_open)
         throw Error(QStringLiteral("the data set is not open"));
 }
 
-void Query::requireWritable() const
-{
+void Query::requireWritable() const {
     requireOpen();
     if (m_lock == LockType::ReadOnly)
         throw Error(QStringLiteral("the data set is read-only"));
 }
 
-int Query::fieldIndex(const QString& name) const
-{
+int Query::fieldIndex(const QString& name) const {
     return m_fieldIndex.value(name.toLower(), -1);
 }
 
-int Query::requireField(const QString& name) const
-{
+int Query::requireField(const QString& name) const {
     const int i = fieldIndex(name);
     if (i < 0)
         throw Error(QStringLiteral("the data set has no field \"%1\"").arg(name));
     return i;
 }
 
-QStringList Query::fieldNames() const
-{
+QStringList Query::fieldNames() const {
     QStringList out;
     for (const FieldInfo& f : m_fields)
         out << f.name;
     return out;
 }
 
-Query::Row* Query::currentRow()
-{
+Query::Row* Query::currentRow() {
     return m_cursor < 0 ? nullptr : &m_rows[m_view[m_cursor]];
 }
 
-const Query::Row* Query::currentRow() const
-{
+const Query::Row* Query::currentRow() const {
     return m_cursor < 0 ? nullptr : &m_rows[m_view[m_cursor]];
 }
 
-const Query::Row* Query::rowForValues() const
-{
+const Query::Row* Query::rowForValues() const {
     return m_computing ? m_computing : currentRow();
 }
 
-QVariant Query::rowValue(const Row& row, int field) const
-{
+QVariant Query::rowValue(const Row& row, int field) const {
     if (field < m_baseCount)
         return row.values.value(field);
     const Extra& e = m_extras[field - m_baseCount];
@@ -585,25 +551,21 @@ QVariant Query::rowValue(const Row& row, int field) const
     return QVariant();
 }
 
-bool Query::passesFilter(const Row& row) const
-{
+bool Query::passesFilter(const Row& row) const {
     return !m_filtered || !m_filter || m_filter->matches(*this, row);
 }
 
-void Query::emitReset()
-{
+void Query::emitReset() {
     if (!controlsDisabled())
         emit reset();
 }
 
-void Query::emitCurrent()
-{
+void Query::emitCurrent() {
     if (!controlsDisabled())
         emit currentRowChanged(m_cursor);
 }
 
-void Query::rebuildView(bool keepCurrent)
-{
+void Query::rebuildView(bool keepCurrent) {
     const qint64 currentId = keepCurrent && currentRow() ? currentRow()->id : -1;
     const int oldCursor = m_cursor;
     m_view.clear();
@@ -631,16 +593,14 @@ void Query::rebuildView(bool keepCurrent)
     emitCurrent();
 }
 
-int Query::viewIndexOf(qint64 rowId) const
-{
+int Query::viewIndexOf(qint64 rowId) const {
     for (int i = 0; i < int(m_view.size()); ++i)
         if (m_rows[m_view[i]].id == rowId)
             return i;
     return -1;
 }
 
-void Query::moveTo(int index)
-{
+void Query::moveTo(int index) {
     autoPost();
     if (m_view.empty()) {
         m_cursor = -1;
@@ -655,24 +615,21 @@ void Query::moveTo(int index)
         afterScroll(*this);
 }
 
-void Query::first()
-{
+void Query::first() {
     requireOpen();
     moveTo(0);
     m_bof = true;
     m_eof = m_view.empty();
 }
 
-void Query::last()
-{
+void Query::last() {
     requireOpen();
     moveTo(int(m_view.size()) - 1);
     m_eof = true;
     m_bof = m_view.empty();
 }
 
-void Query::next()
-{
+void Query::next() {
     requireOpen();
     if (m_cursor + 1 < int(m_view.size())) {
         moveTo(m_cursor + 1);
@@ -685,8 +642,7 @@ void Query::next()
     }
 }
 
-void Query::prior()
-{
+void Query::prior() {
     requireOpen();
     if (m_cursor > 0) {
         moveTo(m_cursor - 1);
@@ -699,8 +655,7 @@ void Query::prior()
     }
 }
 
-void Query::setRecNo(int recNo)
-{
+void Query::setRecNo(int recNo) {
     requireOpen();
     if (m_view.empty())
         return;
@@ -708,8 +663,7 @@ void Query::setRecNo(int recNo)
     m_bof = m_eof = false;
 }
 
-void Query::moveBy(int distance)
-{
+void Query::moveBy(int distance) {
     requireOpen();
     const qint64 target = qint64(m_cursor) + distance;
     if (target >= qint64(m_view.size())) {
@@ -722,19 +676,16 @@ void Query::moveBy(int distance)
     }
 }
 
-Bookmark Query::bookmark() const
-{
+Bookmark Query::bookmark() const {
     const Row* r = currentRow();
     return r ? Bookmark{r->id} : Bookmark{};
 }
 
-bool Query::bookmarkValid(const Bookmark& mark) const
-{
+bool Query::bookmarkValid(const Bookmark& mark) const {
     return mark.isValid() && viewIndexOf(mark.id) >= 0;
 }
 
-void Query::gotoBookmark(const Bookmark& mark)
-{
+void Query::gotoBookmark(const Bookmark& mark) {
     requireOpen();
     const int i = mark.isValid() ? viewIndexOf(mark.id) : -1;
     if (i < 0)
@@ -743,14 +694,12 @@ void Query::gotoBookmark(const Bookmark& mark)
     m_bof = m_eof = false;
 }
 
-void Query::disableControls()
-{
+void Query::disableControls() {
     if (m_disabled++ == 0)
         emit controlsDisabledChanged(true);
 }
 
-void Query::enableControls()
-{
+void Query::enableControls() {
     if (m_disabled == 0)
         return;
     if (--m_disabled == 0) {
@@ -764,8 +713,7 @@ void Query::enableControls()
 
 // --- values ------------------------------------------------------------------------------
 
-QVariant Query::value(int index) const
-{
+QVariant Query::value(int index) const {
     requireOpen();
     if (index < 0 || index >= int(m_fields.size()))
         throw Error(QStringLiteral("the data set has no field number %1").arg(index));
@@ -773,32 +721,27 @@ QVariant Query::value(int index) const
     return r ? rowValue(*r, index) : QVariant();
 }
 
-QVariant Query::value(const QString& name) const
-{
+QVariant Query::value(const QString& name) const {
     requireOpen();
     return value(requireField(name));
 }
 
-QString Query::asString(const QString& name) const
-{
+QString Query::asString(const QString& name) const {
     return plainText(value(name));
 }
 
-int Query::asInt(const QString& name) const
-{
+int Query::asInt(const QString& name) const {
     return int(asInt64(name));
 }
 
-qint64 Query::asInt64(const QString& name) const
-{
+qint64 Query::asInt64(const QString& name) const {
     const QVariant v = value(name);
     if (v.typeId() == qMetaTypeId<Money>() || v.typeId() == qMetaTypeId<Rate>())
         throw Error(QStringLiteral("field \"%1\" holds an amount, not a whole number").arg(name));
     return v.toLongLong();
 }
 
-Money Query::asMoney(const QString& name) const
-{
+Money Query::asMoney(const QString& name) const {
     const int i = requireField(name);
     const QVariant v = value(i);
     if (v.isNull())
@@ -808,8 +751,7 @@ Money Query::asMoney(const QString& name) const
     return fromStored(v, Kind::Money).value<Money>();
 }
 
-Rate Query::asRate(const QString& name) const
-{
+Rate Query::asRate(const QString& name) const {
     const QVariant v = value(name);
     if (v.isNull())
         return Rate();
@@ -818,51 +760,43 @@ Rate Query::asRate(const QString& name) const
     return fromStored(v, Kind::Rate).value<Rate>();
 }
 
-QDate Query::asDate(const QString& name) const
-{
+QDate Query::asDate(const QString& name) const {
     return Engine::parseDateTime(value(name)).date();
 }
 
-QDateTime Query::asDateTime(const QString& name) const
-{
+QDateTime Query::asDateTime(const QString& name) const {
     return Engine::parseDateTime(value(name));
 }
 
-QByteArray Query::asBytes(const QString& name) const
-{
+QByteArray Query::asBytes(const QString& name) const {
     return value(name).toByteArray();
 }
 
-bool Query::isNull(const QString& name) const
-{
+bool Query::isNull(const QString& name) const {
     const QVariant v = value(name);
     return !v.isValid() || v.isNull();
 }
 
-QVariant Query::valueAt(int row, int fieldIndex) const
-{
+QVariant Query::valueAt(int row, int fieldIndex) const {
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return QVariant();
     return rowValue(m_rows[m_view[row]], fieldIndex);
 }
 
-RowState Query::rowStateAt(int row) const
-{
+RowState Query::rowStateAt(int row) const {
     if (row < 0 || row >= int(m_view.size()))
         return RowState::Unchanged;
     return m_rows[m_view[row]].state;
 }
 
-RowState Query::rowState() const
-{
+RowState Query::rowState() const {
     const Row* r = currentRow();
     return r ? r->state : RowState::Unchanged;
 }
 
 // --- editing -------------------------------------------------------------------------------
 
-QVariant Query::converted(int field, const QVariant& value) const
-{
+QVariant Query::converted(int field, const QVariant& value) const {
     if (!value.isValid() || value.isNull())
         return QVariant();
     const FieldInfo& f = m_fields[field];
@@ -881,7 +815,8 @@ QVariant Query::converted(int field, const QVariant& value) const
                 return parsed;
         }
         throw Error(QStringLiteral("field \"%1\" takes %2, not \"%3\"")
-                        .arg(f.name, f.kind == Kind::Money ? QStringLiteral("an amount") : QStringLiteral("a rate"),
+                        .arg(f.name,
+                             f.kind == Kind::Money ? QStringLiteral("an amount") : QStringLiteral("a rate"),
                              value.toString()));
     }
     case Kind::Plain:
@@ -894,8 +829,7 @@ QVariant Query::converted(int field, const QVariant& value) const
     return value;
 }
 
-void Query::edit()
-{
+void Query::edit() {
     requireWritable();
     if (m_state != EditState::Browse)
         return;
@@ -907,14 +841,12 @@ void Query::edit()
     m_state = EditState::Edit;
 }
 
-void Query::setValue(const QString& name, const QVariant& value)
-{
+void Query::setValue(const QString& name, const QVariant& value) {
     requireOpen();
     setValue(requireField(name), value);
 }
 
-void Query::setValue(int index, const QVariant& value)
-{
+void Query::setValue(int index, const QVariant& value) {
     requireWritable();
     if (index < 0 || index >= int(m_fields.size()))
         throw Error(QStringLiteral("the data set has no field number %1").arg(index));
@@ -929,8 +861,7 @@ void Query::setValue(int index, const QVariant& value)
         emit rowChanged(m_cursor);
 }
 
-void Query::insertAt(int viewPosition)
-{
+void Query::insertAt(int viewPosition) {
     requireWritable();
     autoPost();
     Row r;
@@ -954,22 +885,19 @@ void Query::insertAt(int viewPosition)
     m_insertTouched = false; // defaults set by afterInsert are not typing
 }
 
-void Query::append()
-{
+void Query::append() {
     requireWritable();
     autoPost();
     insertAt(int(m_view.size()));
 }
 
-void Query::insert()
-{
+void Query::insert() {
     requireWritable();
     autoPost();
     insertAt(std::max(m_cursor, 0));
 }
 
-void Query::autoPost()
-{
+void Query::autoPost() {
     // A new row nobody typed into is dropped, not posted, when the cursor
     // leaves it (a grid's blank row below the last one).
     if (m_state == EditState::Insert && !m_insertTouched)
@@ -978,8 +906,7 @@ void Query::autoPost()
         post();
 }
 
-void Query::post()
-{
+void Query::post() {
     if (m_state != EditState::Edit && m_state != EditState::Insert)
         return;
     if (beforePost)
@@ -1016,8 +943,7 @@ void Query::post()
         dropFromView(pos, false);
 }
 
-void Query::dropFromView(int pos, bool forget)
-{
+void Query::dropFromView(int pos, bool forget) {
     if (!controlsDisabled())
         emit rowAboutToBeRemoved(pos);
     if (forget)
@@ -1032,8 +958,7 @@ void Query::dropFromView(int pos, bool forget)
     }
 }
 
-void Query::removeRowAt(int rowIndex)
-{
+void Query::removeRowAt(int rowIndex) {
     m_rows.erase(m_rows.begin() + rowIndex);
     std::vector<int> view;
     view.reserve(m_view.size());
@@ -1043,8 +968,7 @@ void Query::removeRowAt(int rowIndex)
     m_view.swap(view);
 }
 
-void Query::removeRows(const std::vector<char>& drop)
-{
+void Query::removeRows(const std::vector<char>& drop) {
     std::vector<int> newIndex(m_rows.size(), -1);
     std::vector<Row> kept;
     kept.reserve(m_rows.size());
@@ -1063,8 +987,7 @@ void Query::removeRows(const std::vector<char>& drop)
     m_cursor = std::min(m_cursor, int(m_view.size()) - 1);
 }
 
-void Query::cancel()
-{
+void Query::cancel() {
     if (m_state == EditState::Edit) {
         Row& r = *currentRow();
         r.values = m_editSaved;
@@ -1079,8 +1002,7 @@ void Query::cancel()
     }
 }
 
-void Query::deleteRecord()
-{
+void Query::deleteRecord() {
     requireWritable();
     if (m_state == EditState::Insert) {
         cancel();
@@ -1111,8 +1033,7 @@ void Query::deleteRecord()
         afterScroll(*this);
 }
 
-void Query::applyUpdates()
-{
+void Query::applyUpdates() {
     requireWritable();
     autoPost();
     std::vector<int> pending;
@@ -1174,8 +1095,7 @@ void Query::applyUpdates()
     emitCurrent();
 }
 
-void Query::cancelUpdates()
-{
+void Query::cancelUpdates() {
     requireOpen();
     cancel();
     std::vector<char> drop(m_rows.size(), 0);
@@ -1192,15 +1112,13 @@ void Query::cancelUpdates()
     rebuildView(true);
 }
 
-bool Query::isModified() const
-{
+bool Query::isModified() const {
     if (m_state == EditState::Insert || (m_state == EditState::Edit && currentRow()->values != m_editSaved))
         return true;
     return pendingCount() > 0;
 }
 
-int Query::pendingCount() const
-{
+int Query::pendingCount() const {
     int n = 0;
     for (const Row& r : m_rows)
         n += r.state != RowState::Unchanged ? 1 : 0;
@@ -1209,12 +1127,12 @@ int Query::pendingCount() const
 
 // --- locate, filter, sort -------------------------------------------------------------------
 
-bool Query::locate(const QString& fields, const QVariantList& values, LocateOptions options)
-{
+bool Query::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
     requireOpen();
     const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != values.size())
-        throw Error(QStringLiteral("locate on %1 fields with %2 values").arg(names.size()).arg(values.size()));
+        throw Error(
+            QStringLiteral("locate on %1 fields with %2 values").arg(names.size()).arg(values.size()));
     QList<int> idx;
     QVariantList wanted;
     for (int i = 0; i < names.size(); ++i) {
@@ -1246,13 +1164,11 @@ bool Query::locate(const QString& fields, const QVariantList& values, LocateOpti
     return false;
 }
 
-bool Query::locate(const QString& field, const QVariant& value, LocateOptions options)
-{
+bool Query::locate(const QString& field, const QVariant& value, LocateOptions options) {
     return locate(field, QVariantList{value}, options);
 }
 
-void Query::setFilter(const QString& text)
-{
+void Query::setFilter(const QString& text) {
     if (m_open) {
         autoPost();
         // Parsed before anything changes, so bad text leaves the set as it was.
@@ -1263,8 +1179,7 @@ void Query::setFilter(const QString& text)
         rebuildView(true);
 }
 
-void Query::setFiltered(bool on)
-{
+void Query::setFiltered(bool on) {
     if (m_open && on && !m_filter && !m_filterText.trimmed().isEmpty())
         m_filter = std::make_shared<Filter>(*this, m_filterText);
     if (on == m_filtered)
@@ -1276,8 +1191,7 @@ void Query::setFiltered(bool on)
     }
 }
 
-void Query::setSort(const QString& text)
-{
+void Query::setSort(const QString& text) {
     QList<std::pair<int, bool>> keys;
     if (m_open) {
         for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -1285,8 +1199,8 @@ void Query::setSort(const QString& text)
             bool descending = false;
             if (words.size() == 2 && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
                 descending = true;
-            else if (words.size() != 1
-                     && !(words.size() == 2 && words[1].compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0))
+            else if (words.size() != 1 &&
+                     !(words.size() == 2 && words[1].compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0))
                 throw Error(QStringLiteral("cannot sort by \"%1\"").arg(part));
             keys.append({requireField(words[0]), descending});
         }
@@ -1301,8 +1215,7 @@ void Query::setSort(const QString& text)
 // --- lookup and calculated fields ---------------------------------------------------------
 
 void Query::addLookupField(const QString& name, const QString& keyField, const Query* source,
-                           const QString& sourceKey, const QString& resultField, Kind kind)
-{
+                           const QString& sourceKey, const QString& resultField, Kind kind) {
     Extra e;
     e.name = name;
     e.kind = kind;
@@ -1315,8 +1228,8 @@ void Query::addLookupField(const QString& name, const QString& keyField, const Q
         addExtraFields();
 }
 
-void Query::addCalculatedField(const QString& name, std::function<QVariant(const Query&)> compute, Kind kind)
-{
+void Query::addCalculatedField(const QString& name, std::function<QVariant(const Query&)> compute,
+                               Kind kind) {
     Extra e;
     e.name = name;
     e.kind = kind;
@@ -1328,24 +1241,21 @@ void Query::addCalculatedField(const QString& name, std::function<QVariant(const
 
 // --- blobs and text ----------------------------------------------------------------------
 
-void Query::loadBlobFromFile(const QString& field, const QString& path)
-{
+void Query::loadBlobFromFile(const QString& field, const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
     setValue(field, f.readAll());
 }
 
-void Query::saveBlobToFile(const QString& field, const QString& path) const
-{
+void Query::saveBlobToFile(const QString& field, const QString& path) const {
     const QByteArray data = asBytes(field);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
         throw Error(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
 }
 
-QString Query::toText() const
-{
+QString Query::toText() const {
     QString out = fieldNames().join(QLatin1Char('\t')) + QLatin1Char('\n');
     for (int row = 0; row < int(m_view.size()); ++row) {
         QStringList cells;

@@ -15,12 +15,12 @@
 
 #include "money.h"
 
-#include <QSqlRecord>
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -100,10 +100,10 @@ public:
     void clearParams();
 
     // --- running ---------------------------------------------------------
-    void open();        // runs the statement and caches the rows; throws db::Error
-    int exec();         // runs a statement without result; returns rows affected
-    void close();       // drops rows and pending changes
-    void refresh();     // runs the statement again, cursor to the same key when possible
+    void open();    // runs the statement and caches the rows; throws db::Error
+    int exec();     // runs a statement without result; returns rows affected
+    void close();   // drops rows and pending changes
+    void refresh(); // runs the statement again, cursor to the same key when possible
     bool isOpen() const { return m_open; }
 
     // --- navigation over the visible rows (filtered, sorted, no deleted) --
@@ -115,12 +115,12 @@ public:
     bool bof() const { return m_bof; }
     bool isEmpty() const { return m_view.empty(); }
     int recordCount() const { return int(m_view.size()); }
-    int recNo() const { return m_cursor + 1; }   // 1-based; 0 when empty
+    int recNo() const { return m_cursor + 1; } // 1-based; 0 when empty
     void setRecNo(int recNo);
     void moveBy(int distance);
     Bookmark bookmark() const;
     bool bookmarkValid(const Bookmark& mark) const;
-    void gotoBookmark(const Bookmark& mark); // throws db::Error when the row is gone
+    void gotoBookmark(const Bookmark& mark);      // throws db::Error when the row is gone
     int currentIndex() const { return m_cursor; } // 0-based visible row, -1 when empty
 
     // Attached models pause while controls are disabled (nested counts) and
@@ -156,25 +156,25 @@ public:
 
     // --- editing ---------------------------------------------------------
     EditState state() const { return m_state; }
-    void edit();                      // also implicit on the first setValue()
+    void edit(); // also implicit on the first setValue()
     void setValue(const QString& name, const QVariant& value);
     void setValue(int index, const QVariant& value);
-    void append();                    // new row at the end, current, in Insert state
-    void insert();                    // new row before the current one
+    void append(); // new row at the end, current, in Insert state
+    void insert(); // new row before the current one
     // Ends Edit/Insert; Optimistic writes at once. Moving the cursor posts
     // too, except that a new row in which no value was set is dropped.
     void post();
-    void cancel();                    // drops the edit under way
-    void deleteRecord();              // Optimistic deletes at once; Batch keeps it pending
+    void cancel();       // drops the edit under way
+    void deleteRecord(); // Optimistic deletes at once; Batch keeps it pending
     // Batch mode: writes every pending row in one transaction (inside the
     // connection's own transaction when one is running) with statements
     // prepared once. On failure nothing is written, every change stays
     // pending and db::Error is thrown.
     void applyUpdates();
-    void cancelUpdates();             // drops every pending change
-    bool isModified() const;          // any row pending (or an edit under way)
+    void cancelUpdates();    // drops every pending change
+    bool isModified() const; // any row pending (or an edit under way)
     int pendingCount() const;
-    RowState rowState() const;        // of the current row
+    RowState rowState() const; // of the current row
     // Key the engine assigned to the last row this set inserted.
     QVariant lastInsertId() const { return m_lastInsertId; }
 
@@ -230,15 +230,15 @@ public:
 signals:
     void opened();
     void closed();
-    void reset();                     // rows replaced: filter, sort, refresh, enable controls
-    void rowChanged(int row);         // values of a visible row changed
+    void reset();             // rows replaced: filter, sort, refresh, enable controls
+    void rowChanged(int row); // values of a visible row changed
     // Around each row added to or taken from the visible rows, so a model can
     // tell its views before and after.
     void rowAboutToBeInserted(int row);
     void rowInserted(int row);
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
-    void currentRowChanged(int row);  // -1 when empty
+    void currentRowChanged(int row); // -1 when empty
     void controlsDisabledChanged(bool disabled);
 
 public:
@@ -273,8 +273,8 @@ private:
     void emitReset();
     void emitCurrent();
     void insertAt(int viewPosition);
-    void removeRowAt(int rowIndex);              // from m_rows, fixing the view
-    void dropFromView(int pos, bool forget);     // takes a visible row away, telling models
+    void removeRowAt(int rowIndex);          // from m_rows, fixing the view
+    void dropFromView(int pos, bool forget); // takes a visible row away, telling models
     void removeRows(const std::vector<char>& drop);
     int viewIndexOf(qint64 rowId) const;
     void resetData();
@@ -288,12 +288,12 @@ private:
     bool m_updateTableSet = false;
     QStringList m_keyColumns; // primary key of the update table, else empty
     QString m_identityColumn;
-    QVariantList m_defaults; // per result column: the table's constant default, for new rows
+    QVariantList m_defaults;           // per result column: the table's constant default, for new rows
     QHash<QString, QVariant> m_params; // lower-case name -> value
 
     bool m_open = false;
     std::vector<FieldInfo> m_fields;
-    int m_baseCount = 0; // fields [0, m_baseCount) come from the statement
+    int m_baseCount = 0;              // fields [0, m_baseCount) come from the statement
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     std::vector<Row> m_rows;
     std::vector<int> m_view; // visible rows, indices into m_rows
@@ -320,7 +320,7 @@ private:
         Kind kind = Kind::Plain;
         std::function<QVariant(const Query&)> compute; // calculated field
         QString keyField;                              // lookup field:
-        QPointer<const Query> source; // null once that query is gone
+        QPointer<const Query> source;                  // null once that query is gone
         QString sourceKey;
         QString resultField;
     };

@@ -28,8 +28,7 @@ class Parser {
 public:
     Parser(const Query& query, const QString& text) : m_query(query), m_text(text) { advance(); }
 
-    std::unique_ptr<Node> parseAll()
-    {
+    std::unique_ptr<Node> parseAll() {
         auto n = parseOr();
         if (m_tok.type != Token::End)
             fail(QStringLiteral("unexpected \"%1\"").arg(m_tok.text));
@@ -37,18 +36,16 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString& why) const
-    {
+    [[noreturn]] void fail(const QString& why) const {
         throw Error(QStringLiteral("filter \"%1\": %2").arg(m_text, why));
     }
 
-    bool isWord(const char* word) const
-    {
-        return m_tok.type == Token::Ident && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    bool isWord(const char* word) const {
+        return m_tok.type == Token::Ident &&
+               m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
-    void advance()
-    {
+    void advance() {
         const qsizetype n = m_text.size();
         while (m_pos < n && m_text[m_pos].isSpace())
             ++m_pos;
@@ -73,8 +70,8 @@ private:
                 s += m_text[m_pos];
             }
             m_tok = {Token::String, s};
-        } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && m_pos + 1 < n
-                                   && (m_text[m_pos + 1].isDigit() || m_text[m_pos + 1] == QLatin1Char('.')))) {
+        } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.')) && m_pos + 1 < n &&
+                                   (m_text[m_pos + 1].isDigit() || m_text[m_pos + 1] == QLatin1Char('.')))) {
             const qsizetype start = m_pos++;
             while (m_pos < n && (m_text[m_pos].isDigit() || m_text[m_pos] == QLatin1Char('.')))
                 ++m_pos;
@@ -107,8 +104,7 @@ private:
         }
     }
 
-    std::unique_ptr<Node> binary(Node::Op op, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
-    {
+    std::unique_ptr<Node> binary(Node::Op op, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
         auto n = std::make_unique<Node>();
         n->op = op;
         n->left = std::move(l);
@@ -116,8 +112,7 @@ private:
         return n;
     }
 
-    std::unique_ptr<Node> parseOr()
-    {
+    std::unique_ptr<Node> parseOr() {
         auto n = parseAnd();
         while (isWord("or")) {
             advance();
@@ -126,8 +121,7 @@ private:
         return n;
     }
 
-    std::unique_ptr<Node> parseAnd()
-    {
+    std::unique_ptr<Node> parseAnd() {
         auto n = parseNot();
         while (isWord("and")) {
             advance();
@@ -136,8 +130,7 @@ private:
         return n;
     }
 
-    std::unique_ptr<Node> parseNot()
-    {
+    std::unique_ptr<Node> parseNot() {
         if (isWord("not")) {
             advance();
             return binary(Node::Not, parseNot(), nullptr);
@@ -153,8 +146,7 @@ private:
         return parseComparison();
     }
 
-    std::unique_ptr<Node> parseComparison()
-    {
+    std::unique_ptr<Node> parseComparison() {
         if (m_tok.type != Token::Ident)
             fail(QStringLiteral("field name expected"));
         auto n = std::make_unique<Node>();
@@ -218,8 +210,7 @@ private:
 
     // The literal in the field's own terms: an amount for a money field, a
     // whole number for an integer field, text otherwise.
-    QVariant literalFor(int field)
-    {
+    QVariant literalFor(int field) {
         if (m_tok.type != Token::Number && m_tok.type != Token::String)
             fail(QStringLiteral("value expected"));
         const FieldInfo& f = m_query.field(field);
@@ -248,8 +239,7 @@ private:
     Token m_tok;
 };
 
-bool evaluate(const Node& n, const Query& q, const std::function<QVariant(int)>& value)
-{
+bool evaluate(const Node& n, const Query& q, const std::function<QVariant(int)>& value) {
     switch (n.op) {
     case Node::And:
         return evaluate(*n.left, q, value) && evaluate(*n.right, q, value);
@@ -296,16 +286,14 @@ bool evaluate(const Node& n, const Query& q, const std::function<QVariant(int)>&
 
 } // namespace
 
-Query::Filter::Filter(const Query& query, const QString& text)
-{
+Query::Filter::Filter(const Query& query, const QString& text) {
     Parser p(query, text);
     m_root = p.parseAll();
 }
 
 Query::Filter::~Filter() = default;
 
-bool Query::Filter::matches(const Query& query, const Query::Row& row) const
-{
+bool Query::Filter::matches(const Query& query, const Query::Row& row) const {
     return evaluate(*m_root, query, [&](int field) { return query.rowValue(row, field); });
 }
 

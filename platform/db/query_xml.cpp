@@ -16,8 +16,7 @@ namespace {
 
 const QString kRoot = QStringLiteral("kestrel-dataset");
 
-QString stateName(RowState s)
-{
+QString stateName(RowState s) {
     switch (s) {
     case RowState::New:
         return QStringLiteral("new");
@@ -31,8 +30,7 @@ QString stateName(RowState s)
     return QStringLiteral("unchanged");
 }
 
-RowState stateFromName(const QStringView s)
-{
+RowState stateFromName(const QStringView s) {
     if (s == QLatin1String("new"))
         return RowState::New;
     if (s == QLatin1String("changed"))
@@ -42,8 +40,7 @@ RowState stateFromName(const QStringView s)
     return RowState::Unchanged;
 }
 
-void writeValue(QXmlStreamWriter& w, const QVariant& v)
-{
+void writeValue(QXmlStreamWriter& w, const QVariant& v) {
     w.writeStartElement(QStringLiteral("v"));
     if (!v.isValid() || v.isNull()) {
         w.writeAttribute(QStringLiteral("null"), QStringLiteral("1"));
@@ -100,8 +97,7 @@ void writeValue(QXmlStreamWriter& w, const QVariant& v)
     w.writeEndElement();
 }
 
-QVariant readValue(QXmlStreamReader& r)
-{
+QVariant readValue(QXmlStreamReader& r) {
     const auto attrs = r.attributes();
     const bool null = attrs.value(QStringLiteral("null")) == QLatin1String("1");
     const QString t = attrs.value(QStringLiteral("t")).toString();
@@ -133,8 +129,7 @@ QVariant readValue(QXmlStreamReader& r)
     return out;
 }
 
-void writeValues(QXmlStreamWriter& w, const QString& element, const QVariantList& values)
-{
+void writeValues(QXmlStreamWriter& w, const QString& element, const QVariantList& values) {
     w.writeStartElement(element);
     for (const QVariant& v : values)
         writeValue(w, v);
@@ -143,8 +138,7 @@ void writeValues(QXmlStreamWriter& w, const QString& element, const QVariantList
 
 } // namespace
 
-void Query::saveToXml(const QString& path) const
-{
+void Query::saveToXml(const QString& path) const {
     requireOpen();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -188,8 +182,7 @@ void Query::saveToXml(const QString& path) const
         throw Error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
-void Query::loadFromXml(const QString& path)
-{
+void Query::loadFromXml(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
@@ -205,7 +198,8 @@ void Query::loadFromXml(const QString& path)
             while (r.readNextStartElement()) {
                 FieldInfo f;
                 f.name = r.attributes().value(QStringLiteral("name")).toString();
-                const QMetaType type = QMetaType::fromName(r.attributes().value(QStringLiteral("type")).toLatin1());
+                const QMetaType type =
+                    QMetaType::fromName(r.attributes().value(QStringLiteral("type")).toLatin1());
                 f.type = type.isValid() ? QMetaType::Type(type.id()) : QMetaType::QString;
                 f.kind = kindFromName(r.attributes().value(QStringLiteral("kind")).toString());
                 fields.push_back(f);

@@ -15,19 +15,16 @@ namespace {
 
 const QString kRegister = QStringLiteral("master");
 
-bool isRegister(const QString& name)
-{
+bool isRegister(const QString& name) {
     return name.compare(kRegister, Qt::CaseInsensitive) == 0;
 }
 
-void removeDatabaseFiles(const QString& file)
-{
+void removeDatabaseFiles(const QString& file) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(file + QLatin1String(suffix));
 }
 
-void refuseOwnDatabase(Connection& connection, const QString& name, const char* what)
-{
+void refuseOwnDatabase(Connection& connection, const QString& name, const char* what) {
     if (connection.isOpen() && connection.databaseName().compare(name, Qt::CaseInsensitive) == 0)
         throw Error(QStringLiteral("cannot %1 the database this connection has open: %2")
                         .arg(QLatin1String(what), name));
@@ -35,8 +32,7 @@ void refuseOwnDatabase(Connection& connection, const QString& name, const char* 
 
 } // namespace
 
-QString SqliteEngine::databaseFile(const QString& dataFolder, const QString& name)
-{
+QString SqliteEngine::databaseFile(const QString& dataFolder, const QString& name) {
     // The name becomes part of a path: only plain names, never separators or "..".
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
     if (!plain.match(name).hasMatch())
@@ -47,8 +43,7 @@ QString SqliteEngine::databaseFile(const QString& dataFolder, const QString& nam
 }
 
 void SqliteEngine::configure(QSqlDatabase& database, const ConnectionString& cs, int connectTimeoutSeconds,
-                             int commandTimeoutSeconds) const
-{
+                             int commandTimeoutSeconds) const {
     const QString folder = cs.dataSource();
     if (!QFileInfo(folder).isDir())
         throw Error(QStringLiteral("data folder does not exist: %1").arg(folder));
@@ -63,8 +58,7 @@ void SqliteEngine::configure(QSqlDatabase& database, const ConnectionString& cs,
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(waitMs, 1000)));
 }
 
-void SqliteEngine::afterOpen(Connection& connection) const
-{
+void SqliteEngine::afterOpen(Connection& connection) const {
     // Durable commits (a bookkeeper's entry survives a power cut once it is
     // committed), foreign keys enforced, and LIKE compares codes byte-wise
     // like "=" does.
@@ -73,8 +67,7 @@ void SqliteEngine::afterOpen(Connection& connection) const
     connection.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
 }
 
-QString SqliteEngine::typeName(const ColumnDef& column) const
-{
+QString SqliteEngine::typeName(const ColumnDef& column) const {
     switch (column.type) {
     case ColumnType::TinyInt:
     case ColumnType::SmallInt:
@@ -100,51 +93,44 @@ QString SqliteEngine::typeName(const ColumnDef& column) const
     return QStringLiteral("TEXT");
 }
 
-bool SqliteEngine::isUniqueViolation(const Error& error) const
-{
+bool SqliteEngine::isUniqueViolation(const Error& error) const {
     // The extended codes of a primary-key and a unique-index violation, and
     // the plain constraint code of drivers that report only that.
     const QString code = error.nativeCode();
     return code == QLatin1String("1555") || code == QLatin1String("2067") || code == QLatin1String("19");
 }
 
-QString SqliteEngine::nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const
-{
+QString SqliteEngine::nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const {
     return quotedColumn + QStringLiteral(" IS ") + placeholder;
 }
 
-QString SqliteEngine::textToDate(const QString& expression, DateStyle) const
-{
+QString SqliteEngine::textToDate(const QString& expression, DateStyle) const {
     // Both server styles are "yyyy-mm-dd hh:mi:ss", the form dates are kept in.
     return QStringLiteral("datetime(") + expression + QLatin1Char(')');
 }
 
-QString SqliteEngine::textToInteger(const QString& expression) const
-{
+QString SqliteEngine::textToInteger(const QString& expression) const {
     return QStringLiteral("CAST(") + expression + QStringLiteral(" AS INTEGER)");
 }
 
-QString SqliteEngine::textLength(const QString& expression) const
-{
+QString SqliteEngine::textLength(const QString& expression) const {
     return QStringLiteral("length(") + expression + QLatin1Char(')');
 }
 
-bool SqliteEngine::tableExists(Connection& connection, const QString& table) const
-{
+bool SqliteEngine::tableExists(Connection& connection, const QString& table) const {
     return connection
                .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
                                       "AND lower(name) = lower(?)"),
                        {table})
-               .toLongLong()
-        > 0;
+               .toLongLong() > 0;
 }
 
-QList<ColumnInfo> SqliteEngine::columns(Connection& connection, const QString& table) const
-{
+QList<ColumnInfo> SqliteEngine::columns(Connection& connection, const QString& table) const {
     QSqlQuery q(connection.database());
     q.setForwardOnly(true);
-    Connection::check(q.prepare(QStringLiteral("SELECT name, type, pk, dflt_value FROM pragma_table_info(?)")), q,
-                      QStringLiteral("table columns"));
+    Connection::check(
+        q.prepare(QStringLiteral("SELECT name, type, pk, dflt_value FROM pragma_table_info(?)")), q,
+        QStringLiteral("table columns"));
     q.addBindValue(table);
     Connection::check(q.exec(), q, QStringLiteral("table columns"));
     QList<ColumnInfo> out;
@@ -166,13 +152,11 @@ QList<ColumnInfo> SqliteEngine::columns(Connection& connection, const QString& t
     return out;
 }
 
-QVariant SqliteEngine::lastInsertId(QSqlQuery& query) const
-{
+QVariant SqliteEngine::lastInsertId(QSqlQuery& query) const {
     return query.lastInsertId();
 }
 
-QStringList SqliteEngine::listDatabases(Connection& connection) const
-{
+QStringList SqliteEngine::listDatabases(Connection& connection) const {
     QStringList names;
     const QDir dir(connection.parsed().dataSource());
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
@@ -182,13 +166,11 @@ QStringList SqliteEngine::listDatabases(Connection& connection) const
     return names;
 }
 
-bool SqliteEngine::databaseExists(Connection& connection, const QString& name) const
-{
+bool SqliteEngine::databaseExists(Connection& connection, const QString& name) const {
     return QFileInfo::exists(databaseFile(connection.parsed().dataSource(), name));
 }
 
-void SqliteEngine::createDatabase(Connection& connection, const QString& name) const
-{
+void SqliteEngine::createDatabase(Connection& connection, const QString& name) const {
     // The register is made by its first connection; "MASTER" would be the
     // same file where file names ignore case.
     if (isRegister(name))
@@ -200,8 +182,7 @@ void SqliteEngine::createDatabase(Connection& connection, const QString& name) c
         throw Error(QStringLiteral("cannot create database %1: %2").arg(name, f.errorString()));
 }
 
-void SqliteEngine::dropDatabase(Connection& connection, const QString& name) const
-{
+void SqliteEngine::dropDatabase(Connection& connection, const QString& name) const {
     if (isRegister(name))
         throw Error(QStringLiteral("the register database cannot be dropped"));
     refuseOwnDatabase(connection, name, "drop");
@@ -213,8 +194,7 @@ void SqliteEngine::dropDatabase(Connection& connection, const QString& name) con
     removeDatabaseFiles(file);
 }
 
-void SqliteEngine::backupDatabase(Connection& connection, const QString& filePath) const
-{
+void SqliteEngine::backupDatabase(Connection& connection, const QString& filePath) const {
     if (!connection.isOpen())
         throw Error(QStringLiteral("backup needs an open database"));
     // Written beside the target and renamed, so a failed backup never leaves
@@ -234,8 +214,8 @@ void SqliteEngine::backupDatabase(Connection& connection, const QString& filePat
     }
 }
 
-void SqliteEngine::restoreDatabase(Connection& connection, const QString& name, const QString& backupFile) const
-{
+void SqliteEngine::restoreDatabase(Connection& connection, const QString& name,
+                                   const QString& backupFile) const {
     if (isRegister(name))
         throw Error(QStringLiteral("the register database cannot be restored over"));
     refuseOwnDatabase(connection, name, "restore over");

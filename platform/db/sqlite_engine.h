@@ -31,7 +31,8 @@ public:
     void createDatabase(Connection& connection, const QString& name) const override;
     void dropDatabase(Connection& connection, const QString& name) const override;
     void backupDatabase(Connection& connection, const QString& filePath) const override;
-    void restoreDatabase(Connection& connection, const QString& name, const QString& backupFile) const override;
+    void restoreDatabase(Connection& connection, const QString& name,
+                         const QString& backupFile) const override;
 
     // File of database `name` under the data folder; throws for a name that
     // is not a plain database name (letters, digits, underscore).

@@ -4,8 +4,7 @@
 
 namespace db {
 
-bool isIntegralType(int typeId)
-{
+bool isIntegralType(int typeId) {
     switch (typeId) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -25,23 +24,19 @@ bool isIntegralType(int typeId)
     }
 }
 
-bool isNumericType(int typeId)
-{
+bool isNumericType(int typeId) {
     return isIntegralType(typeId) || typeId == QMetaType::Double || typeId == QMetaType::Float;
 }
 
 namespace {
 
-template <typename T>
-int order(const T& a, const T& b)
-{
+template <typename T> int order(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 // A scaled whole number for Money/Rate so that an amount can meet a plain
 // number given in the same unit (cents, millionths).
-bool exactScaled(const QVariant& v, qint64& out)
-{
+bool exactScaled(const QVariant& v, qint64& out) {
     if (v.typeId() == qMetaTypeId<Money>()) {
         out = v.value<Money>().cents();
         return true;
@@ -55,8 +50,7 @@ bool exactScaled(const QVariant& v, qint64& out)
 
 } // namespace
 
-int compareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs)
-{
+int compareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs) {
     const bool an = !a.isValid() || a.isNull();
     const bool bn = !b.isValid() || b.isNull();
     if (an || bn)

@@ -9,8 +9,7 @@
 namespace db {
 
 int compareValues(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs = Qt::CaseSensitive);
-inline bool valuesEqual(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs = Qt::CaseSensitive)
-{
+inline bool valuesEqual(const QVariant& a, const QVariant& b, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
     return compareValues(a, b, cs) == 0;
 }
 bool isIntegralType(int typeId);

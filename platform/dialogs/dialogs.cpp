@@ -10,39 +10,52 @@ namespace dialogs {
 
 namespace {
 
-QMessageBox::StandardButton toStandard(Button b)
-{
+QMessageBox::StandardButton toStandard(Button b) {
     switch (b) {
-    case Button::Ok: return QMessageBox::Ok;
-    case Button::Yes: return QMessageBox::Yes;
-    case Button::No: return QMessageBox::No;
-    case Button::Cancel: return QMessageBox::Cancel;
+    case Button::Ok:
+        return QMessageBox::Ok;
+    case Button::Yes:
+        return QMessageBox::Yes;
+    case Button::No:
+        return QMessageBox::No;
+    case Button::Cancel:
+        return QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
-Button fromStandard(int b)
-{
+Button fromStandard(int b) {
     switch (b) {
-    case QMessageBox::Yes: return Button::Yes;
-    case QMessageBox::No: return Button::No;
-    case QMessageBox::Cancel: return Button::Cancel;
-    default: return Button::Ok;
+    case QMessageBox::Yes:
+        return Button::Yes;
+    case QMessageBox::No:
+        return Button::No;
+    case QMessageBox::Cancel:
+        return Button::Cancel;
+    default:
+        return Button::Ok;
     }
 }
 
 class RealResponder : public Responder {
 public:
-    Button message(const MessageRequest& r) override
-    {
+    Button message(const MessageRequest& r) override {
         QMessageBox box(r.parent ? r.parent : QApplication::activeWindow());
         box.setWindowTitle(r.caption);
         box.setText(r.text);
         switch (r.icon) {
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
-        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Critical:
+            box.setIcon(QMessageBox::Critical);
+            break;
         }
         QMessageBox::StandardButtons buttons;
         for (Button b : r.buttons)
@@ -53,8 +66,7 @@ public:
         return fromStandard(box.exec());
     }
 
-    QString file(const FileRequest& r) override
-    {
+    QString file(const FileRequest& r) override {
         const QString filter = toQtFilter(r.filter);
         if (r.kind == FileRequest::Open)
             return QFileDialog::getOpenFileName(r.parent, r.caption, r.directory, filter);
@@ -75,14 +87,22 @@ Responder* g_responder = nullptr;
 
 } // namespace
 
-void setResponder(Responder* r) { g_responder = r; }
-Responder* responder() { return g_responder ? g_responder : &g_real; }
+void setResponder(Responder* r) {
+    g_responder = r;
+}
+Responder* responder() {
+    return g_responder ? g_responder : &g_real;
+}
 
-Button message(const MessageRequest& request) { return responder()->message(request); }
-int exec(QDialog* dialog) { return responder()->exec(dialog); }
+Button message(const MessageRequest& request) {
+    return responder()->message(request);
+}
+int exec(QDialog* dialog) {
+    return responder()->exec(dialog);
+}
 
-QString openFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter)
-{
+QString openFileName(QWidget* parent, const QString& caption, const QString& directory,
+                     const QString& filter) {
     FileRequest r;
     r.kind = FileRequest::Open;
     r.parent = parent;
@@ -93,8 +113,7 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
 }
 
 QString saveFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter,
-                     const QString& defaultSuffix)
-{
+                     const QString& defaultSuffix) {
     FileRequest r;
     r.kind = FileRequest::Save;
     r.parent = parent;
@@ -105,8 +124,7 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
     return responder()->file(r);
 }
 
-QString toQtFilter(const QString& filter)
-{
+QString toQtFilter(const QString& filter) {
     if (!filter.contains(u'|'))
         return filter;
     const QStringList parts = filter.split(u'|');
@@ -119,19 +137,21 @@ QString toQtFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
-ScriptedResponder::ScriptedResponder() : m_previous(g_responder) { g_responder = this; }
-ScriptedResponder::~ScriptedResponder() { g_responder = m_previous; }
+ScriptedResponder::ScriptedResponder() : m_previous(g_responder) {
+    g_responder = this;
+}
+ScriptedResponder::~ScriptedResponder() {
+    g_responder = m_previous;
+}
 
-QStringList ScriptedResponder::messageTexts() const
-{
+QStringList ScriptedResponder::messageTexts() const {
     QStringList out;
     for (const auto& m : m_messages)
         out << m.text;
     return out;
 }
 
-void ScriptedResponder::clear()
-{
+void ScriptedResponder::clear() {
     m_buttons.clear();
     m_files.clear();
     m_execs.clear();
@@ -141,8 +161,7 @@ void ScriptedResponder::clear()
     m_unexpected = 0;
 }
 
-Button ScriptedResponder::message(const MessageRequest& request)
-{
+Button ScriptedResponder::message(const MessageRequest& request) {
     m_messages << request;
     if (m_buttons.empty()) {
         ++m_unexpected;
@@ -153,8 +172,7 @@ Button ScriptedResponder::message(const MessageRequest& request)
     return b;
 }
 
-QString ScriptedResponder::file(const FileRequest& request)
-{
+QString ScriptedResponder::file(const FileRequest& request) {
     m_fileRequests << request;
     if (m_files.empty()) {
         ++m_unexpected;
@@ -165,8 +183,7 @@ QString ScriptedResponder::file(const FileRequest& request)
     return f;
 }
 
-int ScriptedResponder::exec(QDialog* dialog)
-{
+int ScriptedResponder::exec(QDialog* dialog) {
     ++m_execCount;
     if (m_execs.empty()) {
         ++m_unexpected;

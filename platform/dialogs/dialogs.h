@@ -56,7 +56,8 @@ Responder* responder();
 Button message(const MessageRequest& request);
 // Modal window through the seam; returns the dialog's result code.
 int exec(QDialog* dialog);
-QString openFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter);
+QString openFileName(QWidget* parent, const QString& caption, const QString& directory,
+                     const QString& filter);
 QString saveFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter,
                      const QString& defaultSuffix = QString());
 
@@ -70,8 +71,8 @@ QString toQtFilter(const QString& filter);
 // unexpected(), so a test can assert that nothing surprising was asked.
 class ScriptedResponder : public Responder {
 public:
-    ScriptedResponder();            // installs itself
-    ~ScriptedResponder() override;  // restores the previous responder
+    ScriptedResponder();           // installs itself
+    ~ScriptedResponder() override; // restores the previous responder
 
     void answer(Button button) { m_buttons.push_back(button); }
     void answerFile(const QString& path) { m_files.push_back(path); }

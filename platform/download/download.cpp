@@ -15,8 +15,7 @@ namespace download {
 
 namespace {
 
-bool isLoopback(const QUrl& address)
-{
+bool isLoopback(const QUrl& address) {
     // Only literal addresses: a name could be made to resolve elsewhere.
     const QHostAddress host(address.host());
     return !host.isNull() && host.isLoopback();
@@ -24,8 +23,7 @@ bool isLoopback(const QUrl& address)
 
 // A redirect must pass the address rule and may not step down from an
 // outside address to a plain-http one.
-QString redirectRefusal(const QUrl& from, const QUrl& to)
-{
+QString redirectRefusal(const QUrl& from, const QUrl& to) {
     const QString why = addressRefusal(to);
     if (!why.isEmpty())
         return why;
@@ -36,8 +34,7 @@ QString redirectRefusal(const QUrl& from, const QUrl& to)
 
 } // namespace
 
-QString addressRefusal(const QUrl& address)
-{
+QString addressRefusal(const QUrl& address) {
     if (!address.isValid() || address.host().isEmpty())
         return QStringLiteral("地址无效");
     const QString scheme = address.scheme().toLower();
@@ -50,8 +47,7 @@ QString addressRefusal(const QUrl& address)
 
 Downloader::Downloader(QObject* parent) : QObject(parent) {}
 
-Result Downloader::download(const QUrl& address, const QString& file)
-{
+Result Downloader::download(const QUrl& address, const QString& file) {
     Result result;
     auto finish = [&](const QString& error) {
         result.ok = error.isEmpty();
@@ -74,7 +70,8 @@ Result Downloader::download(const QUrl& address, const QString& file)
     if (isLoopback(address))
         manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(m_options.maxRedirects);
     request.setTransferTimeout(m_options.stallTimeoutMs);
 

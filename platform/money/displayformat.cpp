@@ -5,8 +5,7 @@
 namespace {
 
 // Splits at ';' outside quotes.
-QList<QStringView> sections(QStringView pattern)
-{
+QList<QStringView> sections(QStringView pattern) {
     QList<QStringView> out;
     QChar quote;
     qsizetype start = 0;
@@ -27,17 +26,16 @@ QList<QStringView> sections(QStringView pattern)
 }
 
 struct Section {
-    QString prefix;        // literal text before the first placeholder
-    QString suffix;        // literal text after the last placeholder
-    int minIntDigits = 0;  // '0's in the integer part, counted from the first one
-    int decimals = 0;      // placeholders after the point
-    int minDecimals = 0;   // up to the last '0' after the point
+    QString prefix;       // literal text before the first placeholder
+    QString suffix;       // literal text after the last placeholder
+    int minIntDigits = 0; // '0's in the integer part, counted from the first one
+    int decimals = 0;     // placeholders after the point
+    int minDecimals = 0;  // up to the last '0' after the point
     bool grouping = false;
     bool hasDigits = false;
 };
 
-Section parse(QStringView s)
-{
+Section parse(QStringView s) {
     Section out;
     bool seenPoint = false;
     bool seenFirstZero = false;
@@ -82,8 +80,7 @@ Section parse(QStringView s)
     return out;
 }
 
-qint64 pow10(int n)
-{
+qint64 pow10(int n) {
     qint64 r = 1;
     while (n-- > 0)
         r *= 10;
@@ -92,8 +89,7 @@ qint64 pow10(int n)
 
 // |scaled| / 10^places rounded half away from zero to `decimals` places, as
 // an unsigned count of 10^-decimals.
-quint64 roundedMagnitude(qint64 scaled, int places, int decimals)
-{
+quint64 roundedMagnitude(qint64 scaled, int places, int decimals) {
     quint64 mag = scaled < 0 ? quint64(0) - quint64(scaled) : quint64(scaled);
     if (decimals >= places)
         return mag * quint64(pow10(decimals - places));
@@ -102,8 +98,7 @@ quint64 roundedMagnitude(qint64 scaled, int places, int decimals)
     return (mag % div) * 2 >= div ? q + 1 : q;
 }
 
-QString render(const Section& sec, quint64 magnitude, bool minus)
-{
+QString render(const Section& sec, quint64 magnitude, bool minus) {
     if (!sec.hasDigits)
         return sec.prefix;
     const quint64 scale = quint64(pow10(sec.decimals));
@@ -135,8 +130,7 @@ QString render(const Section& sec, quint64 magnitude, bool minus)
 
 } // namespace
 
-QString formatDecimal(QStringView pattern, qint64 scaled, int places)
-{
+QString formatDecimal(QStringView pattern, qint64 scaled, int places) {
     if (pattern.isEmpty())
         return formatScaledDecimal(scaled, places);
     const QList<QStringView> parts = sections(pattern);

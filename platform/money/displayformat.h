@@ -23,7 +23,15 @@ inline constexpr char kMoneyDisplayFormat[] = "##,###.00;-##,###.00;#;#";
 // value = scaled / 10^places.
 QString formatDecimal(QStringView pattern, qint64 scaled, int places);
 
-inline QString formatMoney(QStringView pattern, Money m) { return formatDecimal(pattern, m.cents(), 2); }
-inline QString formatMoney(Money m) { return formatMoney(QString::fromLatin1(kMoneyDisplayFormat), m); }
-inline QString formatRate(QStringView pattern, Rate r) { return formatDecimal(pattern, r.micros(), 6); }
-inline QString formatInteger(QStringView pattern, qint64 v) { return formatDecimal(pattern, v, 0); }
+inline QString formatMoney(QStringView pattern, Money m) {
+    return formatDecimal(pattern, m.cents(), 2);
+}
+inline QString formatMoney(Money m) {
+    return formatMoney(QString::fromLatin1(kMoneyDisplayFormat), m);
+}
+inline QString formatRate(QStringView pattern, Rate r) {
+    return formatDecimal(pattern, r.micros(), 6);
+}
+inline QString formatInteger(QStringView pattern, qint64 v) {
+    return formatDecimal(pattern, v, 0);
+}

@@ -5,16 +5,14 @@
 
 namespace {
 
-constexpr qint64 pow10(int n)
-{
+constexpr qint64 pow10(int n) {
     qint64 r = 1;
     while (n-- > 0)
         r *= 10;
     return r;
 }
 
-qint64 checked(__int128 v)
-{
+qint64 checked(__int128 v) {
     if (v > std::numeric_limits<qint64>::max() || v < std::numeric_limits<qint64>::min())
         throw std::overflow_error("amount out of range");
     return static_cast<qint64>(v);
@@ -22,8 +20,7 @@ qint64 checked(__int128 v)
 
 } // namespace
 
-qint64 roundedQuotient(__int128 numerator, __int128 denominator)
-{
+qint64 roundedQuotient(__int128 numerator, __int128 denominator) {
     if (denominator == 0)
         throw std::domain_error("division by zero");
     if (denominator < 0) {
@@ -38,8 +35,7 @@ qint64 roundedQuotient(__int128 numerator, __int128 denominator)
     return checked(negative ? -q : q);
 }
 
-std::optional<qint64> parseScaledDecimal(QStringView text, int places, bool allowGrouping)
-{
+std::optional<qint64> parseScaledDecimal(QStringView text, int places, bool allowGrouping) {
     QStringView s = text.trimmed();
     if (s.isEmpty())
         return std::nullopt;
@@ -94,8 +90,7 @@ std::optional<qint64> parseScaledDecimal(QStringView text, int places, bool allo
     return static_cast<qint64>(value);
 }
 
-QString formatScaledDecimal(qint64 scaled, int places)
-{
+QString formatScaledDecimal(qint64 scaled, int places) {
     const bool negative = scaled < 0;
     // Work in unsigned so the most negative value formats too.
     quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
@@ -108,44 +103,53 @@ QString formatScaledDecimal(qint64 scaled, int places)
     return negative ? u'-' + out : out;
 }
 
-Money Money::fromUnits(qint64 units) { return Money(checked(__int128(units) * 100)); }
+Money Money::fromUnits(qint64 units) {
+    return Money(checked(__int128(units) * 100));
+}
 
-std::optional<Money> Money::parse(QStringView text)
-{
+std::optional<Money> Money::parse(QStringView text) {
     auto v = parseScaledDecimal(text, 2, true);
     if (!v)
         return std::nullopt;
     return Money(*v);
 }
 
-QString Money::toString() const { return formatScaledDecimal(m_cents, 2); }
+QString Money::toString() const {
+    return formatScaledDecimal(m_cents, 2);
+}
 
-Money Money::operator-() const { return Money(checked(-__int128(m_cents))); }
-Money Money::operator+(Money other) const { return Money(checked(__int128(m_cents) + other.m_cents)); }
-Money Money::operator-(Money other) const { return Money(checked(__int128(m_cents) - other.m_cents)); }
-Money Money::operator*(qint64 factor) const { return Money(checked(__int128(m_cents) * factor)); }
+Money Money::operator-() const {
+    return Money(checked(-__int128(m_cents)));
+}
+Money Money::operator+(Money other) const {
+    return Money(checked(__int128(m_cents) + other.m_cents));
+}
+Money Money::operator-(Money other) const {
+    return Money(checked(__int128(m_cents) - other.m_cents));
+}
+Money Money::operator*(qint64 factor) const {
+    return Money(checked(__int128(m_cents) * factor));
+}
 
-Money Money::operator*(const Rate& rate) const
-{
+Money Money::operator*(const Rate& rate) const {
     return Money(roundedQuotient(__int128(m_cents) * rate.micros(), 1000000));
 }
 
-Money Money::dividedBy(const Rate& rate) const
-{
+Money Money::dividedBy(const Rate& rate) const {
     return Money(roundedQuotient(__int128(m_cents) * 1000000, rate.micros()));
 }
 
-Money Money::mulDiv(qint64 numerator, qint64 denominator) const
-{
+Money Money::mulDiv(qint64 numerator, qint64 denominator) const {
     return Money(roundedQuotient(__int128(m_cents) * numerator, denominator));
 }
 
-std::optional<Rate> Rate::parse(QStringView text)
-{
+std::optional<Rate> Rate::parse(QStringView text) {
     auto v = parseScaledDecimal(text, 6, false);
     if (!v)
         return std::nullopt;
     return Rate(*v);
 }
 
-QString Rate::toString() const { return formatScaledDecimal(m_micros, 6); }
+QString Rate::toString() const {
+    return formatScaledDecimal(m_micros, 6);
+}

@@ -399,8 +399,7 @@ bool Value::truthy() const {
 
 namespace {
 
-bool isDateFormat(const QString& format)
-{
+bool isDateFormat(const QString& format) {
     static const QString dateLetters = QStringLiteral("yMdHhms");
     for (QChar c : format)
         if (dateLetters.contains(c))
@@ -410,12 +409,12 @@ bool isDateFormat(const QString& format)
 
 // A date that reached the report as text (engines that keep dates as text),
 // in the canonical "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" form.
-QDateTime canonicalDateText(const QString& text)
-{
+QDateTime canonicalDateText(const QString& text) {
     if (text.size() == 10)
         return QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
     if (text.size() == 19)
-        return QDateTime::fromString(QString(text).replace(u'T', u' '), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return QDateTime::fromString(QString(text).replace(u'T', u' '),
+                                     QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return {};
 }
 

@@ -17,8 +17,7 @@
 
 namespace {
 
-bool save(const QImage& img, const QString& path)
-{
+bool save(const QImage& img, const QString& path) {
     QString error;
     auto bytes = jpeg::encode(img, 92, &error);
     QFile f(path);
@@ -30,8 +29,7 @@ bool save(const QImage& img, const QString& path)
     return true;
 }
 
-QImage tile(QChar glyph, const QColor& base, int index)
-{
+QImage tile(QChar glyph, const QColor& base, int index) {
     QImage img(64, 64, QImage::Format_RGB32);
     img.fill(QColor(240, 251, 255)); // the page's background
     QPainter p(&img);
@@ -60,8 +58,7 @@ QImage tile(QChar glyph, const QColor& base, int index)
     return img;
 }
 
-QImage banner(int w, int h, const QString& title, const QString& subtitle)
-{
+QImage banner(int w, int h, const QString& title, const QString& subtitle) {
     QImage img(w, h, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -87,8 +84,7 @@ QImage banner(int w, int h, const QString& title, const QString& subtitle)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: make_pictures <pictures folder>\n");

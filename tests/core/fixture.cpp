@@ -6,8 +6,7 @@
 #include <QApplication>
 #include <QWidget>
 
-SetFixture::SetFixture(const QStringList& ddl) : m_dm(std::make_unique<Tdm1>())
-{
+SetFixture::SetFixture(const QStringList& ddl) : m_dm(std::make_unique<Tdm1>()) {
     const QString base = testengine::freshServer(m_dir.path());
     m_dm->ADOConnection2.setConnectionString(base + QStringLiteral("master"));
     m_dm->ADOConnection2.open();
@@ -20,23 +19,25 @@ SetFixture::SetFixture(const QStringList& ddl) : m_dm(std::make_unique<Tdm1>())
 
 SetFixture::~SetFixture() = default;
 
-int SetFixture::count(const QString& sql) { return m_dm->ADOConnection1.scalar(sql).toInt(); }
+int SetFixture::count(const QString& sql) {
+    return m_dm->ADOConnection1.scalar(sql).toInt();
+}
 
-QStringList coreTablesDdl()
-{
+QStringList coreTablesDdl() {
     return {
-        testengine::ddl(QStringLiteral("create table sjlog (id int not null primary key, czy varchar(20), title varchar(50), rq timestamp)")),
-        testengine::ddl(QStringLiteral("create table bmbm (id int, parent int, bmbm varchar(12) not null primary key, bmmc varchar(40))")),
+        testengine::ddl(QStringLiteral("create table sjlog (id int not null primary key, czy varchar(20), "
+                                       "title varchar(50), rq timestamp)")),
+        testengine::ddl(QStringLiteral("create table bmbm (id int, parent int, bmbm varchar(12) not null "
+                                       "primary key, bmmc varchar(40))")),
     };
 }
 
-QStringList reportDdl()
-{
-    return {testengine::ddl(QStringLiteral("create table report (form varchar(50) not null, id int, reportname varchar(50), report blob)"))};
+QStringList reportDdl() {
+    return {testengine::ddl(QStringLiteral(
+        "create table report (form varchar(50) not null, id int, reportname varchar(50), report blob)"))};
 }
 
-int windowsNamed(const QString& name)
-{
+int windowsNamed(const QString& name) {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == name)

@@ -5,8 +5,8 @@
 #include "dm1pas.h"
 #include "testengine.h"
 
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 

@@ -21,8 +21,7 @@ public:
     // connection dialog itself builds a server string: the register of this
     // fixture's own, the login of the test server (its password written in
     // clear, as by hand).
-    void pointIniAtTheTestServer()
-    {
+    void pointIniAtTheTestServer() {
         if (!testengine::onPostgres())
             return;
         const db::ConnectionString test(sys().base_conn_str);

@@ -6,8 +6,8 @@
 #include "login3.h"
 #include "loginfixture.h"
 #include "password.h"
-#include "query.h"
 #include "postgres_engine.h"
+#include "query.h"
 #include "sqlite_engine.h"
 #include "syspublic.h"
 
@@ -58,8 +58,7 @@ void answerConfirmation(dialogs::ScriptedResponder& answers, const QString& type
 }
 
 // The engine under test with a drop that always fails.
-template <typename Base>
-class FailingDrop : public Base {
+template <typename Base> class FailingDrop : public Base {
 public:
     QString provider() const override { return "faildrop"; }
     void dropDatabase(db::Connection&, const QString&) const override { throw db::Error("drop refused"); }
@@ -255,16 +254,14 @@ private slots:
 
     // Codes a server would fold to lower case or read as a keyword when
     // unquoted: each makes, opens and drops its own database.
-    void codesAServerWouldMisreadWork_data()
-    {
+    void codesAServerWouldMisreadWork_data() {
         QTest::addColumn<QString>("code");
         QTest::newRow("reserved word") << "USER";
         QTest::newRow("another keyword") << "SELECT";
         QTest::newRow("digits and underscores") << "A1_2B_3";
         QTest::newRow("underscore first") << "_9X";
     }
-    void codesAServerWouldMisreadWork()
-    {
+    void codesAServerWouldMisreadWork() {
         QFETCH(QString, code);
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
@@ -302,8 +299,7 @@ private slots:
         QCOMPARE(registerRows(fx.master()), QStringList({"1 test 实验帐套"}));
     }
 
-    void leavingTheCodeBoxRefusesADigitFirst()
-    {
+    void leavingTheCodeBoxRefusesADigitFirst() {
         LoginFixture fx;
         dialogs::ScriptedResponder answers;
         Tlogin3 n;
@@ -363,8 +359,7 @@ private slots:
         QCOMPARE(sys().dialog_result, QString("0"));
     }
 
-    void failedDropKeepsTheRegisterRow()
-    {
+    void failedDropKeepsTheRegisterRow() {
         if (testengine::onPostgres())
             db::Engine::registerEngine(std::make_shared<FailingDrop<db::PostgresEngine>>());
         else

@@ -20,8 +20,7 @@
 
 namespace {
 
-void click(QWidget* w)
-{
+void click(QWidget* w) {
     QVERIFY(w);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
@@ -31,13 +30,11 @@ void click(QWidget* w)
 class TestDaohang : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         resetSys();
         formfactory::unregisterAll();
     }
-    void cleanup()
-    {
+    void cleanup() {
         QList<QPointer<QWidget>> owned;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (!w->parentWidget())
@@ -47,8 +44,7 @@ private slots:
         formfactory::unregisterAll();
     }
 
-    void everyLabelAndPictureRunsItsMenuItem()
-    {
+    void everyLabelAndPictureRunsItsMenuItem() {
         SetFixture f(coreTablesDdl());
         dialogs::ScriptedResponder answers;
         auto* m = new Tmainform;
@@ -108,8 +104,7 @@ private slots:
         QCOMPARE(answers.messages().size(), 0);
     }
 
-    void disabledItemAnswersAndFollowsChangeOfOperator()
-    {
+    void disabledItemAnswersAndFollowsChangeOfOperator() {
         dialogs::ScriptedResponder answers;
         auto* m = new Tmainform;
         int backups = 0;
@@ -129,8 +124,7 @@ private slots:
         QCOMPARE(backups, 1);
     }
 
-    void sectionButtonsShowOnePanel()
-    {
+    void sectionButtonsShowOnePanel() {
         Tdaohang page;
         page.show();
         QCOMPARE(page.currentSection(), 0);
@@ -142,8 +136,7 @@ private slots:
         QCOMPARE(page.palette().color(QPalette::Window), QColor(240, 251, 255));
     }
 
-    void calculatorIsOneWindowAndPastesOnlyNumbers()
-    {
+    void calculatorIsOneWindowAndPastesOnlyNumbers() {
         auto* m = new Tmainform;
         formfactory::registerWindow("Tcalcu", [] { return new Tcalcu; });
         m->menuItem("N150")->trigger();
@@ -174,24 +167,33 @@ private slots:
         QCOMPARE(windowsNamed("calcu"), 0);
     }
 
-    void calculatorArithmetic_data()
-    {
+    void calculatorArithmetic_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("tenths add up") << "0.1+0.2=" << "0.3";
-        QTest::newRow("precedence left to right") << "2+3*4=" << "20";
-        QTest::newRow("chained") << "10-4-3=" << "3";
-        QTest::newRow("division") << "1/8=" << "0.125";
-        QTest::newRow("by zero is an error") << "1/0=" << "错误";
-        QTest::newRow("clear after error") << "1/0=C" << "0";
-        QTest::newRow("percent of") << "200+10%" << "20";
-        QTest::newRow("sign") << "5n" << "-5";
-        QTest::newRow("root") << "9r" << "3";
-        QTest::newRow("backspace") << "123B" << "12";
-        QTest::newRow("amounts") << "1234.56+7890.44=" << "9125";
+        QTest::newRow("tenths add up") << "0.1+0.2="
+                                       << "0.3";
+        QTest::newRow("precedence left to right") << "2+3*4="
+                                                  << "20";
+        QTest::newRow("chained") << "10-4-3="
+                                 << "3";
+        QTest::newRow("division") << "1/8="
+                                  << "0.125";
+        QTest::newRow("by zero is an error") << "1/0="
+                                             << "错误";
+        QTest::newRow("clear after error") << "1/0=C"
+                                           << "0";
+        QTest::newRow("percent of") << "200+10%"
+                                    << "20";
+        QTest::newRow("sign") << "5n"
+                              << "-5";
+        QTest::newRow("root") << "9r"
+                              << "3";
+        QTest::newRow("backspace") << "123B"
+                                   << "12";
+        QTest::newRow("amounts") << "1234.56+7890.44="
+                                 << "9125";
     }
-    void calculatorArithmetic()
-    {
+    void calculatorArithmetic() {
         QFETCH(QString, keys);
         QFETCH(QString, shown);
         CalcEngine e;
@@ -200,8 +202,7 @@ private slots:
         QCOMPARE(e.display(), shown);
     }
 
-    void aboutBoxLines()
-    {
+    void aboutBoxLines() {
         TAbout a;
         a.show();
         QCOMPARE(a.line(4)->text(), QString("Quorvane"));

@@ -79,15 +79,17 @@ private slots:
     // "Provider" chooses the engine; the server box names the host and port,
     // "Register" the register database; a wrong password fails as any
     // refused login does.
-    void serverEngineFromTheIniFile()
-    {
+    void serverEngineFromTheIniFile() {
         if (!testengine::onPostgres())
             QSKIP("needs the PostgreSQL test server");
         LoginFixture fx;
         fx.master().close();
         const db::ConnectionString test(sys().base_conn_str);
-        writeIni(fx.iniFile(), {{"Provider", "postgresql"}, {"name", test.dataSource()}, {"fs", "0"},
-                                {"user", test.value("User ID")}, {"Register", test.value("Database Prefix") + "reg"}});
+        writeIni(fx.iniFile(), {{"Provider", "postgresql"},
+                                {"name", test.dataSource()},
+                                {"fs", "0"},
+                                {"user", test.value("User ID")},
+                                {"Register", test.value("Database Prefix") + "reg"}});
         dialogs::ScriptedResponder answers;
         {
             Tlogin d;
@@ -100,13 +102,13 @@ private slots:
         }
         QCOMPARE(sys().dialog_result, QString("1"));
         QVERIFY(fx.master().isOpen());
-        QCOMPARE(fx.master().scalar("select current_database()").toString(), test.value("Database Prefix") + "reg");
+        QCOMPARE(fx.master().scalar("select current_database()").toString(),
+                 test.value("Database Prefix") + "reg");
         QVERIFY(sys().base_conn_str.startsWith("Provider=postgresql;"));
         QVERIFY(sys().base_conn_str.endsWith(";Initial Catalog="));
     }
 
-    void handWrittenClearPasswordWorksOnceThenIsProtected()
-    {
+    void handWrittenClearPasswordWorksOnceThenIsProtected() {
         LoginFixture fx;
         writeIni(fx.iniFile(),
                  {{"name", "localhost"}, {"user", "sa"}, {"mm", "typed-in-clear"}, {"fs", "0"}});

@@ -16,21 +16,18 @@
 class TestMainform : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         resetSys();
         formfactory::unregisterAll();
     }
-    void cleanup()
-    {
+    void cleanup() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() != QLatin1String("mainform"))
                 delete w;
         formfactory::unregisterAll();
     }
 
-    void menuFollowsTheDispatchTable()
-    {
+    void menuFollowsTheDispatchTable() {
         Tmainform m;
         QCOMPARE(m.windowTitle(), QString("Quorvane"));
         const QList<QAction*> top = m.menuBar()->actions();
@@ -43,7 +40,8 @@ private slots:
         for (QAction* topAction : top) {
             QStringList expected;
             for (const functions::Function& f : functions::table())
-                if (f.menu == topAction->text() && f.component != QLatin1String(functions::kCalculatorComponent))
+                if (f.menu == topAction->text() &&
+                    f.component != QLatin1String(functions::kCalculatorComponent))
                     expected << (f.isSeparator() ? QString("—") : f.component + "=" + f.caption);
             QStringList actual;
             if (QMenu* menu = topAction->menu()) {
@@ -60,12 +58,11 @@ private slots:
         QStringList captions;
         for (const auto& tb : functions::toolButtons())
             captions << m.toolButton(tb.name)->text();
-        QCOMPARE(captions, QStringList({"凭证录入", "凭证复核", "凭证登帐", "月末结转", "会计科目", "试算平衡",
-                                        "科目汇总", "会计报表", "数据备份", "退出系统"}));
+        QCOMPARE(captions, QStringList({"凭证录入", "凭证复核", "凭证登帐", "月末结转", "会计科目",
+                                        "试算平衡", "科目汇总", "会计报表", "数据备份", "退出系统"}));
     }
 
-    void singleWindowOpensOnceAndLogsEachEntry()
-    {
+    void singleWindowOpensOnceAndLogsEachEntry() {
         SetFixture f(coreTablesDdl());
         Tmainform m;
         int made = 0;
@@ -83,8 +80,7 @@ private slots:
         QCOMPARE(f.count("select count(*) from sjlog"), 2);
     }
 
-    void disabledToolButtonAnswersAndOpensNothing()
-    {
+    void disabledToolButtonAnswersAndOpensNothing() {
         SetFixture f(coreTablesDdl());
         dialogs::ScriptedResponder answers;
         answers.answer(dialogs::Button::Ok);
@@ -120,19 +116,18 @@ private slots:
         QCOMPARE(f.count("select count(*) from sjlog where title = '进入月末结转'"), 1);
     }
 
-    void itemsWithoutRightStayEnabled()
-    {
+    void itemsWithoutRightStayEnabled() {
         Tmainform m;
         m.applyRights([](const QString&) { return false; });
-        for (const char* c : {"MenuItem66", "MenuItem68", "MenuItem69", "MenuItem70", "N109", "N150", "N107", "N1"})
+        for (const char* c :
+             {"MenuItem66", "MenuItem68", "MenuItem69", "MenuItem70", "N109", "N150", "N107", "N1"})
             QVERIFY2(m.menuItem(c)->isEnabled(), c);
         for (const functions::Function& fn : functions::table())
             if (!fn.right.isEmpty())
                 QVERIFY2(!m.menuItem(fn.component)->isEnabled(), qPrintable(fn.component));
     }
 
-    void autoWindowShownModallyInNewMode()
-    {
+    void autoWindowShownModallyInNewMode() {
         SetFixture f(coreTablesDdl());
         dialogs::ScriptedResponder answers;
         Tmainform m;
@@ -161,8 +156,7 @@ private slots:
         QCOMPARE(f.count("select count(*) from sjlog where title = '进入录入凭证'"), 1);
     }
 
-    void unbuiltFunctionOpensAndLogsNothing()
-    {
+    void unbuiltFunctionOpensAndLogsNothing() {
         SetFixture f(coreTablesDdl());
         dialogs::ScriptedResponder answers;
         Tmainform m;
@@ -174,8 +168,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
     }
 
-    void guardRefusesBeforeLogging()
-    {
+    void guardRefusesBeforeLogging() {
         SetFixture f(coreTablesDdl());
         Tmainform m;
         int made = 0;
@@ -189,8 +182,7 @@ private slots:
         QCOMPARE(f.count("select count(*) from sjlog"), 0);
     }
 
-    void statusBarShowsSetPeriodAndOperator()
-    {
+    void statusBarShowsSetPeriodAndOperator() {
         Tmainform m;
         sys().set_name = QStringLiteral("实验帐套");
         sys().setCurrentPeriod(2011, 3);
@@ -202,8 +194,7 @@ private slots:
         QCOMPARE(m.statusPanel(3), QString());
     }
 
-    void exitButtonClosesTheWindow()
-    {
+    void exitButtonClosesTheWindow() {
         Tmainform m;
         m.show();
         QVERIFY(m.isVisible());

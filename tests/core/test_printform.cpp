@@ -15,8 +15,7 @@
 namespace {
 
 // Rows of the report table for one form key, as "id:name".
-QStringList stored(SetFixture& f, const QString& form)
-{
+QStringList stored(SetFixture& f, const QString& form) {
     db::Query q(&f.conn());
     q.setSql("select id, reportname from report where form=:form order by id");
     q.setParam("form", form);
@@ -27,8 +26,7 @@ QStringList stored(SetFixture& f, const QString& form)
     return out;
 }
 
-report::Template oneField(const QString& text)
-{
+report::Template oneField(const QString& text) {
     report::Template t;
     report::Band b;
     b.type = report::BandType::MasterData;
@@ -41,8 +39,7 @@ report::Template oneField(const QString& text)
 }
 
 // A design visit that saves nothing; gives the variables the designer saw.
-report::Variables designVisit(Tprintform& form, dialogs::ScriptedResponder& answers)
-{
+report::Variables designVisit(Tprintform& form, dialogs::ScriptedResponder& answers) {
     report::Variables seen;
     answers.answerExec([&](QDialog*) {
         seen = form.engine().variables();
@@ -58,14 +55,12 @@ report::Variables designVisit(Tprintform& form, dialogs::ScriptedResponder& answ
 class TestPrintform : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         resetSys();
         sys().set_name = QStringLiteral("实验帐套");
     }
 
-    void variablesFollowTheRequestCount()
-    {
+    void variablesFollowTheRequestCount() {
         SetFixture f(reportDdl());
         Tprintform form;
         dialogs::ScriptedResponder answers;
@@ -100,8 +95,7 @@ private slots:
         form.FormClose();
     }
 
-    void designOnEmptyListStoresOnlyOnYes()
-    {
+    void designOnEmptyListStoresOnlyOnYes() {
         SetFixture f(reportDdl());
         Tprintform form;
         dialogs::ScriptedResponder answers;
@@ -142,8 +136,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
     }
 
-    void importNamesAndRenumbering()
-    {
+    void importNamesAndRenumbering() {
         SetFixture f(reportDdl());
         QTemporaryDir files;
         report::Report r;
@@ -195,8 +188,7 @@ private slots:
         QCOMPARE(a.readAll(), b.readAll());
     }
 
-    void closeRestoresTheCallersRowAndValuesPrintVerbatim()
-    {
+    void closeRestoresTheCallersRowAndValuesPrintVerbatim() {
         SetFixture f(reportDdl());
         f.conn().exec(testengine::ddl("create table t (id int, name varchar(40))"));
         f.conn().exec("insert into t values (1, 'a'), (2, 'it''s [x] \"q\"'), (3, 'c')");
@@ -225,21 +217,22 @@ private slots:
         form.engine().setDataSource(&form.RMDBDataSet1);
         auto prepared = form.engine().prepare(&error);
         QVERIFY2(prepared, qPrintable(error));
-        QCOMPARE(prepared->texts(0), QStringList({"O'Neil [&] Co|a|'1' [2]", "O'Neil [&] Co|it's [x] \"q\"|'1' [2]",
-                                                  "O'Neil [&] Co|c|'1' [2]"}));
+        QCOMPARE(prepared->texts(0),
+                 QStringList({"O'Neil [&] Co|a|'1' [2]", "O'Neil [&] Co|it's [x] \"q\"|'1' [2]",
+                              "O'Neil [&] Co|c|'1' [2]"}));
         QVERIFY(form.FormClose());
         QCOMPARE(data.recNo(), 2);
         QVERIFY(!data.controlsDisabled());
         QCOMPARE(stored(f, "tkey"), QStringList({"1:系统提供模板"}));
     }
 
-    void listTemplateRepeatsItsHeaderAndNumbersPages()
-    {
+    void listTemplateRepeatsItsHeaderAndNumbersPages() {
         report::MemoryDataSource rows({"czy", "je"});
         for (int i = 0; i < 120; ++i)
             rows.addRow({QString("op%1").arg(i), QVariant::fromValue(Money::fromCents(i * 101))});
-        const report::Template t = listTemplate("上机日志", {{"操作员", "czy", 400, {}, report::HAlign::Left},
-                                                          {"金额", "je", 400, kMoneyDisplayFormat, report::HAlign::Right}});
+        const report::Template t =
+            listTemplate("上机日志", {{"操作员", "czy", 400, {}, report::HAlign::Left},
+                                      {"金额", "je", 400, kMoneyDisplayFormat, report::HAlign::Right}});
         QString error;
         auto prepared = report::prepareReport(t, &rows, {{"帐套名称", "实验帐套"}}, &error);
         QVERIFY2(prepared, qPrintable(error));
@@ -258,11 +251,11 @@ private slots:
         QCOMPARE(first.mid(at, 4), QStringList({"op0", "", "op1", "1.01"}));
     }
 
-    void usageLogPrintsThroughItsBuiltInTemplate()
-    {
+    void usageLogPrintsThroughItsBuiltInTemplate() {
         SetFixture f(QStringList() << reportDdl() << coreTablesDdl());
         register_windows();
-        f.conn().exec("insert into sjlog (id, czy, title, rq) values (1, '管理员', '完成备份', '2012-11-09 17:30:00')");
+        f.conn().exec(
+            "insert into sjlog (id, czy, title, rq) values (1, '管理员', '完成备份', '2012-11-09 17:30:00')");
         db::Query log(&f.conn());
         log.setSql("select * from sjlog order by id desc");
         log.open();
@@ -278,12 +271,12 @@ private slots:
         QVERIFY2(prepared, qPrintable(error));
         const QStringList texts = prepared->texts(0);
         QVERIFY(texts.contains("上机日志"));
-        QCOMPARE(texts.mid(texts.indexOf("完成备份") - 2, 4), QStringList({"1", "管理员", "完成备份", "2012-11-09 17:30"}));
+        QCOMPARE(texts.mid(texts.indexOf("完成备份") - 2, 4),
+                 QStringList({"1", "管理员", "完成备份", "2012-11-09 17:30"}));
         form.FormClose();
     }
 
-    void printAndPreviewDoNothingOnAnEmptyList()
-    {
+    void printAndPreviewDoNothingOnAnEmptyList() {
         SetFixture f(reportDdl());
         Tprintform form;
         dialogs::ScriptedResponder answers;

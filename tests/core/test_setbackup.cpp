@@ -9,10 +9,10 @@
 #include "setfile.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -47,8 +47,7 @@ int logRows(MaintFixture& fx, const QString& title) {
 
 // Every row of every set table as text, dates in one form whatever engine
 // handed them back, to compare a set across engines.
-QMap<QString, QStringList> portableTables(db::Connection& set)
-{
+QMap<QString, QStringList> portableTables(db::Connection& set) {
     QMap<QString, QStringList> out;
     for (const schema::TableDef& t : schema::setTables()) {
         QSqlQuery q(set.database());
@@ -57,9 +56,10 @@ QMap<QString, QStringList> portableTables(db::Connection& set)
             QStringList values;
             for (int i = 0; i < q.record().count(); ++i) {
                 const QVariant v = q.value(i);
-                values << (v.isNull()                          ? QStringLiteral("<null>")
-                           : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString("yyyy-MM-dd HH:mm:ss")
-                                                                : v.toString());
+                values << (v.isNull() ? QStringLiteral("<null>")
+                           : v.typeId() == QMetaType::QDateTime
+                               ? v.toDateTime().toString("yyyy-MM-dd HH:mm:ss")
+                               : v.toString());
             }
             out[t.name] << values.join('|');
         }
@@ -91,13 +91,13 @@ private slots:
 
     // The container is the same on both engines: a backup of the embedded
     // engine restores on the server and the other way round, every table alike.
-    void backupTakenOnOneEngineRestoresOnTheOther()
-    {
+    void backupTakenOnOneEngineRestoresOnTheOther() {
         if (!testengine::onPostgres())
             QSKIP("needs the PostgreSQL test server beside the embedded engine");
         MaintFixture fx; // the sample set on the server
         QTemporaryDir folder;
-        db::Connection master(QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=master").arg(folder.path()));
+        db::Connection master(
+            QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=master").arg(folder.path()));
         master.open();
         accountsets::restoreSet(master, "test", accountsets::preparedSet(KESTREL_BIN_DIR, "test"));
         db::Connection embedded(master.parsed().withCatalog("test"));
@@ -119,8 +119,7 @@ private slots:
         QCOMPARE(embedded.scalar("select count(*) from account").toInt(), 3);
     }
 
-    void backupThenRestoreRoundTripsEveryTable()
-    {
+    void backupThenRestoreRoundTripsEveryTable() {
         MaintFixture fx;
         addBookkeeping(fx);
         const QMap<QString, QStringList> before = everyTable(fx);

@@ -13,8 +13,7 @@ class TestSysPublic : public QObject {
 private slots:
     void init() { resetSys(); }
 
-    void periodDays_data()
-    {
+    void periodDays_data() {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("month");
         QTest::addColumn<QDate>("first");
@@ -25,8 +24,7 @@ private slots:
         QTest::newRow("december same year") << 2011 << 12 << QDate(2011, 12, 1) << QDate(2011, 12, 31);
         QTest::newRow("thirty days") << 2011 << 4 << QDate(2011, 4, 1) << QDate(2011, 4, 30);
     }
-    void periodDays()
-    {
+    void periodDays() {
         QFETCH(int, year);
         QFETCH(int, month);
         QFETCH(QDate, first);
@@ -35,8 +33,7 @@ private slots:
         QCOMPARE(period_last_day(year, month), last);
     }
 
-    void usageLogIdsAndLimit()
-    {
+    void usageLogIdsAndLimit() {
         SetFixture f(coreTablesDdl());
         sys().operator_name = QStringLiteral("管理员");
         write_usage_log(QStringLiteral("进入录入凭证"));
@@ -68,8 +65,7 @@ private slots:
 
     // Two desktops on one set log at once: every entry is kept, each with an
     // id of its own, though both take "highest + 1".
-    void twoConnectionsLoggingAtOnceLoseNothing()
-    {
+    void twoConnectionsLoggingAtOnceLoseNothing() {
         SetFixture fx(coreTablesDdl());
         const QString setString = fx.conn().connectionString();
         constexpr int perDesktop = 40;
@@ -79,7 +75,8 @@ private slots:
             c.open();
             for (int i = 0; i < perDesktop; ++i) {
                 try {
-                    if (!append_usage_log(c, who, QStringLiteral("进入录入凭证"), QDateTime::currentDateTime()))
+                    if (!append_usage_log(c, who, QStringLiteral("进入录入凭证"),
+                                          QDateTime::currentDateTime()))
                         ++failures;
                 } catch (const db::Error&) {
                     ++failures;
@@ -96,27 +93,25 @@ private slots:
         QCOMPARE(fx.count("select count(*) from sjlog where czy = '甲'"), perDesktop);
     }
 
-    void usageLogInsideATransactionKeepsTheTransaction()
-    {
+    void usageLogInsideATransactionKeepsTheTransaction() {
         SetFixture fx(coreTablesDdl());
         fx.conn().exec("insert into sjlog (id, czy, title) values (1, 'a', 'x')");
         fx.conn().beginTransaction();
         fx.conn().exec("insert into sjlog (id, czy, title) values (2, 'a', 'y')");
-        QVERIFY(append_usage_log(fx.conn(), QStringLiteral("a"), QStringLiteral("z"), QDateTime::currentDateTime()));
+        QVERIFY(append_usage_log(fx.conn(), QStringLiteral("a"), QStringLiteral("z"),
+                                 QDateTime::currentDateTime()));
         fx.conn().commit();
         QCOMPARE(fx.count("select max(id) from sjlog"), 3);
     }
 
-    void usageLogTextIsBound()
-    {
+    void usageLogTextIsBound() {
         SetFixture f(coreTablesDdl());
         sys().operator_name = QStringLiteral("o'brien");
         write_usage_log(QStringLiteral("it's \"quoted\"; drop table sjlog"));
         QCOMPARE(f.count("select count(*) from sjlog where czy = 'o''brien'"), 1);
     }
 
-    void detailDepartment_data()
-    {
+    void detailDepartment_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("detail");
         QTest::addColumn<int>("result");
@@ -128,8 +123,7 @@ private slots:
         QTest::newRow("detail leaf at top") << "02" << true << 1 << "财务部";
         QTest::newRow("prefix of a sibling is not a child") << "010" << false << 3 << "unchanged";
     }
-    void detailDepartment()
-    {
+    void detailDepartment() {
         QFETCH(QString, code);
         QFETCH(bool, detail);
         QFETCH(int, result);
@@ -143,8 +137,7 @@ private slots:
         QCOMPARE(sys().lookup_name, name);
     }
 
-    void formLookupIsExactAndCaseSensitive()
-    {
+    void formLookupIsExactAndCaseSensitive() {
         QWidget w;
         w.setObjectName(QStringLiteral("pzcx1"));
         QVERIFY(is_form_open(QStringLiteral("pzcx1")));
@@ -152,13 +145,13 @@ private slots:
         QVERIFY(!is_form_open(QStringLiteral("pzcx")));
     }
 
-    void schemaKindsReachTheDataLayer()
-    {
+    void schemaKindsReachTheDataLayer() {
         // Amounts come out as Money by the schema, per table where a name is
         // money in one table and a flag in another.
-        SetFixture f({testengine::ddl("create table accountcount (kjnf int, itembm varchar(20), ncye integer)"),
-                      testengine::ddl("create table iteminfo (itembm varchar(20), ljzj int)"),
-                      testengine::ddl("create table gdzc_kp (zcbh varchar(20), ljzj integer)")});
+        SetFixture f(
+            {testengine::ddl("create table accountcount (kjnf int, itembm varchar(20), ncye integer)"),
+             testengine::ddl("create table iteminfo (itembm varchar(20), ljzj int)"),
+             testengine::ddl("create table gdzc_kp (zcbh varchar(20), ljzj integer)")});
         f.conn().exec("insert into accountcount values (2011, '1001', 12345)");
         f.conn().exec("insert into iteminfo values ('1001', 1)");
         f.conn().exec("insert into gdzc_kp values ('A1', 250)");
@@ -174,8 +167,7 @@ private slots:
         QCOMPARE(q.value("ljzj").value<Money>(), *Money::parse("2.50"));
     }
 
-    void currentPeriodMovesTogether()
-    {
+    void currentPeriodMovesTogether() {
         sys().setCurrentPeriod(2011, 3);
         QCOMPARE(int(sys().cur_period), 2011 * 12 + 3);
         QCOMPARE(int(sys().cur_month), 3);

@@ -15,8 +15,8 @@ namespace {
 
 using P = QFileDevice::Permission;
 const QFileDevice::Permissions kModeMask(0x7077); // owner, group, other: no per-user duplicates
-const QFileDevice::Permissions kExec = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup
-                                       | P::ReadOther | P::ExeOther;
+const QFileDevice::Permissions kExec =
+    P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup | P::ReadOther | P::ExeOther;
 const QFileDevice::Permissions kPrivate = P::ReadOwner | P::WriteOwner | P::ReadGroup;
 const QFileDevice::Permissions kPlain = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
 const QString kSelf = QStringLiteral("update");
@@ -29,8 +29,7 @@ struct Install {
     QString path(const QString& name) const { return folder() + '/' + name; }
 
     Install() { QDir().mkpath(folder()); }
-    void write(const QString& file, const QByteArray& bytes, QFileDevice::Permissions mode = kPlain) const
-    {
+    void write(const QString& file, const QByteArray& bytes, QFileDevice::Permissions mode = kPlain) const {
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -38,21 +37,19 @@ struct Install {
         f.close();
         QVERIFY(QFile::setPermissions(file, mode));
     }
-    void put(const QString& name, const QByteArray& bytes, QFileDevice::Permissions mode = kPlain) const
-    {
+    void put(const QString& name, const QByteArray& bytes, QFileDevice::Permissions mode = kPlain) const {
         write(path(name), bytes, mode);
     }
-    void lists(const QString& deletes, const QString& updates) const
-    {
-        put("Update.txt", ("[Set]\nDeleteFileList=" + deletes + "\nUpdateFileList=" + updates + "\n").toUtf8());
+    void lists(const QString& deletes, const QString& updates) const {
+        put("Update.txt",
+            ("[Set]\nDeleteFileList=" + deletes + "\nUpdateFileList=" + updates + "\n").toUtf8());
     }
-    void settings(const QString& base, const QByteArray& publicKey) const
-    {
-        put("update.ini", ("[Update]\nBaseAddress=" + base + "\nPublicKey=" + publicKey.toBase64() + "\n").toUtf8());
+    void settings(const QString& base, const QByteArray& publicKey) const {
+        put("update.ini",
+            ("[Update]\nBaseAddress=" + base + "\nPublicKey=" + publicKey.toBase64() + "\n").toUtf8());
     }
     // Every file below the folder, hidden ones too.
-    QStringList files() const
-    {
+    QStringList files() const {
         QStringList out;
         QDirIterator it(folder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -62,28 +59,29 @@ struct Install {
     }
 };
 
-QByteArray contents(const QString& file)
-{
+QByteArray contents(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QFileDevice::Permissions mode(const QString& file) { return QFile::permissions(file) & kModeMask; }
+QFileDevice::Permissions mode(const QString& file) {
+    return QFile::permissions(file) & kModeMask;
+}
 
-manifest::Entry entry(const QString& name, const QByteArray& bytes, bool executable = false)
-{
+manifest::Entry entry(const QString& name, const QByteArray& bytes, bool executable = false) {
     return {name, bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256), executable};
 }
 
-QString renewedText(int n) { return QStringLiteral("恭喜你! 升级完成! 软件共更新 %1 个文件! :)").arg(n); }
+QString renewedText(int n) {
+    return QStringLiteral("恭喜你! 升级完成! 软件共更新 %1 个文件! :)").arg(n);
+}
 
 } // namespace
 
 class TestUpdater : public QObject {
     Q_OBJECT
 private slots:
-    void splitList_data()
-    {
+    void splitList_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("empty") << "" << QStringList();
@@ -92,17 +90,16 @@ private slots:
         QTest::newRow("two commas") << "a,,b" << QStringList{"a", "", "b"};
         QTest::newRow("not trimmed") << " a" << QStringList{" a"};
     }
-    void splitList()
-    {
+    void splitList() {
         QFETCH(QString, value);
         QFETCH(QStringList, names);
         QCOMPARE(updater::split_list(value), names);
     }
 
-    void listFileIsReadWithOldIniRules()
-    {
+    void listFileIsReadWithOldIniRules() {
         Install in;
-        in.put("Update.txt", "; comment\n[other]\nUpdateFileList=wrong\n[SET]\n updatefilelist = \"a, b,c\" \n");
+        in.put("Update.txt",
+               "; comment\n[other]\nUpdateFileList=wrong\n[SET]\n updatefilelist = \"a, b,c\" \n");
         dialogs::ScriptedResponder r;
         TF_Update w(in.folder(), kSelf);
         QCOMPARE(w.updateList(), (QStringList{"a", " b", "c"}));
@@ -110,8 +107,7 @@ private slots:
         QCOMPARE(r.messages().size(), 0);
     }
 
-    void missingListFileIsSaidOncePerKey()
-    {
+    void missingListFileIsSaidOncePerKey() {
         Install in;
         dialogs::ScriptedResponder r;
         TF_Update w(in.folder(), kSelf);
@@ -125,8 +121,7 @@ private slots:
     }
 
     // A run against a local server with the release manifest in several states.
-    void runRenewsOnlyGenuineFiles_data()
-    {
+    void runRenewsOnlyGenuineFiles_data() {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QStringList>("renewed");
         const QStringList good{"kestrel", "data/report.dat", "newtool"};
@@ -136,8 +131,7 @@ private slots:
         QTest::newRow("no manifest on the server") << "missing" << QStringList();
         QTest::newRow("no key in the settings") << "no key" << QStringList();
     }
-    void runRenewsOnlyGenuineFiles()
-    {
+    void runRenewsOnlyGenuineFiles() {
         QFETCH(QString, state);
         QFETCH(QStringList, renewed);
 
@@ -151,9 +145,9 @@ private slots:
             {"kestrel", "old kestrel", "new kestrel", kExec},
             {"data/report.dat", "old report", "new report", kPrivate},
             {"newtool", "", "new tool", kExec},
-            {"tampered.dll", "old lib", "new lib", kPlain},    // the server sends other bytes of the same size
+            {"tampered.dll", "old lib", "new lib", kPlain}, // the server sends other bytes of the same size
             {"unlisted.txt", "old unlisted", "new unlisted", kPlain}, // not in the manifest
-            {"gone.bin", "old gone", "new gone", kPlain},       // not on the server
+            {"gone.bin", "old gone", "new gone", kPlain},             // not on the server
         };
         Install in;
         LocalHttpServer server;
@@ -166,7 +160,8 @@ private slots:
             if (f.name != "unlisted.txt")
                 entries << entry(f.name, f.fresh, f.mode == kExec);
             if (f.name != "gone.bin")
-                server.route("/updata/kestrel/" + f.name, f.name == "tampered.dll" ? QByteArray("bad lib") : f.fresh);
+                server.route("/updata/kestrel/" + f.name,
+                             f.name == "tampered.dll" ? QByteArray("bad lib") : f.fresh);
         }
         in.put("obsolete.dat", "old");
         in.put(kSelf, "the updater", kExec);
@@ -190,7 +185,8 @@ private slots:
             const bool renewedHere = renewed.contains(f.name);
             if (renewedHere || !f.old.isEmpty())
                 expectedFiles << f.name;
-            QCOMPARE(contents(in.path(f.name)), renewedHere ? f.fresh : (f.old.isEmpty() ? "<missing>" : f.old));
+            QCOMPARE(contents(in.path(f.name)),
+                     renewedHere ? f.fresh : (f.old.isEmpty() ? "<missing>" : f.old));
             if (renewedHere || !f.old.isEmpty())
                 QVERIFY2(mode(in.path(f.name)) == f.mode, qPrintable(f.name));
         }
@@ -204,20 +200,24 @@ private slots:
             QCOMPARE(texts[1].contains(f.name + "（"), !renewed.contains(f.name));
     }
 
-    void unsafeNamesAreRefusedAndNothingOutsideIsTouched_data()
-    {
+    void unsafeNamesAreRefusedAndNothingOutsideIsTouched_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("outside"); // a file the name would reach, relative to the scratch root
-        QTest::newRow("parent") << "../x" << "x";
-        QTest::newRow("root") << "/etc/passwd" << "";
-        QTest::newRow("climbing") << "a/../../b" << "b";
-        QTest::newRow("drive and backslash") << "C:\\x" << "";
-        QTest::newRow("the list file") << "Update.txt" << "prog/Update.txt";
+        QTest::newRow("parent") << "../x"
+                                << "x";
+        QTest::newRow("root") << "/etc/passwd"
+                              << "";
+        QTest::newRow("climbing") << "a/../../b"
+                                  << "b";
+        QTest::newRow("drive and backslash") << "C:\\x"
+                                             << "";
+        QTest::newRow("the list file") << "Update.txt"
+                                       << "prog/Update.txt";
         QTest::newRow("the updater") << kSelf << "prog/update";
-        QTest::newRow("link leading out") << "out/y" << "outside/y";
+        QTest::newRow("link leading out") << "out/y"
+                                          << "outside/y";
     }
-    void unsafeNamesAreRefusedAndNothingOutsideIsTouched()
-    {
+    void unsafeNamesAreRefusedAndNothingOutsideIsTouched() {
         QFETCH(QString, name);
         QFETCH(QString, outside);
         Install in;
@@ -231,7 +231,8 @@ private slots:
         LocalHttpServer server;
         const manifest::KeyPair keys = manifest::generate_keys();
         in.settings(server.base(), keys.publicKey);
-        server.route("/updata/kestrel/update.manifest", manifest::sign({entry(name, "evil")}, keys.secretKey));
+        server.route("/updata/kestrel/update.manifest",
+                     manifest::sign({entry(name, "evil")}, keys.secretKey));
         server.route("/updata/kestrel/" + name, "evil");
 
         const QString reached = outside.isEmpty() ? "/etc/passwd" : in.root.filePath(outside);
@@ -249,14 +250,12 @@ private slots:
         QCOMPARE(in.files(), (QStringList{"Update.txt", "update", "update.ini"}));
     }
 
-    void progressEndsAtItsMaximumOnEveryRun_data()
-    {
+    void progressEndsAtItsMaximumOnEveryRun_data() {
         QTest::addColumn<QString>("updates");
         QTest::newRow("three names") << "a,b,c";
         QTest::newRow("two and a trailing comma") << "a,b,";
     }
-    void progressEndsAtItsMaximumOnEveryRun()
-    {
+    void progressEndsAtItsMaximumOnEveryRun() {
         QFETCH(QString, updates);
         Install in;
         LocalHttpServer server;
@@ -273,8 +272,7 @@ private slots:
         }
     }
 
-    void runSoftStartsKestrelOnlyWhenThere()
-    {
+    void runSoftStartsKestrelOnlyWhenThere() {
         Install in;
         in.lists("", "");
         dialogs::ScriptedResponder r;
@@ -291,8 +289,7 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
-    void signingToolSignsAReleaseTheUpdaterAccepts()
-    {
+    void signingToolSignsAReleaseTheUpdaterAccepts() {
         const QString tool = QStringLiteral(UPDATE_SIGN_TOOL);
         QVERIFY2(QFileInfo(tool).absolutePath() != QCoreApplication::applicationDirPath(),
                  "the signing tool is not shipped in the program folder");
@@ -307,7 +304,8 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QByteArray line = p.readAllStandardOutput().trimmed();
         QVERIFY(line.startsWith("PublicKey="));
-        QCOMPARE(mode(in.root.filePath("release.key")), QFileDevice::Permissions(P::ReadOwner | P::WriteOwner));
+        QCOMPARE(mode(in.root.filePath("release.key")),
+                 QFileDevice::Permissions(P::ReadOwner | P::WriteOwner));
         p.start(tool, {"sign", in.root.filePath("release.key"), release});
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);

@@ -22,14 +22,12 @@
 
 namespace {
 
-int fail(const QString& text)
-{
+int fail(const QString& text) {
     std::fprintf(stderr, "update-sign: %s\n", qPrintable(text));
     return 1;
 }
 
-int keygen(const QString& keyFile)
-{
+int keygen(const QString& keyFile) {
     if (QFile::exists(keyFile))
         return fail(QStringLiteral("%1 exists already; not overwritten").arg(keyFile));
     const manifest::KeyPair keys = manifest::generate_keys();
@@ -37,7 +35,8 @@ int keygen(const QString& keyFile)
         return fail(QStringLiteral("cannot make a key pair"));
     QFile out(keyFile);
     // Owner-only from the first byte on.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fail(QStringLiteral("cannot write %1: %2").arg(keyFile, out.errorString()));
     out.write(keys.secretKey.toBase64() + '\n');
     if (!out.flush())
@@ -46,8 +45,7 @@ int keygen(const QString& keyFile)
     return 0;
 }
 
-int sign(const QString& keyFile, const QString& folder)
-{
+int sign(const QString& keyFile, const QString& folder) {
     QFile in(keyFile);
     if (!in.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1").arg(keyFile));
@@ -77,20 +75,21 @@ int sign(const QString& keyFile, const QString& folder)
     QSaveFile out(root.filePath(manifest::kFileName));
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
         return fail(QStringLiteral("cannot write %1").arg(out.fileName()));
-    std::printf("%lld files signed in %s\n", static_cast<long long>(entries.size()), qPrintable(out.fileName()));
+    std::printf("%lld files signed in %s\n", static_cast<long long>(entries.size()),
+                qPrintable(out.fileName()));
     return 0;
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("keygen"))
         return keygen(args[1]);
     if (args.size() == 3 && args[0] == QLatin1String("sign"))
         return sign(args[1], args[2]);
-    std::fprintf(stderr, "usage: update-sign keygen KEY_FILE\n       update-sign sign KEY_FILE RELEASE_FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: update-sign keygen KEY_FILE\n       update-sign sign KEY_FILE RELEASE_FOLDER\n");
     return 2;
 }

@@ -13,7 +13,9 @@ using namespace schema;
 
 namespace {
 
-QString setPath(const QString& set) { return QDir(QStringLiteral(KESTREL_DATA_DIR)).filePath(set); }
+QString setPath(const QString& set) {
+    return QDir(QStringLiteral(KESTREL_DATA_DIR)).filePath(set);
+}
 
 struct Account {
     int id = 0;
@@ -25,8 +27,7 @@ struct Account {
     int level = 0;
 };
 
-QList<Account> chartOf(const TestDb& db)
-{
+QList<Account> chartOf(const TestDb& db) {
     QList<Account> out;
     QSqlQuery q(db.db());
     q.exec(QStringLiteral("SELECT id, parent, itembm, itemmc, zl, jhd, kmjc FROM iteminfo ORDER BY itembm"));
@@ -39,8 +40,7 @@ QList<Account> chartOf(const TestDb& db)
 // The credit-balance level-1 accounts of the standard chart for small
 // enterprises: the contra assets, every liability and equity account, and the
 // income accounts. Every other level-1 account keeps a debit balance.
-const QSet<QString>& creditAccounts()
-{
+const QSet<QString>& creditAccounts() {
     static const QSet<QString> codes{"1407", "1602", "1622", "1702", "5001", "5051", "5111", "5301"};
     return codes;
 }
@@ -50,8 +50,7 @@ const QSet<QString>& creditAccounts()
 class TestPreparedSets : public QObject {
     Q_OBJECT
 
-    static void addSets()
-    {
+    static void addSets() {
         QTest::addColumn<QString>("set");
         QTest::newRow("template") << "template";
         QTest::newRow("test") << "test";
@@ -59,8 +58,7 @@ class TestPreparedSets : public QObject {
 
 private slots:
     void carriesTheMarker_data() { addSets(); }
-    void carriesTheMarker()
-    {
+    void carriesTheMarker() {
         QFETCH(QString, set);
         QVERIFY(QFile::exists(setPath(set)));
         TestDb db(setPath(set));
@@ -74,8 +72,7 @@ private slots:
     }
 
     void holdsEverySetTable_data() { addSets(); }
-    void holdsEverySetTable()
-    {
+    void holdsEverySetTable() {
         QFETCH(QString, set);
         TestDb db(setPath(set));
         const QStringList tables = db.db().tables();
@@ -85,14 +82,14 @@ private slots:
     }
 
     void hasOneSettingsRow_data() { addSets(); }
-    void hasOneSettingsRow()
-    {
+    void hasOneSettingsRow() {
         QFETCH(QString, set);
         TestDb db(setPath(set));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM ztxx")).toInt(), 1);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT kmcd1 || kmcd2 || kmcd3 || kmcd4 || kmcd5 || kmcd6 FROM ztxx"))
-                     .toString(),
-                 QStringLiteral("432222"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT kmcd1 || kmcd2 || kmcd3 || kmcd4 || kmcd5 || kmcd6 FROM ztxx"))
+                .toString(),
+            QStringLiteral("432222"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT bz1 + bz2 FROM ztxx")).toInt(), 0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT qykjnf = kjnf AND qykjyf = kjyf FROM ztxx")).toInt(), 1);
         const int month = db.scalar(QStringLiteral("SELECT kjyf FROM ztxx")).toInt();
@@ -100,8 +97,7 @@ private slots:
     }
 
     void hasTheAdministrator_data() { addSets(); }
-    void hasTheAdministrator()
-    {
+    void hasTheAdministrator() {
         QFETCH(QString, set);
         TestDb db(setPath(set));
         QSqlQuery q(db.db());
@@ -118,13 +114,13 @@ private slots:
     // Level by the code's length under the ztxx lengths, parent by the code
     // without its last level, class and direction inherited down the tree.
     void chartIsConsistent_data() { addSets(); }
-    void chartIsConsistent()
-    {
+    void chartIsConsistent() {
         QFETCH(QString, set);
         TestDb db(setPath(set));
         QList<int> lengths;
         QSqlQuery q(db.db());
-        QVERIFY(q.exec(QStringLiteral("SELECT kmcd1, kmcd2, kmcd3, kmcd4, kmcd5, kmcd6 FROM ztxx")) && q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT kmcd1, kmcd2, kmcd3, kmcd4, kmcd5, kmcd6 FROM ztxx")) &&
+                q.next());
         int sum = 0;
         for (int i = 0; i < 6; ++i)
             lengths << (sum += q.value(i).toInt());
@@ -157,8 +153,7 @@ private slots:
     }
 
     void followsTheSmallEnterpriseChart_data() { addSets(); }
-    void followsTheSmallEnterpriseChart()
-    {
+    void followsTheSmallEnterpriseChart() {
         QFETCH(QString, set);
         TestDb db(setPath(set));
         int levelOne = 0;
@@ -174,8 +169,7 @@ private slots:
         QCOMPARE(levelOne, 66);
     }
 
-    void namesTheStandardAccounts_data()
-    {
+    void namesTheStandardAccounts_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
         QTest::newRow("cash") << "1001" << QString::fromUtf8("库存现金");
@@ -191,8 +185,7 @@ private slots:
         QTest::newRow("taxes and surcharges") << "5403" << QString::fromUtf8("税金及附加");
         QTest::newRow("income tax") << "5801" << QString::fromUtf8("所得税费用");
     }
-    void namesTheStandardAccounts()
-    {
+    void namesTheStandardAccounts() {
         QFETCH(QString, code);
         QFETCH(QString, name);
         TestDb db(setPath(QStringLiteral("template")));
@@ -204,8 +197,7 @@ private slots:
     }
 
     void hasOneZeroBalanceRowPerAccount_data() { addSets(); }
-    void hasOneZeroBalanceRowPerAccount()
-    {
+    void hasOneZeroBalanceRowPerAccount() {
         QFETCH(QString, set);
         TestDb db(setPath(set));
         const int accounts = db.scalar(QStringLiteral("SELECT count(*) FROM iteminfo")).toInt();
@@ -218,12 +210,12 @@ private slots:
         for (const ColumnDef& c : findTable(u"accountcount")->columns)
             if (c.kind == Kind::Money)
                 amounts << QStringLiteral("abs(%1)").arg(c.name);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT sum(%1) FROM accountcount").arg(amounts.join(u'+'))).toLongLong(),
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sum(%1) FROM accountcount").arg(amounts.join(u'+')))
+                     .toLongLong(),
                  0);
     }
 
-    void sampleSetHoldsTheTemplate()
-    {
+    void sampleSetHoldsTheTemplate() {
         TestDb templ(setPath(QStringLiteral("template")));
         TestDb sample(setPath(QStringLiteral("test")));
         QSet<QString> sampleCodes;
@@ -235,8 +227,7 @@ private slots:
     }
 
     // A new set is the template restored into an empty database.
-    void restoringTheTemplateMakesASet()
-    {
+    void restoringTheTemplateMakesASet() {
         QTemporaryDir dir;
         TestDb target(dir.filePath(QStringLiteral("NEW.db")));
         QString error;
@@ -254,8 +245,7 @@ private slots:
                  templ.scalar(QStringLiteral("SELECT max(id) FROM iteminfo")).toInt() + 1);
     }
 
-    void backupAndRestoreRoundTrip()
-    {
+    void backupAndRestoreRoundTrip() {
         QTemporaryDir dir;
         QString error;
         TestDb set(dir.filePath(QStringLiteral("ABC.db")));
@@ -279,23 +269,26 @@ private slots:
         QCOMPARE(set.exec(QStringLiteral("UPDATE account SET jfje = 0")), QString());
         QVERIFY2(restoreBackupFile(backup, set.db(), SqliteDialect(), &error), qPrintable(error));
         QCOMPARE(set.scalar(QStringLiteral("SELECT jfje FROM account")).toLongLong(), cents);
-        QCOMPARE(set.scalar(QStringLiteral("SELECT pzzy FROM account")).toString(), QString::fromUtf8("收到'投资款'"));
+        QCOMPARE(set.scalar(QStringLiteral("SELECT pzzy FROM account")).toString(),
+                 QString::fromUtf8("收到'投资款'"));
         QCOMPARE(set.scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 1);
         QVERIFY(set.scalar(QStringLiteral("SELECT count(*) FROM iteminfo")).toInt() > 60);
     }
 
     // What is refused, and a copy that fails half-way, leave the target as it was.
-    void failedRestoreLeavesTheTarget_data()
-    {
+    void failedRestoreLeavesTheTarget_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not a container") << "garbage" << "not a set backup";
-        QTest::newRow("newer format") << "newer" << "version 2";
-        QTest::newRow("duplicate balance rows") << "duplicates" << "UNIQUE";
-        QTest::newRow("missing file") << "missing" << "no such file";
+        QTest::newRow("not a container") << "garbage"
+                                         << "not a set backup";
+        QTest::newRow("newer format") << "newer"
+                                      << "version 2";
+        QTest::newRow("duplicate balance rows") << "duplicates"
+                                                << "UNIQUE";
+        QTest::newRow("missing file") << "missing"
+                                      << "no such file";
     }
-    void failedRestoreLeavesTheTarget()
-    {
+    void failedRestoreLeavesTheTarget() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         QTemporaryDir dir;
@@ -306,16 +299,18 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a database at all");
         } else if (kind != u"missing") {
-            const QString seed = kind == u"newer"
-                                     ? QStringLiteral("SELECT 1")
-                                     : QStringLiteral("DROP INDEX accountcount_year_item;"
-                                                      "INSERT INTO accountcount (itembm, kjnf) VALUES ('1', 1), ('1', 1)");
+            const QString seed =
+                kind == u"newer"
+                    ? QStringLiteral("SELECT 1")
+                    : QStringLiteral("DROP INDEX accountcount_year_item;"
+                                     "INSERT INTO accountcount (itembm, kjnf) VALUES ('1', 1), ('1', 1)");
             QVERIFY2(writeSetFile(path, QStringLiteral("X"), QStringLiteral("1"), {seed},
                                   QDateTime::currentDateTimeUtc(), &error),
                      qPrintable(error));
             if (kind == u"newer") {
                 TestDb file(path);
-                QCOMPARE(file.exec(QStringLiteral("UPDATE kestrel_backup SET format_version = 2")), QString());
+                QCOMPARE(file.exec(QStringLiteral("UPDATE kestrel_backup SET format_version = 2")),
+                         QString());
             }
         }
         TestDb target(dir.filePath(QStringLiteral("T.db")));
@@ -328,14 +323,14 @@ private slots:
         QVERIFY(before > 0);
     }
 
-    void writtenMarkerReadsBack()
-    {
+    void writtenMarkerReadsBack() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("set"));
         const QDateTime when(QDate(2011, 3, 1), QTime(8, 30, 5), Qt::UTC);
         QString error;
         QVERIFY2(writeSetFile(path, QStringLiteral("ABC"), QStringLiteral("9.8.7"),
-                              {QStringLiteral("INSERT INTO xmbm (xmbm, xmmc) VALUES ('01', 'x;y');")}, when, &error),
+                              {QStringLiteral("INSERT INTO xmbm (xmbm, xmmc) VALUES ('01', 'x;y');")}, when,
+                              &error),
                  qPrintable(error));
         TestDb db(path);
         const auto marker = readBackupMarker(db.db());
@@ -347,8 +342,7 @@ private slots:
     }
 
     // A seed that fails must fail the build, not leave a half-filled set.
-    void failedWriteLeavesNoFile()
-    {
+    void failedWriteLeavesNoFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("set"));
         QFile stale(path);
@@ -356,22 +350,23 @@ private slots:
         stale.write("old");
         stale.close();
         QString error;
-        QVERIFY(!writeSetFile(path, QStringLiteral("X"), QStringLiteral("1"),
-                              {QStringLiteral("INSERT INTO xmbm (xmbm) VALUES ('1');\nINSERT INTO nosuch VALUES (1);")},
-                              QDateTime::currentDateTimeUtc(), &error));
+        QVERIFY(!writeSetFile(
+            path, QStringLiteral("X"), QStringLiteral("1"),
+            {QStringLiteral("INSERT INTO xmbm (xmbm) VALUES ('1');\nINSERT INTO nosuch VALUES (1);")},
+            QDateTime::currentDateTimeUtc(), &error));
         QVERIFY2(error.contains(QLatin1String("nosuch")), qPrintable(error));
         QVERIFY(!QFile::exists(path));
     }
 
-    void anotherFileIsNotAContainer()
-    {
+    void anotherFileIsNotAContainer() {
         QTemporaryDir dir;
         TestDb db(dir.filePath(QStringLiteral("plain.db")));
         QCOMPARE(db.exec(QStringLiteral("CREATE TABLE kestrel_backup (format TEXT, format_version INTEGER, "
                                         "program_version TEXT, set_code TEXT, written_at TEXT)")),
                  QString());
         QVERIFY(!readBackupMarker(db.db()));
-        QCOMPARE(db.exec(QStringLiteral("INSERT INTO kestrel_backup VALUES ('other', 1, '', 'x', '')")), QString());
+        QCOMPARE(db.exec(QStringLiteral("INSERT INTO kestrel_backup VALUES ('other', 1, '', 'x', '')")),
+                 QString());
         QVERIFY(!readBackupMarker(db.db()));
     }
 };

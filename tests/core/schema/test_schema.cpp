@@ -12,8 +12,7 @@ using namespace schema;
 namespace {
 
 // "jf1..12" stands for jf1, jf2, ..., jf12.
-QStringList expand(const QString& pattern)
-{
+QStringList expand(const QString& pattern) {
     QStringList out;
     for (const QString& item : pattern.split(u' ', Qt::SkipEmptyParts)) {
         const qsizetype dots = item.indexOf(QLatin1String(".."));
@@ -41,8 +40,7 @@ class TestSchema : public QObject {
     std::unique_ptr<TestDb> m_db;
 
     // A fresh database file with the whole generated schema in it.
-    QString createAll(const QString& file)
-    {
+    QString createAll(const QString& file) {
         TestDb db(m_dir.filePath(file));
         QList<TableDef> tables = setTables();
         tables << masterTables();
@@ -55,8 +53,7 @@ class TestSchema : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(m_dir.isValid());
         QCOMPARE(createAll(QStringLiteral("set.db")), QString());
         m_db = std::make_unique<TestDb>(m_dir.filePath(QStringLiteral("set.db")));
@@ -64,53 +61,80 @@ private slots:
     void cleanupTestCase() { m_db.reset(); }
 
     // The tables of a set and of the register, each with all its columns in order.
-    void everyTableExists_data()
-    {
+    void everyTableExists_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("columns");
-        QTest::newRow("zwcl_ztmc") << "zwcl_ztmc" << "id code ztmc";
-        QTest::newRow("ztxx") << "ztxx" << "qykjnf qykjyf kjnf kjyf kmcd1..6 bz1..2";
-        QTest::newRow("iteminfo") << "iteminfo"
-                                  << "id parent itembm itemmc zl jhd kmjc bmhs xmhs wbhs wbmc xjyh xjll gdzc ljzj "
-                                     "grwl dwwl";
-        QTest::newRow("account") << "account"
-                                 << "kjnf kjyf pzbh pzfl rq itembm pzzy jfje dfje wbjf wbdf hl zd fh jz fhbz jzbz "
-                                    "dfkm fjs pzly xjllcf bmbm xmbm grwlbm dwwlbm total linecount id";
+        QTest::newRow("zwcl_ztmc") << "zwcl_ztmc"
+                                   << "id code ztmc";
+        QTest::newRow("ztxx") << "ztxx"
+                              << "qykjnf qykjyf kjnf kjyf kmcd1..6 bz1..2";
+        QTest::newRow("iteminfo")
+            << "iteminfo"
+            << "id parent itembm itemmc zl jhd kmjc bmhs xmhs wbhs wbmc xjyh xjll gdzc ljzj "
+               "grwl dwwl";
+        QTest::newRow("account")
+            << "account"
+            << "kjnf kjyf pzbh pzfl rq itembm pzzy jfje dfje wbjf wbdf hl zd fh jz fhbz jzbz "
+               "dfkm fjs pzly xjllcf bmbm xmbm grwlbm dwwlbm total linecount id";
         QTest::newRow("accountcount") << "accountcount"
                                       << "itembm kjnf ncye ljjf ljdf jf1..12 df1..12 wbncye wbljjf wbljdf "
                                          "wbjf1..12 wbdf1..12";
-        QTest::newRow("bmbm") << "bmbm" << "id parent bmbm bmmc";
-        QTest::newRow("xmbm") << "xmbm" << "xmbm xmmc";
-        QTest::newRow("czyxx") << "czyxx" << "id name mm bz1..30";
-        QTest::newRow("sjlog") << "sjlog" << "id czy title rq";
-        QTest::newRow("report") << "report" << "form id reportname report";
-        QTest::newRow("moneyhl") << "moneyhl" << "name hl";
-        QTest::newRow("account_zy") << "account_zy" << "id parent info";
-        QTest::newRow("bmqc") << "bmqc" << "kjnf itembm bmbm qcye";
-        QTest::newRow("xmqc") << "xmqc" << "kjnf itembm xmbm qcye";
-        QTest::newRow("dlzzd") << "dlzzd" << "name itembm columnbm columnmc fx";
-        QTest::newRow("xjll_code") << "xjll_code" << "id parent bm mc fx";
-        QTest::newRow("xjll_gzdg") << "xjll_gzdg" << "kjnf kjyf pzbh bm lrje lcje";
-        QTest::newRow("bbmc") << "bbmc" << "bm name";
-        QTest::newRow("gz_ygzd") << "gz_ygzd"
-                                 << "ygbh name sex bmbm zw ph2 sl zz rzdate email sfzh csdate jg zip ph1 addr bz";
-        QTest::newRow("gz_xm") << "gz_xm" << "id xmmc field_id sybz exp zjbz";
-        QTest::newRow("gz_data") << "gz_data" << "nian yue ygbh bmbm je1..100";
-        QTest::newRow("gz_ftxm") << "gz_ftxm" << "id bmbm exp jfkm dfkm je";
-        QTest::newRow("gdzc_zclb") << "gdzc_zclb" << "lbbm lbmc";
-        QTest::newRow("gdzc_zjfs") << "gdzc_zjfs" << "zjbm zjmc fs";
-        QTest::newRow("gdzc_syzk") << "gdzc_syzk" << "zkbm zkmc zjbz";
-        QTest::newRow("gdzc_kp") << "gdzc_kp"
-                                 << "gzbh gzmc ggxh lbbm bmbm zjbm zkbm cfwz gzyz ljzj rq rzyf zjff yjczl yjyf ytyf "
-                                    "yzjl yzje dykm zxyf yjgzl ytgzl";
-        QTest::newRow("gdzc_kpfj") << "gdzc_kpfj" << "gzbh id sbmc fjggxh jldw sl je syrq bz";
-        QTest::newRow("gdzc_jc") << "gdzc_jc" << "gzbh rq zjbm qlsr qlfy bz";
-        QTest::newRow("gdzc_gzl") << "gdzc_gzl" << "yue gzbh gzl qcgzl";
-        QTest::newRow("gdzc_zjjl") << "gdzc_zjjl"
-                                   << "yue gzbh lbbm bmbm dykm yzjl yzje ljzj ytyf y_ljzj y_ytyf y_yzjl y_yzje";
+        QTest::newRow("bmbm") << "bmbm"
+                              << "id parent bmbm bmmc";
+        QTest::newRow("xmbm") << "xmbm"
+                              << "xmbm xmmc";
+        QTest::newRow("czyxx") << "czyxx"
+                               << "id name mm bz1..30";
+        QTest::newRow("sjlog") << "sjlog"
+                               << "id czy title rq";
+        QTest::newRow("report") << "report"
+                                << "form id reportname report";
+        QTest::newRow("moneyhl") << "moneyhl"
+                                 << "name hl";
+        QTest::newRow("account_zy") << "account_zy"
+                                    << "id parent info";
+        QTest::newRow("bmqc") << "bmqc"
+                              << "kjnf itembm bmbm qcye";
+        QTest::newRow("xmqc") << "xmqc"
+                              << "kjnf itembm xmbm qcye";
+        QTest::newRow("dlzzd") << "dlzzd"
+                               << "name itembm columnbm columnmc fx";
+        QTest::newRow("xjll_code") << "xjll_code"
+                                   << "id parent bm mc fx";
+        QTest::newRow("xjll_gzdg") << "xjll_gzdg"
+                                   << "kjnf kjyf pzbh bm lrje lcje";
+        QTest::newRow("bbmc") << "bbmc"
+                              << "bm name";
+        QTest::newRow("gz_ygzd")
+            << "gz_ygzd"
+            << "ygbh name sex bmbm zw ph2 sl zz rzdate email sfzh csdate jg zip ph1 addr bz";
+        QTest::newRow("gz_xm") << "gz_xm"
+                               << "id xmmc field_id sybz exp zjbz";
+        QTest::newRow("gz_data") << "gz_data"
+                                 << "nian yue ygbh bmbm je1..100";
+        QTest::newRow("gz_ftxm") << "gz_ftxm"
+                                 << "id bmbm exp jfkm dfkm je";
+        QTest::newRow("gdzc_zclb") << "gdzc_zclb"
+                                   << "lbbm lbmc";
+        QTest::newRow("gdzc_zjfs") << "gdzc_zjfs"
+                                   << "zjbm zjmc fs";
+        QTest::newRow("gdzc_syzk") << "gdzc_syzk"
+                                   << "zkbm zkmc zjbz";
+        QTest::newRow("gdzc_kp")
+            << "gdzc_kp"
+            << "gzbh gzmc ggxh lbbm bmbm zjbm zkbm cfwz gzyz ljzj rq rzyf zjff yjczl yjyf ytyf "
+               "yzjl yzje dykm zxyf yjgzl ytgzl";
+        QTest::newRow("gdzc_kpfj") << "gdzc_kpfj"
+                                   << "gzbh id sbmc fjggxh jldw sl je syrq bz";
+        QTest::newRow("gdzc_jc") << "gdzc_jc"
+                                 << "gzbh rq zjbm qlsr qlfy bz";
+        QTest::newRow("gdzc_gzl") << "gdzc_gzl"
+                                  << "yue gzbh gzl qcgzl";
+        QTest::newRow("gdzc_zjjl")
+            << "gdzc_zjjl"
+            << "yue gzbh lbbm bmbm dykm yzjl yzje ljzj ytyf y_ljzj y_ytyf y_yzjl y_yzje";
     }
-    void everyTableExists()
-    {
+    void everyTableExists() {
         QFETCH(QString, table);
         QFETCH(QString, columns);
         QCOMPARE(m_db->columnsOf(table), expand(columns));
@@ -118,8 +142,7 @@ private slots:
 
     void theSetHasTwentyNineTables() { QCOMPARE(setTables().size(), 29); }
 
-    void amountsAndFlagsDefaultToZero_data()
-    {
+    void amountsAndFlagsDefaultToZero_data() {
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("table");
         QTest::newRow("balance row") << "INSERT INTO accountcount (itembm, kjnf) VALUES ('1001', 2026)"
@@ -129,8 +152,7 @@ private slots:
         QTest::newRow("operator") << "INSERT INTO czyxx (id, name) VALUES (7, 'x')"
                                   << "czyxx";
     }
-    void amountsAndFlagsDefaultToZero()
-    {
+    void amountsAndFlagsDefaultToZero() {
         QFETCH(QString, insert);
         QFETCH(QString, table);
         QCOMPARE(m_db->exec(insert), QString());
@@ -151,18 +173,17 @@ private slots:
     }
 
     // Beyond 2^53 a double would lose the last cent.
-    void amountsHoldInt64CentsExactly_data()
-    {
+    void amountsHoldInt64CentsExactly_data() {
         QTest::addColumn<qint64>("cents");
         QTest::newRow("2^53 + 1") << qint64(9007199254740993);
         QTest::newRow("largest") << std::numeric_limits<qint64>::max();
         QTest::newRow("most negative") << -std::numeric_limits<qint64>::max();
         QTest::newRow("one cent") << qint64(1);
     }
-    void amountsHoldInt64CentsExactly()
-    {
+    void amountsHoldInt64CentsExactly() {
         QFETCH(qint64, cents);
-        QCOMPARE(m_db->exec(QStringLiteral("INSERT INTO account (kjnf, kjyf, pzbh, jfje, hl) VALUES (1, 1, 1, ?, ?)"),
+        QCOMPARE(m_db->exec(QStringLiteral(
+                                "INSERT INTO account (kjnf, kjyf, pzbh, jfje, hl) VALUES (1, 1, 1, ?, ?)"),
                             {cents, cents}),
                  QString());
         QSqlQuery q(m_db->db());
@@ -174,25 +195,29 @@ private slots:
         QCOMPARE(m_db->exec(QStringLiteral("DELETE FROM account")), QString());
     }
 
-    void textWidthsAreEnforced_data()
-    {
+    void textWidthsAreEnforced_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("accepted");
         const QString code20 = QStringLiteral("12345678901234567890");
         const QString name10 = QString::fromUtf8("一二三四五六七八九十");
-        QTest::newRow("contra account holds 20") << "account" << "dfkm" << code20 << true;
-        QTest::newRow("contra account refuses 21") << "account" << "dfkm" << code20 + u'1' << false;
-        QTest::newRow("account code holds 20") << "iteminfo" << "itembm" << code20 << true;
-        QTest::newRow("preparer holds 10 Chinese") << "account" << "zd" << name10 << true;
-        QTest::newRow("operator name refuses 11") << "czyxx" << "name" << name10 + u'x' << false;
-        QTest::newRow("set code refuses 21") << "zwcl_ztmc" << "code" << code20 + u'A' << false;
-        QTest::newRow("password holds a hash string")
-            << "czyxx" << "mm" << QString(128, u'$') << true;
+        QTest::newRow("contra account holds 20") << "account"
+                                                 << "dfkm" << code20 << true;
+        QTest::newRow("contra account refuses 21") << "account"
+                                                   << "dfkm" << code20 + u'1' << false;
+        QTest::newRow("account code holds 20") << "iteminfo"
+                                               << "itembm" << code20 << true;
+        QTest::newRow("preparer holds 10 Chinese") << "account"
+                                                   << "zd" << name10 << true;
+        QTest::newRow("operator name refuses 11") << "czyxx"
+                                                  << "name" << name10 + u'x' << false;
+        QTest::newRow("set code refuses 21") << "zwcl_ztmc"
+                                             << "code" << code20 + u'A' << false;
+        QTest::newRow("password holds a hash string") << "czyxx"
+                                                      << "mm" << QString(128, u'$') << true;
     }
-    void textWidthsAreEnforced()
-    {
+    void textWidthsAreEnforced() {
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(QString, value);
@@ -215,20 +240,25 @@ private slots:
 
     // An operator name is copied into the voucher and log columns; a code into
     // every code column.
-    void copiedColumnsAreAsWideAsTheirSource_data()
-    {
+    void copiedColumnsAreAsWideAsTheirSource_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
-        QTest::newRow("preparer") << "czyxx.name" << "account.zd";
-        QTest::newRow("reviewer") << "czyxx.name" << "account.fh";
-        QTest::newRow("poster") << "czyxx.name" << "account.jz";
-        QTest::newRow("log") << "czyxx.name" << "sjlog.czy";
-        QTest::newRow("contra account") << "iteminfo.itembm" << "account.dfkm";
-        QTest::newRow("line account") << "iteminfo.itembm" << "account.itembm";
-        QTest::newRow("balance account") << "iteminfo.itembm" << "accountcount.itembm";
+        QTest::newRow("preparer") << "czyxx.name"
+                                  << "account.zd";
+        QTest::newRow("reviewer") << "czyxx.name"
+                                  << "account.fh";
+        QTest::newRow("poster") << "czyxx.name"
+                                << "account.jz";
+        QTest::newRow("log") << "czyxx.name"
+                             << "sjlog.czy";
+        QTest::newRow("contra account") << "iteminfo.itembm"
+                                        << "account.dfkm";
+        QTest::newRow("line account") << "iteminfo.itembm"
+                                      << "account.itembm";
+        QTest::newRow("balance account") << "iteminfo.itembm"
+                                         << "accountcount.itembm";
     }
-    void copiedColumnsAreAsWideAsTheirSource()
-    {
+    void copiedColumnsAreAsWideAsTheirSource() {
         QFETCH(QString, source);
         QFETCH(QString, target);
         auto width = [](const QString& tc) {
@@ -243,19 +273,19 @@ private slots:
 
     // Codes compare and sort by their bytes: a parent before its children, and
     // no folding of case.
-    void codesCompareByBytes()
-    {
+    void codesCompareByBytes() {
         for (const char* c : {"1002", "10021", "1001", "a1", "A1", "1002001"})
-            QCOMPARE(m_db->exec(QStringLiteral("INSERT INTO iteminfo (itembm) VALUES (?)"), {QString::fromLatin1(c)}),
+            QCOMPARE(m_db->exec(QStringLiteral("INSERT INTO iteminfo (itembm) VALUES (?)"),
+                                {QString::fromLatin1(c)}),
                      QString());
         QVariantList sorted = m_db->column(QStringLiteral("SELECT itembm FROM iteminfo ORDER BY itembm"));
         QCOMPARE(sorted, (QVariantList{"1001", "1002", "1002001", "10021", "A1", "a1"}));
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM iteminfo WHERE itembm = 'a1'")).toInt(), 1);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM iteminfo WHERE itembm = 'a1'")).toInt(),
+                 1);
         QCOMPARE(m_db->exec(QStringLiteral("DELETE FROM iteminfo")), QString());
     }
 
-    void identityIdsAreNotReused()
-    {
+    void identityIdsAreNotReused() {
         for (int i = 0; i < 2; ++i)
             QCOMPARE(m_db->exec(QStringLiteral("INSERT INTO bmbm (parent, bmbm) VALUES (-1, '0%1')").arg(i)),
                      QString());
@@ -265,54 +295,68 @@ private slots:
         QCOMPARE(m_db->exec(QStringLiteral("DELETE FROM bmbm")), QString());
     }
 
-    void valueKinds_data()
-    {
+    void valueKinds_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("kind");
         const int plain = int(ValueKind::Plain), money = int(ValueKind::Money), rate = int(ValueKind::Rate);
-        QTest::newRow("debit") << "account" << "jfje" << money;
-        QTest::newRow("any case") << "ACCOUNT" << "JFJE" << money;
-        QTest::newRow("voucher rate") << "account" << "hl" << rate;
-        QTest::newRow("currency rate") << "moneyhl" << "hl" << rate;
-        QTest::newRow("code") << "account" << "itembm" << plain;
-        QTest::newRow("chart flag ljzj") << "iteminfo" << "ljzj" << plain;
-        QTest::newRow("card depreciation ljzj") << "gdzc_kp" << "ljzj" << money;
-        QTest::newRow("education sl") << "gz_ygzd" << "sl" << plain;
-        QTest::newRow("quantity sl") << "gdzc_kpfj" << "sl" << rate;
-        QTest::newRow("salary amount") << "gz_data" << "je100" << money;
-        QTest::newRow("bare money name") << "" << "qcye" << money;
-        QTest::newRow("book row set, money name") << "book_rows" << "jf12" << money;
-        QTest::newRow("book row set, ambiguous name") << "book_rows" << "ljzj" << plain;
-        QTest::newRow("unknown name") << "book_rows" << "ye" << plain;
+        QTest::newRow("debit") << "account"
+                               << "jfje" << money;
+        QTest::newRow("any case") << "ACCOUNT"
+                                  << "JFJE" << money;
+        QTest::newRow("voucher rate") << "account"
+                                      << "hl" << rate;
+        QTest::newRow("currency rate") << "moneyhl"
+                                       << "hl" << rate;
+        QTest::newRow("code") << "account"
+                              << "itembm" << plain;
+        QTest::newRow("chart flag ljzj") << "iteminfo"
+                                         << "ljzj" << plain;
+        QTest::newRow("card depreciation ljzj") << "gdzc_kp"
+                                                << "ljzj" << money;
+        QTest::newRow("education sl") << "gz_ygzd"
+                                      << "sl" << plain;
+        QTest::newRow("quantity sl") << "gdzc_kpfj"
+                                     << "sl" << rate;
+        QTest::newRow("salary amount") << "gz_data"
+                                       << "je100" << money;
+        QTest::newRow("bare money name") << ""
+                                         << "qcye" << money;
+        QTest::newRow("book row set, money name") << "book_rows"
+                                                  << "jf12" << money;
+        QTest::newRow("book row set, ambiguous name") << "book_rows"
+                                                      << "ljzj" << plain;
+        QTest::newRow("unknown name") << "book_rows"
+                                      << "ye" << plain;
     }
-    void valueKinds()
-    {
+    void valueKinds() {
         QFETCH(QString, table);
         QFETCH(QString, column);
         QFETCH(int, kind);
         QCOMPARE(int(table.isEmpty() ? valueKind(column) : valueKind(table, column)), kind);
     }
 
-    void ambiguousNamesAreKnown()
-    {
-        QCOMPARE(ambiguousColumnNames(), (QStringList{"ljzj", "sl"}));
-    }
+    void ambiguousNamesAreKnown() { QCOMPARE(ambiguousColumnNames(), (QStringList{"ljzj", "sl"})); }
 
-    void registryFollowsEveryColumn()
-    {
+    void registryFollowsEveryColumn() {
         for (const TableDef& t : setTables())
             for (const ColumnDef& c : t.columns) {
-                const ValueKind expected = c.kind == Kind::Money ? ValueKind::Money
+                const ValueKind expected = c.kind == Kind::Money  ? ValueKind::Money
                                            : c.kind == Kind::Rate ? ValueKind::Rate
                                                                   : ValueKind::Plain;
                 QVERIFY2(valueKind(t.name, c.name) == expected, qPrintable(t.name + u'.' + c.name));
             }
     }
 
-    void ddlQuotesIdentifiers()
-    {
-        const TableDef t{"we\"ird", {[] { ColumnDef c; c.name = "a\"b"; c.width = 3; return c; }()}, {}};
+    void ddlQuotesIdentifiers() {
+        const TableDef t{"we\"ird",
+                         {[] {
+                             ColumnDef c;
+                             c.name = "a\"b";
+                             c.width = 3;
+                             return c;
+                         }()},
+                         {}};
         const QStringList sql = createTableSql(t, SqliteDialect());
         QCOMPARE(sql.size(), 1);
         QVERIFY(sql[0].startsWith(QLatin1String("CREATE TABLE \"we\"\"ird\"")));
@@ -322,20 +366,18 @@ private slots:
         QCOMPARE(db.columnsOf(QStringLiteral("we\"ird")), QStringList{"a\"b"});
     }
 
-    void splitsScripts_data()
-    {
+    void splitsScripts_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("statements");
         QTest::newRow("two") << "select 1; select 2;" << QStringList{"select 1", "select 2"};
-        QTest::newRow("semicolon in literal") << "insert into t values ('a;b'); x"
-                                              << QStringList{"insert into t values ('a;b')", "x"};
+        QTest::newRow("semicolon in literal")
+            << "insert into t values ('a;b'); x" << QStringList{"insert into t values ('a;b')", "x"};
         QTest::newRow("doubled quote") << "select 'it''s; ok'" << QStringList{"select 'it''s; ok'"};
         QTest::newRow("line comment") << "-- a; b\nselect 1 -- c;\n;" << QStringList{"select 1"};
         QTest::newRow("block comment") << "/* x; y */ select 1;" << QStringList{"select 1"};
         QTest::newRow("only comments") << "-- nothing here;\n" << QStringList{};
     }
-    void splitsScripts()
-    {
+    void splitsScripts() {
         QFETCH(QString, script);
         QFETCH(QStringList, statements);
         QCOMPARE(splitSqlScript(script), statements);

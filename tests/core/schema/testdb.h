@@ -15,8 +15,7 @@ public:
     using SqliteFile::SqliteFile;
 
     // Runs a statement with positional values; returns an error text or "".
-    QString exec(const QString& sql, const QVariantList& values = {}) const
-    {
+    QString exec(const QString& sql, const QVariantList& values = {}) const {
         QSqlQuery q(db());
         q.prepare(sql);
         for (const QVariant& v : values)
@@ -24,8 +23,7 @@ public:
         return q.exec() ? QString() : q.lastError().text();
     }
     // The first column of every row of a query.
-    QVariantList column(const QString& sql) const
-    {
+    QVariantList column(const QString& sql) const {
         QVariantList out;
         QSqlQuery q(db());
         if (q.exec(sql))
@@ -34,10 +32,10 @@ public:
         return out;
     }
     QVariant scalar(const QString& sql) const { return column(sql).value(0); }
-    QStringList columnsOf(const QString& table) const
-    {
+    QStringList columnsOf(const QString& table) const {
         QStringList out;
-        for (const QVariant& v : column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
+        for (const QVariant& v :
+             column(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)))
             out << v.toString();
         return out;
     }

@@ -154,8 +154,9 @@ private slots:
         QCOMPARE(c.chart.asString(QStringLiteral("itembm")), QStringLiteral("1002"));
         // The restored sets still write: a later delete goes through.
         testengine::stopFailing(set.conn(),
-                                failingWrite == QLatin1String("delete") ? QStringLiteral("fail_accountcount_delete")
-                                                                        : QStringLiteral("fail_old"),
+                                failingWrite == QLatin1String("delete")
+                                    ? QStringLiteral("fail_accountcount_delete")
+                                    : QStringLiteral("fail_old"),
                                 QStringLiteral("accountcount"));
         delete_account(set.conn(), c.chart, c.balances, QStringLiteral("1002"), 2024);
         QCOMPARE(set.rows(QStringLiteral("accountcount"), QStringLiteral("1002")), 0);

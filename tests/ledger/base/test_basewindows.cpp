@@ -57,12 +57,14 @@ struct ChartWindow {
 
 // Everything the chart and its balance rows hold, to compare before and after.
 QString chartState(BaseSet& set) {
-    return testengine::column(set.conn(), QStringLiteral("select itembm || '|' || coalesce(itemmc, '') || '|' || jhd "
-                                                         "from iteminfo order by itembm"))
+    return testengine::column(set.conn(),
+                              QStringLiteral("select itembm || '|' || coalesce(itemmc, '') || '|' || jhd "
+                                             "from iteminfo order by itembm"))
                .join(u';') +
            QStringLiteral("#") +
-           testengine::column(set.conn(),
-                              QStringLiteral("select itembm || '/' || kjnf from accountcount order by itembm, kjnf"))
+           testengine::column(
+               set.conn(),
+               QStringLiteral("select itembm || '/' || kjnf from accountcount order by itembm, kjnf"))
                .join(u';');
 }
 

@@ -17,7 +17,8 @@ public:
 
     // A balance row of the year with the given columns ("ncye", "jf3", ...)
     // in yuan; every other column 0.
-    void balanceRow(const QString& code, int year, std::initializer_list<std::pair<const char*, const char*>> columns);
+    void balanceRow(const QString& code, int year,
+                    std::initializer_list<std::pair<const char*, const char*>> columns);
     // A voucher line of the year, posted unless told otherwise.
     void line(int year, int month, int pzbh, const QString& code, const char* debit, const char* credit,
               int jzbz = 1, const QString& bmbm = {}, const QString& xmbm = {});

@@ -21,8 +21,7 @@ namespace {
 struct Answers {
     bool yes = false;
     QStringList asked;
-    Confirm confirm()
-    {
+    Confirm confirm() {
         return [this](const QString& q) {
             asked << q;
             return yes;
@@ -32,8 +31,7 @@ struct Answers {
 
 // Assets 1001 (with 100101, 100102) and 1002, a liability 2001, revenue
 // 5101 (with 510101, 510102 of opposite directions); zero rows for `year`.
-void chart(ClosingSet& set, int year)
-{
+void chart(ClosingSet& set, int year) {
     set.account("1001", "现金", 1, 1);
     set.account("100101", "人民币", 1, 1);
     set.account("100102", "美元", 1, 1);
@@ -45,14 +43,14 @@ void chart(ClosingSet& set, int year)
     set.openYear(year);
 }
 
-void setColumn(ClosingSet& set, const QString& code, const char* column, const char* amount, int year = 2024)
-{
-    set.conn().exec(QStringLiteral("update accountcount set %1 = ? where itembm = ? and kjnf = ?").arg(QLatin1String(column)),
+void setColumn(ClosingSet& set, const QString& code, const char* column, const char* amount,
+               int year = 2024) {
+    set.conn().exec(QStringLiteral("update accountcount set %1 = ? where itembm = ? and kjnf = ?")
+                        .arg(QLatin1String(column)),
                     {QVariant::fromValue(yuan(amount)), code, year});
 }
 
-Money stored(ClosingSet& set, const QString& code, const char* column, int year)
-{
+Money stored(ClosingSet& set, const QString& code, const char* column, int year) {
     return Money::fromCents(set.balance(code, QLatin1String(column), year));
 }
 
@@ -61,16 +59,22 @@ Money stored(ClosingSet& set, const QString& code, const char* column, int year)
 // credit account with the same figures), an account with department and
 // project accounting and their openings and lines, and an account added in
 // December without a balance row.
-void yearEndSet(ClosingSet& set)
-{
+void yearEndSet(ClosingSet& set) {
     set.account("1001", "现金", 1, 1);
     set.account("1002", "银行存款", 1, 1); // added in December: no 2024 row
     set.account("1221", "其他应收款", 1, 1, 1, 1);
     set.account("2001", "短期借款", 2, 0);
-    set.balanceRow("1001", 2024, {{"ncye", "1000"}, {"ljjf", "300"}, {"ljdf", "100"}, {"jf1", "200"}, {"df12", "50"},
-                                  {"wbncye", "10"}, {"wbjf5", "2"}});
+    set.balanceRow("1001", 2024,
+                   {{"ncye", "1000"},
+                    {"ljjf", "300"},
+                    {"ljdf", "100"},
+                    {"jf1", "200"},
+                    {"df12", "50"},
+                    {"wbncye", "10"},
+                    {"wbjf5", "2"}});
     set.balanceRow("1221", 2024, {{"ncye", "100"}, {"jf12", "40"}, {"df12", "10"}});
-    set.balanceRow("2001", 2024, {{"ncye", "1000"}, {"ljjf", "300"}, {"ljdf", "100"}, {"df6", "640"}, {"df12", "40"}});
+    set.balanceRow("2001", 2024,
+                   {{"ncye", "1000"}, {"ljjf", "300"}, {"ljdf", "100"}, {"df6", "640"}, {"df12", "40"}});
     // 03 has neither an opening balance nor a line; P1 stands twice in the list.
     for (const char* d : {"01", "0101", "0102", "02", "03"})
         set.department(QLatin1String(d));
@@ -114,8 +118,7 @@ private slots:
     void newYearOpeningsAgreeWithTheDetailLedger();
 };
 
-void TestClosing::numberGaps_data()
-{
+void TestClosing::numberGaps_data() {
     QTest::addColumn<QList<int>>("numbers");
     QTest::addColumn<QString>("message");
     QTest::newRow("1, 2, 4") << QList<int>{1, 2, 4} << closing_text::numberGap(2);
@@ -124,8 +127,7 @@ void TestClosing::numberGaps_data()
     QTest::newRow("no vouchers") << QList<int>{} << closing_text::monthDone;
 }
 
-void TestClosing::numberGaps()
-{
+void TestClosing::numberGaps() {
     QFETCH(QList<int>, numbers);
     QFETCH(QString, message);
     ClosingSet set;
@@ -145,8 +147,7 @@ void TestClosing::numberGaps()
     QVERIFY(a.asked.isEmpty());
 }
 
-void TestClosing::refusalsWriteNothing_data()
-{
+void TestClosing::refusalsWriteNothing_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("closes");
@@ -161,18 +162,18 @@ void TestClosing::refusalsWriteNothing_data()
         setColumn(s, "100101", "ncye", "300");
         setColumn(s, "100102", "ncye", "150");
         setColumn(s, "2001", "ncye", "500");
-    }) << QStringLiteral("1001科目余额与下级科目余额汇总不符,相差50") << false;
+    }) << QStringLiteral("1001科目余额与下级科目余额汇总不符,相差50")
+                                                            << false;
     QTest::newRow("level-1 difference of 0.5") << Setup([](ClosingSet& s) {
         setColumn(s, "1002", "ncye", "10000");
         setColumn(s, "2001", "ncye", "9999.5");
     }) << QStringLiteral("余额不平,相差0.5") << false;
-    QTest::newRow("a balance of an account gone from the chart")
-        << Setup([](ClosingSet& s) { s.balanceRow("1003", 2024, {{"jf4", "0.01"}}); })
-        << closing_text::unknownAccount("1003") << false;
+    QTest::newRow("a balance of an account gone from the chart") << Setup([](ClosingSet& s) {
+        s.balanceRow("1003", 2024, {{"jf4", "0.01"}});
+    }) << closing_text::unknownAccount("1003") << false;
 }
 
-void TestClosing::refusalsWriteNothing()
-{
+void TestClosing::refusalsWriteNothing() {
     QFETCH(Setup, setup);
     QFETCH(QString, message);
     QFETCH(bool, closes);
@@ -193,8 +194,7 @@ void TestClosing::refusalsWriteNothing()
     QVERIFY(a.asked.isEmpty());
 }
 
-void TestClosing::zeroRowOfRemovedAccountIsPassedOver()
-{
+void TestClosing::zeroRowOfRemovedAccountIsPassedOver() {
     ClosingSet set(2024, 12);
     chart(set, 2024);
     set.balanceRow("1003", 2024, {});
@@ -204,8 +204,7 @@ void TestClosing::zeroRowOfRemovedAccountIsPassedOver()
     QCOMPARE(int(set.count("select count(*) from accountcount where kjnf = 2025")), 8);
 }
 
-void TestClosing::untransferredProfitAndLoss()
-{
+void TestClosing::untransferredProfitAndLoss() {
     ClosingSet set;
     chart(set, 2024);
     setColumn(set, "1002", "jf3", "100");
@@ -234,8 +233,7 @@ void TestClosing::untransferredProfitAndLoss()
     QCOMPARE(set.rowsOfYear(2025), 0);
 }
 
-void TestClosing::levelTwoProfitAndLossAsksNothing()
-{
+void TestClosing::levelTwoProfitAndLossAsksNothing() {
     ClosingSet set;
     chart(set, 2024);
     // 510101 (credit) 100 and 510102 (debit) 100: the level-1 account nets to zero.
@@ -246,20 +244,19 @@ void TestClosing::levelTwoProfitAndLossAsksNothing()
     QVERIFY(a.asked.isEmpty());
 }
 
-void TestClosing::anotherDesktopMovedThePeriod_data()
-{
+void TestClosing::anotherDesktopMovedThePeriod_data() {
     QTest::addColumn<int>("month");
     QTest::newRow("month end") << 3;
     QTest::newRow("year end") << 12;
 }
 
-void TestClosing::anotherDesktopMovedThePeriod()
-{
+void TestClosing::anotherDesktopMovedThePeriod() {
     QFETCH(int, month);
     ClosingSet set(2024, month);
     chart(set, 2024);
     // The other desktop closed this month already.
-    set.conn().exec(QStringLiteral("update ztxx set kjnf = ?, kjyf = ?"), {month == 12 ? 2025 : 2024, month == 12 ? 1 : month + 1});
+    set.conn().exec(QStringLiteral("update ztxx set kjnf = ?, kjyf = ?"),
+                    {month == 12 ? 2025 : 2024, month == 12 ? 1 : month + 1});
     const int moved = set.storedPeriod();
     const ClosingOutcome o = close_month(set.conn(), sys(), [](const QString&) { return true; });
     QCOMPARE(o.result, ClosingOutcome::Refused);
@@ -273,8 +270,7 @@ void TestClosing::anotherDesktopMovedThePeriod()
     QCOMPARE(set.storedPeriod(), moved);
 }
 
-void TestClosing::yearEndCarriesEveryBalance()
-{
+void TestClosing::yearEndCarriesEveryBalance() {
     ClosingSet set(2024, 12);
     yearEndSet(set);
     const QStringList before = set.snapshot(2024);
@@ -301,7 +297,8 @@ void TestClosing::yearEndCarriesEveryBalance()
     for (const char* p : {"jf", "df", "wbjf", "wbdf"})
         for (int m = 1; m <= 12; ++m)
             others += QStringLiteral(" + abs(%1%2)").arg(QLatin1String(p)).arg(m);
-    QCOMPARE(int(set.count("select count(*) from accountcount where kjnf = 2025 and " + others + " <> 0")), 0);
+    QCOMPARE(int(set.count("select count(*) from accountcount where kjnf = 2025 and " + others + " <> 0")),
+             0);
 
     QCOMPARE(set.snapshot(2025).filter(QRegularExpression("^(bmqc|xmqc)")),
              QStringList({"bmqc|2025|1221|0101|10000", "bmqc|2025|1221|0102|4000", "bmqc|2025|1221|02|700",
@@ -309,13 +306,12 @@ void TestClosing::yearEndCarriesEveryBalance()
     QCOMPARE(set.snapshot(2024), before);
 }
 
-void TestClosing::yearEndFailureLeavesNoNewYearRow()
-{
+void TestClosing::yearEndFailureLeavesNoNewYearRow() {
     ClosingSet set(2024, 12);
     yearEndSet(set);
     // The last table written refuses its rows.
-    testengine::failWrites(set.conn(), QStringLiteral("refuse_xmqc"), QStringLiteral("xmqc"), QStringLiteral("insert"),
-                           {}, QStringLiteral("disk full"));
+    testengine::failWrites(set.conn(), QStringLiteral("refuse_xmqc"), QStringLiteral("xmqc"),
+                           QStringLiteral("insert"), {}, QStringLiteral("disk full"));
     const ClosingOutcome o = close_month(set.conn(), sys(), [](const QString&) { return true; });
     QCOMPARE(o.result, ClosingOutcome::Failed);
     QCOMPARE(o.message, closing_text::yearFailed);
@@ -326,8 +322,7 @@ void TestClosing::yearEndFailureLeavesNoNewYearRow()
     QVERIFY(!set.conn().inTransaction());
 }
 
-void TestClosing::closeReverseCloseGivesTheSameRows()
-{
+void TestClosing::closeReverseCloseGivesTheSameRows() {
     ClosingSet set(2024, 12);
     yearEndSet(set);
     const auto yes = [](const QString&) { return true; };
@@ -348,8 +343,7 @@ void TestClosing::closeReverseCloseGivesTheSameRows()
     QCOMPARE(set.snapshot(2025), closed);
 }
 
-void TestClosing::reverseRefusals_data()
-{
+void TestClosing::reverseRefusals_data() {
     QTest::addColumn<int>("openMonth");
     QTest::addColumn<int>("month");
     QTest::addColumn<bool>("posted");
@@ -360,8 +354,7 @@ void TestClosing::reverseRefusals_data()
     QTest::newRow("posted lines in January") << 1 << 1 << true << closing_text::beforeOpening;
 }
 
-void TestClosing::reverseRefusals()
-{
+void TestClosing::reverseRefusals() {
     QFETCH(int, openMonth);
     QFETCH(int, month);
     QFETCH(bool, posted);
@@ -382,8 +375,7 @@ void TestClosing::reverseRefusals()
     QCOMPARE(int(set.count("select count(*) from accountcount where kjnf = 2024")), 8);
 }
 
-void TestClosing::reverseMonthStepsBack()
-{
+void TestClosing::reverseMonthStepsBack() {
     // A set opened in 2011/3 and standing in 2011/4 goes back to 2011/3;
     // unposted vouchers of the month stay.
     ClosingSet set(2011, 4);
@@ -399,14 +391,14 @@ void TestClosing::reverseMonthStepsBack()
     QCOMPARE(reverse_close_month(set.conn(), sys()).message, closing_text::beforeOpening);
 }
 
-void TestClosing::reverseFromJanuaryFailureChangesNothing()
-{
+void TestClosing::reverseFromJanuaryFailureChangesNothing() {
     ClosingSet set(2024, 12);
     yearEndSet(set);
-    QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return true; }).message, closing_text::yearDone);
+    QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return true; }).message,
+             closing_text::yearDone);
     const QStringList closed = set.snapshot(2025);
-    testengine::failWrites(set.conn(), QStringLiteral("keep_xmqc"), QStringLiteral("xmqc"), QStringLiteral("delete"),
-                           {}, QStringLiteral("locked"));
+    testengine::failWrites(set.conn(), QStringLiteral("keep_xmqc"), QStringLiteral("xmqc"),
+                           QStringLiteral("delete"), {}, QStringLiteral("locked"));
     const ClosingOutcome o = reverse_close_month(set.conn(), sys());
     QCOMPARE(o.result, ClosingOutcome::Failed);
     QCOMPARE(o.message, closing_text::reverseFailed);
@@ -416,8 +408,7 @@ void TestClosing::reverseFromJanuaryFailureChangesNothing()
     QCOMPARE(int(sys().cur_period), 2025 * 12 + 1);
 }
 
-void TestClosing::newYearOpeningsAgreeWithTheDetailLedger()
-{
+void TestClosing::newYearOpeningsAgreeWithTheDetailLedger() {
     // Vouchers posted by the posting rules in November and December, each
     // month closed; then every 2025 opening balance is the closing balance
     // the detail ledger shows for 2024.
@@ -440,7 +431,8 @@ void TestClosing::newYearOpeningsAgreeWithTheDetailLedger()
     set.line(2024, 11, 1, "100201", "300", "0");
     set.line(2024, 11, 1, "2202", "0", "300");
     post();
-    QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return false; }).message, closing_text::monthDone);
+    QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return false; }).message,
+             closing_text::monthDone);
     set.line(2024, 12, 1, "1001", "50", "0");
     set.line(2024, 12, 1, "6001", "0", "50");
     set.line(2024, 12, 2, "2202", "20", "0");

@@ -22,15 +22,13 @@ using namespace ledger;
 namespace {
 
 // Clicks 确定 of the dialog the menu opens.
-int clickOk(QDialog* d)
-{
+int clickOk(QDialog* d) {
     d->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     return -1;
 }
 
 // A month with revenue left untransferred.
-void untransferred(ClosingSet& set)
-{
+void untransferred(ClosingSet& set) {
     set.account("1002", "银行存款", 1, 1);
     set.account("5101", "主营业务收入", 5, 0);
     set.openYear(2024);
@@ -38,8 +36,7 @@ void untransferred(ClosingSet& set)
     set.conn().exec(QStringLiteral("update accountcount set df3 = 10000 where itembm = '5101'"));
 }
 
-QStringList usageLog(ClosingSet& set)
-{
+QStringList usageLog(ClosingSet& set) {
     QStringList out;
     QSqlQuery q(set.conn().database());
     q.exec(QStringLiteral("select title from sjlog order by id"));
@@ -62,8 +59,7 @@ private slots:
     void dialogTexts();
 };
 
-void TestClosingWindows::closingFromTheMenuAsksAndTheStatusBarFollows()
-{
+void TestClosingWindows::closingFromTheMenuAsksAndTheStatusBarFollows() {
     ClosingSet set;
     untransferred(set);
     Tmainform m;
@@ -99,8 +95,7 @@ void TestClosingWindows::closingFromTheMenuAsksAndTheStatusBarFollows()
     QCOMPARE(windowsNamed(QStringLiteral("ymjz")), 0);
 }
 
-void TestClosingWindows::reverseClosingFromTheMenu()
-{
+void TestClosingWindows::reverseClosingFromTheMenu() {
     ClosingSet set(2024, 4);
     untransferred(set);
     Tmainform m;
@@ -115,12 +110,11 @@ void TestClosingWindows::reverseClosingFromTheMenu()
     QCOMPARE(windowsNamed(QStringLiteral("fymjz")), 0);
 }
 
-void TestClosingWindows::databaseErrorKeepsTheDialogOpen()
-{
+void TestClosingWindows::databaseErrorKeepsTheDialogOpen() {
     ClosingSet set;
     untransferred(set);
-    testengine::failWrites(set.conn(), QStringLiteral("busy"), QStringLiteral("ztxx"), QStringLiteral("update of kjyf"), {},
-                           QStringLiteral("busy"));
+    testengine::failWrites(set.conn(), QStringLiteral("busy"), QStringLiteral("ztxx"),
+                           QStringLiteral("update of kjyf"), {}, QStringLiteral("busy"));
     Tmainform m;
     Tymjz w;
     QSignalSpy finished(&w, &QDialog::finished);
@@ -136,17 +130,18 @@ void TestClosingWindows::databaseErrorKeepsTheDialogOpen()
     QCOMPARE(int(sys().cur_period), 2024 * 12 + 3);
 }
 
-void TestClosingWindows::dialogTexts()
-{
+void TestClosingWindows::dialogTexts() {
     Tymjz y;
     QCOMPARE(y.windowTitle(), QString("月末结帐"));
     QVERIFY(y.text()->isReadOnly());
-    QVERIFY(y.text()->toPlainText().contains(QStringLiteral("     结帐后不能在输入新的记帐凭证，因此在结帐前,应将本期")));
+    QVERIFY(y.text()->toPlainText().contains(
+        QStringLiteral("     结帐后不能在输入新的记帐凭证，因此在结帐前,应将本期")));
     QVERIFY(y.okButton()->isDefault());
     QCOMPARE(y.cancelButton()->text(), QString("取消"));
     Tfymjz f;
     QCOMPARE(f.windowTitle(), QString("反结帐"));
-    QVERIFY(f.text()->toPlainText().contains(QStringLiteral("  如有已登帐凭证，请使用反登帐恢复凭证登帐前状态。")));
+    QVERIFY(f.text()->toPlainText().contains(
+        QStringLiteral("  如有已登帐凭证，请使用反登帐恢复凭证登帐前状态。")));
     QSignalSpy finished(&f, &QDialog::finished);
     f.cancelButton()->click();
     QCOMPARE(finished.count(), 1);

@@ -20,7 +20,8 @@ SetData::SetData() {
     // One transaction for the whole set keeps a test's writes from waiting
     // on the disk one by one; the engine reads on the same connection.
     conn().beginTransaction();
-    for (const QString& sql : schema::createTablesSql(schema::setTables(), schema::dialectFor(conn().database())))
+    for (const QString& sql :
+         schema::createTablesSql(schema::setTables(), schema::dialectFor(conn().database())))
         conn().exec(sql);
 }
 

@@ -105,7 +105,8 @@ QStringList column(db::Query* q, const QString& field) {
 void failBalanceWrites(LedgerSet& set) {
     for (const char* event : {"insert", "update"})
         testengine::failWrites(set.conn(), QStringLiteral("fail_%1").arg(QLatin1String(event)),
-                               QStringLiteral("accountcount"), QLatin1String(event), {}, QStringLiteral("disk full"));
+                               QStringLiteral("accountcount"), QLatin1String(event), {},
+                               QStringLiteral("disk full"));
 }
 
 } // namespace
@@ -267,10 +268,11 @@ void TestReviewWindows::batchReviewReviewsOthersAndKeepsReviewers() {
 
     auto reviewer = [&set](quint16 number) {
         // Each line's reviewer and mark, in line order.
-        return testengine::column(set.conn(),
-                                  QStringLiteral("select coalesce(fh, '') || fhbz from account where pzbh = ? "
-                                                 "order by pzfl"),
-                                  {int(number)})
+        return testengine::column(
+                   set.conn(),
+                   QStringLiteral("select coalesce(fh, '') || fhbz from account where pzbh = ? "
+                                  "order by pzfl"),
+                   {int(number)})
             .join(u',');
     };
     QCOMPARE(reviewer(others), QStringLiteral("张三1,张三1"));
@@ -299,7 +301,8 @@ void TestReviewWindows::failedBatchReviewReachesTheErrorBox() {
     Tpzsh* list = openMarch();
     // The second voucher's lines cannot be written.
     testengine::failWrites(set.conn(), QStringLiteral("fail_review"), QStringLiteral("account"),
-                           QStringLiteral("update of fhbz"), QStringLiteral("old.pzbh = 2"), QStringLiteral("disk full"));
+                           QStringLiteral("update of fhbz"), QStringLiteral("old.pzbh = 2"),
+                           QStringLiteral("disk full"));
     list->BitBtn1Click();
     QCOMPARE(answers.messages().size(), 1);
     QCOMPARE(answers.messages().front().icon, dialogs::Icon::Critical);

@@ -15,15 +15,16 @@
 
 class LedgerSet {
 public:
-    explicit LedgerSet(const ledger::CodeLengths& lengths = {4, 2, 2, 0, 0, 0}, int year = 2024, int month = 3);
+    explicit LedgerSet(const ledger::CodeLengths& lengths = {4, 2, 2, 0, 0, 0}, int year = 2024,
+                       int month = 3);
     ~LedgerSet();
 
     db::Connection& conn() { return m_set.conn(); }
     qint64 count(const QString& sql, const QVariantList& values = {});
 
     // An account with its level from the code's length; flags as given.
-    void account(const QString& code, const QString& name, int zl = 1, int jhd = 1, int bmhs = 0, int xmhs = 0,
-                 int wbhs = 0, const QString& wbmc = {});
+    void account(const QString& code, const QString& name, int zl = 1, int jhd = 1, int bmhs = 0,
+                 int xmhs = 0, int wbhs = 0, const QString& wbmc = {});
     // A zero balance row for every account of the chart (the year opened).
     void openYear(int year);
     // A column of a balance row, in cents; -1 when there is no row.
@@ -34,10 +35,11 @@ public:
                                     const QString& summary = QStringLiteral("摘要"));
     // Saves a new voucher through the rules, answering Yes to the
     // foreign-amount question; returns its number (0 on refusal).
-    quint16 saveVoucher(const QDate& date, std::initializer_list<ledger::VoucherLine> lines, quint16 number = 0);
+    quint16 saveVoucher(const QDate& date, std::initializer_list<ledger::VoucherLine> lines,
+                        quint16 number = 0);
     // The same, saved by another operator.
-    quint16 saveVoucherAs(const QString& preparer, const QDate& date, std::initializer_list<ledger::VoucherLine> lines,
-                          quint16 number = 0);
+    quint16 saveVoucherAs(const QString& preparer, const QDate& date,
+                          std::initializer_list<ledger::VoucherLine> lines, quint16 number = 0);
 
 private:
     SetFixture m_set;

@@ -35,25 +35,31 @@ private slots:
     void allDigits();
 };
 
-void TestAccountCode::parentCode_data()
-{
+void TestAccountCode::parentCode_data() {
     QTest::addColumn<CodeLengths>("lengths");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("parent");
     const CodeLengths short3{4, 2, 2, 0, 0, 0};
     const CodeLengths full6{4, 3, 2, 2, 2, 2};
-    QTest::newRow("422: level 3") << short3 << "10010101" << "100101";
-    QTest::newRow("422: level 2") << short3 << "100101" << "1001";
-    QTest::newRow("422: level 1") << short3 << "1001" << "";
-    QTest::newRow("422: no boundary") << short3 << "10010" << "";
-    QTest::newRow("422: empty") << short3 << "" << "";
-    QTest::newRow("432222: level 5") << full6 << "1001001010101" << "10010010101";
-    QTest::newRow("432222: level 2") << full6 << "1001001" << "1001";
-    QTest::newRow("432222: no boundary") << full6 << "100100" << "";
+    QTest::newRow("422: level 3") << short3 << "10010101"
+                                  << "100101";
+    QTest::newRow("422: level 2") << short3 << "100101"
+                                  << "1001";
+    QTest::newRow("422: level 1") << short3 << "1001"
+                                  << "";
+    QTest::newRow("422: no boundary") << short3 << "10010"
+                                      << "";
+    QTest::newRow("422: empty") << short3 << ""
+                                << "";
+    QTest::newRow("432222: level 5") << full6 << "1001001010101"
+                                     << "10010010101";
+    QTest::newRow("432222: level 2") << full6 << "1001001"
+                                     << "1001";
+    QTest::newRow("432222: no boundary") << full6 << "100100"
+                                         << "";
 }
 
-void TestAccountCode::parentCode()
-{
+void TestAccountCode::parentCode() {
     QFETCH(CodeLengths, lengths);
     QFETCH(QString, code);
     QFETCH(QString, parent);
@@ -64,8 +70,7 @@ void TestAccountCode::parentCode()
     QVERIFY(parent_account_code(s, code) != code || code.isEmpty());
 }
 
-void TestAccountCode::nextLevelLength_data()
-{
+void TestAccountCode::nextLevelLength_data() {
     QTest::addColumn<CodeLengths>("lengths");
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("next");
@@ -80,8 +85,7 @@ void TestAccountCode::nextLevelLength_data()
     QTest::newRow("432222: 13") << full6 << 13 << 15;
 }
 
-void TestAccountCode::nextLevelLength()
-{
+void TestAccountCode::nextLevelLength() {
     QFETCH(CodeLengths, lengths);
     QFETCH(int, length);
     QFETCH(int, next);
@@ -90,8 +94,7 @@ void TestAccountCode::nextLevelLength()
     QCOMPARE(int(next_level_length(s, quint16(length))), next);
 }
 
-void TestAccountCode::detailAccountAndLookupValues_data()
-{
+void TestAccountCode::detailAccountAndLookupValues_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("detail");
     QTest::addColumn<int>("result");
@@ -103,8 +106,7 @@ void TestAccountCode::detailAccountAndLookupValues_data()
     QTest::newRow("empty") << "" << false << 3 << "before" << 0;
 }
 
-void TestAccountCode::detailAccountAndLookupValues()
-{
+void TestAccountCode::detailAccountAndLookupValues() {
     QFETCH(QString, code);
     QFETCH(bool, detail);
     QFETCH(int, result);
@@ -127,8 +129,7 @@ void TestAccountCode::detailAccountAndLookupValues()
     }
 }
 
-void TestAccountCode::missingCodeKeepsEarlierLookup()
-{
+void TestAccountCode::missingCodeKeepsEarlierLookup() {
     LedgerSet set;
     set.account(QStringLiteral("2001"), QStringLiteral("短期借款"), 2, 0, 0, 1);
     QVERIFY(is_detail_account(QStringLiteral("2001")));
@@ -139,8 +140,7 @@ void TestAccountCode::missingCodeKeepsEarlierLookup()
     QCOMPARE(int(sys().lookup_class), 2);
 }
 
-void TestAccountCode::prefixCharactersAreNoPattern()
-{
+void TestAccountCode::prefixCharactersAreNoPattern() {
     // "_" in a LIKE pattern would match any character and make 10_1 a
     // summary account of 100101.
     LedgerSet set;
@@ -153,8 +153,7 @@ void TestAccountCode::prefixCharactersAreNoPattern()
     QCOMPARE(int(sys().lookup_result), 3);
 }
 
-void TestAccountCode::nextChildCode_data()
-{
+void TestAccountCode::nextChildCode_data() {
     QTest::addColumn<CodeLengths>("lengths");
     QTest::addColumn<QStringList>("children");
     QTest::addColumn<QString>("proposal");
@@ -168,8 +167,7 @@ void TestAccountCode::nextChildCode_data()
     QTest::newRow("not all digits") << short3 << QStringList{"1001A1"} << "01";
 }
 
-void TestAccountCode::nextChildCode()
-{
+void TestAccountCode::nextChildCode() {
     QFETCH(CodeLengths, lengths);
     QFETCH(QStringList, children);
     QFETCH(QString, proposal);
@@ -183,8 +181,7 @@ void TestAccountCode::nextChildCode()
     QCOMPARE(next_child_account_code(QStringLiteral("1001"), 2, lengths[1]), proposal);
 }
 
-void TestAccountCode::nextChildCodeLevelOneTouchesNothing()
-{
+void TestAccountCode::nextChildCodeLevelOneTouchesNothing() {
     // No connection is open: a database call would throw.
     db::Connection closed;
     SysPublic s;
@@ -192,8 +189,7 @@ void TestAccountCode::nextChildCodeLevelOneTouchesNothing()
     QCOMPARE(next_child_account_code(context, QString(), 1, 4), QString());
 }
 
-void TestAccountCode::fullName()
-{
+void TestAccountCode::fullName() {
     LedgerSet set;
     set.account(QStringLiteral("1001"), QStringLiteral("现金"));
     set.account(QStringLiteral("100101"), QStringLiteral("人民币"));
@@ -209,15 +205,15 @@ void TestAccountCode::fullName()
     QCOMPARE(account_full_name(QStringLiteral("10020101")), QStringLiteral("10020101  银行存款/总部户"));
 }
 
-void TestAccountCode::detailAccountsAgreeWithLookup()
-{
+void TestAccountCode::detailAccountsAgreeWithLookup() {
     LedgerSet set;
     for (const char* code : {"1001", "100101", "100102", "10010201", "1002", "10_1", "1003", "10031"})
         set.account(QString::fromLatin1(code), QStringLiteral("n"));
     // A code stored twice counts once.
     set.account(QStringLiteral("1003"), QStringLiteral("again"));
     const DetailAccounts details(set.conn());
-    for (const char* code : {"1001", "100101", "100102", "10010201", "1002", "10_1", "1003", "10031", "9999", "", "10"}) {
+    for (const char* code :
+         {"1001", "100101", "100102", "10010201", "1002", "10_1", "1003", "10031", "9999", "", "10"}) {
         const QString c = QString::fromLatin1(code);
         QVERIFY2(details.contains(c) == is_detail_account(c), code);
     }
@@ -226,8 +222,7 @@ void TestAccountCode::detailAccountsAgreeWithLookup()
     QVERIFY(!details.contains(QStringLiteral("1003")));
 }
 
-void TestAccountCode::cashflowCode_data()
-{
+void TestAccountCode::cashflowCode_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("detail");
     QTest::addColumn<int>("result");
@@ -237,21 +232,20 @@ void TestAccountCode::cashflowCode_data()
     QTest::newRow("empty") << "" << false << 3;
 }
 
-void TestAccountCode::cashflowCode()
-{
+void TestAccountCode::cashflowCode() {
     QFETCH(QString, code);
     QFETCH(bool, detail);
     QFETCH(int, result);
     LedgerSet set;
-    set.conn().exec(QStringLiteral("insert into xjll_code (bm, mc) values ('01', '经营活动'), ('0101', '销售商品')"));
+    set.conn().exec(
+        QStringLiteral("insert into xjll_code (bm, mc) values ('01', '经营活动'), ('0101', '销售商品')"));
     sys().lookup_name = QStringLiteral("kept");
     QCOMPARE(is_detail_cashflow_code(code), detail);
     QCOMPARE(int(sys().lookup_result), result);
     QCOMPARE(sys().lookup_name, QStringLiteral("kept"));
 }
 
-void TestAccountCode::findProject()
-{
+void TestAccountCode::findProject() {
     LedgerSet set;
     set.conn().exec(QStringLiteral("insert into xmbm (xmbm, xmmc) values ('P01', '一号工程')"));
     find_project(QStringLiteral("P01"));
@@ -264,8 +258,7 @@ void TestAccountCode::findProject()
     QCOMPARE(int(sys().lookup_result), 3);
 }
 
-void TestAccountCode::locateAccountInCachedChart()
-{
+void TestAccountCode::locateAccountInCachedChart() {
     LedgerSet set;
     set.account(QStringLiteral("1001"), QStringLiteral("现金"));
     set.account(QStringLiteral("2001"), QStringLiteral("短期借款"), 2, 0);
@@ -278,8 +271,7 @@ void TestAccountCode::locateAccountInCachedChart()
     dm1->ADOQueryitembm->close();
 }
 
-void TestAccountCode::allDigits_data()
-{
+void TestAccountCode::allDigits_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("digits");
     QTest::newRow("digits") << "0099" << true;
@@ -289,8 +281,7 @@ void TestAccountCode::allDigits_data()
     QTest::newRow("full-width digit") << "１" << false;
 }
 
-void TestAccountCode::allDigits()
-{
+void TestAccountCode::allDigits() {
     QFETCH(QString, text);
     QFETCH(bool, digits);
     QCOMPARE(is_all_digits(text), digits);

@@ -3,8 +3,8 @@
 // un-posting back to the former balances, and two desktops at once.
 
 #include "ledger_fixture.h"
-#include "testengine.h"
 #include "posting.h"
+#include "testengine.h"
 
 #include <QTest>
 #include <QThread>
@@ -17,8 +17,7 @@ namespace {
 const QDate kMarch(2024, 3, 10);
 
 // 4-2-2: 1002 > 100201 > 10020101; 2001 > 200101; 6601 has no balance row.
-void chart(LedgerSet& set, bool openYear = true)
-{
+void chart(LedgerSet& set, bool openYear = true) {
     set.account(QStringLiteral("1002"), QStringLiteral("银行存款"));
     set.account(QStringLiteral("100201"), QStringLiteral("工商银行"));
     set.account(QStringLiteral("10020101"), QStringLiteral("总部户"));
@@ -31,27 +30,27 @@ void chart(LedgerSet& set, bool openYear = true)
 }
 
 // A voucher saved by 李四 and reviewed by 王五.
-void reviewedVoucher(LedgerSet& set, std::initializer_list<VoucherLine> lines, const QDate& date = kMarch)
-{
+void reviewedVoucher(LedgerSet& set, std::initializer_list<VoucherLine> lines, const QDate& date = kMarch) {
     const quint16 n = set.saveVoucherAs(QStringLiteral("李四"), date, lines);
     QVERIFY(n > 0);
-    set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '王五' where kjnf = ? and kjyf = ? and pzbh = ?"),
-                    {date.year(), date.month(), n});
+    set.conn().exec(
+        QStringLiteral("update account set fhbz = 1, fh = '王五' where kjnf = ? and kjyf = ? and pzbh = ?"),
+        {date.year(), date.month(), n});
 }
 
-VoucherLine foreignLine(const char* code, const char* debit, const char* credit, const char* foreign)
-{
+VoucherLine foreignLine(const char* code, const char* debit, const char* credit, const char* foreign) {
     VoucherLine l = LedgerSet::line(QString::fromLatin1(code), debit, credit);
     l.wbjf = *Money::parse(foreign);
     l.hl = *Rate::parse("1");
     return l;
 }
 
-qint64 monthColumnSum(LedgerSet& set, const QString& column)
-{
-    return set.count(QStringLiteral("select coalesce(sum(%1), 0) from accountcount a join iteminfo i on i.itembm = a.itembm "
-                                    "where a.kjnf = 2024 and i.kmjc = 1")
-                         .arg(column));
+qint64 monthColumnSum(LedgerSet& set, const QString& column) {
+    return set.count(
+        QStringLiteral(
+            "select coalesce(sum(%1), 0) from accountcount a join iteminfo i on i.itembm = a.itembm "
+            "where a.kjnf = 2024 and i.kmjc = 1")
+            .arg(column));
 }
 
 } // namespace
@@ -73,11 +72,11 @@ private slots:
     void periodClosedElsewhereRefusesPosting();
 };
 
-void TestPosting::postsIntoEveryAncestor()
-{
+void TestPosting::postsIntoEveryAncestor() {
     LedgerSet set;
     chart(set);
-    reviewedVoucher(set, {LedgerSet::line("10020101", "100.50", "0"), LedgerSet::line("200101", "0", "100.50")});
+    reviewedVoucher(set,
+                    {LedgerSet::line("10020101", "100.50", "0"), LedgerSet::line("200101", "0", "100.50")});
     const PostingOutcome o = post_period(set.conn(), sys());
     QCOMPARE(o.result, PostingOutcome::Done);
     QCOMPARE(o.message, QStringLiteral("登帐成功    "));
@@ -92,11 +91,12 @@ void TestPosting::postsIntoEveryAncestor()
     // A sibling, another month: untouched.
     QCOMPARE(set.balance(QStringLiteral("100202"), QStringLiteral("jf3")), 0);
     QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf2")), 0);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1 and jz = '张三' and fhbz = 1")), 2);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where jzbz = 1 and jz = '张三' and fhbz = 1")),
+        2);
 }
 
-void TestPosting::missingBalanceRowIsCreated()
-{
+void TestPosting::missingBalanceRowIsCreated() {
     LedgerSet set;
     chart(set);
     QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("jf3")), -1);
@@ -109,8 +109,7 @@ void TestPosting::missingBalanceRowIsCreated()
     QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where itembm = '6601'")), 1);
 }
 
-void TestPosting::twoRunsAccumulate()
-{
+void TestPosting::twoRunsAccumulate() {
     LedgerSet set;
     chart(set);
     reviewedVoucher(set, {LedgerSet::line("100202", "10", "0"), LedgerSet::line("200101", "0", "10")});
@@ -122,12 +121,12 @@ void TestPosting::twoRunsAccumulate()
     QCOMPARE(set.balance(QStringLiteral("2001"), QStringLiteral("df3")), 1225);
 }
 
-void TestPosting::onlyReviewedLinesOfThePeriod()
-{
+void TestPosting::onlyReviewedLinesOfThePeriod() {
     LedgerSet set;
     chart(set);
     reviewedVoucher(set, {LedgerSet::line("100202", "1", "0"), LedgerSet::line("200101", "0", "1")});
-    reviewedVoucher(set, {LedgerSet::line("100202", "7", "0"), LedgerSet::line("200101", "0", "7")}, QDate(2024, 4, 1));
+    reviewedVoucher(set, {LedgerSet::line("100202", "7", "0"), LedgerSet::line("200101", "0", "7")},
+                    QDate(2024, 4, 1));
     set.saveVoucher(kMarch, {LedgerSet::line("100202", "5", "0"), LedgerSet::line("200101", "0", "5")});
     QCOMPARE(post_period(set.conn(), sys()).lines, 2);
     QCOMPARE(set.balance(QStringLiteral("100202"), QStringLiteral("jf3")), 100);
@@ -135,8 +134,7 @@ void TestPosting::onlyReviewedLinesOfThePeriod()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 0")), 4);
 }
 
-void TestPosting::nothingToPost()
-{
+void TestPosting::nothingToPost() {
     LedgerSet set;
     chart(set);
     set.saveVoucher(kMarch, {LedgerSet::line("100202", "5", "0"), LedgerSet::line("200101", "0", "5")});
@@ -145,8 +143,7 @@ void TestPosting::nothingToPost()
     QVERIFY(o.message.isEmpty());
 }
 
-void TestPosting::ledgerNotOpen()
-{
+void TestPosting::ledgerNotOpen() {
     LedgerSet set;
     chart(set, false);
     reviewedVoucher(set, {LedgerSet::line("100202", "1", "0"), LedgerSet::line("200101", "0", "1")});
@@ -158,8 +155,7 @@ void TestPosting::ledgerNotOpen()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 0);
 }
 
-void TestPosting::failedBalanceWriteRollsBack()
-{
+void TestPosting::failedBalanceWriteRollsBack() {
     LedgerSet set;
     chart(set);
     reviewedVoucher(set, {LedgerSet::line("10020101", "8", "0"), LedgerSet::line("200101", "0", "8")});
@@ -177,19 +173,20 @@ void TestPosting::failedBalanceWriteRollsBack()
     QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 800);
 }
 
-void TestPosting::totalsAndUnpostingBack()
-{
+void TestPosting::totalsAndUnpostingBack() {
     LedgerSet set;
     chart(set);
     // Earlier months' figures, which un-posting March must leave alone.
     set.conn().exec(QStringLiteral("update accountcount set jf2 = 4400, df2 = 1100, ncye = 123456"));
-    reviewedVoucher(set, {foreignLine("10020101", "71.00", "0", "10"), LedgerSet::line("200101", "0", "71.00")});
+    reviewedVoucher(set,
+                    {foreignLine("10020101", "71.00", "0", "10"), LedgerSet::line("200101", "0", "71.00")});
     reviewedVoucher(set, {LedgerSet::line("6601", "0.10", "0"), LedgerSet::line("6601", "0.20", "0"),
                           foreignLine("100202", "0", "0.30", "0.04")});
     reviewedVoucher(set, {LedgerSet::line("100202", "-5", "0"), LedgerSet::line("200101", "0", "-5")});
     QCOMPARE(post_period(set.conn(), sys()).lines, 7);
 
-    const QString posted = QStringLiteral("select coalesce(sum(%1), 0) from account where jzbz = 1 and kjyf = 3");
+    const QString posted =
+        QStringLiteral("select coalesce(sum(%1), 0) from account where jzbz = 1 and kjyf = 3");
     QCOMPARE(monthColumnSum(set, QStringLiteral("jf3")), set.count(posted.arg(QStringLiteral("jfje"))));
     QCOMPARE(monthColumnSum(set, QStringLiteral("df3")), set.count(posted.arg(QStringLiteral("dfje"))));
     QCOMPARE(monthColumnSum(set, QStringLiteral("jf3")), 7100 + 30 - 500);
@@ -204,19 +201,20 @@ void TestPosting::totalsAndUnpostingBack()
     QCOMPARE(o.result, PostingOutcome::Done);
     QCOMPARE(o.message, QStringLiteral("反登帐成功    "));
     QCOMPARE(o.lines, 7);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where jf3 <> 0 or df3 <> 0 or wbjf3 <> 0 "
-                                      "or wbdf3 <> 0")),
-             0);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from accountcount where jf3 <> 0 or df3 <> 0 or wbjf3 <> 0 "
+                                 "or wbdf3 <> 0")),
+        0);
     // Rows created by posting stay, holding zeros.
     QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("jf3")), 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where jf2 = 4400 and df2 = 1100 "
                                       "and ncye = 123456")),
              6);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 0 and jz = '' and fhbz = 1")), 7);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where jzbz = 0 and jz = '' and fhbz = 1")), 7);
 }
 
-void TestPosting::unpostRefusals()
-{
+void TestPosting::unpostRefusals() {
     LedgerSet set;
     chart(set, false);
     PostingOutcome o = unpost_period(set.conn(), sys());
@@ -232,8 +230,7 @@ void TestPosting::unpostRefusals()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 2);
 }
 
-void TestPosting::unpostFailureRollsBack()
-{
+void TestPosting::unpostFailureRollsBack() {
     LedgerSet set;
     chart(set);
     reviewedVoucher(set, {LedgerSet::line("100202", "3", "0"), LedgerSet::line("200101", "0", "3")});
@@ -247,16 +244,17 @@ void TestPosting::unpostFailureRollsBack()
     QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 300);
 }
 
-void TestPosting::twoConnectionsPostEachLineOnce()
-{
+void TestPosting::twoConnectionsPostEachLineOnce() {
     LedgerSet set;
     chart(set);
     set.conn().beginTransaction();
     for (int n = 1; n <= 200; ++n)
         for (int fl = 1; fl <= 2; ++fl)
-            set.conn().exec(QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, zd, fhbz, fh) "
-                                           "values (2024, 3, ?, ?, ?, ?, ?, '李四', 1, '王五')"),
-                            {n, fl, fl == 1 ? "10020101" : "200101", fl == 1 ? 100 : 0, fl == 1 ? 0 : 100});
+            set.conn().exec(
+                QStringLiteral(
+                    "insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, zd, fhbz, fh) "
+                    "values (2024, 3, ?, ?, ?, ?, ?, '李四', 1, '王五')"),
+                {n, fl, fl == 1 ? "10020101" : "200101", fl == 1 ? 100 : 0, fl == 1 ? 0 : 100});
     set.conn().commit();
     const QString cs = set.conn().connectionString();
     const SysPublic state = sys();
@@ -285,8 +283,7 @@ QTEST_GUILESS_MAIN(TestPosting)
 
 // Another desktop closed March while this one stayed logged in to it:
 // neither posting nor un-posting writes into the closed month.
-void TestPosting::periodClosedElsewhereRefusesPosting()
-{
+void TestPosting::periodClosedElsewhereRefusesPosting() {
     LedgerSet set;
     chart(set);
     reviewedVoucher(set, {LedgerSet::line("100202", "5", "0"), LedgerSet::line("200101", "0", "5")});
@@ -300,6 +297,7 @@ void TestPosting::periodClosedElsewhereRefusesPosting()
     set.conn().exec(QStringLiteral("update ztxx set kjyf = 3"));
     QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
     set.conn().exec(QStringLiteral("update ztxx set kjyf = 4"));
-    QCOMPARE(unpost_period(set.conn(), sys()).message, QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
+    QCOMPARE(unpost_period(set.conn(), sys()).message,
+             QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 2);
 }

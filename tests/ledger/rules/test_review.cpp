@@ -2,8 +2,8 @@
 // that went stale while open, and the un-review of the current period.
 
 #include "ledger_fixture.h"
-#include "testengine.h"
 #include "review.h"
+#include "testengine.h"
 
 #include <QTest>
 
@@ -14,24 +14,23 @@ namespace {
 
 const QDate kMarch(2024, 3, 10);
 
-void chart(LedgerSet& set)
-{
+void chart(LedgerSet& set) {
     set.account(QStringLiteral("1002"), QStringLiteral("银行存款"));
     set.account(QStringLiteral("2001"), QStringLiteral("短期借款"), 2, 0);
 }
 
-quint16 voucherBy(LedgerSet& set, const QString& preparer, const QDate& date = kMarch)
-{
-    return set.saveVoucherAs(preparer, date, {LedgerSet::line("1002", "10", "0"), LedgerSet::line("2001", "0", "10")});
+quint16 voucherBy(LedgerSet& set, const QString& preparer, const QDate& date = kMarch) {
+    return set.saveVoucherAs(preparer, date,
+                             {LedgerSet::line("1002", "10", "0"), LedgerSet::line("2001", "0", "10")});
 }
 
 // The ids of the review list of March: unposted lines, reviewed ones too.
-QList<qint64> reviewList(LedgerSet& set)
-{
+QList<qint64> reviewList(LedgerSet& set) {
     QList<qint64> ids;
     db::Query q(&set.conn());
-    q.setSql(QStringLiteral("select id from account where jzbz = 0 and fhbz <= 1 and kjnf = 2024 and kjyf = 3 "
-                            "order by kjnf, kjyf, pzbh, pzfl"));
+    q.setSql(
+        QStringLiteral("select id from account where jzbz = 0 and fhbz <= 1 and kjnf = 2024 and kjyf = 3 "
+                       "order by kjnf, kjyf, pzbh, pzfl"));
     q.open();
     for (q.first(); !q.eof(); q.next())
         ids << q.asInt64(QStringLiteral("id"));
@@ -56,8 +55,7 @@ private slots:
     void monthBeforeOpening();
 };
 
-void TestReview::ownVouchersOnlyChangesNothing()
-{
+void TestReview::ownVouchersOnlyChangesNothing() {
     LedgerSet set;
     chart(set);
     voucherBy(set, QStringLiteral("张三"));
@@ -69,8 +67,7 @@ void TestReview::ownVouchersOnlyChangesNothing()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1")), 0);
 }
 
-void TestReview::mixedPreparersReviewsOthersOnly()
-{
+void TestReview::mixedPreparersReviewsOthersOnly() {
     LedgerSet set;
     chart(set);
     voucherBy(set, QStringLiteral("张三"));
@@ -78,13 +75,14 @@ void TestReview::mixedPreparersReviewsOthersOnly()
     const ReviewOutcome o = batch_review(set.conn(), sys(), reviewList(set));
     QCOMPARE(o.linesReviewed, 2);
     QVERIFY(o.ownSkipped);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and fh = '张三' and pzbh = ?"), {other}),
-             2);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where fhbz = 1 and fh = '张三' and pzbh = ?"),
+                  {other}),
+        2);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1")), 2);
 }
 
-void TestReview::ownVouchersWithTheOption()
-{
+void TestReview::ownVouchersWithTheOption() {
     LedgerSet set;
     chart(set);
     voucherBy(set, QStringLiteral("张三"));
@@ -95,8 +93,7 @@ void TestReview::ownVouchersWithTheOption()
     QVERIFY(o.message.isEmpty());
 }
 
-void TestReview::reviewedLinesKeepTheirReviewer()
-{
+void TestReview::reviewedLinesKeepTheirReviewer() {
     LedgerSet set;
     chart(set);
     const quint16 first = voucherBy(set, QStringLiteral("李四"));
@@ -109,8 +106,7 @@ void TestReview::reviewedLinesKeepTheirReviewer()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fh = '张三'")), 2);
 }
 
-void TestReview::staleListCannotHalfReview()
-{
+void TestReview::staleListCannotHalfReview() {
     LedgerSet set;
     chart(set);
     const quint16 posted = voucherBy(set, QStringLiteral("李四"));
@@ -119,7 +115,9 @@ void TestReview::staleListCannotHalfReview()
     const QList<qint64> list = reviewList(set);
     // While the list was open: one voucher reviewed and posted elsewhere,
     // one changed and saved again by its preparer.
-    set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '王五', jzbz = 1, jz = '王五' where pzbh = ?"), {posted});
+    set.conn().exec(
+        QStringLiteral("update account set fhbz = 1, fh = '王五', jzbz = 1, jz = '王五' where pzbh = ?"),
+        {posted});
     {
         SysPublic preparer = sys();
         preparer.operator_name = QStringLiteral("李四");
@@ -132,13 +130,17 @@ void TestReview::staleListCannotHalfReview()
     const ReviewOutcome o = batch_review(set.conn(), sys(), list);
     QCOMPARE(o.linesReviewed, 2);
     QVERIFY(!o.ownSkipped);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fh = '王五' and pzbh = ?"), {posted}), 2);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and pzbh = ?"), {resaved}), 0);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fh = '张三' and pzbh = ?"), {untouched}), 2);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where fh = '王五' and pzbh = ?"), {posted}),
+        2);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and pzbh = ?"), {resaved}),
+             0);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where fh = '张三' and pzbh = ?"), {untouched}),
+        2);
 }
 
-void TestReview::failedBatchReviewRollsBack()
-{
+void TestReview::failedBatchReviewRollsBack() {
     LedgerSet set;
     chart(set);
     voucherBy(set, QStringLiteral("李四"));
@@ -150,30 +152,36 @@ void TestReview::failedBatchReviewRollsBack()
     QVERIFY(!set.conn().inTransaction());
 }
 
-void TestReview::unreviewCurrentPeriod()
-{
+void TestReview::unreviewCurrentPeriod() {
     LedgerSet set;
     chart(set);
     const quint16 a = voucherBy(set, QStringLiteral("李四"));
     const quint16 b = voucherBy(set, QStringLiteral("李四"));
     voucherBy(set, QStringLiteral("李四"), QDate(2024, 4, 1));
     set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '张三'"));
-    set.conn().exec(QStringLiteral("update account set jzbz = 1, jz = '张三' where kjyf = 3 and pzbh = ?"), {b});
+    set.conn().exec(QStringLiteral("update account set jzbz = 1, jz = '张三' where kjyf = 3 and pzbh = ?"),
+                    {b});
     const ReviewOutcome o = unreview_period(set.conn(), sys());
     QVERIFY(o.ok);
     QCOMPARE(o.message, QStringLiteral("反复核完成！   "));
     QCOMPARE(o.linesReviewed, 2);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 0 and fh = '' and kjyf = 3 and pzbh = ?"),
-                       {a}),
-             2);
+    QCOMPARE(
+        set.count(QStringLiteral(
+                      "select count(*) from account where fhbz = 0 and fh = '' and kjyf = 3 and pzbh = ?"),
+                  {a}),
+        2);
     // Posted lines and other months keep their review.
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and kjyf = 3 and pzbh = ?"), {b}), 2);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where fhbz = 1 and kjyf = 3 and pzbh = ?"),
+                  {b}),
+        2);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and kjyf = 4")), 2);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from sjlog where title = '完成反复核' and czy = '张三'")), 1);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from sjlog where title = '完成反复核' and czy = '张三'")),
+        1);
 }
 
-void TestReview::unreviewAllPosted()
-{
+void TestReview::unreviewAllPosted() {
     LedgerSet set;
     chart(set);
     voucherBy(set, QStringLiteral("李四"));
@@ -185,8 +193,7 @@ void TestReview::unreviewAllPosted()
     QCOMPARE(set.count(QStringLiteral("select count(*) from sjlog")), 0);
 }
 
-void TestReview::unreviewFailureChangesNothing()
-{
+void TestReview::unreviewFailureChangesNothing() {
     LedgerSet set;
     chart(set);
     voucherBy(set, QStringLiteral("李四"));
@@ -201,8 +208,7 @@ void TestReview::unreviewFailureChangesNothing()
     QCOMPARE(set.count(QStringLiteral("select count(*) from sjlog")), 0);
 }
 
-void TestReview::monthBeforeOpening_data()
-{
+void TestReview::monthBeforeOpening_data() {
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("month");
     QTest::addColumn<bool>("refused");
@@ -212,8 +218,7 @@ void TestReview::monthBeforeOpening_data()
     QTest::newRow("later year, earlier month") << 2025 << 1 << false;
 }
 
-void TestReview::monthBeforeOpening()
-{
+void TestReview::monthBeforeOpening() {
     QFETCH(int, year);
     QFETCH(int, month);
     QFETCH(bool, refused);

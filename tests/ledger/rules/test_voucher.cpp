@@ -19,8 +19,7 @@ namespace {
 const QDate kMarch(2024, 3, 15);
 
 // "code,debit,credit,summary" per line.
-std::vector<VoucherLine> linesOf(const QStringList& rows)
-{
+std::vector<VoucherLine> linesOf(const QStringList& rows) {
     std::vector<VoucherLine> out;
     for (const QString& row : rows) {
         const QStringList p = row.split(QLatin1Char(','));
@@ -37,8 +36,7 @@ std::vector<VoucherLine> linesOf(const QStringList& rows)
 auto yes = [](const QString&) { return true; };
 auto no = [](const QString&) { return false; };
 
-void chart(LedgerSet& set)
-{
+void chart(LedgerSet& set) {
     set.account(QStringLiteral("1001"), QStringLiteral("现金"));
     set.account(QStringLiteral("100101"), QStringLiteral("人民币"));
     set.account(QStringLiteral("1002"), QStringLiteral("银行存款"));
@@ -47,10 +45,10 @@ void chart(LedgerSet& set)
 }
 
 // A stored voucher of `preparer`, written as the save writes it.
-quint16 storedVoucher(LedgerSet& set, const QString& preparer, quint16 number = 0, const QDate& date = kMarch)
-{
-    return set.saveVoucherAs(preparer, date, {LedgerSet::line("1002", "100", "0"), LedgerSet::line("2001", "0", "100")},
-                             number);
+quint16 storedVoucher(LedgerSet& set, const QString& preparer, quint16 number = 0,
+                      const QDate& date = kMarch) {
+    return set.saveVoucherAs(
+        preparer, date, {LedgerSet::line("1002", "100", "0"), LedgerSet::line("2001", "0", "100")}, number);
 }
 
 } // namespace
@@ -86,8 +84,7 @@ private slots:
     void reviewInForm();
 };
 
-void TestVoucher::refusalWritesNothing_data()
-{
+void TestVoucher::refusalWritesNothing_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QDate>("date");
     QTest::addColumn<int>("number");
@@ -96,23 +93,30 @@ void TestVoucher::refusalWritesNothing_data()
     const QStringList ok{"1002,100,0,收款", "2001,0,100,收款"};
     QTest::newRow("summary account") << QStringList{"1001,100,0,a", "2001,0,100,a"} << kMarch << 1 << "1"
                                      << vt::lineMessage(1, vt::notDetail);
-    QTest::newRow("unknown account on line 2") << QStringList{"1002,100,0,a", "2999,0,100,a"} << kMarch << 1 << "1"
-                                               << "第2行 必须是明细科目";
-    QTest::newRow("both sides") << QStringList{"1002,100,100,a"} << kMarch << 1 << "1" << "第1行 借方和贷方只能有一方不为0";
-    QTest::newRow("neither side") << QStringList{"1002,0,0,a"} << kMarch << 1 << "1" << "第1行 借方和贷方不能都为0";
+    QTest::newRow("unknown account on line 2")
+        << QStringList{"1002,100,0,a", "2999,0,100,a"} << kMarch << 1 << "1"
+        << "第2行 必须是明细科目";
+    QTest::newRow("both sides") << QStringList{"1002,100,100,a"} << kMarch << 1 << "1"
+                                << "第1行 借方和贷方只能有一方不为0";
+    QTest::newRow("neither side") << QStringList{"1002,0,0,a"} << kMarch << 1 << "1"
+                                  << "第1行 借方和贷方不能都为0";
     QTest::newRow("no summary") << QStringList{"1002,100,0,  ", "2001,0,100,a"} << kMarch << 1 << "1"
                                 << "第1行 必须填写摘要";
-    QTest::newRow("no date") << ok << QDate() << 1 << "1" << "必须输入凭证日期";
-    QTest::newRow("before the period") << ok << QDate(2024, 2, 29) << 1 << "1" << "不能录入当前会计月份之前的凭证";
-    QTest::newRow("a year before") << ok << QDate(2023, 12, 31) << 1 << "1" << "不能录入当前会计月份之前的凭证";
-    QTest::newRow("number 0") << ok << kMarch << 0 << "1" << "凭证号必须大于0";
+    QTest::newRow("no date") << ok << QDate() << 1 << "1"
+                             << "必须输入凭证日期";
+    QTest::newRow("before the period") << ok << QDate(2024, 2, 29) << 1 << "1"
+                                       << "不能录入当前会计月份之前的凭证";
+    QTest::newRow("a year before") << ok << QDate(2023, 12, 31) << 1 << "1"
+                                   << "不能录入当前会计月份之前的凭证";
+    QTest::newRow("number 0") << ok << kMarch << 0 << "1"
+                              << "凭证号必须大于0";
     QTest::newRow("one cent apart") << QStringList{"1002,100.01,0,a", "2001,0,100.00,a"} << kMarch << 1 << "1"
                                     << "借方和贷方金额不平";
-    QTest::newRow("no voucher right") << ok << kMarch << 1 << "0" << "您没有凭证修改权限   ";
+    QTest::newRow("no voucher right") << ok << kMarch << 1 << "0"
+                                      << "您没有凭证修改权限   ";
 }
 
-void TestVoucher::refusalWritesNothing()
-{
+void TestVoucher::refusalWritesNothing() {
     QFETCH(QStringList, lines);
     QFETCH(QDate, date);
     QFETCH(int, number);
@@ -134,8 +138,7 @@ void TestVoucher::refusalWritesNothing()
     QVERIFY(sys().return_text.isEmpty());
 }
 
-void TestVoucher::exactSumsPass()
-{
+void TestVoucher::exactSumsPass() {
     LedgerSet set;
     chart(set);
     Voucher v(set.conn());
@@ -150,8 +153,7 @@ void TestVoucher::exactSumsPass()
 
 // Another desktop closed the month this one is logged in to: the save is
 // refused inside its transaction and writes nothing.
-void TestVoucher::periodClosedElsewhereRefusesTheSave()
-{
+void TestVoucher::periodClosedElsewhereRefusesTheSave() {
     LedgerSet set;
     chart(set);
     set.conn().exec(QStringLiteral("update ztxx set kjyf = kjyf + 1"));
@@ -164,8 +166,7 @@ void TestVoucher::periodClosedElsewhereRefusesTheSave()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 0);
 }
 
-void TestVoucher::onlyBlankLinesIsNothingToSave()
-{
+void TestVoucher::onlyBlankLinesIsNothingToSave() {
     LedgerSet set;
     chart(set);
     Voucher v(set.conn());
@@ -179,8 +180,7 @@ void TestVoucher::onlyBlankLinesIsNothingToSave()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 0);
 }
 
-void TestVoucher::newVoucherNumber_data()
-{
+void TestVoucher::newVoucherNumber_data() {
     QTest::addColumn<QList<int>>("existing");
     QTest::addColumn<int>("typed");
     QTest::addColumn<int>("stored");
@@ -190,8 +190,7 @@ void TestVoucher::newVoucherNumber_data()
     QTest::newRow("empty month") << QList<int>{} << 3 << 3;
 }
 
-void TestVoucher::newVoucherNumber()
-{
+void TestVoucher::newVoucherNumber() {
     QFETCH(QList<int>, existing);
     QFETCH(int, typed);
     QFETCH(int, stored);
@@ -203,11 +202,11 @@ void TestVoucher::newVoucherNumber()
     storedVoucher(set, QStringLiteral("张三"), 50, QDate(2024, 4, 1));
     QCOMPARE(int(Voucher::max_pzbh(set.conn(), 0, kMarch)), existing.isEmpty() ? 1 : existing.last() + 1);
     QCOMPARE(int(storedVoucher(set, QStringLiteral("张三"), quint16(typed))), stored);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where kjyf = 3 and pzbh = ?"), {stored}), 2);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where kjyf = 3 and pzbh = ?"), {stored}),
+             2);
 }
 
-void TestVoucher::storedVoucherNumber()
-{
+void TestVoucher::storedVoucherNumber() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 1);
@@ -230,8 +229,7 @@ void TestVoucher::storedVoucherNumber()
     QCOMPARE(v.loadedKey(), (VoucherKey{2024, 3, 5}));
 }
 
-void TestVoucher::storedColumns()
-{
+void TestVoucher::storedColumns() {
     LedgerSet set;
     chart(set);
     sys().operator_name = QStringLiteral("王五");
@@ -269,8 +267,7 @@ void TestVoucher::storedColumns()
     QCOMPARE(v.loadedKey(), (VoucherKey{2024, 5, 7}));
 }
 
-void TestVoucher::contraAccountKeptWhole()
-{
+void TestVoucher::contraAccountKeptWhole() {
     LedgerSet set({4, 2, 2, 2, 2, 0});
     const QString deep = QStringLiteral("100201010101");
     for (int len : {4, 6, 8, 10, 12})
@@ -280,8 +277,7 @@ void TestVoucher::contraAccountKeptWhole()
     QCOMPARE(set.conn().scalar(QStringLiteral("select dfkm from account where pzfl = 1")).toString(), deep);
 }
 
-void TestVoucher::movedToLaterMonthLeavesNoOldLine()
-{
+void TestVoucher::movedToLaterMonthLeavesNoOldLine() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 4);
@@ -293,8 +289,7 @@ void TestVoucher::movedToLaterMonthLeavesNoOldLine()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where kjyf = 4 and pzbh = 4")), 2);
 }
 
-void TestVoucher::failedWriteLeavesNothing()
-{
+void TestVoucher::failedWriteLeavesNothing() {
     LedgerSet set;
     chart(set);
     testengine::failWrites(set.conn(), QStringLiteral("fail_second"), QStringLiteral("account"),
@@ -318,8 +313,7 @@ void TestVoucher::failedWriteLeavesNothing()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzbh = 3")), 2);
 }
 
-void TestVoucher::failedResaveKeepsStoredLines()
-{
+void TestVoucher::failedResaveKeepsStoredLines() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 1);
@@ -333,8 +327,7 @@ void TestVoucher::failedResaveKeepsStoredLines()
     QCOMPARE(set.count(QStringLiteral("select jfje from account where pzfl = 1")), 10000);
 }
 
-void TestVoucher::reviewedOrPostedIsRefused()
-{
+void TestVoucher::reviewedOrPostedIsRefused() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 1);
@@ -356,8 +349,7 @@ void TestVoucher::reviewedOrPostedIsRefused()
     QCOMPARE(v.save_pz(yes).message, QStringLiteral("已复核或登帐的凭证不能修改 "));
 }
 
-void TestVoucher::othersVoucher()
-{
+void TestVoucher::othersVoucher() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("李四"), 1);
@@ -372,8 +364,7 @@ void TestVoucher::othersVoucher()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where zd = '张三'")), 2);
 }
 
-void TestVoucher::foreignAmountQuestion()
-{
+void TestVoucher::foreignAmountQuestion() {
     LedgerSet set;
     chart(set);
     int asked = 0;
@@ -403,8 +394,7 @@ void TestVoucher::foreignAmountQuestion()
     QCOMPARE(set.count(QStringLiteral("select hl from account where pzfl = 1")), 6800000);
 }
 
-void TestVoucher::twoConnectionsGetTwoNumbers()
-{
+void TestVoucher::twoConnectionsGetTwoNumbers() {
     LedgerSet set;
     chart(set);
     const QString cs = set.conn().connectionString();
@@ -431,12 +421,13 @@ void TestVoucher::twoConnectionsGetTwoNumbers()
     QVERIFY(b->wait(30000));
     QCOMPARE(failures.load(), 0);
     QCOMPARE(set.count(QStringLiteral("select count(distinct pzbh) from account")), 2 * kEach);
-    QCOMPARE(set.count(QStringLiteral("select count(*) from (select pzbh from account group by pzbh having count(*) <> 2) as numbers")),
-             0);
+    QCOMPARE(
+        set.count(QStringLiteral(
+            "select count(*) from (select pzbh from account group by pzbh having count(*) <> 2) as numbers")),
+        0);
 }
 
-void TestVoucher::loadKeepsLineOrder()
-{
+void TestVoucher::loadKeepsLineOrder() {
     LedgerSet set;
     chart(set);
     // Written in reverse line order.
@@ -453,8 +444,7 @@ void TestVoucher::loadKeepsLineOrder()
     QCOMPARE(v.lines.size(), size_t(3));
 }
 
-void TestVoucher::proposedDate_data()
-{
+void TestVoucher::proposedDate_data() {
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("month");
     QTest::addColumn<QDate>("today");
@@ -465,8 +455,7 @@ void TestVoucher::proposedDate_data()
     QTest::newRow("today in the period") << 2008 << 3 << QDate(2008, 3, 11) << QDate(2008, 3, 11);
 }
 
-void TestVoucher::proposedDate()
-{
+void TestVoucher::proposedDate() {
     QFETCH(int, year);
     QFETCH(int, month);
     QFETCH(QDate, today);
@@ -483,8 +472,7 @@ void TestVoucher::proposedDate()
     QCOMPARE(v.header.date, QDate(year + 1, 1, 5));
 }
 
-void TestVoucher::neighbours()
-{
+void TestVoucher::neighbours() {
     LedgerSet set({4, 2, 2, 0, 0, 0}, 2023, 12);
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 4, QDate(2023, 12, 5));
@@ -492,17 +480,19 @@ void TestVoucher::neighbours()
     storedVoucher(set, QStringLiteral("张三"), 1, QDate(2024, 1, 3));
     storedVoucher(set, QStringLiteral("张三"), 2, QDate(2024, 1, 3));
     auto& c = set.conn();
-    QCOMPARE(Voucher::searth_one_pz(c, 2024, 1, Voucher::Previous, 1), (std::optional<VoucherKey>{{2023, 12, 9}}));
-    QCOMPARE(Voucher::searth_one_pz(c, 2024, 1, Voucher::Previous, 2), (std::optional<VoucherKey>{{2024, 1, 1}}));
-    QCOMPARE(Voucher::searth_one_pz(c, 2023, 12, Voucher::Next, 9), (std::optional<VoucherKey>{{2024, 1, 1}}));
+    QCOMPARE(Voucher::searth_one_pz(c, 2024, 1, Voucher::Previous, 1),
+             (std::optional<VoucherKey>{{2023, 12, 9}}));
+    QCOMPARE(Voucher::searth_one_pz(c, 2024, 1, Voucher::Previous, 2),
+             (std::optional<VoucherKey>{{2024, 1, 1}}));
+    QCOMPARE(Voucher::searth_one_pz(c, 2023, 12, Voucher::Next, 9),
+             (std::optional<VoucherKey>{{2024, 1, 1}}));
     QCOMPARE(Voucher::searth_one_pz(c, 2024, 1, Voucher::Last, 0), (std::optional<VoucherKey>{{2024, 1, 2}}));
     QVERIFY(!Voucher::searth_one_pz(c, 2024, 1, Voucher::Next, 2));
     // Never further than one month.
     QVERIFY(!Voucher::searth_one_pz(c, 2024, 3, Voucher::Last, 0));
 }
 
-void TestVoucher::numberFollowsTheDate()
-{
+void TestVoucher::numberFollowsTheDate() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 6, QDate(2024, 4, 1));
@@ -519,8 +509,7 @@ void TestVoucher::numberFollowsTheDate()
     QCOMPARE(int(v.header.number), 7);
 }
 
-void TestVoucher::removedStoredLineIsNoted()
-{
+void TestVoucher::removedStoredLineIsNoted() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 1);
@@ -544,8 +533,7 @@ void TestVoucher::removedStoredLineIsNoted()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzbh = 1")), 2);
 }
 
-void TestVoucher::deleteVoucher()
-{
+void TestVoucher::deleteVoucher() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 1);
@@ -556,7 +544,10 @@ void TestVoucher::deleteVoucher()
     QVERIFY(!v.delete_pz(no).ok);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 6);
     QString asked;
-    QVERIFY(v.delete_pz([&asked](const QString& t) { asked = t; return true; }).written);
+    QVERIFY(v.delete_pz([&asked](const QString& t) {
+                 asked = t;
+                 return true;
+             }).written);
     QCOMPARE(asked, QStringLiteral("是否删除当前凭证? "));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzbh = 2")), 0);
     QCOMPARE(sys().return_text, QStringLiteral("pz_modified"));
@@ -571,8 +562,7 @@ void TestVoucher::deleteVoucher()
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 0);
 }
 
-void TestVoucher::deleteRefusals()
-{
+void TestVoucher::deleteRefusals() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("李四"), 1);
@@ -600,8 +590,7 @@ void TestVoucher::deleteRefusals()
     QCOMPARE(v.loadedKey(), (VoucherKey{2024, 3, 2}));
 }
 
-void TestVoucher::reviewInForm()
-{
+void TestVoucher::reviewInForm() {
     LedgerSet set;
     chart(set);
     storedVoucher(set, QStringLiteral("张三"), 1);
@@ -617,7 +606,9 @@ void TestVoucher::reviewInForm()
     const VoucherOutcome o = v.review_pz(false);
     QVERIFY2(o.ok, qPrintable(o.message));
     QVERIFY(v.reviewed());
-    QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzbh = 2 and fhbz = 1 and fh = '张三'")), 2);
+    QCOMPARE(
+        set.count(QStringLiteral("select count(*) from account where pzbh = 2 and fhbz = 1 and fh = '张三'")),
+        2);
     QCOMPARE(v.review_pz(false).message, QStringLiteral("该凭证已经复核过   "));
     // With the option on, one's own voucher can be reviewed.
     sys().opt_same_reviewer = 1;

@@ -23,7 +23,6 @@
 #include "zw_zy.h"
 
 #include <QAbstractButton>
-#include <QToolButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace ledger;
 using dialogs::Button;
@@ -47,12 +47,12 @@ struct FormFixture {
     dialogs::ScriptedResponder answers;
     Tzw_kjpz form;
 
-    FormFixture() : form(&set.conn())
-    {
+    FormFixture() : form(&set.conn()) {
         set.account(QStringLiteral("1001"), QStringLiteral("现金"));
         set.account(QStringLiteral("1002"), QStringLiteral("银行存款"));
         set.account(QStringLiteral("100201"), QStringLiteral("工行"));
-        set.account(QStringLiteral("1122"), QStringLiteral("应收账款"), 1, 1, 1, 1, 1, QStringLiteral("美元"));
+        set.account(QStringLiteral("1122"), QStringLiteral("应收账款"), 1, 1, 1, 1, 1,
+                    QStringLiteral("美元"));
         set.account(QStringLiteral("2001"), QStringLiteral("短期借款"), 2, 0);
         set.account(QStringLiteral("2002"), QStringLiteral("应付票据"), 2, 0);
         set.conn().exec(QStringLiteral("insert into moneyhl (name, hl) values ('美元', 6800000)"));
@@ -62,8 +62,7 @@ struct FormFixture {
         set.conn().exec(QStringLiteral("insert into xmbm (xmbm, xmmc) values ('P1', '一号工程')"));
     }
 
-    void open(int mode = Tzw_kjpz::voucher_mode_new, quint16 number = 0)
-    {
+    void open(int mode = Tzw_kjpz::voucher_mode_new, quint16 number = 0) {
         sys().open_mode = quint16(mode);
         sys().voucher_year = 2024;
         sys().voucher_month = 3;
@@ -80,8 +79,7 @@ struct FormFixture {
     void click(const QString& text) { form.button(text)->click(); }
 
     // Keys as the operator types them, each to whatever has the focus.
-    static void type(const QString& text)
-    {
+    static void type(const QString& text) {
         for (QChar c : text) {
             QWidget* w = QApplication::focusWidget();
             QVERIFY(w);
@@ -94,21 +92,18 @@ struct FormFixture {
             }
         }
     }
-    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
+    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QWidget* w = QApplication::focusWidget();
         QVERIFY(w);
         QTest::keyClick(w, k, m);
     }
 
-    qint64 rows(const QString& where = QStringLiteral("1=1"))
-    {
+    qint64 rows(const QString& where = QStringLiteral("1=1")) {
         return set.count(QStringLiteral("select count(*) from account where ") + where);
     }
 
     // Lines put in as a maker of automatic vouchers does.
-    void lines(const QStringList& described)
-    {
+    void lines(const QStringList& described) {
         form.clearLines();
         for (const QString& one : described) {
             const QStringList p = one.split(QLatin1Char(','));
@@ -158,8 +153,7 @@ private slots:
     void windowsAreLongLivedInTheFactory();
 };
 
-void TestZwKjpz::wholeVoucherTypedWithEnterAndTabOnly()
-{
+void TestZwKjpz::wholeVoucherTypedWithEnterAndTabOnly() {
     FormFixture f;
     f.open();
     QCOMPARE(f.grid()->currentRow(), 0);
@@ -188,7 +182,8 @@ void TestZwKjpz::wholeVoucherTypedWithEnterAndTabOnly()
     f.click(QStringLiteral("平衡"));
     QCOMPARE(f.footer(VoucherLineModel::Dfje), QStringLiteral("100.50"));
     QCOMPARE(f.form.voucher().lines[0].itembm, QStringLiteral("1001"));
-    QCOMPARE(f.grid()->view()->model()->index(0, f.col(VoucherLineModel::Kmmc)).data().toString(), QStringLiteral("现金"));
+    QCOMPARE(f.grid()->view()->model()->index(0, f.col(VoucherLineModel::Kmmc)).data().toString(),
+             QStringLiteral("现金"));
     f.click(QStringLiteral("保存(&S)"));
     QCOMPARE(f.answers.messageTexts(), QStringList());
 
@@ -211,8 +206,7 @@ void TestZwKjpz::wholeVoucherTypedWithEnterAndTabOnly()
     QCOMPARE(sys().return_text, vt::modified);
 }
 
-void TestZwKjpz::accountPickersOpenInOrderCurrencyDepartmentProject()
-{
+void TestZwKjpz::accountPickersOpenInOrderCurrencyDepartmentProject() {
     FormFixture f;
     f.open();
     QStringList opened;
@@ -263,7 +257,8 @@ void TestZwKjpz::accountPickersOpenInOrderCurrencyDepartmentProject()
     // Putting the same account again keeps what completed it; another one
     // clears it.
     f.grid()->setCurrentCell(0, f.col(VoucherLineModel::Itembm));
-    formfactory::registerWindow(QStringLiteral("Tzw_kmzd"), [] { return new QDialog; }, true);
+    formfactory::registerWindow(
+        QStringLiteral("Tzw_kmzd"), [] { return new QDialog; }, true);
     formfactory::createAutoWindows();
     f.answers.answerExec([](QDialog*) {
         sys().return_text = QStringLiteral("1122");
@@ -283,10 +278,10 @@ void TestZwKjpz::accountPickersOpenInOrderCurrencyDepartmentProject()
     QVERIFY(!f.form.panelItem(QStringLiteral("部门："))->isEnabled());
 }
 
-void TestZwKjpz::typedCodeThatIsNoDetailAccountOpensTheChart()
-{
+void TestZwKjpz::typedCodeThatIsNoDetailAccountOpensTheChart() {
     FormFixture f;
-    formfactory::registerWindow(QStringLiteral("Tzw_kmzd"), [] { return new QDialog; }, true);
+    formfactory::registerWindow(
+        QStringLiteral("Tzw_kmzd"), [] { return new QDialog; }, true);
     formfactory::createAutoWindows();
     f.open();
     quint16 modeSeen = 0;
@@ -314,8 +309,7 @@ void TestZwKjpz::typedCodeThatIsNoDetailAccountOpensTheChart()
     QCOMPARE(f.form.voucher().lines[1].itembm, QStringLiteral("9999"));
 }
 
-void TestZwKjpz::chartAndSummaryWindowsHandTheirRowToTheLine()
-{
+void TestZwKjpz::chartAndSummaryWindowsHandTheirRowToTheLine() {
     FormFixture f;
     f.set.conn().exec(QStringLiteral("insert into account_zy (parent, info) values (-1, '提现')"));
     register_ledger_base_windows();
@@ -352,8 +346,7 @@ void TestZwKjpz::chartAndSummaryWindowsHandTheirRowToTheLine()
         delete formfactory::autoWindow(QString::fromLatin1(name));
 }
 
-void TestZwKjpz::emptiedAccountMakesTheLineBlank()
-{
+void TestZwKjpz::emptiedAccountMakesTheLineBlank() {
     FormFixture f;
     f.open();
     f.lines({"1001,50,0,现金"});
@@ -368,8 +361,7 @@ void TestZwKjpz::emptiedAccountMakesTheLineBlank()
     QCOMPARE(f.footer(VoucherLineModel::Jfje), QString());
 }
 
-void TestZwKjpz::amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue()
-{
+void TestZwKjpz::amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue() {
     FormFixture f;
     f.open();
     f.lines({"1001,12.34,0"});
@@ -394,20 +386,21 @@ void TestZwKjpz::amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue()
     QVERIFY(!e->isVisible());
 }
 
-void TestZwKjpz::buttonsUpdateTheFooters_data()
-{
+void TestZwKjpz::buttonsUpdateTheFooters_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("debit");
     QTest::addColumn<QString>("credit");
     // Lines: debit 500, credit 300, a third line on 1002 with debit 40.
-    QTest::newRow("平衡 puts the difference on the other side") << "平衡" << 2 << "500.00" << "500.00";
-    QTest::newRow("对调 swaps the line's sides") << "对调" << 0 << "40.00" << "800.00";
-    QTest::newRow("删行 takes the line and its amount away") << "删行" << 0 << "40.00" << "300.00";
+    QTest::newRow("平衡 puts the difference on the other side") << "平衡" << 2 << "500.00"
+                                                                << "500.00";
+    QTest::newRow("对调 swaps the line's sides") << "对调" << 0 << "40.00"
+                                                 << "800.00";
+    QTest::newRow("删行 takes the line and its amount away") << "删行" << 0 << "40.00"
+                                                             << "300.00";
 }
 
-void TestZwKjpz::buttonsUpdateTheFooters()
-{
+void TestZwKjpz::buttonsUpdateTheFooters() {
     QFETCH(QString, button);
     QFETCH(int, row);
     QFETCH(QString, debit);
@@ -426,8 +419,7 @@ void TestZwKjpz::buttonsUpdateTheFooters()
         QCOMPARE(f.answers.messageTexts(), QStringList{QStringLiteral("是否删除当前分录？  ")});
 }
 
-void TestZwKjpz::foreignAmountDialog_data()
-{
+void TestZwKjpz::foreignAmountDialog_data() {
     QTest::addColumn<QString>("debitBefore");
     QTest::addColumn<QString>("creditBefore");
     QTest::addColumn<QString>("rate");
@@ -435,14 +427,37 @@ void TestZwKjpz::foreignAmountDialog_data()
     QTest::addColumn<QString>("debit");
     QTest::addColumn<QString>("credit");
     QTest::addColumn<QString>("label");
-    QTest::newRow("new line takes it as debit") << "0" << "0" << "6.8" << "10" << "68" << "0" << "68";
-    QTest::newRow("a credit line keeps the side") << "0" << "50" << "6.8" << "10" << "0" << "68" << "68";
-    QTest::newRow("empty editors clear the amount") << "100" << "0" << "" << "" << "0" << "0" << "0";
-    QTest::newRow("to the cent") << "0" << "0" << "0.123456" << "3" << "0.37" << "0" << "0.37";
+    QTest::newRow("new line takes it as debit") << "0"
+                                                << "0"
+                                                << "6.8"
+                                                << "10"
+                                                << "68"
+                                                << "0"
+                                                << "68";
+    QTest::newRow("a credit line keeps the side") << "0"
+                                                  << "50"
+                                                  << "6.8"
+                                                  << "10"
+                                                  << "0"
+                                                  << "68"
+                                                  << "68";
+    QTest::newRow("empty editors clear the amount") << "100"
+                                                    << "0"
+                                                    << ""
+                                                    << ""
+                                                    << "0"
+                                                    << "0"
+                                                    << "0";
+    QTest::newRow("to the cent") << "0"
+                                 << "0"
+                                 << "0.123456"
+                                 << "3"
+                                 << "0.37"
+                                 << "0"
+                                 << "0.37";
 }
 
-void TestZwKjpz::foreignAmountDialog()
-{
+void TestZwKjpz::foreignAmountDialog() {
     QFETCH(QString, debitBefore);
     QFETCH(QString, creditBefore);
     QFETCH(QString, rate);
@@ -473,8 +488,7 @@ void TestZwKjpz::foreignAmountDialog()
     QCOMPARE(f.footer(VoucherLineModel::Jfje), formatMoney(l.jfje));
 }
 
-void TestZwKjpz::departmentPickerChoiceAndEmptyRow()
-{
+void TestZwKjpz::departmentPickerChoiceAndEmptyRow() {
     FormFixture f;
     f.open();
     f.lines({"1001,1,0"});
@@ -496,8 +510,7 @@ void TestZwKjpz::departmentPickerChoiceAndEmptyRow()
     QCOMPARE(f.form.voucher().lines[0].bmbm, QString());
 }
 
-void TestZwKjpz::newVoucherProposesDateAndNumber_data()
-{
+void TestZwKjpz::newVoucherProposesDateAndNumber_data() {
     QTest::addColumn<int>("existing");
     QTest::addColumn<QDate>("changedTo");
     QTest::addColumn<int>("number");
@@ -506,8 +519,7 @@ void TestZwKjpz::newVoucherProposesDateAndNumber_data()
     QTest::newRow("a date before the period leaves the number") << 2 << QDate(2024, 2, 2) << 3;
 }
 
-void TestZwKjpz::newVoucherProposesDateAndNumber()
-{
+void TestZwKjpz::newVoucherProposesDateAndNumber() {
     QFETCH(int, existing);
     QFETCH(QDate, changedTo);
     QFETCH(int, number);
@@ -524,8 +536,7 @@ void TestZwKjpz::newVoucherProposesDateAndNumber()
     QCOMPARE(f.form.numberEdit()->value(), number);
 }
 
-void TestZwKjpz::browsingBetweenVouchers()
-{
+void TestZwKjpz::browsingBetweenVouchers() {
     FormFixture f;
     const auto pair = {LedgerSet::line("1001", "1", "0"), LedgerSet::line("2001", "0", "1")};
     f.set.saveVoucher(QDate(2024, 4, 1), pair);
@@ -559,16 +570,14 @@ void TestZwKjpz::browsingBetweenVouchers()
     QCOMPARE(f.form.lineModel()->rowCount(), 10);
 }
 
-void TestZwKjpz::browsingAsksBeforeLeavingAChangedVoucher_data()
-{
+void TestZwKjpz::browsingAsksBeforeLeavingAChangedVoucher_data() {
     QTest::addColumn<bool>("save");
     QTest::addColumn<QString>("stored");
     QTest::newRow("Yes saves the change") << true << "2.00";
     QTest::newRow("No drops it") << false << "1.00";
 }
 
-void TestZwKjpz::browsingAsksBeforeLeavingAChangedVoucher()
-{
+void TestZwKjpz::browsingAsksBeforeLeavingAChangedVoucher() {
     QFETCH(bool, save);
     QFETCH(QString, stored);
     FormFixture f;
@@ -588,11 +597,12 @@ void TestZwKjpz::browsingAsksBeforeLeavingAChangedVoucher()
     f.click(QStringLiteral("后一张"));
     QCOMPARE(f.answers.messageTexts(), QStringList{QStringLiteral("凭证已修改是否保存 ")});
     QCOMPARE(f.form.voucher().loadedKey().pzbh, quint16(2));
-    QCOMPARE(formatMoney(Money::fromCents(f.set.count("select jfje from account where pzbh = 1 and pzfl = 1"))), stored);
+    QCOMPARE(
+        formatMoney(Money::fromCents(f.set.count("select jfje from account where pzbh = 1 and pzfl = 1"))),
+        stored);
 }
 
-void TestZwKjpz::exitAsksOnlyWhenSomethingIsTyped()
-{
+void TestZwKjpz::exitAsksOnlyWhenSomethingIsTyped() {
     FormFixture f;
     f.open();
     // Escape on the grid keeps the form.
@@ -621,8 +631,7 @@ void TestZwKjpz::exitAsksOnlyWhenSomethingIsTyped()
     QCOMPARE(f.answers.messageTexts().last(), vt::unbalanced);
 }
 
-void TestZwKjpz::textStillBeingTypedIsSavedByAButton()
-{
+void TestZwKjpz::textStillBeingTypedIsSavedByAButton() {
     FormFixture f;
     f.open();
     f.lines({"1001,5,0,a", "2001,0,0,b"});
@@ -645,13 +654,13 @@ void TestZwKjpz::textStillBeingTypedIsSavedByAButton()
     QCOMPARE(f.rows(QStringLiteral("dfje = 500")), 1);
 }
 
-void TestZwKjpz::failedSaveKeepsTheLinesAndTellsTheOperator()
-{
+void TestZwKjpz::failedSaveKeepsTheLinesAndTellsTheOperator() {
     FormFixture f;
     f.open();
     // The second line's insert fails inside the write.
     testengine::failWrites(f.set.conn(), QStringLiteral("fail_second"), QStringLiteral("account"),
-                           QStringLiteral("insert"), QStringLiteral("new.pzfl = 2"), QStringLiteral("disk full"));
+                           QStringLiteral("insert"), QStringLiteral("new.pzfl = 2"),
+                           QStringLiteral("disk full"));
     f.lines({"1001,5,0", "2001,0,5"});
     f.click(QStringLiteral("保存(&S)"));
     QCOMPARE(f.answers.messageTexts(), QStringList{vt::saveFailed});
@@ -665,8 +674,7 @@ void TestZwKjpz::failedSaveKeepsTheLinesAndTellsTheOperator()
     QVERIFY(!f.form.is_pz_modified());
 }
 
-void TestZwKjpz::refusedSaveShowsTheLineAndWritesNothing()
-{
+void TestZwKjpz::refusedSaveShowsTheLineAndWritesNothing() {
     FormFixture f;
     f.open();
     f.lines({"1001,5,0", "1002,0,5"}); // 1002 has a sub-account
@@ -685,8 +693,7 @@ void TestZwKjpz::refusedSaveShowsTheLineAndWritesNothing()
     QCOMPARE(f.rows(), 0);
 }
 
-void TestZwKjpz::othersVoucherRefusesAddingLines()
-{
+void TestZwKjpz::othersVoucherRefusesAddingLines() {
     FormFixture f;
     f.set.saveVoucherAs(QStringLiteral("李四"), kMarch,
                         {LedgerSet::line("1001", "1", "0"), LedgerSet::line("2001", "0", "1")});
@@ -707,8 +714,7 @@ void TestZwKjpz::othersVoucherRefusesAddingLines()
     QCOMPARE(f.form.voucher().lines[2].itembm, QStringLiteral("2001"));
 }
 
-void TestZwKjpz::deleteMovesToThePreviousVoucher()
-{
+void TestZwKjpz::deleteMovesToThePreviousVoucher() {
     FormFixture f;
     const auto pair = {LedgerSet::line("1001", "1", "0"), LedgerSet::line("2001", "0", "1")};
     f.set.saveVoucher(kMarch, pair);
@@ -731,8 +737,7 @@ void TestZwKjpz::deleteMovesToThePreviousVoucher()
     QCOMPARE(f.form.preparerLabel()->text(), QString());
 }
 
-void TestZwKjpz::reviewModeReviewsAndAReviewedVoucherCannotBeChanged()
-{
+void TestZwKjpz::reviewModeReviewsAndAReviewedVoucherCannotBeChanged() {
     FormFixture f;
     f.set.saveVoucherAs(QStringLiteral("李四"), kMarch,
                         {LedgerSet::line("1001", "1", "0"), LedgerSet::line("2001", "0", "1")});
@@ -750,8 +755,7 @@ void TestZwKjpz::reviewModeReviewsAndAReviewedVoucherCannotBeChanged()
     QCOMPARE(f.rows(QStringLiteral("fjs = 3")), 0);
 }
 
-void TestZwKjpz::automaticVoucherIsSavedWithItsSource()
-{
+void TestZwKjpz::automaticVoucherIsSavedWithItsSource() {
     FormFixture f;
     sys().open_mode = Tzw_kjpz::voucher_mode_new;
     f.form.show(); // without waiting, as the makers show it
@@ -772,8 +776,7 @@ void TestZwKjpz::automaticVoucherIsSavedWithItsSource()
     QCOMPARE(f.rows("pzly = 'sys_jzsy'"), 2);
 }
 
-void TestZwKjpz::printingNeedsASavedVoucherAndUsesTheVoucherKey()
-{
+void TestZwKjpz::printingNeedsASavedVoucherAndUsesTheVoucherKey() {
     FormFixture f;
     register_voucher_windows();
     f.open();
@@ -801,8 +804,7 @@ void TestZwKjpz::printingNeedsASavedVoucherAndUsesTheVoucherKey()
     QVERIFY(texts.contains(QStringLiteral("制单：[zd]")));
 }
 
-void TestZwKjpz::windowsAreLongLivedInTheFactory()
-{
+void TestZwKjpz::windowsAreLongLivedInTheFactory() {
     LedgerSet set;
     Tdm1* saved = dm1;
     QVERIFY(saved);

@@ -12,15 +12,16 @@ class TableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     TableModel(QStringList fields, QList<QVariantList> rows = {}, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), m_fields(std::move(fields)), m_rows(std::move(rows))
-    {
+        : QAbstractTableModel(parent), m_fields(std::move(fields)), m_rows(std::move(rows)) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_fields.size());
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_fields.size()); }
-
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
-    {
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
         if (!index.isValid())
             return {};
         const QVariant v = m_rows[index.row()].value(index.column());
@@ -35,15 +36,13 @@ public:
         return v.toString();
     }
 
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
-    {
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override {
         if (orientation == Qt::Horizontal && (role == Qt::UserRole || role == Qt::DisplayRole))
             return m_fields.value(section);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override
-    {
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override {
         if (!index.isValid() || role != Qt::EditRole)
             return false;
         QVariantList& row = m_rows[index.row()];
@@ -55,13 +54,11 @@ public:
         return true;
     }
 
-    Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
         return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
     }
 
-    bool insertRows(int row, int count, const QModelIndex& parent = {}) override
-    {
+    bool insertRows(int row, int count, const QModelIndex& parent = {}) override {
         if (parent.isValid() || row < 0 || row > rowCount())
             return false;
         beginInsertRows({}, row, row + count - 1);
@@ -72,8 +69,7 @@ public:
         return true;
     }
 
-    bool removeRows(int row, int count, const QModelIndex& parent = {}) override
-    {
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override {
         if (parent.isValid() || row < 0 || row + count > rowCount())
             return false;
         beginRemoveRows({}, row, row + count - 1);
@@ -82,11 +78,14 @@ public:
         return true;
     }
 
-    QVariant value(int row, const QString& field) const { return m_rows.value(row).value(m_fields.indexOf(field)); }
-    void setValue(int row, const QString& field, const QVariant& v) { setData(index(row, int(m_fields.indexOf(field))), v); }
+    QVariant value(int row, const QString& field) const {
+        return m_rows.value(row).value(m_fields.indexOf(field));
+    }
+    void setValue(int row, const QString& field, const QVariant& v) {
+        setData(index(row, int(m_fields.indexOf(field))), v);
+    }
     int writes() const { return m_writes; }
-    void resetRows(QList<QVariantList> rows)
-    {
+    void resetRows(QList<QVariantList> rows) {
         beginResetModel();
         m_rows = std::move(rows);
         endResetModel();
@@ -109,8 +108,7 @@ public:
     int currentRow() const { return m_current; }
 
 public slots:
-    void setCurrentRow(int row)
-    {
+    void setCurrentRow(int row) {
         if (row == m_current || row < 0 || row >= rowCount())
             return;
         m_current = row;

@@ -5,8 +5,8 @@
 #include "tablemodel.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -19,10 +19,11 @@ using namespace controls;
 
 namespace {
 
-Money yuan(const char* text) { return *Money::parse(text); }
+Money yuan(const char* text) {
+    return *Money::parse(text);
+}
 
-Column textColumn(const QString& field, bool tabStop = true)
-{
+Column textColumn(const QString& field, bool tabStop = true) {
     Column c;
     c.field = field;
     c.caption = field;
@@ -31,8 +32,7 @@ Column textColumn(const QString& field, bool tabStop = true)
 }
 
 // Rows of a grid as shown, one text per row: the display texts of its columns joined by "|".
-QStringList shownRows(const DBGrid& grid)
-{
+QStringList shownRows(const DBGrid& grid) {
     QStringList out;
     const QAbstractItemModel* m = grid.view()->model();
     for (int r = 0; r < m->rowCount(); ++r) {
@@ -44,15 +44,13 @@ QStringList shownRows(const DBGrid& grid)
     return out;
 }
 
-std::unique_ptr<TableModel> makeModel(bool withCursor, QStringList fields, QList<QVariantList> rows)
-{
+std::unique_ptr<TableModel> makeModel(bool withCursor, QStringList fields, QList<QVariantList> rows) {
     if (withCursor)
         return std::make_unique<CursorTableModel>(std::move(fields), std::move(rows));
     return std::make_unique<TableModel>(std::move(fields), std::move(rows));
 }
 
-int modelCursor(const TableModel& m)
-{
+int modelCursor(const TableModel& m) {
     const QVariant v = m.property("currentRow");
     return v.isValid() ? v.toInt() : -2;
 }
@@ -91,8 +89,7 @@ private slots:
     void resetAndVanishedModelsAreFollowed();
 };
 
-void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd_data()
-{
+void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("withCursor");
     QTest::newRow("enter, own cursor") << int(Qt::Key_Return) << false;
@@ -101,8 +98,7 @@ void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd_data()
     QTest::newRow("tab, model cursor") << int(Qt::Key_Tab) << true;
 }
 
-void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd()
-{
+void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd() {
     QFETCH(int, key);
     QFETCH(bool, withCursor);
     auto model = makeModel(withCursor, {"a", "b", "c"}, {{"1", "x", "p"}, {"2", "y", "q"}});
@@ -134,8 +130,7 @@ void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd()
     QCOMPARE(grid.currentColumn(), 0);
 }
 
-void TestDBGrid::readOnlyGridStopsAtTheLastCell()
-{
+void TestDBGrid::readOnlyGridStopsAtTheLastCell() {
     TableModel model({"a"}, {{"1"}, {"2"}});
     DBGrid grid;
     grid.addColumn(textColumn("a"));
@@ -150,8 +145,7 @@ void TestDBGrid::readOnlyGridStopsAtTheLastCell()
     QVERIFY(!grid.insertRow());
 }
 
-void TestDBGrid::typedTextIsStoredByEnterAndTheCursorMovesOn()
-{
+void TestDBGrid::typedTextIsStoredByEnterAndTheCursorMovesOn() {
     TableModel model({"a", "b"}, {{"1", "x"}});
     DBGrid grid;
     grid.addColumn(textColumn("a"));
@@ -183,16 +177,14 @@ void TestDBGrid::typedTextIsStoredByEnterAndTheCursorMovesOn()
     QCOMPARE(grid.currentRow(), 1);
 }
 
-void TestDBGrid::deleteAsksAndNoKeepsTheRow_data()
-{
+void TestDBGrid::deleteAsksAndNoKeepsTheRow_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("left");
     QTest::newRow("no keeps it") << int(dialogs::Button::No) << QStringList{"1", "2", "3"};
     QTest::newRow("yes deletes it") << int(dialogs::Button::Yes) << QStringList{"1", "3"};
 }
 
-void TestDBGrid::deleteAsksAndNoKeepsTheRow()
-{
+void TestDBGrid::deleteAsksAndNoKeepsTheRow() {
     QFETCH(int, answer);
     QFETCH(QStringList, left);
     TableModel model({"a"}, {{"1"}, {"2"}, {"3"}});
@@ -214,8 +206,7 @@ void TestDBGrid::deleteAsksAndNoKeepsTheRow()
     QCOMPARE(responder.messages().size(), 1); // not asked again
 }
 
-void TestDBGrid::insertAndDownAppend()
-{
+void TestDBGrid::insertAndDownAppend() {
     CursorTableModel model({"a"}, {{"1"}, {"2"}});
     DBGrid grid;
     grid.addColumn(textColumn("a"));
@@ -233,8 +224,7 @@ void TestDBGrid::insertAndDownAppend()
     QCOMPARE(grid.currentRow(), 2); // Up never appends
 }
 
-void TestDBGrid::footerSumIsExactAndFormatted_data()
-{
+void TestDBGrid::footerSumIsExactAndFormatted_data() {
     QTest::addColumn<QVariantList>("values");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("footer");
@@ -246,14 +236,15 @@ void TestDBGrid::footerSumIsExactAndFormatted_data()
     QTest::newRow("negative") << QVariantList{m("1.00"), m("-3.50")} << money << "-2.50";
     QTest::newRow("zero shows blank") << QVariantList{m("5"), m("-5")} << money << "";
     QTest::newRow("empty cells skipped") << QVariantList{m("5"), QVariant()} << money << "5.00";
-    QTest::newRow("0.##") << QVariantList{m("1.10"), m("0.40")} << "0.##" << "1.5";
+    QTest::newRow("0.##") << QVariantList{m("1.10"), m("0.40")} << "0.##"
+                          << "1.5";
     QTest::newRow("rates") << QVariantList{QVariant::fromValue(*Rate::parse("0.123456")),
                                            QVariant::fromValue(*Rate::parse("0.000001"))}
-                           << "#.######" << ".123457";
+                           << "#.######"
+                           << ".123457";
 }
 
-void TestDBGrid::footerSumIsExactAndFormatted()
-{
+void TestDBGrid::footerSumIsExactAndFormatted() {
     QFETCH(QVariantList, values);
     QFETCH(QString, format);
     QFETCH(QString, footer);
@@ -271,8 +262,7 @@ void TestDBGrid::footerSumIsExactAndFormatted()
     QCOMPARE(grid.footerText(0), footer);
 }
 
-void TestDBGrid::footerOfManyAmountsIsExact()
-{
+void TestDBGrid::footerOfManyAmountsIsExact() {
     // 100,000 lines of 0.10 .. 0.99: a sum that floating point gets wrong.
     QList<QVariantList> rows;
     qint64 cents = 0;
@@ -297,8 +287,7 @@ void TestDBGrid::footerOfManyAmountsIsExact()
     QCOMPARE(grid.footerText(0), formatMoney(Money::fromCents(cents + 100)));
 }
 
-void TestDBGrid::countFooterWithTextFormatShowsTheText_data()
-{
+void TestDBGrid::countFooterWithTextFormatShowsTheText_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("footer");
     QTest::newRow("plain text") << QString("合计：") << QString("合计：");
@@ -307,8 +296,7 @@ void TestDBGrid::countFooterWithTextFormatShowsTheText_data()
     QTest::newRow("no format") << QString() << QString("3");
 }
 
-void TestDBGrid::countFooterWithTextFormatShowsTheText()
-{
+void TestDBGrid::countFooterWithTextFormatShowsTheText() {
     QFETCH(QString, format);
     QFETCH(QString, footer);
     TableModel model({"itembm"}, {{"1001"}, {"1002"}, {"1003"}});
@@ -322,8 +310,7 @@ void TestDBGrid::countFooterWithTextFormatShowsTheText()
     QCOMPARE(grid.footerText(0), footer);
 }
 
-void TestDBGrid::checkColumnStoresOneAndZero()
-{
+void TestDBGrid::checkColumnStoresOneAndZero() {
     TableModel model({"flag"}, {{"0"}, {1}});
     DBGrid grid;
     Column c = textColumn("flag");
@@ -341,8 +328,7 @@ void TestDBGrid::checkColumnStoresOneAndZero()
     QVERIFY(!grid.isEditing()); // a check cell has no text editor
 }
 
-void TestDBGrid::validateRefusingKeepsTheOldValue()
-{
+void TestDBGrid::validateRefusingKeepsTheOldValue() {
     TableModel model({"a"}, {{"old"}});
     DBGrid grid;
     grid.addColumn(textColumn("a"));
@@ -377,8 +363,7 @@ void TestDBGrid::validateRefusingKeepsTheOldValue()
     QCOMPARE(edited[0][2].toString(), QString("good"));
 }
 
-void TestDBGrid::customRowColourIsNotAppliedToTheSelectedRow()
-{
+void TestDBGrid::customRowColourIsNotAppliedToTheSelectedRow() {
     TableModel model({"a", "hh"}, {{"x", 1}, {"y", 1}, {"z", 2}});
     DBGrid grid;
     grid.addColumn(textColumn("a"));
@@ -400,8 +385,7 @@ void TestDBGrid::customRowColourIsNotAppliedToTheSelectedRow()
     QCOMPARE(pixel(2), QColor(Qt::white));
 }
 
-void TestDBGrid::headerClickSortsAndShiftAddsAColumn()
-{
+void TestDBGrid::headerClickSortsAndShiftAddsAColumn() {
     CursorTableModel model({"k1", "k2"}, {{"b", 2}, {"a", 2}, {"a", 1}, {"b", 1}});
     DBGrid grid;
     grid.addColumn(textColumn("k1"));
@@ -449,8 +433,7 @@ void TestDBGrid::headerClickSortsAndShiftAddsAColumn()
     QCOMPARE(shownRows(grid), (QStringList{"b|2", "a|2", "a|1", "b|1"}));
 }
 
-void TestDBGrid::currentRowFollowsTheModelBothWays()
-{
+void TestDBGrid::currentRowFollowsTheModelBothWays() {
     CursorTableModel model({"k"}, {{"c"}, {"a"}, {"b"}});
     DBGrid grid;
     grid.addColumn(textColumn("k"));
@@ -469,8 +452,7 @@ void TestDBGrid::currentRowFollowsTheModelBothWays()
     QCOMPARE(grid.currentRow(), 0);
 }
 
-void TestDBGrid::columnsShowTheirKind_data()
-{
+void TestDBGrid::columnsShowTheirKind_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QVariant>("value");
@@ -478,20 +460,21 @@ void TestDBGrid::columnsShowTheirKind_data()
     const QString money = QString::fromLatin1(kMoneyDisplayFormat);
     QTest::newRow("currency") << int(ColumnKind::Currency) << money << QVariant::fromValue(yuan("1234.5"))
                               << "1,234.50";
-    QTest::newRow("currency zero") << int(ColumnKind::Currency) << money << QVariant::fromValue(Money()) << "";
+    QTest::newRow("currency zero") << int(ColumnKind::Currency) << money << QVariant::fromValue(Money())
+                                   << "";
     QTest::newRow("currency text value") << int(ColumnKind::Currency) << money << QVariant("-7.1") << "-7.10";
-    QTest::newRow("currency no format") << int(ColumnKind::Currency) << QString() << QVariant::fromValue(Money())
-                                        << "0.00";
+    QTest::newRow("currency no format")
+        << int(ColumnKind::Currency) << QString() << QVariant::fromValue(Money()) << "0.00";
     QTest::newRow("rate") << int(ColumnKind::Mask) << "#.####" << QVariant::fromValue(*Rate::parse("6.82345"))
                           << "6.8235";
-    QTest::newRow("date") << int(ColumnKind::Date) << QString() << QVariant(QDate(2024, 2, 29)) << "2024-02-29";
+    QTest::newRow("date") << int(ColumnKind::Date) << QString() << QVariant(QDate(2024, 2, 29))
+                          << "2024-02-29";
     QTest::newRow("lookup") << int(ColumnKind::Lookup) << QString() << QVariant("02") << "销售部";
     QTest::newRow("lookup missing") << int(ColumnKind::Lookup) << QString() << QVariant("09") << "";
     QTest::newRow("text") << int(ColumnKind::Mask) << QString() << QVariant("现金") << "现金";
 }
 
-void TestDBGrid::columnsShowTheirKind()
-{
+void TestDBGrid::columnsShowTheirKind() {
     QFETCH(int, kind);
     QFETCH(QString, format);
     QFETCH(QVariant, value);
@@ -518,8 +501,7 @@ void TestDBGrid::columnsShowTheirKind()
     }
 }
 
-void TestDBGrid::runTimeColumnsReplaceTheDefinedOnes()
-{
+void TestDBGrid::runTimeColumnsReplaceTheDefinedOnes() {
     TableModel model({"kjnf", "d1", "d2"}, {{2024, "x", "y"}});
     DBGrid grid;
     grid.addColumn(textColumn("kjnf"));
@@ -542,8 +524,7 @@ void TestDBGrid::runTimeColumnsReplaceTheDefinedOnes()
     QCOMPARE(grid.columnOfField("d1"), 1);
 }
 
-void TestDBGrid::buttonColumnRaisesButtonClicked()
-{
+void TestDBGrid::buttonColumnRaisesButtonClicked() {
     TableModel model({"pzzy", "exp"}, {{"a", "x"}, {"b", "y"}});
     DBGrid grid;
     grid.addColumn(textColumn("pzzy"));
@@ -564,8 +545,7 @@ void TestDBGrid::buttonColumnRaisesButtonClicked()
     QCOMPARE(clicked[0][1].toInt(), 1);
 }
 
-void TestDBGrid::editorsStoreTheValueOfTheirKind_data()
-{
+void TestDBGrid::editorsStoreTheValueOfTheirKind_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QVariant>("stored");
     QTest::newRow("currency") << int(ColumnKind::Currency) << QVariant::fromValue(yuan("1234.56"));
@@ -575,8 +555,7 @@ void TestDBGrid::editorsStoreTheValueOfTheirKind_data()
     QTest::newRow("pick list") << int(ColumnKind::PickList) << QVariant("贷");
 }
 
-void TestDBGrid::editorsStoreTheValueOfTheirKind()
-{
+void TestDBGrid::editorsStoreTheValueOfTheirKind() {
     QFETCH(int, kind);
     QFETCH(QVariant, stored);
     TableModel departments({"bmbm", "bmmc"}, {{"01", "办公室"}, {"02", "销售部"}});
@@ -621,8 +600,7 @@ void TestDBGrid::editorsStoreTheValueOfTheirKind()
         QVERIFY(v.isNull());
 }
 
-void TestDBGrid::bandsSpanTheirColumns()
-{
+void TestDBGrid::bandsSpanTheirColumns() {
     TableModel model({"itembm", "qcjf", "qcdf", "bqjf"}, {});
     DBGrid grid;
     const int opening = grid.addBand("期初余额");
@@ -653,8 +631,7 @@ void TestDBGrid::bandsSpanTheirColumns()
     QCOMPARE(header->mapTo(&grid, QPoint(header->sectionViewportPosition(1), 0)).x(), spans[1].left);
 }
 
-void TestDBGrid::doubleClickAndFocusedColumnAreSignalled()
-{
+void TestDBGrid::doubleClickAndFocusedColumnAreSignalled() {
     TableModel model({"a", "b"}, {{"1", "x"}, {"2", "y"}});
     DBGrid grid;
     grid.addColumn(textColumn("a"));
@@ -681,8 +658,7 @@ void TestDBGrid::doubleClickAndFocusedColumnAreSignalled()
     QVERIFY(!grid.isEditing());
 }
 
-void TestDBGrid::rowAppendedWhileSortedStaysAtTheEnd()
-{
+void TestDBGrid::rowAppendedWhileSortedStaysAtTheEnd() {
     TableModel model({"k"}, {{"b"}, {"c"}, {"a"}});
     DBGrid grid;
     grid.addColumn(textColumn("k"));
@@ -709,8 +685,7 @@ void TestDBGrid::rowAppendedWhileSortedStaysAtTheEnd()
     QCOMPARE(shownRows(grid), (QStringList{"", "c", "a", "d"}));
 }
 
-void TestDBGrid::resetAndVanishedModelsAreFollowed()
-{
+void TestDBGrid::resetAndVanishedModelsAreFollowed() {
     auto model = std::make_unique<CursorTableModel>(QStringList{"k"}, QList<QVariantList>{{"a"}, {"b"}});
     DBGrid grid;
     Column c = textColumn("k");

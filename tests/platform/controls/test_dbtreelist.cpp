@@ -11,8 +11,7 @@ namespace {
 
 // id, parent, code: two trees, an orphan whose parent is missing and two
 // rows that name each other as parent.
-CursorTableModel* chart()
-{
+CursorTableModel* chart() {
     return new CursorTableModel({"id", "parent", "code"}, {
                                                               {1, -1, "1001"},
                                                               {2, 1, "100102"},
@@ -38,8 +37,7 @@ private slots:
     void enterAndDoubleClickAreSignalled();
 };
 
-void TestDBTreeList::treeIsBuiltFromIdAndParent()
-{
+void TestDBTreeList::treeIsBuiltFromIdAndParent() {
     std::unique_ptr<CursorTableModel> model(chart());
     DBTreeList tree;
     tree.setModel(model.get());
@@ -57,8 +55,7 @@ void TestDBTreeList::treeIsBuiltFromIdAndParent()
     QCOMPARE(tree.view()->model()->rowCount(), 4);
 }
 
-void TestDBTreeList::currentRowFollowsTheModelBothWays()
-{
+void TestDBTreeList::currentRowFollowsTheModelBothWays() {
     std::unique_ptr<CursorTableModel> model(chart());
     DBTreeList tree;
     tree.setModel(model.get());
@@ -82,8 +79,7 @@ void TestDBTreeList::currentRowFollowsTheModelBothWays()
     QCOMPARE(tree.currentRow(), 1);
 }
 
-void TestDBTreeList::expandAllAndCollapseAll()
-{
+void TestDBTreeList::expandAllAndCollapseAll() {
     std::unique_ptr<CursorTableModel> model(chart());
     DBTreeList tree;
     tree.setModel(model.get());
@@ -95,8 +91,7 @@ void TestDBTreeList::expandAllAndCollapseAll()
     QVERIFY(!tree.isExpanded(1));
 }
 
-void TestDBTreeList::sortedColumnOrdersChildren()
-{
+void TestDBTreeList::sortedColumnOrdersChildren() {
     std::unique_ptr<CursorTableModel> model(chart());
     DBTreeList tree;
     tree.setModel(model.get());
@@ -109,8 +104,7 @@ void TestDBTreeList::sortedColumnOrdersChildren()
     QCOMPARE(tree.view()->model()->index(0, 0).data().toString(), QString("9999"));
 }
 
-void TestDBTreeList::changedParentReshapesTheTree()
-{
+void TestDBTreeList::changedParentReshapesTheTree() {
     std::unique_ptr<CursorTableModel> model(chart());
     DBTreeList tree;
     tree.setModel(model.get());
@@ -127,8 +121,7 @@ void TestDBTreeList::changedParentReshapesTheTree()
     QCOMPARE(tree.childRows(0), (QList<int>{1, 2, 8}));
 }
 
-void TestDBTreeList::enterAndDoubleClickAreSignalled()
-{
+void TestDBTreeList::enterAndDoubleClickAreSignalled() {
     std::unique_ptr<CursorTableModel> model(chart());
     DBTreeList tree;
     tree.setModel(model.get());

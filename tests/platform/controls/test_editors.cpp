@@ -27,8 +27,7 @@ private slots:
     void statusBarPanelsByIndex();
 };
 
-void TestEditors::spinEditChangesByArrowsNotByTyping()
-{
+void TestEditors::spinEditChangesByArrowsNotByTyping() {
     SpinEdit spin;
     spin.setYearRange();
     spin.setValue(2020);
@@ -52,8 +51,7 @@ void TestEditors::spinEditChangesByArrowsNotByTyping()
     QCOMPARE(spin.minimum(), 1900);
 }
 
-void TestEditors::currencyEditRefusesEmptyAndBadText_data()
-{
+void TestEditors::currencyEditRefusesEmptyAndBadText_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<bool>("accepted");
@@ -68,8 +66,7 @@ void TestEditors::currencyEditRefusesEmptyAndBadText_data()
     QTest::newRow("at the maximum") << "1000000" << 2 << true << qint64(100000000);
 }
 
-void TestEditors::currencyEditRefusesEmptyAndBadText()
-{
+void TestEditors::currencyEditRefusesEmptyAndBadText() {
     QFETCH(QString, typed);
     QFETCH(int, decimals);
     QFETCH(bool, accepted);
@@ -83,8 +80,7 @@ void TestEditors::currencyEditRefusesEmptyAndBadText()
     QCOMPARE(edit.value(), Money::fromCents(cents));
 }
 
-void TestEditors::currencyEditShowsItsFormatWhenNotFocused()
-{
+void TestEditors::currencyEditShowsItsFormatWhenNotFocused() {
     CurrencyEdit edit;
     edit.setDisplayFormat(QString::fromLatin1(kMoneyDisplayFormat));
     QSignalSpy changed(&edit, &CurrencyEdit::valueChanged);
@@ -101,8 +97,7 @@ void TestEditors::currencyEditShowsItsFormatWhenNotFocused()
     QCOMPARE(edit.text(), QString("-3.00")); // plain while typing
 }
 
-void TestEditors::dateEditCanBeEmptyAndHasToday()
-{
+void TestEditors::dateEditCanBeEmptyAndHasToday() {
     DateEdit edit;
     QVERIFY(edit.isEmpty());
     QCOMPARE(edit.date(), QDate());
@@ -124,8 +119,7 @@ void TestEditors::dateEditCanBeEmptyAndHasToday()
     QVERIFY(edit.isEmpty());
 }
 
-void TestEditors::checkEditStoresOneAndZero()
-{
+void TestEditors::checkEditStoresOneAndZero() {
     CheckEdit check;
     QCOMPARE(check.value(), 0);
     QSignalSpy changed(&check, &CheckEdit::valueChanged);
@@ -141,8 +135,7 @@ void TestEditors::checkEditStoresOneAndZero()
     QCOMPARE(check.value(), 0);
 }
 
-void TestEditors::lookupEditCarriesTheKeyAndShowsTheList()
-{
+void TestEditors::lookupEditCarriesTheKeyAndShowsTheList() {
     TableModel currencies({"id", "name"}, {{1, "美元"}, {2, "欧元"}});
     LookupEdit edit;
     edit.setLookup(&currencies, "id", "name");
@@ -157,16 +150,14 @@ void TestEditors::lookupEditCarriesTheKeyAndShowsTheList()
     QCOMPARE(LookupEdit::listText(&currencies, "id", "name", 1), QString("美元"));
 }
 
-void TestEditors::buttonEditSignalsItsButton()
-{
+void TestEditors::buttonEditSignalsItsButton() {
     ButtonEdit edit;
     QSignalSpy clicked(&edit, &ButtonEdit::buttonClicked);
     edit.buttonAction()->trigger();
     QCOMPARE(clicked.count(), 1);
 }
 
-void TestEditors::caretPositionsCountCharacters()
-{
+void TestEditors::caretPositionsCountCharacters() {
     // "现金" then a character outside the basic plane, then "A".
     const QString text = QString::fromUtf8("现金\U0001F600A");
     MaskEdit mask;
@@ -181,8 +172,7 @@ void TestEditors::caretPositionsCountCharacters()
     QCOMPARE(memo.textCursor().blockNumber(), 1);
 }
 
-void TestEditors::statusBarPanelsByIndex()
-{
+void TestEditors::statusBarPanelsByIndex() {
     StatusBar bar;
     bar.addPanel(230);
     bar.addPanel(150);

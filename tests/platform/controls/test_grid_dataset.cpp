@@ -1,6 +1,5 @@
 // The grid and tree over the data layer's own model, on a real SQLite set:
 // the convention they were written against, checked end to end.
-#include "testengine.h"
 #include "connection.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
@@ -9,6 +8,7 @@
 #include "displayformat.h"
 #include "engine.h"
 #include "query.h"
+#include "testengine.h"
 
 #include <QTableView>
 #include <QTemporaryDir>
@@ -33,8 +33,7 @@ private:
     std::unique_ptr<db::DatasetModel> m_model;
 };
 
-void TestGridDataset::init()
-{
+void TestGridDataset::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     const QString base = testengine::freshServer(m_dir->path());
     db::Connection master(base + "master");
@@ -42,8 +41,10 @@ void TestGridDataset::init()
     master.engine().createDatabase(master, "test");
     m_connection = std::make_unique<db::Connection>(base + "test");
     m_connection->open();
-    m_connection->exec(testengine::ddl("create table lines (id int primary key, parent int, pzzy varchar(20), jfje bigint)"));
-    m_connection->exec("insert into lines values (1, -1, '现金', 10), (2, 1, '银行', 20), (3, 1, '借款', 70000)");
+    m_connection->exec(testengine::ddl(
+        "create table lines (id int primary key, parent int, pzzy varchar(20), jfje bigint)"));
+    m_connection->exec(
+        "insert into lines values (1, -1, '现金', 10), (2, 1, '银行', 20), (3, 1, '借款', 70000)");
     m_query = std::make_unique<db::Query>(m_connection.get());
     m_query->setSql("select id, parent, pzzy, jfje from lines order by id");
     m_query->setFieldKind("jfje", db::Kind::Money);
@@ -52,8 +53,7 @@ void TestGridDataset::init()
     m_model = std::make_unique<db::DatasetModel>(m_query.get());
 }
 
-void TestGridDataset::cleanup()
-{
+void TestGridDataset::cleanup() {
     m_model.reset();
     m_query.reset();
     m_connection.reset();
@@ -62,8 +62,7 @@ void TestGridDataset::cleanup()
 
 namespace {
 
-void addColumns(DBGrid& grid)
-{
+void addColumns(DBGrid& grid) {
     Column summary;
     summary.field = "pzzy";
     summary.caption = "摘要";
@@ -82,8 +81,7 @@ void addColumns(DBGrid& grid)
 
 } // namespace
 
-void TestGridDataset::gridShowsSumsAndWalksIntoANewRecord()
-{
+void TestGridDataset::gridShowsSumsAndWalksIntoANewRecord() {
     DBGrid grid;
     addColumns(grid);
     grid.setModel(m_model.get());
@@ -104,8 +102,7 @@ void TestGridDataset::gridShowsSumsAndWalksIntoANewRecord()
     QCOMPARE(grid.footerText(1), QString("700.00"));
 }
 
-void TestGridDataset::gridAndDatasetCursorFollowEachOther()
-{
+void TestGridDataset::gridAndDatasetCursorFollowEachOther() {
     DBGrid grid;
     addColumns(grid);
     grid.setModel(m_model.get());
@@ -122,8 +119,7 @@ void TestGridDataset::gridAndDatasetCursorFollowEachOther()
     QCOMPARE(grid.view()->currentIndex().row(), 2);
 }
 
-void TestGridDataset::deleteThroughTheGridIsPendingInTheBatch()
-{
+void TestGridDataset::deleteThroughTheGridIsPendingInTheBatch() {
     DBGrid grid;
     addColumns(grid);
     grid.setModel(m_model.get());
@@ -140,8 +136,7 @@ void TestGridDataset::deleteThroughTheGridIsPendingInTheBatch()
     QCOMPARE(grid.footerText(1), QString("700.10"));
 }
 
-void TestGridDataset::treeFollowsTheDatasetCursor()
-{
+void TestGridDataset::treeFollowsTheDatasetCursor() {
     DBTreeList tree;
     tree.setModel(m_model.get());
     QCOMPARE(tree.rootRows(), QList<int>{0});

@@ -15,8 +15,7 @@ struct DbFixture {
     QTemporaryDir dir;
     db::Connection conn;
 
-    explicit DbFixture(const QString& database = QStringLiteral("KT"))
-    {
+    explicit DbFixture(const QString& database = QStringLiteral("KT")) {
         QVERIFY(dir.isValid());
         m_base = testengine::freshServer(dir.path());
         db::Connection master(base() + QStringLiteral("master"));
@@ -32,13 +31,11 @@ struct DbFixture {
     // The base string the program keeps, ending in "Initial Catalog=".
     QString base() const { return m_base; }
 
-    qlonglong count(const QString& table)
-    {
+    qlonglong count(const QString& table) {
         return conn.scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
     }
 
-    std::unique_ptr<db::Query> query(const QString& sql, db::LockType lock = db::LockType::ReadOnly)
-    {
+    std::unique_ptr<db::Query> query(const QString& sql, db::LockType lock = db::LockType::ReadOnly) {
         auto q = std::make_unique<db::Query>(&conn);
         q->setLockType(lock);
         q->setSql(sql);

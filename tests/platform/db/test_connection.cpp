@@ -15,8 +15,7 @@ using namespace db;
 class TestConnection : public QObject {
     Q_OBJECT
 private slots:
-    void connectionStringKeepsBaseShape()
-    {
+    void connectionStringKeepsBaseShape() {
         const ConnectionString cs(QStringLiteral("Provider=sqlite; Data Source=/d/data ;Initial Catalog="));
         QCOMPARE(cs.provider(), QStringLiteral("sqlite"));
         QCOMPARE(cs.value(QStringLiteral("data source")), QStringLiteral("/d/data"));
@@ -28,8 +27,7 @@ private slots:
         QCOMPARE(ConnectionString(cs.text() + QStringLiteral("TEST")).catalog(), QStringLiteral("TEST"));
     }
 
-    void failedOpenThrows_data()
-    {
+    void failedOpenThrows_data() {
         // "%base" is the fixture's base string, ending in "Initial Catalog=".
         QTest::addColumn<QString>("text");
         QTest::newRow("database not created") << "%baseNOSUCH";
@@ -39,22 +37,25 @@ private slots:
         QTest::newRow("unknown provider") << "%basemaster";
         if (testengine::onPostgres()) {
             QTest::newRow("wrong password") << "%basemaster";
-            QTest::newRow("nothing listening") << "Provider=postgresql;Data Source=127.0.0.1:1;User ID=x;Password=y;"
-                                                  "Initial Catalog=KT";
+            QTest::newRow("nothing listening")
+                << "Provider=postgresql;Data Source=127.0.0.1:1;User ID=x;Password=y;"
+                   "Initial Catalog=KT";
         } else {
-            QTest::newRow("missing folder") << "Provider=sqlite;Data Source=%dir/nowhere;Initial Catalog=master";
+            QTest::newRow("missing folder")
+                << "Provider=sqlite;Data Source=%dir/nowhere;Initial Catalog=master";
         }
     }
-    void failedOpenThrows()
-    {
+    void failedOpenThrows() {
         QFETCH(QString, text);
         DbFixture f;
         QString base = f.base();
         if (QByteArray(QTest::currentDataTag()) == "unknown provider")
-            base.replace(QStringLiteral("Provider=") + testengine::engineName(), QStringLiteral("Provider=SQLOLEDB.1"));
+            base.replace(QStringLiteral("Provider=") + testengine::engineName(),
+                         QStringLiteral("Provider=SQLOLEDB.1"));
         if (QByteArray(QTest::currentDataTag()) == "wrong password")
             base.replace(QStringLiteral("Password="), QStringLiteral("Password=wrong"));
-        Connection c(text.replace(QStringLiteral("%base"), base).replace(QStringLiteral("%dir"), f.dir.path()));
+        Connection c(
+            text.replace(QStringLiteral("%base"), base).replace(QStringLiteral("%dir"), f.dir.path()));
         QVERIFY_THROWS_EXCEPTION(Error, c.open());
         QVERIFY(!c.isOpen());
         db::Connection master(f.base() + QStringLiteral("master"));
@@ -64,8 +65,7 @@ private slots:
 
     // The server box: host, host:port, [v6]:port, a socket folder; with the
     // operating system's login this computer's names go to the local socket.
-    void serverBoxForms_data()
-    {
+    void serverBoxForms_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("integrated");
         QTest::addColumn<QString>("host");
@@ -79,8 +79,7 @@ private slots:
         QTest::newRow("this computer, password") << "#local#" << false << "localhost" << 0;
         QTest::newRow("other computer, own login") << "db.example:5436" << true << "db.example" << 5436;
     }
-    void serverBoxForms()
-    {
+    void serverBoxForms() {
         QFETCH(QString, server);
         QFETCH(bool, integrated);
         QFETCH(QString, host);
@@ -90,16 +89,16 @@ private slots:
         QCOMPARE(a.port, port);
     }
 
-    void serverLoginTakesTheConnectTimeout()
-    {
+    void serverLoginTakesTheConnectTimeout() {
         // The 6 seconds of the connection dialog reach the client library;
         // the operating system's login sends no password.
         const PostgresEngine engine;
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("timeout-probe"));
-        engine.configure(d,
-                         ConnectionString(QStringLiteral("Provider=postgresql;Integrated Security=SSPI;User ID=sa;"
-                                                         "Password=secret;Data Source=localhost:5439;Initial Catalog=KT")),
-                         6, 30);
+        engine.configure(
+            d,
+            ConnectionString(QStringLiteral("Provider=postgresql;Integrated Security=SSPI;User ID=sa;"
+                                            "Password=secret;Data Source=localhost:5439;Initial Catalog=KT")),
+            6, 30);
         QVERIFY(d.connectOptions().contains(QStringLiteral("connect_timeout=6")));
         QCOMPARE(d.userName(), PostgresEngine::systemUser());
         QVERIFY(d.password().isEmpty());
@@ -108,23 +107,23 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("timeout-probe"));
     }
 
-    void operatingSystemLoginOverTheLocalSocket()
-    {
+    void operatingSystemLoginOverTheLocalSocket() {
         if (!testengine::onPostgres())
             QSKIP("a server login");
         const QString socket = qEnvironmentVariable("KESTREL_TEST_PG_SOCKET");
         if (socket.isEmpty())
             QSKIP("KESTREL_TEST_PG_SOCKET names no socket folder of the test server");
         DbFixture f;
-        Connection c(QStringLiteral("Provider=postgresql;Persist Security Info=False;User ID=sa;Integrated Security=SSPI;"
-                                    "Data Source=%1;Database Prefix=%2;Initial Catalog=KT")
-                         .arg(socket, ConnectionString(f.base()).value(QStringLiteral("Database Prefix"))));
+        Connection c(
+            QStringLiteral(
+                "Provider=postgresql;Persist Security Info=False;User ID=sa;Integrated Security=SSPI;"
+                "Data Source=%1;Database Prefix=%2;Initial Catalog=KT")
+                .arg(socket, ConnectionString(f.base()).value(QStringLiteral("Database Prefix"))));
         c.open();
         QCOMPARE(c.scalar(QStringLiteral("select current_user")).toString(), PostgresEngine::systemUser());
     }
 
-    void registerDatabaseIsCreatedOnFirstUse()
-    {
+    void registerDatabaseIsCreatedOnFirstUse() {
         QTemporaryDir dir;
         QString base = testengine::freshServer(dir.path());
         Connection c(base + QStringLiteral("master"));
@@ -139,14 +138,14 @@ private slots:
         QVERIFY(!c.isOpen());
     }
 
-    void safetySettingsAreOn()
-    {
+    void safetySettingsAreOn() {
         DbFixture f;
         Connection c(f.base() + QStringLiteral("KT"));
         c.open();
         if (testengine::onPostgres()) {
             // A lock of another desktop is waited for as long as the command time-out.
-            QCOMPARE(c.scalar(QStringLiteral("select current_setting('lock_timeout')")).toString(), QStringLiteral("30s"));
+            QCOMPARE(c.scalar(QStringLiteral("select current_setting('lock_timeout')")).toString(),
+                     QStringLiteral("30s"));
         } else {
             QCOMPARE(c.scalar(QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
             QCOMPARE(c.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
@@ -156,7 +155,8 @@ private slots:
         QCOMPARE(f.conn.scalar(QStringLiteral("select 'a' = 'A'")).toInt(), 0);
         // Text columns of the seam sort by bytes whatever the server's locale.
         const Engine& e = f.conn.engine();
-        f.conn.exec(e.createTableSql({QStringLiteral("codes"), {{QStringLiteral("code"), ColumnType::Text, 10, true, {}}}, {}}));
+        f.conn.exec(e.createTableSql(
+            {QStringLiteral("codes"), {{QStringLiteral("code"), ColumnType::Text, 10, true, {}}}, {}}));
         for (const char* code : {"a", "B", "_", "10", "1"})
             f.conn.exec(QStringLiteral("insert into codes values (?)"), {QString::fromLatin1(code)});
         QStringList order;
@@ -167,8 +167,7 @@ private slots:
         QCOMPARE(order, QStringList({"1", "10", "B", "_", "a"}));
     }
 
-    void rolledBackTransactionLeavesNothing()
-    {
+    void rolledBackTransactionLeavesNothing() {
         DbFixture f;
         f.conn.exec(testengine::ddl(QStringLiteral("create table t (id integer primary key, name text)")));
         f.conn.beginTransaction();
@@ -194,8 +193,7 @@ private slots:
         QCOMPARE(other.scalar(QStringLiteral("select name from t")).toString(), QStringLiteral("d"));
     }
 
-    void secondWriterWaitsForTheFirst()
-    {
+    void secondWriterWaitsForTheFirst() {
         DbFixture f;
         f.conn.exec(testengine::ddl(QStringLiteral("create table t (id integer, n integer)")));
         f.conn.exec(QStringLiteral("insert into t values (1, 0)"));
@@ -222,19 +220,19 @@ private slots:
         QCOMPARE(f.conn.scalar(QStringLiteral("select n from t")).toInt(), 2);
     }
 
-    void nestedBeginIsRefused()
-    {
+    void nestedBeginIsRefused() {
         DbFixture f;
         f.conn.beginTransaction();
         QVERIFY_THROWS_EXCEPTION(Error, f.conn.beginTransaction());
         f.conn.rollback();
     }
 
-    void placeholdersAreFoundOutsideQuotes()
-    {
-        const PreparedText p = prepareNamed(QStringLiteral(
-            "select ':no', \"a:b\" from t where x = :kjnf and y = :Kjyf -- :comment\n and z = :kjnf and c = a::int"));
-        QCOMPARE(p.names, (QStringList{QStringLiteral("kjnf"), QStringLiteral("Kjyf"), QStringLiteral("kjnf")}));
+    void placeholdersAreFoundOutsideQuotes() {
+        const PreparedText p =
+            prepareNamed(QStringLiteral("select ':no', \"a:b\" from t where x = :kjnf and y = :Kjyf -- "
+                                        ":comment\n and z = :kjnf and c = a::int"));
+        QCOMPARE(p.names,
+                 (QStringList{QStringLiteral("kjnf"), QStringLiteral("Kjyf"), QStringLiteral("kjnf")}));
         QVERIFY(p.sql.contains(QStringLiteral("':no'")));
         QVERIFY(p.sql.contains(QStringLiteral("a::int")));
         QCOMPARE(p.sql.count(QLatin1Char('?')), 3);
@@ -242,11 +240,11 @@ private slots:
         // A question mark inside text is no placeholder.
         DbFixture f;
         QCOMPARE(f.conn.scalar(QStringLiteral("select 'why?'")).toString(), QStringLiteral("why?"));
-        QCOMPARE(f.conn.scalar(QStringLiteral("select ? || '?'"), {QStringLiteral("a")}).toString(), QStringLiteral("a?"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select ? || '?'"), {QStringLiteral("a")}).toString(),
+                 QStringLiteral("a?"));
     }
 
-    void valuesAreBoundNotSpliced()
-    {
+    void valuesAreBoundNotSpliced() {
         DbFixture f;
         f.conn.exec(testengine::ddl(QStringLiteral("create table t (id integer, name text)")));
         const QString nasty = QStringLiteral("O'Brien'); drop table t; --");
@@ -255,11 +253,11 @@ private slots:
         QVariantMap named{{QStringLiteral("NAME"), QStringLiteral("x")}, {QStringLiteral("id"), 2}};
         QCOMPARE(f.conn.exec(QStringLiteral("insert into t values (:id, :name)"), named), 1);
         QCOMPARE(f.count(QStringLiteral("t")), 2);
-        QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into t values (:id, :name)"), {1}));
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 f.conn.exec(QStringLiteral("insert into t values (:id, :name)"), {1}));
     }
 
-    void failingStatementThrowsWithText()
-    {
+    void failingStatementThrowsWithText() {
         DbFixture f;
         try {
             f.conn.exec(QStringLiteral("select * from no_such_table"));
@@ -269,8 +267,7 @@ private slots:
         }
     }
 
-    void seamBuildsPortableTables()
-    {
+    void seamBuildsPortableTables() {
         DbFixture f;
         const Engine& e = f.conn.engine();
         TableDef t{QStringLiteral("zwcl_ztmc"),
@@ -286,11 +283,11 @@ private slots:
         QCOMPARE(e.primaryKey(f.conn, QStringLiteral("zwcl_ztmc")), QStringList{QStringLiteral("id")});
         f.conn.exec(QStringLiteral("insert into zwcl_ztmc (id, code) values (1, 'test')"));
         QCOMPARE(f.conn.scalar(QStringLiteral("select je from zwcl_ztmc")).toLongLong(), 0);
-        QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into zwcl_ztmc (id, code) values (1, 'x')")));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, f.conn.exec(QStringLiteral("insert into zwcl_ztmc (id, code) values (1, 'x')")));
     }
 
-    void identityColumnIsAssignedAndBusinessKeyStaysUnique()
-    {
+    void identityColumnIsAssignedAndBusinessKeyStaysUnique() {
         DbFixture f;
         const Engine& e = f.conn.engine();
         TableDef t{QStringLiteral("account"),
@@ -316,21 +313,28 @@ private slots:
         QCOMPARE(q.asInt(QStringLiteral("id")), 1);
         q.next();
         QCOMPARE(q.asInt(QStringLiteral("id")), 2);
-        QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into account (kjnf, pzbh) values (2024, 1)")));
+        QVERIFY_THROWS_EXCEPTION(
+            Error, f.conn.exec(QStringLiteral("insert into account (kjnf, pzbh) values (2024, 1)")));
     }
 
-    void seamExpressions_data()
-    {
+    void seamExpressions_data() {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("date style 120") << "date120" << "2024-02-29 13:45:00" << "2024-02-29 13:45:00";
-        QTest::newRow("date style 20 from a day") << "date20" << "2024-02-29" << "2024-02-29 00:00:00";
-        QTest::newRow("text to integer") << "int" << "0042" << "42";
-        QTest::newRow("length of Chinese text") << "len" << "会计凭证" << "4";
+        QTest::newRow("date style 120") << "date120"
+                                        << "2024-02-29 13:45:00"
+                                        << "2024-02-29 13:45:00";
+        QTest::newRow("date style 20 from a day") << "date20"
+                                                  << "2024-02-29"
+                                                  << "2024-02-29 00:00:00";
+        QTest::newRow("text to integer") << "int"
+                                         << "0042"
+                                         << "42";
+        QTest::newRow("length of Chinese text") << "len"
+                                                << "会计凭证"
+                                                << "4";
     }
-    void seamExpressions()
-    {
+    void seamExpressions() {
         QFETCH(QString, expression);
         QFETCH(QString, input);
         QFETCH(QString, expected);
@@ -353,22 +357,21 @@ private slots:
             QCOMPARE(value.toString(), expected);
     }
 
-    void likePrefixMatchesOnlyThePrefix()
-    {
+    void likePrefixMatchesOnlyThePrefix() {
         DbFixture f;
         const Engine& e = f.conn.engine();
         f.conn.exec(testengine::ddl(QStringLiteral("create table bmbm (bmbm text)")));
         for (const char* code : {"01", "0101", "0102", "02", "0_1x", "0_", "01%"})
             f.conn.exec(QStringLiteral("insert into bmbm values (?)"), {QString::fromLatin1(code)});
-        const QString sql = QStringLiteral("select count(*) from bmbm where ") + e.likeClause(QStringLiteral("bmbm"), QStringLiteral(":p"));
+        const QString sql = QStringLiteral("select count(*) from bmbm where ") +
+                            e.likeClause(QStringLiteral("bmbm"), QStringLiteral(":p"));
         QCOMPARE(f.conn.scalar(sql, {Engine::likePrefixPattern(QStringLiteral("01"))}).toInt(), 4);
         // A typed "_" or "%" is a character, not a wildcard.
         QCOMPARE(f.conn.scalar(sql, {Engine::likePrefixPattern(QStringLiteral("0_"))}).toInt(), 2);
         QCOMPARE(f.conn.scalar(sql, {Engine::likePrefixPattern(QStringLiteral("01%"))}).toInt(), 1);
     }
 
-    void databasesAreCreatedListedAndDropped()
-    {
+    void databasesAreCreatedListedAndDropped() {
         DbFixture f(QStringLiteral("master"));
         const Engine& e = f.conn.engine();
         e.createDatabase(f.conn, QStringLiteral("A1"));
@@ -382,8 +385,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, e.dropDatabase(f.conn, QStringLiteral("A1")));
     }
 
-    void backupRestoresIntoANewDatabase()
-    {
+    void backupRestoresIntoANewDatabase() {
         DbFixture f;
         const Engine& e = f.conn.engine();
         if (testengine::onPostgres()) {

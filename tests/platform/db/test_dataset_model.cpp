@@ -9,23 +9,22 @@ using namespace db;
 class TestDatasetModel : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
+    void init() {
         m_f = std::make_unique<DbFixture>();
         m_f->conn.kinds().set(QStringLiteral("je"), Kind::Money);
-        m_f->conn.exec(testengine::ddl(QStringLiteral("create table acc (id integer primary key, name text, je integer)")));
-        m_f->conn.exec(QStringLiteral("insert into acc values (1, 'Cash', 150), (2, 'Bank', 20000), (3, 'Stock', 0)"));
+        m_f->conn.exec(testengine::ddl(
+            QStringLiteral("create table acc (id integer primary key, name text, je integer)")));
+        m_f->conn.exec(
+            QStringLiteral("insert into acc values (1, 'Cash', 150), (2, 'Bank', 20000), (3, 'Stock', 0)"));
         m_q = m_f->query(QStringLiteral("select * from acc order by id"), LockType::BatchOptimistic);
         m_q->open();
     }
-    void cleanup()
-    {
+    void cleanup() {
         m_q.reset();
         m_f.reset();
     }
 
-    void columnsAndHeaders()
-    {
+    void columnsAndHeaders() {
         DatasetModel model(m_q.get());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(model.rowCount(), 3);
@@ -42,8 +41,7 @@ private slots:
         QCOMPARE(model.data(je).toString(), QStringLiteral("200.00"));
     }
 
-    void setDataEditsAndPostsOnRowChange()
-    {
+    void setDataEditsAndPostsOnRowChange() {
         DatasetModel model(m_q.get());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
@@ -63,8 +61,7 @@ private slots:
         QVERIFY(!model.setData(model.index(0, 1), QStringLiteral("x")));
     }
 
-    void currentRowFollowsTheCursorBothWays()
-    {
+    void currentRowFollowsTheCursorBothWays() {
         DatasetModel model(m_q.get());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy spy(&model, &DatasetModel::currentRowChanged);
@@ -76,8 +73,7 @@ private slots:
         QCOMPARE(spy.last().at(0).toInt(), 1);
     }
 
-    void insertAndRemoveRowsMapToTheDataSet()
-    {
+    void insertAndRemoveRowsMapToTheDataSet() {
         DatasetModel model(m_q.get());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -100,8 +96,7 @@ private slots:
         QVERIFY(!model.removeRows(9, 1));
     }
 
-    void boundGridFollowsFilterCloseAndPausedControls()
-    {
+    void boundGridFollowsFilterCloseAndPausedControls() {
         DatasetModel model(m_q.get());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);

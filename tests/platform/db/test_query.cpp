@@ -7,23 +7,21 @@ using namespace db;
 
 namespace {
 
-Money yuan(const char* text)
-{
+Money yuan(const char* text) {
     return *Money::parse(text);
 }
 
-QVariant m(const char* text)
-{
+QVariant m(const char* text) {
     return QVariant::fromValue(yuan(text));
 }
 
 // Voucher-like lines: a key, a code, an amount and a rate.
-void makeLines(DbFixture& f, int rows = 5)
-{
+void makeLines(DbFixture& f, int rows = 5) {
     f.conn.kinds().set(QStringLiteral("jfje"), Kind::Money);
     f.conn.kinds().set(QStringLiteral("hl"), Kind::Rate);
-    f.conn.exec(testengine::ddl(QStringLiteral("create table lines (id integer primary key, itembm varchar(20) not null unique, "
-                                               "pzzy varchar(100), jfje integer not null default 0, hl integer, rq datetime)")));
+    f.conn.exec(testengine::ddl(
+        QStringLiteral("create table lines (id integer primary key, itembm varchar(20) not null unique, "
+                       "pzzy varchar(100), jfje integer not null default 0, hl integer, rq datetime)")));
     for (int i = 1; i <= rows; ++i)
         // The engine numbers the rows 1..n.
         f.conn.exec(QStringLiteral("insert into lines (itembm, pzzy, jfje, hl) values (?, ?, ?, ?)"),
@@ -31,8 +29,7 @@ void makeLines(DbFixture& f, int rows = 5)
                      QVariant::fromValue(Money::fromCents(i * 100 + 1)), QVariant::fromValue(Rate::one())});
 }
 
-QStringList column(Query& q, const QString& field)
-{
+QStringList column(Query& q, const QString& field) {
     QStringList out;
     for (int r = 0; r < q.recordCount(); ++r)
         out << plainText(q.valueAt(r, q.fieldIndex(field)));
@@ -44,8 +41,7 @@ QStringList column(Query& q, const QString& field)
 class TestQuery : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         // The locate and filter tables only read one database; it is made once.
         m_shared = std::make_unique<DbFixture>();
         makeAccounts(*m_shared);
@@ -53,16 +49,14 @@ private slots:
     void cleanupTestCase() { m_shared.reset(); }
 
     // --- money at the boundary ---------------------------------------------------
-    void moneyRoundTripsExactly_data()
-    {
+    void moneyRoundTripsExactly_data() {
         QTest::addColumn<QString>("amount");
         QTest::newRow("ten cents") << "0.10";
         QTest::newRow("negative") << "-0.01";
         QTest::newRow("large") << "98765432109876.54";
         QTest::newRow("zero") << "0.00";
     }
-    void moneyRoundTripsExactly()
-    {
+    void moneyRoundTripsExactly() {
         QFETCH(QString, amount);
         DbFixture f;
         makeLines(f, 0);
@@ -82,14 +76,15 @@ private slots:
         QCOMPARE(r->asMoney(QStringLiteral("jfje")).cents(), value.cents());
     }
 
-    void sumOverManyRowsIsExact()
-    {
+    void sumOverManyRowsIsExact() {
         DbFixture f;
         makeLines(f, 0);
         // 50,000 lines of 0.10 and 50,000 of 0.20, which a binary sum gets wrong.
-        f.conn.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
-                                   "insert into lines (itembm, jfje) select i, case when i % 2 = 1 then cast(:a as bigint) else cast(:b as bigint) end from n"),
-                    {m("0.10"), m("0.20")});
+        f.conn.exec(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                           "insert into lines (itembm, jfje) select i, case when i % 2 = 1 then cast(:a as "
+                           "bigint) else cast(:b as bigint) end from n"),
+            {m("0.10"), m("0.20")});
         auto q = f.query(QStringLiteral("select sum(jfje) as je, count(*) as n from lines"));
         q->setFieldKind(QStringLiteral("je"), Kind::Money);
         q->open();
@@ -97,8 +92,7 @@ private slots:
         QCOMPARE(q->asMoney(QStringLiteral("je")).toString(), QStringLiteral("15000.00"));
     }
 
-    void aggregateOverNoRowsIsOneNullRow()
-    {
+    void aggregateOverNoRowsIsOneNullRow() {
         DbFixture f;
         makeLines(f, 0);
         auto q = f.query(QStringLiteral("select max(id) as dd, sum(jfje) as je from lines where id > :id"));
@@ -111,8 +105,7 @@ private slots:
         QCOMPARE(q->asMoney(QStringLiteral("je")), Money());
     }
 
-    void moneyFieldRefusesPlainNumbers()
-    {
+    void moneyFieldRefusesPlainNumbers() {
         DbFixture f;
         makeLines(f, 1);
         auto q = f.query(QStringLiteral("select * from lines"), LockType::BatchOptimistic);
@@ -126,8 +119,7 @@ private slots:
         QCOMPARE(q->asRate(QStringLiteral("hl")), Rate::one());
     }
 
-    void kindsByTableThenNameThenResolver()
-    {
+    void kindsByTableThenNameThenResolver() {
         DbFixture f;
         f.conn.exec(testengine::ddl(QStringLiteral("create table rates (hl integer)")));
         f.conn.exec(testengine::ddl(QStringLiteral("create table counts (hl integer, amt integer)")));
@@ -149,8 +141,7 @@ private slots:
     }
 
     // --- parameters and statement text ----------------------------------------------
-    void parametersAreBoundByNameAndPosition()
-    {
+    void parametersAreBoundByNameAndPosition() {
         DbFixture f;
         makeLines(f, 5);
         auto q = f.query(QStringLiteral("select * from lines\nwhere id >= :lo\nand id <= :hi\norder by id"));
@@ -170,8 +161,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, q->open());
     }
 
-    void quotedValueIsStoredVerbatim()
-    {
+    void quotedValueIsStoredVerbatim() {
         DbFixture f;
         makeLines(f, 0);
         const QString text = QStringLiteral("it's '; delete from lines; --");
@@ -187,8 +177,7 @@ private slots:
     }
 
     // --- navigation ---------------------------------------------------------------------
-    void navigationWalksTheRows()
-    {
+    void navigationWalksTheRows() {
         DbFixture f;
         makeLines(f, 5);
         auto q = f.query(QStringLiteral("select * from lines order by id"));
@@ -227,8 +216,7 @@ private slots:
     }
 
     // --- batch-optimistic writing ---------------------------------------------------------
-    void batchChangesStayPendingUntilApplied()
-    {
+    void batchChangesStayPendingUntilApplied() {
         DbFixture f;
         makeLines(f, 3);
         auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
@@ -252,15 +240,18 @@ private slots:
         QVERIFY(q->isModified());
         // Nothing has reached the table yet.
         QCOMPARE(f.count(QStringLiteral("lines")), 3);
-        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(), QStringLiteral("line 1"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(),
+                 QStringLiteral("line 1"));
 
         q->applyUpdates();
         QVERIFY(!q->isModified());
         QCOMPARE(q->pendingCount(), 0);
         QCOMPARE(f.count(QStringLiteral("lines")), 3);
-        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(), QStringLiteral("changed"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(),
+                 QStringLiteral("changed"));
         QCOMPARE(f.conn.scalar(QStringLiteral("select count(*) from lines where id = 2")).toInt(), 0);
-        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where itembm = '2001'")).toLongLong(), 30);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where itembm = '2001'")).toLongLong(),
+                 30);
         // The identity the engine gave the new row is visible in the set.
         QVERIFY(q->locate(QStringLiteral("itembm"), QStringLiteral("2001")));
         QCOMPARE(q->value(QStringLiteral("id")).toLongLong(),
@@ -268,8 +259,7 @@ private slots:
         QCOMPARE(q->lastInsertId(), q->value(QStringLiteral("id")));
     }
 
-    void cancelUpdatesDropsEveryPendingChange()
-    {
+    void cancelUpdatesDropsEveryPendingChange() {
         DbFixture f;
         makeLines(f, 3);
         auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
@@ -289,8 +279,7 @@ private slots:
         QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where id = 1")).toLongLong(), 101);
     }
 
-    void blankNewRowIsDroppedWhenTheCursorLeaves()
-    {
+    void blankNewRowIsDroppedWhenTheCursorLeaves() {
         DbFixture f;
         makeLines(f, 2);
         auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
@@ -312,8 +301,7 @@ private slots:
         QCOMPARE(q->pendingCount(), 2);
     }
 
-    void failedApplyLeavesTableAndPendingChanges()
-    {
+    void failedApplyLeavesTableAndPendingChanges() {
         DbFixture f;
         makeLines(f, 3);
         auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
@@ -332,8 +320,10 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, q->applyUpdates());
         // The table is as it was ...
         QCOMPARE(f.count(QStringLiteral("lines")), 3);
-        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(), QStringLiteral("line 1"));
-        QCOMPARE(f.conn.scalar(QStringLiteral("select count(*) from lines where itembm = '3001'")).toInt(), 0);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(),
+                 QStringLiteral("line 1"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select count(*) from lines where itembm = '3001'")).toInt(),
+                 0);
         QVERIFY(!f.conn.inTransaction());
         // ... and every change is still pending, so it can be corrected and written.
         QCOMPARE(q->pendingCount(), pending);
@@ -349,8 +339,7 @@ private slots:
         QCOMPARE(q->pendingCount(), 0);
     }
 
-    void applyInsideOuterTransactionRollsBackWithIt()
-    {
+    void applyInsideOuterTransactionRollsBackWithIt() {
         DbFixture f;
         makeLines(f, 1);
         auto q = f.query(QStringLiteral("select * from lines"), LockType::BatchOptimistic);
@@ -365,11 +354,11 @@ private slots:
             // a failing save of the same transaction
         }
         QCOMPARE(f.count(QStringLiteral("lines")), 1);
-        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines")).toString(), QStringLiteral("line 1"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines")).toString(),
+                 QStringLiteral("line 1"));
     }
 
-    void writesWithoutKeyUseOriginalValues()
-    {
+    void writesWithoutKeyUseOriginalValues() {
         DbFixture f;
         f.conn.exec(testengine::ddl(QStringLiteral("create table nokey (code text, name text)")));
         f.conn.exec(QStringLiteral("insert into nokey values ('a', 'x'), ('b', null), ('c', 'z')"));
@@ -380,12 +369,12 @@ private slots:
         q->last();
         q->deleteRecord();
         q->applyUpdates();
-        QCOMPARE(f.conn.scalar(QStringLiteral("select name from nokey where code = 'b'")).toString(), QStringLiteral("y"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select name from nokey where code = 'b'")).toString(),
+                 QStringLiteral("y"));
         QCOMPARE(f.count(QStringLiteral("nokey")), 2);
     }
 
-    void optimisticPostWritesAtOnce()
-    {
+    void optimisticPostWritesAtOnce() {
         DbFixture f;
         makeLines(f, 1);
         auto q = f.query(QStringLiteral("select * from lines"), LockType::Optimistic);
@@ -397,12 +386,14 @@ private slots:
         QCOMPARE(q->rowState(), RowState::Unchanged);
         QVERIFY(!q->isModified());
         QCOMPARE(f.count(QStringLiteral("lines")), 2);
-        const qlonglong id = f.conn.scalar(QStringLiteral("select id from lines where itembm = '5001'")).toLongLong();
+        const qlonglong id =
+            f.conn.scalar(QStringLiteral("select id from lines where itembm = '5001'")).toLongLong();
         QCOMPARE(q->value(QStringLiteral("id")).toLongLong(), id);
         // Moving the cursor posts the edit under way.
         q->setValue(QStringLiteral("pzzy"), QStringLiteral("moved"));
         q->first();
-        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = ?"), {id}).toString(), QStringLiteral("moved"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = ?"), {id}).toString(),
+                 QStringLiteral("moved"));
         // A row someone else deleted is not reported as written.
         f.conn.exec(QStringLiteral("delete from lines where id = 1"));
         q->setValue(QStringLiteral("pzzy"), QStringLiteral("gone"));
@@ -415,8 +406,7 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("lines")), 0);
     }
 
-    void readOnlySetRefusesEdits()
-    {
+    void readOnlySetRefusesEdits() {
         DbFixture f;
         makeLines(f, 1);
         auto q = f.query(QStringLiteral("select * from lines"));
@@ -427,15 +417,13 @@ private slots:
     }
 
     // --- in-memory row set --------------------------------------------------------------
-    void emptyStatementGivesAnInMemoryRowSet()
-    {
+    void emptyStatementGivesAnInMemoryRowSet() {
         DbFixture f;
         makeLines(f, 2);
         auto q = f.query(QStringLiteral("select * from lines where 1=2"), LockType::BatchOptimistic);
         q->open();
         QVERIFY(q->isEmpty());
-        QCOMPARE(q->fieldNames(),
-                 (QStringList{"id", "itembm", "pzzy", "jfje", "hl", "rq"}));
+        QCOMPARE(q->fieldNames(), (QStringList{"id", "itembm", "pzzy", "jfje", "hl", "rq"}));
         QCOMPARE(q->field(q->fieldIndex(QStringLiteral("jfje"))).kind, Kind::Money);
         QElapsedTimer timer;
         timer.start();
@@ -460,8 +448,7 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("lines")), 2); // never written
     }
 
-    void sortOrdersCachedRows()
-    {
+    void sortOrdersCachedRows() {
         DbFixture f;
         makeLines(f, 4);
         auto q = f.query(QStringLiteral("select * from lines"), LockType::BatchOptimistic);
@@ -476,8 +463,7 @@ private slots:
     }
 
     // --- locate and filter --------------------------------------------------------------
-    void locate_data()
-    {
+    void locate_data() {
         QTest::addColumn<QString>("fields");
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<bool>("caseInsensitive");
@@ -487,24 +473,29 @@ private slots:
         QTest::newRow("integer key") << "id" << QVariantList{3} << false << false << 3;
         QTest::newRow("integer as text") << "id" << QVariantList{QStringLiteral("4")} << false << false << 4;
         QTest::newRow("code") << "itembm" << QVariantList{QStringLiteral("1002")} << false << false << 2;
-        QTest::newRow("two fields") << "itembm;name" << QVariantList{QStringLiteral("1002"), QStringLiteral("Bank")}
-                                    << false << false << 2;
-        QTest::newRow("two fields, one differs") << "itembm;name"
-                                                 << QVariantList{QStringLiteral("1002"), QStringLiteral("Cash")}
-                                                 << false << false << 0;
-        QTest::newRow("case differs") << "name" << QVariantList{QStringLiteral("bank")} << false << false << 0;
+        QTest::newRow("two fields") << "itembm;name"
+                                    << QVariantList{QStringLiteral("1002"), QStringLiteral("Bank")} << false
+                                    << false << 2;
+        QTest::newRow("two fields, one differs")
+            << "itembm;name" << QVariantList{QStringLiteral("1002"), QStringLiteral("Cash")} << false << false
+            << 0;
+        QTest::newRow("case differs")
+            << "name" << QVariantList{QStringLiteral("bank")} << false << false << 0;
         QTest::newRow("case ignored") << "name" << QVariantList{QStringLiteral("bank")} << true << false << 2;
-        QTest::newRow("partial key") << "itembm" << QVariantList{QStringLiteral("1003")} << false << true << 3;
-        QTest::newRow("partial prefix") << "itembm" << QVariantList{QStringLiteral("20")} << false << true << 5;
-        QTest::newRow("partial, case ignored") << "name" << QVariantList{QStringLiteral("PET")} << true << true << 4;
-        QTest::newRow("whole key is not partial") << "itembm" << QVariantList{QStringLiteral("20")} << false << false << 0;
+        QTest::newRow("partial key") << "itembm" << QVariantList{QStringLiteral("1003")} << false << true
+                                     << 3;
+        QTest::newRow("partial prefix")
+            << "itembm" << QVariantList{QStringLiteral("20")} << false << true << 5;
+        QTest::newRow("partial, case ignored")
+            << "name" << QVariantList{QStringLiteral("PET")} << true << true << 4;
+        QTest::newRow("whole key is not partial")
+            << "itembm" << QVariantList{QStringLiteral("20")} << false << false << 0;
         QTest::newRow("amount") << "je" << QVariantList{m("3.00")} << false << false << 3;
         QTest::newRow("amount typed") << "je" << QVariantList{QStringLiteral("3")} << false << false << 3;
         QTest::newRow("null") << "name" << QVariantList{QVariant()} << false << false << 6;
         QTest::newRow("missing") << "itembm" << QVariantList{QStringLiteral("9")} << false << false << 0;
     }
-    void locate()
-    {
+    void locate() {
         QFETCH(QString, fields);
         QFETCH(QVariantList, values);
         QFETCH(bool, caseInsensitive);
@@ -517,8 +508,7 @@ private slots:
         QCOMPARE(q->asInt(QStringLiteral("id")), expectedId ? expectedId : 6); // unmoved when not found
     }
 
-    void filter_data()
-    {
+    void filter_data() {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("ids");
         QTest::newRow("equals") << "id = 1" << QStringList{"1"};
@@ -540,8 +530,7 @@ private slots:
         QTest::newRow("case of keywords") << "ID = 2 AND NAME = 'Bank'" << QStringList{"2"};
         QTest::newRow("empty text shows all") << "" << QStringList{"1", "2", "3", "4", "5", "6"};
     }
-    void filter()
-    {
+    void filter() {
         QFETCH(QString, filter);
         QFETCH(QStringList, ids);
         auto q = openAccounts();
@@ -552,8 +541,7 @@ private slots:
         QCOMPARE(q->recordCount(), 6); // no row lost
     }
 
-    void badFilterTextIsRefused_data()
-    {
+    void badFilterTextIsRefused_data() {
         QTest::addColumn<QString>("filter");
         QTest::newRow("unknown field") << "nosuch = 1";
         QTest::newRow("sql") << "id = 1; drop table t";
@@ -561,8 +549,7 @@ private slots:
         QTest::newRow("no value") << "id =";
         QTest::newRow("bad amount") << "je = 'abc'";
     }
-    void badFilterTextIsRefused()
-    {
+    void badFilterTextIsRefused() {
         QFETCH(QString, filter);
         auto q = openAccounts();
         q->setFilter(QStringLiteral("id > 4"));
@@ -571,8 +558,7 @@ private slots:
         QCOMPARE(q->recordCount(), 2); // the previous filter still holds
     }
 
-    void filterKeepsEditsAndPendingRows()
-    {
+    void filterKeepsEditsAndPendingRows() {
         auto q = openAccounts();
         q->setFilter(QStringLiteral("id <= 2"));
         q->setFiltered(true);
@@ -585,20 +571,21 @@ private slots:
     }
 
     // --- lookup, calculated fields and events ------------------------------------------
-    void lookupAndCalculatedFields()
-    {
+    void lookupAndCalculatedFields() {
         DbFixture f;
         makeLines(f, 3);
-        f.conn.exec(testengine::ddl(QStringLiteral("create table names (code text primary key, title text)")));
+        f.conn.exec(
+            testengine::ddl(QStringLiteral("create table names (code text primary key, title text)")));
         f.conn.exec(QStringLiteral("insert into names values ('101', '现金'), ('102', '银行存款')"));
         auto names = f.query(QStringLiteral("select * from names"));
         names->open();
         auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
-        q->addLookupField(QStringLiteral("title"), QStringLiteral("itembm"), names.get(), QStringLiteral("code"),
-                          QStringLiteral("title"));
+        q->addLookupField(QStringLiteral("title"), QStringLiteral("itembm"), names.get(),
+                          QStringLiteral("code"), QStringLiteral("title"));
         q->addCalculatedField(
             QStringLiteral("double_je"),
-            [](const Query& row) { return QVariant::fromValue(row.asMoney(QStringLiteral("jfje")) * 2); }, Kind::Money);
+            [](const Query& row) { return QVariant::fromValue(row.asMoney(QStringLiteral("jfje")) * 2); },
+            Kind::Money);
         int opened = 0, inserted = 0, scrolled = 0;
         q->afterOpen = [&](Query&) { ++opened; };
         q->afterInsert = [&](Query& s) {
@@ -631,8 +618,7 @@ private slots:
     }
 
     // --- XML and blobs --------------------------------------------------------------------
-    void xmlRoundTripKeepsValuesKindsAndStates()
-    {
+    void xmlRoundTripKeepsValuesKindsAndStates() {
         DbFixture f;
         makeLines(f, 3);
         f.conn.exec(testengine::ddl(QStringLiteral("alter table lines add column pic blob")));
@@ -667,7 +653,8 @@ private slots:
         // The loaded set still knows its table and writes what was pending.
         loaded->applyUpdates();
         QCOMPARE(f.count(QStringLiteral("lines")), 3);
-        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where itembm = '4001'")).toLongLong(), -7);
+        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where itembm = '4001'")).toLongLong(),
+                 -7);
         auto back = f.query(QStringLiteral("select * from lines where id = 1"));
         back->open();
         QCOMPARE(back->asBytes(QStringLiteral("pic")), QByteArray("\0\1\2\xff", 4));
@@ -682,10 +669,10 @@ private slots:
         QCOMPARE(loaded->recordCount(), 3); // the set is kept when the file is refused
     }
 
-    void blobRoundTrip()
-    {
+    void blobRoundTrip() {
         DbFixture f;
-        f.conn.exec(testengine::ddl(QStringLiteral("create table report (form text, id integer, report blob, primary key (form, id))")));
+        f.conn.exec(testengine::ddl(QStringLiteral(
+            "create table report (form text, id integer, report blob, primary key (form, id))")));
         QByteArray data;
         for (int i = 0; i < 70000; ++i)
             data.append(char(i * 31 % 256));
@@ -694,7 +681,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(data);
         file.close();
-        auto q = f.query(QStringLiteral("select * from report where form = :form"), LockType::BatchOptimistic);
+        auto q =
+            f.query(QStringLiteral("select * from report where form = :form"), LockType::BatchOptimistic);
         q->setParam(QStringLiteral("form"), QStringLiteral("mxz"));
         q->open();
         q->append();
@@ -714,8 +702,7 @@ private slots:
     }
 
 private:
-    static bool valuesEqualForTest(const QVariant& a, const QVariant& b)
-    {
+    static bool valuesEqualForTest(const QVariant& a, const QVariant& b) {
         if (a.isNull() || b.isNull())
             return a.isNull() == b.isNull();
         if (a.typeId() == qMetaTypeId<Money>() || b.typeId() == qMetaTypeId<Money>())
@@ -728,16 +715,16 @@ private:
     }
 
     // id, itembm, name, je: six rows, one with a null name.
-    static void makeAccounts(DbFixture& f)
-    {
+    static void makeAccounts(DbFixture& f) {
         f.conn.kinds().set(QStringLiteral("je"), Kind::Money);
-        f.conn.exec(testengine::ddl(QStringLiteral("create table acc (id integer primary key, itembm text, name text, je integer)")));
-        f.conn.exec(QStringLiteral("insert into acc values (1, '1001', 'Cash', 100), (2, '1002', 'Bank', 200), "
-                                   "(3, '1003', 'Stock', 300), (4, '1004', 'Petty', 400), "
-                                   "(5, '2001', 'O''Neil', 500), (6, '2002', null, 600)"));
+        f.conn.exec(testengine::ddl(
+            QStringLiteral("create table acc (id integer primary key, itembm text, name text, je integer)")));
+        f.conn.exec(
+            QStringLiteral("insert into acc values (1, '1001', 'Cash', 100), (2, '1002', 'Bank', 200), "
+                           "(3, '1003', 'Stock', 300), (4, '1004', 'Petty', 400), "
+                           "(5, '2001', 'O''Neil', 500), (6, '2002', null, 600)"));
     }
-    std::unique_ptr<Query> openAccounts()
-    {
+    std::unique_ptr<Query> openAccounts() {
         auto q = m_shared->query(QStringLiteral("select * from acc order by id"), LockType::BatchOptimistic);
         q->open();
         return q;

@@ -6,8 +6,7 @@
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void scriptedAnswersInOrderAndRecords()
-    {
+    void scriptedAnswersInOrderAndRecords() {
         dialogs::ScriptedResponder r;
         r.answer(dialogs::Button::No);
         r.answerFile("/tmp/x.bak");
@@ -25,8 +24,7 @@ private slots:
         QCOMPARE(r.files().size(), 1);
     }
 
-    void execRunsHandlerInsteadOfModalLoop()
-    {
+    void execRunsHandlerInsteadOfModalLoop() {
         dialogs::ScriptedResponder r;
         QDialog d;
         r.answerExec([](QDialog* dlg) {
@@ -40,8 +38,7 @@ private slots:
         QCOMPARE(r.unexpected(), 1);
     }
 
-    void responderRestoredWhenDone()
-    {
+    void responderRestoredWhenDone() {
         auto* before = dialogs::responder();
         {
             dialogs::ScriptedResponder r;
@@ -50,16 +47,17 @@ private slots:
         QCOMPARE(dialogs::responder(), before);
     }
 
-    void filters_data()
-    {
+    void filters_data() {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("pairs") << "帐套备份文件(*.bak)|*.bak|所有文件|*.*" << "帐套备份文件(*.bak) (*.bak);;所有文件 (*.*)";
-        QTest::newRow("several patterns") << "报表(*.rep)|*.rep;*.txt" << "报表(*.rep) (*.rep *.txt)";
-        QTest::newRow("qt form kept") << "Images (*.png)" << "Images (*.png)";
+        QTest::newRow("pairs") << "帐套备份文件(*.bak)|*.bak|所有文件|*.*"
+                               << "帐套备份文件(*.bak) (*.bak);;所有文件 (*.*)";
+        QTest::newRow("several patterns") << "报表(*.rep)|*.rep;*.txt"
+                                          << "报表(*.rep) (*.rep *.txt)";
+        QTest::newRow("qt form kept") << "Images (*.png)"
+                                      << "Images (*.png)";
     }
-    void filters()
-    {
+    void filters() {
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(dialogs::toQtFilter(in), out);

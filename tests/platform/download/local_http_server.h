@@ -16,15 +16,15 @@
 struct HttpRoute {
     int status = 200;
     QByteArray body;
-    QByteArray location;          // sent as Location: (redirects)
-    bool stall = false;           // accept the request, never answer
-    qint64 announcedLength = -1;  // Content-Length to claim instead of the body's
+    QByteArray location;         // sent as Location: (redirects)
+    bool stall = false;          // accept the request, never answer
+    qint64 announcedLength = -1; // Content-Length to claim instead of the body's
 };
 
 class LocalHttpServer {
 public:
-    explicit LocalHttpServer(int lifetimeMs = 15000, int maxConnections = 64) : m_maxConnections(maxConnections)
-    {
+    explicit LocalHttpServer(int lifetimeMs = 15000, int maxConnections = 64)
+        : m_maxConnections(maxConnections) {
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
         m_server.listen(QHostAddress::LocalHost, 0);
         m_lifetime.setSingleShot(true);
@@ -36,12 +36,13 @@ public:
     bool listening() const { return m_server.isListening(); }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     void route(const QString& path, const HttpRoute& r) { m_routes.insert(path, r); }
-    void route(const QString& path, const QByteArray& body) { m_routes.insert(path, HttpRoute{200, body, {}, false, -1}); }
+    void route(const QString& path, const QByteArray& body) {
+        m_routes.insert(path, HttpRoute{200, body, {}, false, -1});
+    }
     const QStringList& requested() const { return m_requested; }
 
 private:
-    void accept()
-    {
+    void accept() {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             if (++m_connections > m_maxConnections) {
                 socket->abort();
@@ -53,8 +54,7 @@ private:
         }
     }
 
-    void serve(QTcpSocket* socket)
-    {
+    void serve(QTcpSocket* socket) {
         QByteArray& buffer = m_buffers[socket];
         buffer += socket->readAll();
         if (!buffer.contains("\r\n\r\n") || buffer.size() > 65536)
@@ -67,7 +67,8 @@ private:
         if (r.stall)
             return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
-        out += "Content-Length: " + QByteArray::number(r.announcedLength >= 0 ? r.announcedLength : r.body.size()) + "\r\n";
+        out += "Content-Length: " +
+               QByteArray::number(r.announcedLength >= 0 ? r.announcedLength : r.body.size()) + "\r\n";
         if (!r.location.isEmpty())
             out += "Location: " + r.location + "\r\n";
         out += "\r\n" + r.body;
@@ -75,8 +76,7 @@ private:
         socket->disconnectFromHost();
     }
 
-    void shutDown()
-    {
+    void shutDown() {
         m_server.close();
         for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
             socket->abort();

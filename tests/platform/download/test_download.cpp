@@ -8,11 +8,10 @@
 class TestDownload : public QObject {
     Q_OBJECT
 private slots:
-    void download_data()
-    {
+    void download_data() {
         QTest::addColumn<QString>("address"); // a path on the local server, or a whole address
         QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("error");   // part of the expected error text
+        QTest::addColumn<QString>("error"); // part of the expected error text
         QTest::newRow("ok") << "/data" << true << "";
         QTest::newRow("redirect on loopback") << "/moved" << true << "";
         QTest::newRow("not found") << "/missing" << false << "下载失败";
@@ -24,8 +23,7 @@ private slots:
         QTest::newRow("plain http outside") << "http://192.0.2.1/x" << false << "https";
         QTest::newRow("not an address") << "nothing" << false << "地址无效";
     }
-    void download()
-    {
+    void download() {
         QFETCH(QString, address);
         QFETCH(bool, ok);
         QFETCH(QString, error);
@@ -71,8 +69,7 @@ private slots:
         }
     }
 
-    void totalTimeoutEndsASlowDownload()
-    {
+    void totalTimeoutEndsASlowDownload() {
         LocalHttpServer server;
         server.route("/stall", HttpRoute{200, {}, {}, true, -1});
         QTemporaryDir dir;

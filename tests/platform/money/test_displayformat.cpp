@@ -5,8 +5,7 @@
 class TestDisplayFormat : public QObject {
     Q_OBJECT
 private slots:
-    void patterns_data()
-    {
+    void patterns_data() {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<qint64>("scaled");
         QTest::addColumn<int>("places");
@@ -39,8 +38,7 @@ private slots:
         QTest::newRow("leading zeros") << "000" << qint64(7) << 0 << "007";
         QTest::newRow("empty pattern plain") << "" << qint64(-5) << 2 << "-0.05";
     }
-    void patterns()
-    {
+    void patterns() {
         QFETCH(QString, pattern);
         QFETCH(qint64, scaled);
         QFETCH(int, places);
@@ -48,8 +46,7 @@ private slots:
         QCOMPARE(formatDecimal(pattern, scaled, places), shown);
     }
 
-    void moneyHelpers()
-    {
+    void moneyHelpers() {
         QCOMPARE(formatMoney(*Money::parse("-0.3")), QString("-.30"));
         QCOMPARE(formatMoney(QStringLiteral("0.##"), *Money::parse("10.10")), QString("10.1"));
         QCOMPARE(formatRate(QStringLiteral("#.####"), *Rate::parse("0.123456")), QString(".1235"));

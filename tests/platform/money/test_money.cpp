@@ -8,8 +8,7 @@
 class TestMoney : public QObject {
     Q_OBJECT
 private slots:
-    void parseAndPrint_data()
-    {
+    void parseAndPrint_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qint64>("cents");
@@ -29,8 +28,7 @@ private slots:
         QTest::newRow("letters") << "12abc" << false << qint64(0);
         QTest::newRow("too large") << "999999999999999999999" << false << qint64(0);
     }
-    void parseAndPrint()
-    {
+    void parseAndPrint() {
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(qint64, cents);
@@ -42,8 +40,7 @@ private slots:
         }
     }
 
-    void toStringShapes()
-    {
+    void toStringShapes() {
         QCOMPARE(Money::fromCents(-123450).toString(), QString("-1234.50"));
         QCOMPARE(Money::fromCents(5).toString(), QString("0.05"));
         QCOMPARE(Money::fromCents(-5).toString(), QString("-0.05"));
@@ -53,13 +50,11 @@ private slots:
         QCOMPARE(Rate::fromMicros(7250000).toString(), QString("7.250000"));
     }
 
-    void tenthPlusFifthIsExact()
-    {
+    void tenthPlusFifthIsExact() {
         QCOMPARE(*Money::parse("0.1") + *Money::parse("0.2"), *Money::parse("0.3"));
     }
 
-    void sumOfManySmallAmounts()
-    {
+    void sumOfManySmallAmounts() {
         // A hundred thousand lines of 0.01 and of 0.07 add up to exactly
         // 1000.00 and 7000.00, where doubles would drift.
         Money a, b;
@@ -74,35 +69,41 @@ private slots:
         QCOMPARE(b - a * 7, Money());
     }
 
-    void rates_data()
-    {
+    void rates_data() {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("product");
-        QTest::newRow("exact") << "100.00" << "7.25" << "725.00";
-        QTest::newRow("rounds up") << "0.01" << "0.5" << "0.01";
-        QTest::newRow("rounds down") << "0.01" << "0.499999" << "0.00";
-        QTest::newRow("negative") << "-0.01" << "0.5" << "-0.01";
-        QTest::newRow("six places") << "12345.67" << "6.123456" << "75598.17";
+        QTest::newRow("exact") << "100.00"
+                               << "7.25"
+                               << "725.00";
+        QTest::newRow("rounds up") << "0.01"
+                                   << "0.5"
+                                   << "0.01";
+        QTest::newRow("rounds down") << "0.01"
+                                     << "0.499999"
+                                     << "0.00";
+        QTest::newRow("negative") << "-0.01"
+                                  << "0.5"
+                                  << "-0.01";
+        QTest::newRow("six places") << "12345.67"
+                                    << "6.123456"
+                                    << "75598.17";
     }
-    void rates()
-    {
+    void rates() {
         QFETCH(QString, amount);
         QFETCH(QString, rate);
         QFETCH(QString, product);
         QCOMPARE((*Money::parse(amount) * *Rate::parse(rate)).toString(), product);
     }
 
-    void divisionAndShares()
-    {
+    void divisionAndShares() {
         QCOMPARE(Money::parse("725")->dividedBy(*Rate::parse("7.25")).toString(), QString("100.00"));
         QCOMPARE(Money::parse("100")->mulDiv(1, 3).toString(), QString("33.33"));
         QCOMPARE(Money::parse("100")->mulDiv(2, 3).toString(), QString("66.67"));
         QVERIFY_THROWS_EXCEPTION(std::domain_error, Money::parse("1")->mulDiv(1, 0));
     }
 
-    void limits()
-    {
+    void limits() {
         const Money top = Money::fromCents(std::numeric_limits<qint64>::max());
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, top + Money::fromCents(1));
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, -Money::fromCents(std::numeric_limits<qint64>::min()));
@@ -111,8 +112,7 @@ private slots:
         QVERIFY(Money::fromCents(-1) < Money());
     }
 
-    void variantRoundTrip()
-    {
+    void variantRoundTrip() {
         QVariant v = QVariant::fromValue(*Money::parse("12.34"));
         QCOMPARE(v.value<Money>().cents(), qint64(1234));
         QVariant r = QVariant::fromValue(*Rate::parse("1.5"));
