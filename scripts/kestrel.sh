@@ -9,7 +9,7 @@ build=${KESTREL_BUILD_DIR:-$here/build}
 what=${1:-run}
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   libjpeg-dev libsodium-dev
   fonts-noto-cjk xvfb xauth
@@ -67,11 +67,33 @@ run_tests() {
   return $rc
 }
 
+# The committed .clang-format is applied to every source file. Its output
+# changes between major versions, so only the one Debian 12 ships decides.
+check_format() {
+  local want=14 have
+  have=$(clang-format --version 2>/dev/null | sed -n 's/.*version \([0-9]*\)\..*/\1/p')
+  if [ "$have" != "$want" ]; then
+    echo "*** format check skipped: clang-format ${have:-missing}, the check needs version $want" >&2
+    return 0
+  fi
+  if ! git -C "$here" rev-parse --git-dir >/dev/null 2>&1; then
+    echo "*** format check skipped: not a git checkout" >&2
+    return 0
+  fi
+  local off
+  off=$(cd "$here" && git ls-files '*.cpp' '*.h' | while read -r f; do
+    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done)
+  if [ -n "$off" ]; then
+    printf '*** these files differ from .clang-format (clang-format -i FILE):\n%s\n' "$off" >&2
+    return 1
+  fi
+}
+
 install_packages
 build_all
 case "$what" in
   build) ;;
   run)   with_display "$build/bin/kestrel" ;;
-  test)  run_tests ;;
+  test)  rc=0; check_format || rc=1; run_tests || rc=1; exit $rc ;;
   *)     echo "usage: $0 run|test|build" >&2; exit 2 ;;
 esac
