@@ -3,6 +3,7 @@
 #   scripts/kestrel.sh run    install what is needed, build, start kestrel
 #   scripts/kestrel.sh test   install what is needed, build, run every test
 #   scripts/kestrel.sh build  install and build only
+# KESTREL_JOBS limits the parallel compile and test jobs (default: every core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTREL_BUILD_DIR:-$here/build}
@@ -30,7 +31,7 @@ install_packages() {
 
 build_all() {
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KESTREL_CMAKE_ARGS:-}
-  cmake --build "$build" --parallel "$(nproc)"
+  cmake --build "$build" --parallel "${KESTREL_JOBS:-$(nproc)}"
 }
 
 with_display() {
@@ -48,7 +49,7 @@ run_tests() {
     unset KESTREL_TEST_PG
   fi
   local rc=0 junit="$build/ctest-results.xml"
-  (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --output-junit "$junit" ${KESTREL_CTEST_ARGS:-}) || rc=$?
+  (cd "$build" && ctest --output-on-failure --parallel "${KESTREL_JOBS:-$(nproc)}" --output-junit "$junit" ${KESTREL_CTEST_ARGS:-}) || rc=$?
   # What actually ran on each engine (skipped tests do not count).
   local all ran pg=0 lite=0 name
   all=$(grep -o '<testcase name="[^"]*"' "$junit" 2>/dev/null | sed 's/<testcase name="\([^"]*\)"/\1/' || true)
