@@ -1,12 +1,46 @@
 #pragma once
-// The database every benchmark runs on: a fresh embedded set in a folder of
-// its own.
+// The databases every benchmark runs on: a fresh embedded set in a folder of
+// its own, and, when KESTREL_BENCH_PG names a PostgreSQL server (a base
+// string ending in "Initial Catalog=", such as the KESTREL_TEST_PG that
+// scripts/test_pg.sh exports), a fresh set on that server too.
+//
+//   source scripts/test_pg.sh && pg_start && KESTREL_BENCH_PG=$KESTREL_TEST_PG build/benchbin/rules_bench;
+//   pg_stop
 
 #include "connection.h"
+#include "dialect.h"
+#include "schema.h"
+#include "setfile.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <QThread>
 
-// Makes the set database "BENCH" in `folder` and opens `set` on it.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+struct BenchEngine {
+    QString name; // "sqlite" or "postgresql"
+    QString base; // ending in "Initial Catalog="
+};
+
+// The embedded engine in `folder`, then the server of KESTREL_BENCH_PG.
+inline QList<BenchEngine> benchEngines(const QString& folder) {
+    QList<BenchEngine> out{{QStringLiteral("sqlite"),
+                            QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(folder)}};
+    const QString pg = qEnvironmentVariable("KESTREL_BENCH_PG");
+    if (!pg.isEmpty())
+        out << BenchEngine{QStringLiteral("postgresql"), pg};
+    return out;
+}
+
+// Makes the empty database "BENCH" in `folder` and opens `set` on it.
 inline void openBenchSet(db::Connection& set, const QString& folder) {
     const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(folder);
     {
@@ -16,4 +50,98 @@ inline void openBenchSet(db::Connection& set, const QString& folder) {
     }
     set.setConnectionString(base + QStringLiteral("BENCH"));
     set.open();
+}
+
+// Makes the set database "BENCH" on the engine's server, replacing one left
+// from an earlier run, and opens `set` on it with the set's tables.
+inline void openLedgerSet(db::Connection& set, const BenchEngine& engine) {
+    {
+        db::Connection master(engine.base + QStringLiteral("master"));
+        master.open();
+        if (master.engine().databaseExists(master, QStringLiteral("BENCH")))
+            master.engine().dropDatabase(master, QStringLiteral("BENCH"));
+        master.engine().createDatabase(master, QStringLiteral("BENCH"));
+    }
+    set.setConnectionString(engine.base + QStringLiteral("BENCH"));
+    set.open();
+    db::Transaction tx(set);
+    for (const QString& sql :
+         schema::createTablesSql(schema::setTables(), schema::dialectFor(set.database())))
+        set.exec(sql);
+    tx.commit();
+}
+
+// Rows written many at a time: one insert statement per `batch` rows, so a
+// large set is made as fast on a server as on the embedded engine.
+class BulkInsert {
+public:
+    BulkInsert(db::Connection& c, const QString& head, int columns, int batch = 200)
+        : m_c(c), m_head(head), m_columns(columns), m_batch(batch) {}
+    ~BulkInsert() { flush(); }
+    void add(const QVariantList& row) {
+        m_values << row;
+        if (++m_rows == m_batch)
+            flush();
+    }
+    void flush() {
+        if (m_rows == 0)
+            return;
+        QStringList one;
+        for (int i = 0; i < m_columns; ++i)
+            one << QStringLiteral("?");
+        const QString tuple = u'(' + one.join(u',') + u')';
+        QStringList tuples;
+        for (int i = 0; i < m_rows; ++i)
+            tuples << tuple;
+        QSqlQuery q(m_c.database());
+        const QString sql = m_head + QStringLiteral(" values ") + tuples.join(u',');
+        db::Connection::check(q.prepare(sql), q, m_head);
+        for (int i = 0; i < m_values.size(); ++i)
+            q.bindValue(i, m_values[i]);
+        db::Connection::check(q.exec(), q, m_head);
+        m_values.clear();
+        m_rows = 0;
+    }
+
+private:
+    db::Connection& m_c;
+    QString m_head;
+    int m_columns;
+    int m_batch;
+    int m_rows = 0;
+    QVariantList m_values;
+};
+
+inline double medianMs(int runs, const std::function<void()>& run) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The process's peak resident memory so far, in MB.
+inline long peakRssMb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    return -1;
+}
+
+// Lets the peak-memory figure of what follows start from the present use.
+inline void resetPeakRss() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+inline int benchCores() {
+    return QThread::idealThreadCount();
 }

@@ -1,30 +1,23 @@
 // Times the ledger engine on a large set: 2,000 accounts (100 level-1
 // accounts of 19 sub-accounts each), voucher lines over 12 months (ten lines
 // a voucher), balance rows for every account. Prints the median of several
-// runs of each book.
+// runs of each book, on the embedded engine and then on the server of
+// KESTREL_BENCH_PG when it is set (see benchset.h).
 //
-//   ledger_bench [lines]      (default 1000000)
+//   ledger_bench [lines] [plan]     (default 1000000 lines)
 
 #include "benchset.h"
 #include "connection.h"
-#include "dialect.h"
 #include "engine.h"
 #include "ledgerengine.h"
-#include "schema.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace ledger;
 
@@ -32,16 +25,6 @@ namespace {
 
 constexpr int kYear = 2026;
 const std::array<qint32, 6> kLevels{4, 2, 0, 0, 0, 0};
-
-void prepared(db::Connection& c, const QString& sql, const std::function<void(QSqlQuery&)>& fill) {
-    QSqlQuery q(c.database());
-    db::Connection::check(q.prepare(sql), q, sql);
-    fill(q);
-}
-
-void exec(QSqlQuery& q) {
-    db::Connection::check(q.exec(), q, QStringLiteral("insert"));
-}
 
 QStringList makeSet(db::Connection& c, int lineCount) {
     QStringList detail, all;
@@ -58,118 +41,61 @@ QStringList makeSet(db::Connection& c, int lineCount) {
     // show that a book costs what it shows.
     const QString fixed = detail.takeLast();
     db::Transaction tr(c);
-    for (const QString& sql : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
-        c.exec(sql);
-    prepared(c,
-             QStringLiteral(
-                 "insert into iteminfo (parent, itembm, itemmc, zl, jhd, kmjc) values (-1, ?, ?, 1, ?, ?)"),
-             [&](QSqlQuery& q) {
-                 for (const QString& a : all) {
-                     q.bindValue(0, a);
-                     q.bindValue(1, QStringLiteral("科目") + a);
-                     q.bindValue(2, a.startsWith(QStringLiteral("10")) ? 1 : 0);
-                     q.bindValue(3, a.size() == 4 ? 1 : 2);
-                     exec(q);
-                 }
-             });
-    prepared(c, QStringLiteral("insert into accountcount (itembm, kjnf, ncye) values (?, ?, ?)"),
-             [&](QSqlQuery& q) {
-                 for (const QString& a : all) {
-                     q.bindValue(0, a);
-                     q.bindValue(1, kYear);
-                     q.bindValue(2, qlonglong(100000));
-                     exec(q);
-                 }
-             });
+    {
+        BulkInsert chart(c, QStringLiteral("insert into iteminfo (parent, itembm, itemmc, zl, jhd, kmjc)"),
+                         6);
+        BulkInsert balances(c, QStringLiteral("insert into accountcount (itembm, kjnf, ncye)"), 3);
+        for (const QString& a : all) {
+            chart.add({-1, a, QStringLiteral("科目") + a, 1, a.startsWith(QStringLiteral("10")) ? 1 : 0,
+                       a.size() == 4 ? 1 : 2});
+            balances.add({a, kYear, qlonglong(100000)});
+        }
+    }
     QRandomGenerator rnd(7);
     const int perMonth = lineCount / 12;
-    const QString sql = QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, "
-                                       "dfje, wbjf, wbdf, jzbz, fhbz, dfkm) "
-                                       "values (?,?,?,?,?,?,?,?,?,0,0,1,1,?)");
-    prepared(c, sql, [&](QSqlQuery& q) {
+    const QString head =
+        QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, "
+                       "dfje, wbjf, wbdf, jzbz, fhbz, dfkm)");
+    {
+        BulkInsert lines(c, head, 14);
         int written = 0;
         for (int month = 1; month <= 12; ++month) {
-            const int lines = month == 12 ? lineCount - written : perMonth;
-            for (int i = 0; i < lines; ++i) {
+            const int count = month == 12 ? lineCount - written : perMonth;
+            for (int i = 0; i < count; ++i) {
                 const int pzbh = 1 + i / 10;
                 const int pzfl = 1 + i % 10;
-                const QDate rq(kYear, month, 1 + (pzbh * 28) / (lines / 10 + 1));
+                const QDate rq(kYear, month, 1 + (pzbh * 28) / (count / 10 + 1));
                 const qlonglong cents = 100 + qlonglong(rnd.bounded(1000000));
                 const bool debit = pzfl <= 5;
-                q.bindValue(0, kYear);
-                q.bindValue(1, month);
-                q.bindValue(2, pzbh);
-                q.bindValue(3, pzfl);
-                q.bindValue(4, rq.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-                q.bindValue(5, detail[int(rnd.bounded(qsizetype(detail.size())))]);
-                q.bindValue(6, QStringLiteral("摘要 %1").arg(pzbh));
-                q.bindValue(7, debit ? cents : 0);
-                q.bindValue(8, debit ? 0 : cents);
-                q.bindValue(9, detail[0]);
-                exec(q);
+                lines.add({kYear, month, pzbh, pzfl, rq.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                           detail[int(rnd.bounded(qsizetype(detail.size())))],
+                           QStringLiteral("摘要 %1").arg(pzbh), debit ? cents : 0, debit ? 0 : cents, 0, 0, 1,
+                           1, detail[0]});
             }
-            written += lines;
+            written += count;
         }
-    });
-    prepared(c, sql, [&](QSqlQuery& q) {
         for (int month = 1; month <= 12; ++month)
-            for (int i = 0; i < 10; ++i) {
-                q.bindValue(0, kYear);
-                q.bindValue(1, month);
-                q.bindValue(2, 9990 + i);
-                q.bindValue(3, 1);
-                q.bindValue(4, QDate(kYear, month, 1 + i).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-                q.bindValue(5, fixed);
-                q.bindValue(6, QStringLiteral("固定"));
-                q.bindValue(7, qlonglong(100));
-                q.bindValue(8, 0);
-                q.bindValue(9, detail[0]);
-                exec(q);
-            }
-    });
+            for (int i = 0; i < 10; ++i)
+                lines.add({kYear, month, 9990 + i, 1,
+                           QDate(kYear, month, 1 + i).toString(QStringLiteral("yyyy-MM-dd 00:00:00")), fixed,
+                           QStringLiteral("固定"), qlonglong(100), 0, 0, 0, 1, 1, detail[0]});
+    }
     tr.commit();
     c.exec(QStringLiteral("analyze"));
     return all;
 }
 
-double medianMs(int runs, const std::function<void()>& run) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-long peakRssKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    QTemporaryDir dir;
+void runOn(const BenchEngine& server, int lineCount, bool plan) {
     db::Connection c;
-    openBenchSet(c, dir.path());
+    openLedgerSet(c, server);
 
     QElapsedTimer t;
     t.start();
     const QStringList all = makeSet(c, lineCount);
-    std::printf("set: %d lines, %lld accounts, built in %.1f s; %d cores\n", lineCount, qlonglong(all.size()),
-                double(t.elapsed()) / 1000.0, QThread::idealThreadCount());
+    std::printf("%s: %d lines, %lld accounts, built in %.1f s; %d cores\n", qPrintable(server.name),
+                lineCount, qlonglong(all.size()), double(t.elapsed()) / 1000.0, benchCores());
 
-    if (argc > 2 && QByteArray(argv[2]) == "plan") {
+    if (plan && server.name == QLatin1String("sqlite")) {
         // The engine's statements as the engine plans them, for index work.
         const QStringList statements{
             QStringLiteral(
@@ -201,24 +127,24 @@ int main(int argc, char** argv) {
         rows = set.size();
     };
     const double one = medianMs(7, [&] { book({QStringLiteral("100101")}, year); });
-    std::printf("detail ledger, one detail account, months 1-12: median %.1f ms (%d rows)\n", one, rows);
+    std::printf("  detail ledger, one detail account, months 1-12: median %.1f ms (%d rows)\n", one, rows);
     const double fixedBook = medianMs(7, [&] { book({all.last()}, year); });
-    std::printf(
-        "detail ledger, one account with 120 lines whatever the set, months 1-12: median %.1f ms (%d rows)\n",
-        fixedBook, rows);
+    std::printf("  detail ledger, one account with 120 lines whatever the set, months 1-12: median %.1f ms "
+                "(%d rows)\n",
+                fixedBook, rows);
     const double top = medianMs(5, [&] { book({QStringLiteral("1001")}, year); });
-    std::printf("detail ledger, one level-1 account (19 sub-accounts merged), months 1-12: median %.1f ms "
+    std::printf("  detail ledger, one level-1 account (19 sub-accounts merged), months 1-12: median %.1f ms "
                 "(%d rows)\n",
                 top, rows);
     DetailOptions march = year;
     march.firstMonth = march.lastMonth = 3;
     const double month = medianMs(7, [&] { book({QStringLiteral("100101")}, march); });
-    std::printf("detail ledger, one detail account, month 3: median %.1f ms (%d rows)\n", month, rows);
+    std::printf("  detail ledger, one detail account, month 3: median %.1f ms (%d rows)\n", month, rows);
     DetailOptions expanded = year;
     expanded.expandContra = true;
     const double contra = medianMs(5, [&] { book({QStringLiteral("100101")}, expanded); });
     std::printf(
-        "detail ledger with contra expansion, one detail account, months 1-12: median %.1f ms (%d rows)\n",
+        "  detail ledger with contra expansion, one detail account, months 1-12: median %.1f ms (%d rows)\n",
         contra, rows);
     const double range = medianMs(3, [&] {
         QStringList codes;
@@ -227,9 +153,23 @@ int main(int argc, char** argv) {
                 codes << a;
         book(codes, year);
     });
-    std::printf("detail ledger, range 1001..1009 (180 accounts), months 1-12: median %.1f ms (%d rows)\n",
+    std::printf("  detail ledger, range 1001..1009 (180 accounts), months 1-12: median %.1f ms (%d rows)\n",
                 range, rows);
+    Money sum;
+    const double balances = medianMs(7, [&] {
+        const QHash<QString, BalanceRow> rowsOfYear = readBalanceRows(c, kYear, QString(), QString());
+        for (const QString& a : all)
+            sum += account_opening_balance_cached(rowsOfYear, 7, a, Direction::Debit).balance;
+    });
+    std::printf("  opening balances before July of all %lld accounts, one read: median %.1f ms\n",
+                qlonglong(all.size()), balances);
+    const double oneBalance = medianMs(7, [&] {
+        sum += account_opening_balance(c, kYear, 7, QStringLiteral("100101"), Direction::Debit).balance;
+    });
+    std::printf("  opening balance of one account: median %.2f ms\n", oneBalance);
+
     int steps = 0;
+    resetPeakRss();
     QElapsedTimer whole;
     whole.start();
     {
@@ -237,8 +177,25 @@ int main(int argc, char** argv) {
         engine.build_detail_ledger(set, all, year, [&](int, int) { ++steps; });
         rows = set.size();
     }
-    std::printf("whole chart (%lld accounts, every level), months 1-12: %.1f s (%d rows, %d progress calls), "
-                "peak RSS %ld MB\n",
-                qlonglong(all.size()), double(whole.elapsed()) / 1000.0, rows, steps, peakRssKb() / 1024);
+    std::printf(
+        "  whole chart (%lld accounts, every level), months 1-12: %.1f s (%d rows, %d progress calls), "
+        "peak RSS %ld MB\n",
+        qlonglong(all.size()), double(whole.elapsed()) / 1000.0, rows, steps, peakRssMb());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const bool plan = argc > 2 && QByteArray(argv[2]) == "plan";
+    QTemporaryDir dir;
+    try {
+        for (const BenchEngine& engine : benchEngines(dir.path()))
+            runOn(engine, lineCount, plan);
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
     return 0;
 }

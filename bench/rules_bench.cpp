@@ -1,14 +1,16 @@
-// Times the voucher rules on the embedded engine: saving a 1,000-line voucher
-// and opening it again, and posting a month of 10,000 reviewed lines over 500
-// detail accounts of four levels.
-// Run: build/benchbin/rules_bench
+// Times the voucher rules: saving a 1,000-line voucher and opening it again,
+// and posting a month of reviewed lines over 500 detail accounts of four
+// levels (10,000 lines, and 83,000 lines, a twelfth of a million-line year).
+// Posting is timed as the median of several runs, the month un-posted in
+// between. Runs on the embedded engine, then on the server of
+// KESTREL_BENCH_PG when it is set (see benchset.h).
+//
+//   rules_bench
 
 #include "benchset.h"
 #include "connection.h"
-#include "dialect.h"
 #include "engine.h"
 #include "posting.h"
-#include "schema.h"
 #include "syspublic.h"
 #include "voucher.h"
 
@@ -22,32 +24,137 @@ using namespace ledger;
 
 namespace {
 
+constexpr int kYear = 2024;
+constexpr int kMonth = 3;
+
 // 10 level-1 accounts, 5 children each, 5 grandchildren each, 2 detail
 // accounts under each of those: 500 detail accounts at level 4.
 QStringList makeChart(db::Connection& c) {
     QStringList details;
-    auto add = [&c](const QString& code, int level) {
-        c.exec(QStringLiteral("insert into iteminfo (itembm, itemmc, zl, jhd, kmjc) values (?, ?, 1, 1, ?)"),
-               {code, QStringLiteral("科目") + code, level});
+    BulkInsert add(c, QStringLiteral("insert into iteminfo (itembm, itemmc, zl, jhd, kmjc)"), 5);
+    auto one = [&add](const QString& code, int level) {
+        add.add({code, QStringLiteral("科目") + code, 1, 1, level});
     };
     for (int a = 1; a <= 10; ++a) {
         const QString l1 = QString::number(1000 + a);
-        add(l1, 1);
+        one(l1, 1);
         for (int b = 1; b <= 5; ++b) {
             const QString l2 = l1 + QStringLiteral("%1").arg(b, 2, 10, QLatin1Char('0'));
-            add(l2, 2);
+            one(l2, 2);
             for (int d = 1; d <= 5; ++d) {
                 const QString l3 = l2 + QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
-                add(l3, 3);
+                one(l3, 3);
                 for (int e = 1; e <= 2; ++e) {
                     const QString l4 = l3 + QStringLiteral("%1").arg(e, 2, 10, QLatin1Char('0'));
-                    add(l4, 4);
+                    one(l4, 4);
                     details << l4;
                 }
             }
         }
     }
     return details;
+}
+
+SysPublic benchState() {
+    SysPublic state;
+    state.code_len = {4, 2, 2, 2, 0, 0};
+    state.setCurrentPeriod(kYear, kMonth);
+    state.operator_name = QStringLiteral("张三");
+    state.right_entry = QStringLiteral("1");
+    return state;
+}
+
+QStringList makeSet(db::Connection& c) {
+    db::Transaction tx(c);
+    c.exec(QStringLiteral(
+        "insert into ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3, kmcd4, kmcd5, kmcd6) "
+        "values (2024, 1, 2024, 3, 4, 2, 2, 2, 0, 0)"));
+    const QStringList details = makeChart(c);
+    c.exec(QStringLiteral("insert into accountcount (itembm, kjnf) select itembm, 2024 from iteminfo"));
+    tx.commit();
+    return details;
+}
+
+// Reviewed lines of the month, `perVoucher` to a voucher, numbered from `firstVoucher`.
+void addReviewedLines(db::Connection& c, const QStringList& details, int lines, int perVoucher,
+                      int firstVoucher) {
+    db::Transaction tx(c);
+    {
+        BulkInsert add(c,
+                       QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, zd, "
+                                      "fhbz, fh, jzbz)"),
+                       11);
+        for (int n = 0; n < lines; ++n)
+            add.add({kYear, kMonth, firstVoucher + n / perVoucher, 1 + n % perVoucher,
+                     details[n % details.size()], n % 2 ? 0 : 123, n % 2 ? 123 : 0, QStringLiteral("李四"), 1,
+                     QStringLiteral("王五"), 0});
+    }
+    tx.commit();
+}
+
+// Posting of the month's reviewed lines: the median of `count` posts, the
+// month un-posted before each but the first.
+void medianPost(db::Connection& c, const SysPublic& state, const char* what, int count) {
+    std::vector<double> ms;
+    int posted = 0;
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            unpost_period(c, state);
+        QElapsedTimer timer;
+        timer.start();
+        const PostingOutcome o = post_period(c, state);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        ok = ok && o.result == PostingOutcome::Done;
+        posted = o.lines;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("  post %s: median %.0f ms of %d runs (%d lines posted)%s\n", what, ms[ms.size() / 2], count,
+                posted, ok ? "" : " FAILED");
+}
+
+void runOn(const BenchEngine& engine) {
+    db::Connection c;
+    openLedgerSet(c, engine);
+    SysPublic state = benchState();
+    const QStringList details = makeSet(c);
+    std::printf("%s, %d cores\n", qPrintable(engine.name), benchCores());
+
+    // A 1,000-line voucher: 500 debit lines and 500 credit lines.
+    Voucher v(c, state);
+    v.header.date = QDate(kYear, kMonth, 10);
+    v.startNew();
+    v.lines.clear();
+    for (int i = 0; i < 1000; ++i) {
+        VoucherLine l;
+        l.itembm = details[i % 500];
+        l.pzzy = QStringLiteral("摘要");
+        (i < 500 ? l.jfje : l.dfje) = Money::fromCents(100 + i % 500);
+        v.lines.push_back(l);
+    }
+    QElapsedTimer t;
+    t.start();
+    const VoucherOutcome saved = v.save_pz([](const QString&) { return true; });
+    const qint64 saveMs = t.elapsed();
+    if (!saved.ok) {
+        std::fprintf(stderr, "save refused: %s\n", qPrintable(saved.message));
+        return;
+    }
+    Voucher reopened(c, state);
+    t.restart();
+    reopened.load(v.loadedKey());
+    std::printf("  save a 1000-line voucher: %lld ms\n  open it again: %lld ms (%zu lines)\n", saveMs,
+                t.elapsed(), reopened.lines.size());
+
+    // A month of 10,000 reviewed lines (the voucher above included).
+    c.exec(QStringLiteral("update account set fhbz = 1, fh = '王五'"));
+    addReviewedLines(c, details, 9000, 2, 2);
+    medianPost(c, state, "10,000 lines over 500 accounts of 4 levels", 5);
+
+    // A month of 83,000 lines: the lines above and 73,000 more.
+    unpost_period(c, state);
+    addReviewedLines(c, details, 73000, 10, 5000);
+    medianPost(c, state, "83,000 lines over 500 accounts of 4 levels", 3);
 }
 
 } // namespace
@@ -58,68 +165,11 @@ int main(int argc, char** argv) {
     if (!dir.isValid())
         return 2;
     try {
-        db::Connection c;
-        openBenchSet(c, dir.path());
-
-        SysPublic state;
-        state.code_len = {4, 2, 2, 2, 0, 0};
-        state.setCurrentPeriod(2024, 3);
-        state.operator_name = QStringLiteral("张三");
-        state.right_entry = QStringLiteral("1");
-
-        c.beginTransaction();
-        for (const QString& s : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
-            c.exec(s);
-        c.exec(QStringLiteral(
-            "insert into ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3, kmcd4, kmcd5, kmcd6) "
-            "values (2024, 1, 2024, 3, 4, 2, 2, 2, 0, 0)"));
-        const QStringList details = makeChart(c);
-        c.exec(QStringLiteral("insert into accountcount (itembm, kjnf) select itembm, 2024 from iteminfo"));
-        c.commit();
-
-        // A 1,000-line voucher: 500 debit lines and 500 credit lines.
-        Voucher v(c, state);
-        v.header.date = QDate(2024, 3, 10);
-        v.startNew();
-        v.lines.clear();
-        for (int i = 0; i < 1000; ++i) {
-            VoucherLine l;
-            l.itembm = details[i % 500];
-            l.pzzy = QStringLiteral("摘要");
-            (i < 500 ? l.jfje : l.dfje) = Money::fromCents(100 + i % 500);
-            v.lines.push_back(l);
-        }
-        QElapsedTimer t;
-        t.start();
-        const VoucherOutcome saved = v.save_pz([](const QString&) { return true; });
-        const qint64 saveMs = t.elapsed();
-        if (!saved.ok) {
-            std::fprintf(stderr, "save refused: %s\n", qPrintable(saved.message));
-            return 1;
-        }
-        Voucher reopened(c, state);
-        t.restart();
-        reopened.load(v.loadedKey());
-        const qint64 loadMs = t.elapsed();
-        std::printf("save a 1000-line voucher:  %lld ms\nopen it again:             %lld ms (%zu lines)\n",
-                    saveMs, loadMs, reopened.lines.size());
-
-        // A month of 10,000 reviewed lines (the voucher above included).
-        c.beginTransaction();
-        for (int n = 0; n < 9000; ++n)
-            c.exec(QStringLiteral(
-                       "insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, zd, fhbz, fh) "
-                       "values (2024, 3, ?, 1, ?, ?, ?, '李四', 1, '王五')"),
-                   {2 + n / 2, details[n % 500], n % 2 ? 0 : 123, n % 2 ? 123 : 0});
-        c.exec(QStringLiteral("update account set fhbz = 1, fh = '王五'"));
-        c.commit();
-        t.restart();
-        const PostingOutcome posted = post_period(c, state);
-        std::printf("post 10000 lines over 500 accounts: %lld ms (%d lines posted)\n", t.elapsed(),
-                    posted.lines);
-        return posted.result == PostingOutcome::Done ? 0 : 1;
+        for (const BenchEngine& engine : benchEngines(dir.path()))
+            runOn(engine);
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
     }
+    return 0;
 }
