@@ -107,6 +107,16 @@ QStringList PostgresDialect::afterRowsCopied(const TableDef& table) const {
     return out;
 }
 
+QString Dialect::tableOptions(const TableDef&) const {
+    return QString();
+}
+
+QString PostgresDialect::tableOptions(const TableDef& table) const {
+    if (table.rewriteRoom <= 0)
+        return QString();
+    return QStringLiteral(" WITH (fillfactor = %1)").arg(100 - table.rewriteRoom);
+}
+
 QStringList createTableSql(const TableDef& table, const Dialect& dialect) {
     QStringList parts;
     QStringList key;
@@ -132,7 +142,7 @@ QStringList createTableSql(const TableDef& table, const Dialect& dialect) {
 
     QStringList out;
     out << QLatin1String("CREATE TABLE ") + dialect.quote(table.name) + QLatin1String(" (\n  ") +
-               parts.join(QLatin1String(",\n  ")) + QLatin1String("\n)");
+               parts.join(QLatin1String(",\n  ")) + QLatin1String("\n)") + dialect.tableOptions(table);
     for (const IndexDef& ix : table.indexes) {
         QStringList cols;
         for (const QString& c : ix.columns)

@@ -25,6 +25,8 @@ public:
     virtual QString columnConstraint(const ColumnDef& column) const;
     // A default value as a literal.
     virtual QString literal(const QVariant& value) const;
+    // What follows the column list of CREATE TABLE (storage options), or empty.
+    virtual QString tableOptions(const TableDef& table) const;
     // Statements to run after rows with their ids were copied into `table`,
     // so that the next id the engine assigns follows the highest one copied.
     virtual QStringList afterRowsCopied(const TableDef& table) const;
@@ -52,6 +54,8 @@ public:
     QString quote(QStringView identifier) const override;
     QString typeName(const ColumnDef& column) const override;
     QString identityColumn(const ColumnDef& column) const override;
+    // A table's rewrite room as its fill factor.
+    QString tableOptions(const TableDef& table) const override;
     QStringList afterRowsCopied(const TableDef& table) const override;
 };
 

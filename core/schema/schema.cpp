@@ -137,6 +137,11 @@ QList<TableDef> makeSetTables() {
                    // the vouchers of those lines, from this one alone.
                    index("account_year_item", {"kjnf", "itembm", "kjyf", "pzbh"}),
                    index("account_bmbm", {"bmbm"}), index("account_xmbm", {"xmbm"})}};
+    // A line is written once and rewritten about twice a month: reviewed,
+    // then posted (and back when un-posted), a whole month at a time. Half
+    // of each page stays free on a server engine, so those flags are
+    // rewritten in place instead of through every index of the table.
+    t.back().rewriteRoom = 50;
 
     {
         QList<ColumnDef> c{code("itembm").notNull(), small("kjnf").notNull(), money("ncye"), money("ljjf"),

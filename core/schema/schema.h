@@ -72,6 +72,10 @@ struct TableDef {
     QString name;
     QList<ColumnDef> columns;
     QList<IndexDef> indexes;
+    // Percent of each page a server engine leaves free when it writes new
+    // rows, so that a row rewritten later (a flag set) stays on its page and
+    // its indexes are not touched; 0 fills the pages.
+    int rewriteRoom = 0;
 
     const ColumnDef* column(QStringView name) const;
     QStringList columnNames() const;

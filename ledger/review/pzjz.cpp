@@ -9,13 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-const QString kListSql = QStringLiteral("select * from account where fhbz=1 and jzbz=0 and kjnf=:kjnf and "
-                                        "kjyf=:kjyf  order by kjnf,kjyf,pzbh,pzfl ");
-
-} // namespace
-
 void showPostingOutcome(QWidget* parent, const ledger::PostingOutcome& outcome) {
     if (outcome.message.isEmpty())
         return;
@@ -28,8 +21,8 @@ void showPostingOutcome(QWidget* parent, const ledger::PostingOutcome& outcome) 
 }
 
 Tpzjz::Tpzjz(db::Connection* connection, QWidget* parent)
-    : VoucherListWindow(connection, QStringLiteral("pzjz"), QStringLiteral("凭证记帐"), kListSql, false,
-                        false, parent) {
+    : VoucherListWindow(connection, QStringLiteral("pzjz"), QStringLiteral("凭证记帐"),
+                        ledger::posting_lines_sql(QStringLiteral("*")), false, false, parent) {
     Label1 = new QLabel(QStringLiteral("以下是当前会计月份复核过未登帐的凭证："), this);
     const QList<QPushButton*> b =
         layOut(Label1, {QStringLiteral("登帐"), QStringLiteral("显示凭证"), QStringLiteral("返回")});

@@ -3,11 +3,12 @@
 #include "accountcode.h"
 #include "ledgerdb.h"
 #include "money.h"
-#include "query.h"
 #include "statement.h"
 
 #include <QHash>
 #include <QStringList>
+
+#include <memory>
 
 namespace ledger {
 
@@ -44,11 +45,77 @@ bool validMonth(const SysPublic& state) {
     return state.cur_month >= 1 && state.cur_month <= 12;
 }
 
+// Balance rows sent in one statement, prepared once for a posting and run
+// for every full batch (then once for the rest): a month takes a few
+// statements whatever the number of its lines.
+constexpr qsizetype kRowsPerStatement = 100;
+
+// The month's sums added to the balance rows of the year, a batch of codes
+// at a time, in one statement per batch: a row the year lacks is created
+// with the month's sums (its other columns at their defaults), a row it has
+// gets them added.
+class BalanceIncrements {
+public:
+    BalanceIncrements(db::Connection& connection, const MonthColumns& col, int year)
+        : m_connection(connection), m_col(col), m_year(year) {}
+
+    void add(const QHash<QString, MonthSums>& sums, const QStringList& codes) {
+        for (qsizetype from = 0; from < codes.size(); from += kRowsPerStatement) {
+            const QStringList batch = codes.mid(from, kRowsPerStatement);
+            if (batch.size() < kRowsPerStatement) {
+                db::PreparedStatement rest = prepare(batch.size());
+                run(rest, sums, batch);
+                continue;
+            }
+            if (!m_full)
+                m_full = std::make_unique<db::PreparedStatement>(prepare(batch.size()));
+            run(*m_full, sums, batch);
+        }
+    }
+
+private:
+    db::PreparedStatement prepare(qsizetype rows) {
+        const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?)");
+        return db::PreparedStatement(
+            m_connection, QStringLiteral("insert into accountcount (itembm, kjnf, %1, %2, %3, %4) values %5 "
+                                         "on conflict (kjnf, itembm) do update set "
+                                         "%1 = coalesce(accountcount.%1, 0) + excluded.%1, "
+                                         "%2 = coalesce(accountcount.%2, 0) + excluded.%2, "
+                                         "%3 = coalesce(accountcount.%3, 0) + excluded.%3, "
+                                         "%4 = coalesce(accountcount.%4, 0) + excluded.%4")
+                              .arg(m_col.jf, m_col.df, m_col.wbjf, m_col.wbdf,
+                                   QStringList(rows, row).join(QStringLiteral(", "))));
+    }
+
+    void run(db::PreparedStatement& statement, const QHash<QString, MonthSums>& sums,
+             const QStringList& codes) {
+        QVariantList values;
+        values.reserve(codes.size() * 6);
+        for (const QString& code : codes) {
+            const MonthSums& m = sums[code];
+            values << code << m_year << QVariant::fromValue(m.debit) << QVariant::fromValue(m.credit)
+                   << QVariant::fromValue(m.foreignDebit) << QVariant::fromValue(m.foreignCredit);
+        }
+        statement.run(values);
+    }
+
+    db::Connection& m_connection;
+    const MonthColumns& m_col;
+    int m_year;
+    std::unique_ptr<db::PreparedStatement> m_full;
+};
+
 qint64 balanceRows(db::Connection& c, int year) {
     return c.scalar(QStringLiteral("select count(*) from accountcount where kjnf = ?"), {year}).toLongLong();
 }
 
 } // namespace
+
+QString posting_lines_sql(const QString& columns) {
+    return QStringLiteral("select ") + columns +
+           QStringLiteral(" from account where fhbz = 1 and jzbz = 0 and kjnf = :kjnf and kjyf = :kjyf "
+                          "order by kjnf, kjyf, pzbh, pzfl");
+}
 
 PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
     using namespace posting_text;
@@ -63,63 +130,39 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
         if (period_moved(connection, state))
             return outcome(PostingOutcome::Failed, kPeriodMoved, errorCaption, true);
 
-        db::Query lines(&connection);
-        lines.setSql(
-            QStringLiteral("select itembm, jfje, dfje, wbjf, wbdf from account where fhbz = 1 and jzbz = 0 "
-                           "and kjnf = :kjnf and kjyf = :kjyf order by kjnf, kjyf, pzbh, pzfl"));
-        lines.setParam(QStringLiteral("kjnf"), state.cur_year);
-        lines.setParam(QStringLiteral("kjyf"), state.cur_month);
-        lines.open();
-        if (lines.isEmpty())
-            return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
-        if (balanceRows(connection, state.cur_year) == 0)
-            return outcome(PostingOutcome::LedgerNotOpen, ledgerNotOpen, errorCaption, false);
-
         // Per account and ancestor first, so the writes grow with the
         // balance rows touched rather than with lines times levels.
         QHash<QString, MonthSums> sums;
         QStringList order;
-        for (lines.first(); !lines.eof(); lines.next()) {
-            const Money jfje = lines.asMoney(QStringLiteral("jfje"));
-            const Money dfje = lines.asMoney(QStringLiteral("dfje"));
-            // The entry keeps a line's foreign amount in `wbjf` whichever side
-            // the line is on; the books read it by the line's side.
-            const Money foreign =
-                lines.asMoney(QStringLiteral("wbjf")) + lines.asMoney(QStringLiteral("wbdf"));
-            const bool creditLine = jfje.isZero() && !dfje.isZero();
-            for (QString code = lines.asString(QStringLiteral("itembm")); !code.isEmpty();
-                 code = levels.parent(code)) {
-                auto it = sums.find(code);
-                if (it == sums.end()) {
-                    it = sums.insert(code, MonthSums());
-                    order << code;
+        {
+            db::Reader lines(connection, posting_lines_sql(QStringLiteral("itembm, jfje, dfje, wbjf, wbdf")),
+                             {state.cur_year, state.cur_month});
+            while (lines.next()) {
+                const Money jfje = lines.money(1);
+                const Money dfje = lines.money(2);
+                // The entry keeps a line's foreign amount in `wbjf` whichever
+                // side the line is on; the books read it by the line's side.
+                const Money foreign = lines.money(3) + lines.money(4);
+                const bool creditLine = jfje.isZero() && !dfje.isZero();
+                for (QString code = lines.text(0); !code.isEmpty(); code = levels.parent(code)) {
+                    auto it = sums.find(code);
+                    if (it == sums.end()) {
+                        it = sums.insert(code, MonthSums());
+                        order << code;
+                    }
+                    it->debit += jfje;
+                    it->credit += dfje;
+                    (creditLine ? it->foreignCredit : it->foreignDebit) += foreign;
                 }
-                it->debit += jfje;
-                it->credit += dfje;
-                (creditLine ? it->foreignCredit : it->foreignDebit) += foreign;
+                ++posted;
             }
-            ++posted;
         }
-        lines.close();
+        if (posted == 0)
+            return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
+        if (balanceRows(connection, state.cur_year) == 0)
+            return outcome(PostingOutcome::LedgerNotOpen, ledgerNotOpen, errorCaption, false);
 
-        db::PreparedStatement add(
-            connection,
-            QStringLiteral("update accountcount set %1 = coalesce(%1, 0) + ?, %2 = coalesce(%2, 0) + ?, "
-                           "%3 = coalesce(%3, 0) + ?, %4 = coalesce(%4, 0) + ? "
-                           "where kjnf = ? and itembm = ?")
-                .arg(col.jf, col.df, col.wbjf, col.wbdf));
-        db::PreparedStatement create(connection,
-                                     QStringLiteral("insert into accountcount (itembm, kjnf, %1, %2, %3, %4) "
-                                                    "values (?, ?, ?, ?, ?, ?)")
-                                         .arg(col.jf, col.df, col.wbjf, col.wbdf));
-        for (const QString& code : order) {
-            const MonthSums& s = sums[code];
-            const QVariantList amounts{QVariant::fromValue(s.debit), QVariant::fromValue(s.credit),
-                                       QVariant::fromValue(s.foreignDebit),
-                                       QVariant::fromValue(s.foreignCredit)};
-            if (add.run(amounts + QVariantList{state.cur_year, code}) == 0)
-                create.run(QVariantList{code, state.cur_year} + amounts);
-        }
+        BalanceIncrements(connection, col, state.cur_year).add(sums, order);
 
         // Exactly the lines read above: the lock keeps anyone from reviewing,
         // un-reviewing or posting in between.

@@ -22,11 +22,16 @@ struct PostingOutcome {
     bool closeWindow = true;
 };
 
+// The lines posting posts, with the given columns: the reviewed, unposted
+// lines of the period bound to :kjnf and :kjyf, in voucher and line order.
+// The posting window lists exactly these, and the rule adds up exactly these.
+QString posting_lines_sql(const QString& columns);
+
 // Posts the current period (cur_year, cur_month) as `state.operator_name`.
 // The amounts go in as increments of the stored balances, aggregated per
-// account and ancestor first; a missing balance row is created with only
-// that month's figures. A debit line's foreign amount goes into the foreign
-// debit column, a credit line's into the foreign credit column.
+// account and ancestor first and sent a few hundred rows to a statement; a
+// missing balance row is created with only that month's figures. A debit line's foreign amount goes into the
+// foreign debit column, a credit line's into the foreign credit column.
 PostingOutcome post_period(db::Connection& connection, const SysPublic& state);
 
 // Un-posts the current period: every posted line of it back to unposted

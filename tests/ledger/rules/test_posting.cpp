@@ -60,6 +60,7 @@ class TestPosting : public QObject {
 private slots:
     void postsIntoEveryAncestor();
     void missingBalanceRowIsCreated();
+    void manyBalanceRowsInOnePosting();
     void twoRunsAccumulate();
     void onlyReviewedLinesOfThePeriod();
     void nothingToPost();
@@ -107,6 +108,45 @@ void TestPosting::missingBalanceRowIsCreated() {
     QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("jf2")), 0);
     QCOMPARE(set.balance(QStringLiteral("6601"), QStringLiteral("ncye")), 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where itembm = '6601'")), 1);
+}
+
+// More balance rows than one statement carries, the rows of the year and the
+// missing ones mixed in every batch: each gets exactly its own sums.
+void TestPosting::manyBalanceRowsInOnePosting() {
+    LedgerSet set;
+    QStringList children;
+    for (const char* top : {"1002", "1003", "1004"}) {
+        set.account(QString::fromLatin1(top), QStringLiteral("上级"));
+        for (int i = 1; i <= 90; ++i)
+            children << QString::fromLatin1(top) + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    }
+    // Every other child has a balance row for the year; the rest get one.
+    for (int i = 0; i < children.size(); i += 2)
+        set.account(children[i], QStringLiteral("明细"));
+    set.openYear(2024);
+    for (int i = 1; i < children.size(); i += 2)
+        set.account(children[i], QStringLiteral("明细"));
+    set.conn().beginTransaction();
+    for (int i = 0; i < children.size(); ++i)
+        set.conn().exec(
+            QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, wbjf, "
+                           "zd, fhbz, fh) values (2024, 3, ?, 1, ?, ?, 0, ?, '李四', 1, '王五')"),
+            {i + 1, children[i], 100 + i, i % 7});
+    set.conn().commit();
+
+    const PostingOutcome o = post_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::Done);
+    QCOMPARE(o.lines, 270);
+    for (int i = 0; i < children.size(); ++i) {
+        QCOMPARE(set.balance(children[i], QStringLiteral("jf3")), 100 + i);
+        QCOMPARE(set.balance(children[i], QStringLiteral("wbjf3")), i % 7);
+        QCOMPARE(set.balance(children[i], QStringLiteral("df3")), 0);
+        QCOMPARE(set.balance(children[i], QStringLiteral("jf4")), 0);
+    }
+    // 1002 has the children 0..89: 90 lines of 100 + i.
+    QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 90 * 100 + 89 * 90 / 2);
+    QCOMPARE(set.balance(QStringLiteral("1004"), QStringLiteral("jf3")), 90 * 100 + (180 + 269) * 90 / 2);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where kjnf = 2024")), 273);
 }
 
 void TestPosting::twoRunsAccumulate() {
