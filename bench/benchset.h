@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct BenchEngine {
@@ -71,11 +72,12 @@ inline void openLedgerSet(db::Connection& set, const BenchEngine& engine) {
     tx.commit();
 }
 
-// Rows written many at a time: one insert statement per `batch` rows, so a
-// large set is made as fast on a server as on the embedded engine.
+// Rows written many at a time: one insert statement per `batch` rows,
+// prepared once, so a large set is made as fast on a server as on the
+// embedded engine.
 class BulkInsert {
 public:
-    BulkInsert(db::Connection& c, const QString& head, int columns, int batch = 200)
+    BulkInsert(db::Connection& c, const QString& head, int columns, int batch = 100)
         : m_c(c), m_head(head), m_columns(columns), m_batch(batch) {}
     ~BulkInsert() { flush(); }
     void add(const QVariantList& row) {
@@ -86,16 +88,25 @@ public:
     void flush() {
         if (m_rows == 0)
             return;
-        QStringList one;
-        for (int i = 0; i < m_columns; ++i)
-            one << QStringLiteral("?");
+        if (m_rows == m_batch) {
+            if (!m_full)
+                m_full = prepare(m_rows);
+            run(*m_full);
+        } else {
+            run(*prepare(m_rows));
+        }
+    }
+
+private:
+    std::unique_ptr<QSqlQuery> prepare(int rows) const {
+        QStringList one(m_columns, QStringLiteral("?"));
         const QString tuple = u'(' + one.join(u',') + u')';
-        QStringList tuples;
-        for (int i = 0; i < m_rows; ++i)
-            tuples << tuple;
-        QSqlQuery q(m_c.database());
-        const QString sql = m_head + QStringLiteral(" values ") + tuples.join(u',');
-        db::Connection::check(q.prepare(sql), q, m_head);
+        const QString sql = m_head + QStringLiteral(" values ") + QStringList(rows, tuple).join(u',');
+        auto q = std::make_unique<QSqlQuery>(m_c.database());
+        db::Connection::check(q->prepare(sql), *q, m_head);
+        return q;
+    }
+    void run(QSqlQuery& q) {
         for (int i = 0; i < m_values.size(); ++i)
             q.bindValue(i, m_values[i]);
         db::Connection::check(q.exec(), q, m_head);
@@ -103,13 +114,13 @@ public:
         m_rows = 0;
     }
 
-private:
     db::Connection& m_c;
     QString m_head;
     int m_columns;
     int m_batch;
     int m_rows = 0;
     QVariantList m_values;
+    std::unique_ptr<QSqlQuery> m_full;
 };
 
 inline double medianMs(int runs, const std::function<void()>& run) {

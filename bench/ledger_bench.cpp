@@ -157,7 +157,8 @@ void runOn(const BenchEngine& server, int lineCount, bool plan) {
                 range, rows);
     Money sum;
     const double balances = medianMs(7, [&] {
-        const QHash<QString, BalanceRow> rowsOfYear = readBalanceRows(c, kYear, QString(), QString());
+        const QHash<QString, BalanceRow> rowsOfYear =
+            readBalanceRows(c, kYear, QStringLiteral(""), QString());
         for (const QString& a : all)
             sum += account_opening_balance_cached(rowsOfYear, 7, a, Direction::Debit).balance;
     });

@@ -1,9 +1,9 @@
 // Times the voucher rules: saving a 1,000-line voucher and opening it again,
 // and posting a month of reviewed lines over 500 detail accounts of four
 // levels (10,000 lines, and 83,000 lines, a twelfth of a million-line year).
-// Posting is timed as the median of several runs, the month un-posted in
-// between. Runs on the embedded engine, then on the server of
-// KESTREL_BENCH_PG when it is set (see benchset.h).
+// Posting is timed as the median over several months, each posted once.
+// Runs on the embedded engine, then on the server of KESTREL_BENCH_PG when it
+// is set (see benchset.h).
 //
 //   rules_bench
 
@@ -75,8 +75,8 @@ QStringList makeSet(db::Connection& c) {
     return details;
 }
 
-// Reviewed lines of the month, `perVoucher` to a voucher, numbered from `firstVoucher`.
-void addReviewedLines(db::Connection& c, const QStringList& details, int lines, int perVoucher,
+// Reviewed lines of a month, `perVoucher` to a voucher, numbered from `firstVoucher`.
+void addReviewedLines(db::Connection& c, const QStringList& details, int month, int lines, int perVoucher,
                       int firstVoucher) {
     db::Transaction tx(c);
     {
@@ -85,22 +85,23 @@ void addReviewedLines(db::Connection& c, const QStringList& details, int lines, 
                                       "fhbz, fh, jzbz)"),
                        11);
         for (int n = 0; n < lines; ++n)
-            add.add({kYear, kMonth, firstVoucher + n / perVoucher, 1 + n % perVoucher,
+            add.add({kYear, month, firstVoucher + n / perVoucher, 1 + n % perVoucher,
                      details[n % details.size()], n % 2 ? 0 : 123, n % 2 ? 123 : 0, QStringLiteral("李四"), 1,
                      QStringLiteral("王五"), 0});
     }
     tx.commit();
 }
 
-// Posting of the month's reviewed lines: the median of `count` posts, the
-// month un-posted before each but the first.
-void medianPost(db::Connection& c, const SysPublic& state, const char* what, int count) {
+// Posting as it happens in a set: each run posts the reviewed lines of a
+// month of its own once (the months from `firstMonth` on, each the current
+// period in turn). Prints the median.
+void medianPost(db::Connection& c, SysPublic& state, const char* what, int firstMonth, int runs) {
     std::vector<double> ms;
     int posted = 0;
     bool ok = true;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            unpost_period(c, state);
+    for (int month = firstMonth; month < firstMonth + runs; ++month) {
+        c.exec(QStringLiteral("update ztxx set kjyf = ?"), {month});
+        state.setCurrentPeriod(kYear, month);
         QElapsedTimer timer;
         timer.start();
         const PostingOutcome o = post_period(c, state);
@@ -109,7 +110,7 @@ void medianPost(db::Connection& c, const SysPublic& state, const char* what, int
         posted = o.lines;
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("  post %s: median %.0f ms of %d runs (%d lines posted)%s\n", what, ms[ms.size() / 2], count,
+    std::printf("  post %s: median %.0f ms of %d months (%d lines posted)%s\n", what, ms[ms.size() / 2], runs,
                 posted, ok ? "" : " FAILED");
 }
 
@@ -146,15 +147,17 @@ void runOn(const BenchEngine& engine) {
     std::printf("  save a 1000-line voucher: %lld ms\n  open it again: %lld ms (%zu lines)\n", saveMs,
                 t.elapsed(), reopened.lines.size());
 
-    // A month of 10,000 reviewed lines (the voucher above included).
+    // Months of 10,000 reviewed lines (the voucher above in the first),
+    // then months of 83,000 lines, a twelfth of a million-line year.
     c.exec(QStringLiteral("update account set fhbz = 1, fh = '王五'"));
-    addReviewedLines(c, details, 9000, 2, 2);
-    medianPost(c, state, "10,000 lines over 500 accounts of 4 levels", 5);
-
-    // A month of 83,000 lines: the lines above and 73,000 more.
-    unpost_period(c, state);
-    addReviewedLines(c, details, 73000, 10, 5000);
-    medianPost(c, state, "83,000 lines over 500 accounts of 4 levels", 3);
+    addReviewedLines(c, details, kMonth, 9000, 2, 2);
+    for (int month = kMonth + 1; month < kMonth + 5; ++month)
+        addReviewedLines(c, details, month, 10000, 2, 1);
+    for (int month = kMonth + 5; month < kMonth + 8; ++month)
+        addReviewedLines(c, details, month, 83000, 10, 1);
+    c.exec(QStringLiteral("analyze"));
+    medianPost(c, state, "10,000 lines over 500 accounts of 4 levels", kMonth, 5);
+    medianPost(c, state, "83,000 lines over 500 accounts of 4 levels", kMonth + 5, 3);
 }
 
 } // namespace
