@@ -1,14 +1,16 @@
 #include "bookshading.h"
 
+#include <optional>
+
 namespace ledger {
 
-std::vector<int> voucherOrdinals(const BookRowSet& rows, const std::vector<int>& indices) {
+std::vector<int> voucherOrdinals(const BookRowSet& rows, const RowIndices& indices) {
     std::vector<int> out;
-    out.reserve(indices.size());
-    const BookRow* previous = nullptr;
+    out.reserve(std::size_t(indices.size()));
+    std::optional<BookRow> previous;
     int ordinal = -1;
     for (int index : indices) {
-        const BookRow& row = rows.at(index);
+        BookRow row = rows.at(index);
         bool sameGroup = false;
         if (previous) {
             if (row.hasVoucher() && previous->hasVoucher())
@@ -20,7 +22,7 @@ std::vector<int> voucherOrdinals(const BookRowSet& rows, const std::vector<int>&
         if (!sameGroup)
             ++ordinal;
         out.push_back(ordinal);
-        previous = &row;
+        previous = std::move(row);
     }
     return out;
 }

@@ -12,6 +12,6 @@ namespace ledger {
 // One value per listed row, from 0: the lines of one voucher share a value,
 // and so do the rows that are no voucher line and stand together (the
 // opening row; a month's total with its year total).
-std::vector<int> voucherOrdinals(const BookRowSet& rows, const std::vector<int>& indices);
+std::vector<int> voucherOrdinals(const BookRowSet& rows, const RowIndices& indices);
 
 } // namespace ledger

@@ -178,7 +178,7 @@ void Tmxz::showAccount(const QString& code) {
     }
     ledger::appendToQuery(*ADOQuery1, m_rows, code);
     ADOQuery1->first();
-    const std::vector<int>& mine = m_rows.rowsOf(code);
+    const ledger::RowIndices mine = m_rows.rowsOf(code);
     m_hh = ledger::voucherOrdinals(m_rows, mine);
     if (!mine.empty())
         Label6->setText(m_rows.at(mine.front()).kmmc_long);

@@ -1,6 +1,10 @@
 #include "bookrows.h"
 
+#include "balances.h"
 #include "query.h"
+
+#include <bit>
+#include <climits>
 
 namespace ledger {
 
@@ -14,12 +18,437 @@ QVariant textValue(const QString& s) {
     return s.isNull() ? QVariant() : QVariant(s);
 }
 
-const std::vector<int>& noRows() {
-    static const std::vector<int> none;
+// The columns in the order of bookColumns(); the analysis columns follow.
+enum Column {
+    Kjnf,
+    Kjyf,
+    Rq,
+    Pzbh,
+    Pzzy,
+    Itembm,
+    Dfkm,
+    Jfje,
+    Dfje,
+    Wbjf,
+    Wbdf,
+    Hl,
+    Kmmc,
+    KmmcLong,
+    Jhdmc,
+    Ye,
+    Wbye,
+    Bmbm,
+    Xmbm,
+    ColumnCount
+};
+
+// The amount cells of a compact row, one bit each.
+enum Cell { CellJfje, CellDfje, CellWbjf, CellWbdf, CellHl, CellYe, CellWbye, CellCount };
+
+int cellOfColumn(int column) {
+    switch (column) {
+    case Jfje:
+        return CellJfje;
+    case Dfje:
+        return CellDfje;
+    case Wbjf:
+        return CellWbjf;
+    case Wbdf:
+        return CellWbdf;
+    case Hl:
+        return CellHl;
+    case Ye:
+        return CellYe;
+    case Wbye:
+        return CellWbye;
+    default:
+        return -1;
+    }
+}
+
+// The direction column holds one of four texts; anything else is kept aside.
+enum Side : quint8 { SideNone, SideDebit, SideCredit, SideFlat, SideOther };
+
+Side sideOf(const QString& text) {
+    if (text.isNull())
+        return SideNone;
+    if (text == kDebitText)
+        return SideDebit;
+    if (text == kCreditText)
+        return SideCredit;
+    if (text == kFlatText)
+        return SideFlat;
+    return SideOther;
+}
+
+constexpr int kRowsPerChunk = 4096;
+constexpr std::size_t kPoolPerChunk = 8192;
+constexpr std::size_t kCharsPerChunk = 1 << 20;
+constexpr std::size_t kMaxSlots = 1 << 18;
+constexpr qint32 kNoDate = INT_MIN;
+constexpr qint64 kEmptyAnalysis = LLONG_MIN;
+
+const std::vector<RowIndices::Range>& noRanges() {
+    static const std::vector<RowIndices::Range> none;
     return none;
 }
 
 } // namespace
+
+// 40 bytes a row: the first two amounts that are not zero inline, the rest
+// in the set's amount pool; texts as ids of the set's text pool.
+struct BookRowSet::Compact {
+    qint64 inlineAmount[2];
+    quint32 pool; // where the amounts after the first two, then the analysis cells, start
+    qint32 rq;    // Julian day, kNoDate when empty
+    quint32 pzzy; // text ids; 0 is a null text
+    quint32 dfkm;
+    qint32 pzbh;
+    quint8 kjyf;
+    quint8 kind : 2;
+    quint8 side : 3;
+    quint8 hasKjyf : 1;
+    quint8 hasPzbh : 1;
+    quint8 hasAnalysis : 1;
+    quint8 present; // one bit per Cell that has a value
+    quint8 stored;  // of those, the ones not zero, which take a place
+};
+static_assert(sizeof(BookRowSet::Compact) == 40);
+
+// --- the text pool ---------------------------------------------------------
+
+TextPool::TextPool() {
+    clear();
+}
+
+void TextPool::clear() {
+    m_chunks.clear();
+    m_used = kCharsPerChunk;
+    m_spans.assign(2, {0, 0}); // 0: the null text, 1: the empty one
+    m_slots.assign(1024, 0);
+    m_filled = 0;
+}
+
+QStringView TextPool::view(quint32 id) const {
+    const auto& [start, length] = m_spans[id];
+    if (length == 0)
+        return QStringView();
+    return QStringView(m_chunks[start / kCharsPerChunk].get() + start % kCharsPerChunk, qsizetype(length));
+}
+
+QString TextPool::text(quint32 id) const {
+    if (id == 0 || id >= m_spans.size())
+        return QString();
+    if (id == 1)
+        return QStringLiteral("");
+    return view(id).toString();
+}
+
+void TextPool::remember(quint32 id, std::size_t hash) {
+    // The table is kept small: once it is full it forgets, and a text seen
+    // long ago is kept again (the pool stays right, just a little larger).
+    if (2 * (m_filled + 1) > m_slots.size()) {
+        if (m_slots.size() < kMaxSlots) {
+            std::vector<quint32> old(m_slots.size() * 2, 0);
+            old.swap(m_slots);
+            m_filled = 0;
+            for (quint32 o : old)
+                if (o)
+                    remember(o, qHash(view(o)));
+        } else {
+            std::fill(m_slots.begin(), m_slots.end(), 0);
+            m_filled = 0;
+        }
+    }
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_slots[at])
+        at = (at + 1) & mask;
+    m_slots[at] = id;
+    ++m_filled;
+}
+
+quint32 TextPool::add(const QString& text) {
+    if (text.isNull())
+        return 0;
+    if (text.isEmpty())
+        return 1;
+    const std::size_t hash = qHash(text);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask; m_slots[at]; at = (at + 1) & mask)
+        if (view(m_slots[at]) == text)
+            return m_slots[at];
+    const std::size_t length = std::size_t(text.size());
+    if (length > kCharsPerChunk - m_used) {
+        m_chunks.push_back(std::make_unique<char16_t[]>(std::max(kCharsPerChunk, length)));
+        m_used = 0;
+    }
+    const std::size_t start = (m_chunks.size() - 1) * kCharsPerChunk + m_used;
+    std::copy(text.utf16(), text.utf16() + length, m_chunks.back().get() + m_used);
+    // A text longer than a chunk has a chunk of its own.
+    m_used = length > kCharsPerChunk ? kCharsPerChunk : m_used + length;
+    const quint32 id = quint32(m_spans.size());
+    m_spans.emplace_back(start, quint32(length));
+    remember(id, hash);
+    return id;
+}
+
+// --- row indices -----------------------------------------------------------
+
+RowIndices::RowIndices(const std::vector<Range>* ranges) : m_ranges(ranges) {
+    for (const Range& r : *ranges)
+        m_size += r.count;
+}
+
+int RowIndices::operator[](int i) const {
+    for (const Range& r : *m_ranges) {
+        if (i < r.count)
+            return r.first + i;
+        i -= r.count;
+    }
+    return -1;
+}
+
+// --- the row set -----------------------------------------------------------
+
+BookRowSet::BookRowSet() = default;
+BookRowSet::~BookRowSet() = default;
+BookRowSet::BookRowSet(BookRowSet&&) noexcept = default;
+BookRowSet& BookRowSet::operator=(BookRowSet&&) noexcept = default;
+
+void BookRowSet::clear() {
+    m_chunks.clear();
+    m_poolChunks.clear();
+    m_poolUsed = 0;
+    m_heads.clear();
+    m_lastHead = 0;
+    m_byAccount.clear();
+    m_ranges = nullptr;
+    m_accounts.clear();
+    m_otherDirections.clear();
+    m_texts.clear();
+    m_size = 0;
+    m_analysisColumns = 0;
+}
+
+void BookRowSet::append(const BookRow& row) {
+    // A new head when the account or a column held per account changes.
+    if (m_heads.empty() || m_heads.back().itembm != row.itembm || m_heads.back().kjnf != row.kjnf ||
+        m_heads.back().kmmc != row.kmmc || m_heads.back().kmmc_long != row.kmmc_long ||
+        m_heads.back().bmbm != row.bmbm || m_heads.back().xmbm != row.xmbm) {
+        const bool sameAccount = !m_heads.empty() && m_heads.back().itembm == row.itembm;
+        m_heads.push_back({row.itembm, row.kmmc, row.kmmc_long, row.bmbm, row.xmbm, row.kjnf, m_size, 0});
+        if (!sameAccount) {
+            auto it = m_byAccount.find(row.itembm);
+            if (it == m_byAccount.end()) {
+                it = m_byAccount.insert(row.itembm, {});
+                m_accounts << row.itembm;
+            }
+            it->push_back({m_size, 0});
+            m_ranges = &*it;
+        }
+    }
+    ++m_heads.back().rowCount;
+    ++m_ranges->back().count;
+
+    if (m_size % kRowsPerChunk == 0)
+        m_chunks.push_back(std::make_unique<Compact[]>(kRowsPerChunk));
+    Compact& c = m_chunks.back()[std::size_t(m_size % kRowsPerChunk)];
+    c = Compact{};
+    c.kind = quint8(row.kind);
+    c.hasKjyf = row.kjyf.has_value();
+    c.kjyf = quint8(row.kjyf.value_or(0));
+    c.hasPzbh = row.pzbh.has_value();
+    c.pzbh = row.pzbh.value_or(0);
+    const qint64 day = row.rq.isValid() ? row.rq.toJulianDay() : qint64(kNoDate);
+    c.rq = day > INT_MIN && day <= INT_MAX ? qint32(day) : kNoDate;
+    c.pzzy = m_texts.add(row.pzzy);
+    c.dfkm = m_texts.add(row.dfkm);
+    c.side = sideOf(row.jhdmc);
+    if (c.side == SideOther)
+        m_otherDirections.insert(m_size, row.jhdmc);
+
+    // The amounts: a bit for each that has a value, a place for each that
+    // is not zero.
+    std::optional<qint64> cells[CellCount] = {
+        row.jfje ? std::optional<qint64>(row.jfje->cents()) : std::nullopt,
+        row.dfje ? std::optional<qint64>(row.dfje->cents()) : std::nullopt,
+        row.wbjf ? std::optional<qint64>(row.wbjf->cents()) : std::nullopt,
+        row.wbdf ? std::optional<qint64>(row.wbdf->cents()) : std::nullopt,
+        row.hl ? std::optional<qint64>(row.hl->micros()) : std::nullopt,
+        row.ye ? std::optional<qint64>(row.ye->cents()) : std::nullopt,
+        row.wbye ? std::optional<qint64>(row.wbye->cents()) : std::nullopt,
+    };
+    std::vector<qint64> spill;
+    int placed = 0;
+    for (int i = 0; i < CellCount; ++i) {
+        if (!cells[i])
+            continue;
+        c.present |= quint8(1u << i);
+        if (*cells[i] == 0)
+            continue;
+        c.stored |= quint8(1u << i);
+        if (placed < 2)
+            c.inlineAmount[placed] = *cells[i];
+        else
+            spill.push_back(*cells[i]);
+        ++placed;
+    }
+    if (!row.d.empty()) {
+        c.hasAnalysis = 1;
+        spill.push_back(qint64(row.d.size()));
+        for (const std::optional<Money>& v : row.d)
+            spill.push_back(v ? v->cents() : kEmptyAnalysis);
+        m_analysisColumns = std::max(m_analysisColumns, int(row.d.size()));
+    }
+    c.pool = quint32(m_poolUsed);
+    for (qint64 v : spill) {
+        if (m_poolUsed % kPoolPerChunk == 0)
+            m_poolChunks.push_back(std::make_unique<qint64[]>(kPoolPerChunk));
+        m_poolChunks.back()[m_poolUsed % kPoolPerChunk] = v;
+        ++m_poolUsed;
+    }
+    ++m_size;
+}
+
+const BookRowSet::Compact& BookRowSet::compact(int index) const {
+    return m_chunks[std::size_t(index / kRowsPerChunk)][std::size_t(index % kRowsPerChunk)];
+}
+
+const BookRowSet::Head& BookRowSet::headOf(int index) const {
+    // Rows are mostly read in order: the head of the last row read first.
+    const Head* h = &m_heads[m_lastHead];
+    if (index >= h->firstRow && index < h->firstRow + h->rowCount)
+        return *h;
+    const auto it = std::upper_bound(m_heads.begin(), m_heads.end(), index,
+                                     [](int i, const Head& head) { return i < head.firstRow; });
+    m_lastHead = std::size_t(it - m_heads.begin()) - 1;
+    return m_heads[m_lastHead];
+}
+
+std::optional<Money> BookRowSet::amount(const Compact& c, int cell) const {
+    const quint8 bit = quint8(1u << cell);
+    if (!(c.present & bit))
+        return std::nullopt;
+    if (!(c.stored & bit))
+        return Money();
+    const int place = std::popcount(quint8(c.stored & (bit - 1)));
+    if (place < 2)
+        return Money::fromCents(c.inlineAmount[place]);
+    const std::size_t at = c.pool + std::size_t(place - 2);
+    return Money::fromCents(m_poolChunks[at / kPoolPerChunk][at % kPoolPerChunk]);
+}
+
+std::optional<Money> BookRowSet::analysis(const Compact& c, int column) const {
+    if (!c.hasAnalysis)
+        return std::nullopt;
+    std::size_t at = c.pool + std::size_t(std::max(0, std::popcount(c.stored) - 2));
+    auto poolAt = [this](std::size_t i) { return m_poolChunks[i / kPoolPerChunk][i % kPoolPerChunk]; };
+    if (column < 0 || column >= poolAt(at))
+        return std::nullopt;
+    const qint64 v = poolAt(at + 1 + std::size_t(column));
+    return v == kEmptyAnalysis ? std::nullopt : std::optional<Money>(Money::fromCents(v));
+}
+
+QVariant BookRowSet::value(int row, int column) const {
+    if (row < 0 || row >= m_size)
+        return QVariant();
+    const Compact& c = compact(row);
+    if (column >= ColumnCount)
+        return optionalValue(analysis(c, column - ColumnCount));
+    if (const int cell = cellOfColumn(column); cell >= 0) {
+        if (cell == CellHl) {
+            const std::optional<Money> raw = amount(c, cell);
+            return raw ? QVariant::fromValue(Rate::fromMicros(raw->cents())) : QVariant();
+        }
+        return optionalValue(amount(c, cell));
+    }
+    switch (column) {
+    case Kjnf:
+        return headOf(row).kjnf;
+    case Kjyf:
+        return c.hasKjyf ? QVariant(int(c.kjyf)) : QVariant();
+    case Rq:
+        return c.rq == kNoDate ? QVariant() : QVariant(QDate::fromJulianDay(c.rq));
+    case Pzbh:
+        return c.hasPzbh ? QVariant(c.pzbh) : QVariant();
+    case Pzzy:
+        return textValue(m_texts.text(c.pzzy));
+    case Itembm:
+        return textValue(headOf(row).itembm);
+    case Dfkm:
+        return textValue(m_texts.text(c.dfkm));
+    case Kmmc:
+        return textValue(headOf(row).kmmc);
+    case KmmcLong:
+        return textValue(headOf(row).kmmc_long);
+    case Jhdmc:
+        switch (c.side) {
+        case SideDebit:
+            return kDebitText;
+        case SideCredit:
+            return kCreditText;
+        case SideFlat:
+            return kFlatText;
+        case SideOther:
+            return m_otherDirections.value(row);
+        default:
+            return QVariant();
+        }
+    case Bmbm:
+        return textValue(headOf(row).bmbm);
+    case Xmbm:
+        return textValue(headOf(row).xmbm);
+    default:
+        return QVariant();
+    }
+}
+
+BookRow BookRowSet::at(int index) const {
+    const Compact& c = compact(index);
+    const Head& h = headOf(index);
+    BookRow r;
+    r.kind = RowKind(c.kind);
+    r.kjnf = h.kjnf;
+    if (c.hasKjyf)
+        r.kjyf = c.kjyf;
+    if (c.rq != kNoDate)
+        r.rq = QDate::fromJulianDay(c.rq);
+    if (c.hasPzbh)
+        r.pzbh = c.pzbh;
+    r.pzzy = m_texts.text(c.pzzy);
+    r.itembm = h.itembm;
+    r.dfkm = m_texts.text(c.dfkm);
+    r.jfje = amount(c, CellJfje);
+    r.dfje = amount(c, CellDfje);
+    r.wbjf = amount(c, CellWbjf);
+    r.wbdf = amount(c, CellWbdf);
+    if (const std::optional<Money> raw = amount(c, CellHl))
+        r.hl = Rate::fromMicros(raw->cents());
+    r.kmmc = h.kmmc;
+    r.kmmc_long = h.kmmc_long;
+    r.ye = amount(c, CellYe);
+    r.wbye = amount(c, CellWbye);
+    r.jhdmc = value(index, Jhdmc).toString();
+    if (c.side == SideNone)
+        r.jhdmc = QString();
+    r.bmbm = h.bmbm;
+    r.xmbm = h.xmbm;
+    if (c.hasAnalysis) {
+        const std::size_t at = c.pool + std::size_t(std::max(0, std::popcount(c.stored) - 2));
+        const qint64 n = m_poolChunks[at / kPoolPerChunk][at % kPoolPerChunk];
+        for (int i = 0; i < n; ++i)
+            r.d.push_back(analysis(c, i));
+    }
+    return r;
+}
+
+RowIndices BookRowSet::rowsOf(const QString& code) const {
+    const auto it = m_byAccount.constFind(code);
+    return RowIndices(it == m_byAccount.constEnd() ? &noRanges() : &*it);
+}
+
+// --- columns ---------------------------------------------------------------
 
 QStringList bookColumns() {
     return {
@@ -79,27 +508,6 @@ QVariant cellValue(const BookRow& row, const QString& column) {
     return QVariant();
 }
 
-void BookRowSet::clear() {
-    m_rows.clear();
-    m_byAccount.clear();
-    m_accounts.clear();
-}
-
-void BookRowSet::append(BookRow row) {
-    auto it = m_byAccount.find(row.itembm);
-    if (it == m_byAccount.end()) {
-        it = m_byAccount.insert(row.itembm, {});
-        m_accounts << row.itembm;
-    }
-    it->push_back(int(m_rows.size()));
-    m_rows.push_back(std::move(row));
-}
-
-const std::vector<int>& BookRowSet::rowsOf(const QString& code) const {
-    const auto it = m_byAccount.constFind(code);
-    return it == m_byAccount.constEnd() ? noRows() : *it;
-}
-
 void openBookQuery(db::Query& query, int analysisColumns) {
     // The columns take the types of the voucher lines; the alias columns
     // borrow a column of the same kind. The statement returns no row and the
@@ -133,8 +541,8 @@ void appendToQuery(db::Query& query, const BookRowSet& rows, const QString& code
     query.disableControls();
     try {
         if (code.isNull()) {
-            for (const BookRow& row : rows.rows())
-                appendOne(row);
+            for (int i = 0; i < rows.size(); ++i)
+                appendOne(rows.at(i));
         } else {
             for (int i : rows.rowsOf(code))
                 appendOne(rows.at(i));

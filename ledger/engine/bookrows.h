@@ -1,9 +1,13 @@
 #pragma once
-// The rows of a book as the engine builds them: typed cells that may be
-// empty (an empty amount is not a zero amount), kept in memory and never
-// written to the database. A window shows one account's book at a time and
-// prints one or all of them; both read the rows by account here instead of
-// through a filter text.
+// The rows of a book as the engine builds them, kept compact in memory and
+// never written to the database. A row is appended as a BookRow (typed cells
+// that may be empty: an empty amount is not a zero amount) and kept as a few
+// integers: the account's code and names once per account, amounts as
+// cents, each summary and contra-account text once in a text pool. The row
+// is made into a BookRow again, texts and all, only when it is shown or
+// printed. A window shows one account's book at a time and prints one or all
+// of them; both read the rows by account here instead of through a filter
+// text.
 
 #include "money.h"
 
@@ -13,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,27 +60,153 @@ QVariant cellValue(const BookRow& row, const QString& column);
 // The columns every book row set has, in the order of the detail ledger.
 QStringList bookColumns();
 
+// Texts kept once each: a text that comes again soon (the summary of every
+// line of a voucher; a line shown in its account's book and again in its
+// parent's) gets the id it got before. Ids stay valid until clear().
+class TextPool {
+public:
+    TextPool();
+    // 0 for a null text.
+    quint32 add(const QString& text);
+    QString text(quint32 id) const;
+    void clear();
+
+private:
+    QStringView view(quint32 id) const;
+    void remember(quint32 id, std::size_t hash);
+
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    std::size_t m_used = 0;                               // characters used in the last chunk
+    std::vector<std::pair<std::size_t, quint32>> m_spans; // start and length of each id
+    std::vector<quint32> m_slots;                         // ids by hash, 0 empty
+    std::size_t m_filled = 0;
+};
+
+// The rows of one account's book: indices into its row set, in order.
+// Valid until the row set changes.
+class RowIndices {
+public:
+    struct Range {
+        int first = 0;
+        int count = 0;
+    };
+    class iterator {
+    public:
+        using value_type = int;
+        using difference_type = std::ptrdiff_t;
+        iterator(const RowIndices* owner, int at) : m_owner(owner), m_at(at) {}
+        int operator*() const { return (*m_owner)[m_at]; }
+        iterator& operator++() {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return m_at == o.m_at; }
+        bool operator!=(const iterator& o) const { return m_at != o.m_at; }
+
+    private:
+        const RowIndices* m_owner;
+        int m_at;
+    };
+
+    RowIndices() = default;
+    explicit RowIndices(const std::vector<Range>* ranges);
+    int size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    int operator[](int i) const;
+    int front() const { return (*this)[0]; }
+    int back() const { return (*this)[m_size - 1]; }
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, m_size); }
+
+private:
+    const std::vector<Range>* m_ranges = nullptr;
+    int m_size = 0;
+};
+
 class BookRowSet {
 public:
+    BookRowSet();
+    ~BookRowSet();
+    BookRowSet(BookRowSet&&) noexcept;
+    BookRowSet& operator=(BookRowSet&&) noexcept;
+
     void clear();
-    void append(BookRow row);
+    void append(const BookRow& row);
 
-    int size() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
-    const BookRow& at(int index) const { return m_rows.at(std::size_t(index)); }
-    const std::vector<BookRow>& rows() const { return m_rows; }
-    const BookRow& last() const { return m_rows.back(); }
+    int size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    // The row made whole again.
+    BookRow at(int index) const;
+    BookRow last() const { return at(m_size - 1); }
 
-    // Indices of the rows of one account's book, in order (empty when the
-    // account got no book).
-    const std::vector<int>& rowsOf(const QString& code) const;
+    // Every row in order, each made whole as it is read.
+    class Rows {
+    public:
+        class iterator {
+        public:
+            iterator(const BookRowSet* set, int at) : m_set(set), m_at(at) {}
+            BookRow operator*() const { return m_set->at(m_at); }
+            iterator& operator++() {
+                ++m_at;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return m_at != o.m_at; }
+
+        private:
+            const BookRowSet* m_set;
+            int m_at;
+        };
+        explicit Rows(const BookRowSet* set) : m_set(set) {}
+        int size() const { return m_set->size(); }
+        BookRow operator[](int i) const { return m_set->at(i); }
+        iterator begin() const { return iterator(m_set, 0); }
+        iterator end() const { return iterator(m_set, m_set->size()); }
+
+    private:
+        const BookRowSet* m_set;
+    };
+    Rows rows() const { return Rows(this); }
+
+    // The rows of one account's book, in order (empty when the account got
+    // no book).
+    RowIndices rowsOf(const QString& code) const;
     // Accounts that got a book, in the order they were built.
     QStringList accounts() const { return m_accounts; }
 
+    // One cell of a row as cellValue() gives it, without making the whole
+    // row: `column` indexes bookColumns(), then d1..dN.
+    QVariant value(int row, int column) const;
+    // The largest number of analysis columns d1..dN of any row.
+    int analysisColumns() const { return m_analysisColumns; }
+
+    // What a row of a book keeps besides its cells: the account and the
+    // book's own columns, once per run of rows that share them.
+    struct Head {
+        QString itembm, kmmc, kmmc_long, bmbm, xmbm;
+        int kjnf = 0;
+        int firstRow = 0;
+        int rowCount = 0;
+    };
+    struct Compact;
+
 private:
-    std::vector<BookRow> m_rows;
-    QHash<QString, std::vector<int>> m_byAccount;
+    const Compact& compact(int index) const;
+    const Head& headOf(int index) const;
+    std::optional<Money> amount(const Compact& c, int cell) const;
+    std::optional<Money> analysis(const Compact& c, int column) const;
+
+    std::vector<std::unique_ptr<Compact[]>> m_chunks;
+    std::vector<std::unique_ptr<qint64[]>> m_poolChunks;
+    std::size_t m_poolUsed = 0;
+    std::vector<Head> m_heads;
+    mutable std::size_t m_lastHead = 0;
+    QHash<QString, std::vector<RowIndices::Range>> m_byAccount;
+    std::vector<RowIndices::Range>* m_ranges = nullptr; // the account of the last row
     QStringList m_accounts;
+    QHash<int, QString> m_otherDirections; // a direction text other than the four a book shows
+    TextPool m_texts;
+    int m_size = 0;
+    int m_analysisColumns = 0;
 };
 
 // Opens `query` as an empty in-memory row set with the book's columns and

@@ -49,12 +49,13 @@ QString rangeSql(const QString& column, const CodeRange& range, QVariantList& va
 // The lines of a read ordered by account, handed out per book: the lines of
 // an account and all its sub-accounts, in book order. The books must be
 // asked for in ascending code order; lines below the asked code are let go,
-// so only the lines of one account's subtree are held at a time.
+// so only the lines of one account's subtree are held at a time. The lines
+// handed out stay valid until the next call.
 class BookLines {
 public:
     explicit BookLines(db::Reader& reader) : m_reader(reader) {}
 
-    std::vector<Line> linesOf(const QString& code) {
+    std::vector<const Line*> linesOf(const QString& code) {
         while (!m_held.empty() && m_held.front().itembm < code)
             m_held.pop_front();
         const QString hi = prefixSuccessor(code);
@@ -73,15 +74,20 @@ public:
                 m_held.push_back(std::move(*m_pending));
             m_pending.reset();
         }
-        std::vector<Line> out;
+        std::vector<const Line*> out;
+        bool ordered = true;
         for (const Line& l : m_held) {
             if (!below(l))
                 break;
-            out.push_back(l);
+            if (!out.empty() && bookOrderLess(l, *out.back()))
+                ordered = false;
+            out.push_back(&l);
         }
         // One account's lines come in book order already; a summary account
         // merges those of its sub-accounts.
-        std::stable_sort(out.begin(), out.end(), bookOrderLess);
+        if (!ordered)
+            std::stable_sort(out.begin(), out.end(),
+                             [](const Line* a, const Line* b) { return bookOrderLess(*a, *b); });
         return out;
     }
 
@@ -145,50 +151,52 @@ BookRow bookRow(const BookRow& base, RowKind kind, const QString& pzzy, const QD
 
 class DetailBook {
 public:
-    DetailBook(BookRowSet& out, const Account& account, const QString& fullName, const DetailOptions& o)
-        : m_out(out), m_dir(account.direction), m_o(o) {
-        m_base.kjnf = o.year;
-        m_base.itembm = account.code;
-        m_base.kmmc = account.name;
-        m_base.kmmc_long = fullName;
+    DetailBook(BookRowSet& out, const Account& account, const QString& fullName, const DetailOptions& options)
+        : m_out(out), m_direction(account.direction), m_options(options) {
+        m_head.kjnf = options.year;
+        m_head.itembm = account.code;
+        m_head.kmmc = account.name;
+        m_head.kmmc_long = fullName;
     }
 
-    bool build(const OpeningBalance& ob, const std::vector<Line>& lines, const VoucherLines* vouchers) {
-        m_b = ob.balance;
-        m_fb = ob.foreignBalance;
-        m_yd = ob.debit;
-        m_yc = ob.credit;
-        m_yfd = ob.foreignDebit;
-        m_yfc = ob.foreignCredit;
-        if (lines.empty() && !m_o.showAlways && m_b.isZero())
+    bool build(const OpeningBalance& opening, const std::vector<const Line*>& lines,
+               const VoucherLines* vouchers) {
+        m_balance = opening.balance;
+        m_foreignBalance = opening.foreignBalance;
+        m_yearDebit = opening.debit;
+        m_yearCredit = opening.credit;
+        m_yearForeignDebit = opening.foreignDebit;
+        m_yearForeignCredit = opening.foreignCredit;
+        if (lines.empty() && !m_options.showAlways && m_balance.isZero())
             return false;
 
-        BookRow opening =
-            bookRow(m_base, RowKind::Opening, kOpeningText, period_first_day(m_o.year, m_o.firstMonth));
-        opening.ye = m_b;
-        opening.wbye = m_fb;
-        opening.jhdmc = balanceText(m_dir, m_b);
-        m_out.append(std::move(opening));
+        BookRow first = bookRow(m_head, RowKind::Opening, kOpeningText,
+                                period_first_day(m_options.year, m_options.firstMonth));
+        first.ye = m_balance;
+        first.wbye = m_foreignBalance;
+        first.jhdmc = balanceText(m_direction, m_balance);
+        m_out.append(first);
 
-        m_month = m_o.firstMonth;
-        for (const Line& l : lines) {
+        m_month = m_options.firstMonth;
+        for (const Line* line : lines) {
+            const Line& l = *line;
             if (l.kjyf != m_month) {
                 closeMonth();
                 m_month = l.kjyf;
-                m_md = m_mc = m_mfd = m_mfc = Money();
+                m_monthDebit = m_monthCredit = m_monthForeignDebit = m_monthForeignCredit = Money();
             }
             if (l.isDebit()) {
-                m_md += l.jfje;
-                m_yd += l.jfje;
-                m_mfd += l.wb;
-                m_yfd += l.wb;
+                m_monthDebit += l.jfje;
+                m_yearDebit += l.jfje;
+                m_monthForeignDebit += l.wb;
+                m_yearForeignDebit += l.wb;
             } else {
-                m_mc += l.dfje;
-                m_yc += l.dfje;
-                m_mfc += l.wb;
-                m_yfc += l.wb;
+                m_monthCredit += l.dfje;
+                m_yearCredit += l.dfje;
+                m_monthForeignCredit += l.wb;
+                m_yearForeignCredit += l.wb;
             }
-            if (m_o.expandContra && vouchers)
+            if (m_options.expandContra && vouchers)
                 expand(l, *vouchers);
             else
                 appendLine(l, l.jfje, l.dfje, l.wb, l.hl, l.dfkm);
@@ -199,24 +207,23 @@ public:
 
 private:
     void closeMonth() {
-        BookRow month =
-            bookRow(m_base, RowKind::MonthTotal, kMonthTotalText, period_last_day(m_o.year, m_month));
-        month.ye = m_b;
-        month.wbye = m_fb;
-        month.jfje = m_md;
-        month.dfje = m_mc;
-        month.wbjf = m_mfd;
-        month.wbdf = m_mfc;
-        month.jhdmc = balanceText(m_dir, m_b);
-        m_out.append(std::move(month));
+        const QDate last = period_last_day(m_options.year, m_month);
+        BookRow month = bookRow(m_head, RowKind::MonthTotal, kMonthTotalText, last);
+        month.ye = m_balance;
+        month.wbye = m_foreignBalance;
+        month.jfje = m_monthDebit;
+        month.dfje = m_monthCredit;
+        month.wbjf = m_monthForeignDebit;
+        month.wbdf = m_monthForeignCredit;
+        month.jhdmc = balanceText(m_direction, m_balance);
+        m_out.append(month);
 
-        BookRow year =
-            bookRow(m_base, RowKind::YearTotal, kYearTotalText, period_last_day(m_o.year, m_month));
-        year.jfje = m_yd;
-        year.dfje = m_yc;
-        year.wbjf = m_yfd;
-        year.wbdf = m_yfc;
-        m_out.append(std::move(year));
+        BookRow year = bookRow(m_head, RowKind::YearTotal, kYearTotalText, last);
+        year.jfje = m_yearDebit;
+        year.dfje = m_yearCredit;
+        year.wbjf = m_yearForeignDebit;
+        year.wbdf = m_yearForeignCredit;
+        m_out.append(year);
     }
 
     // The balance rule and one line row: a debit row (d not zero) moves the
@@ -224,7 +231,7 @@ private:
     // credit side.
     void appendLine(const Line& l, Money d, Money c, std::optional<Money> f, std::optional<Rate> hl,
                     const QString& dfkm) {
-        BookRow row = m_base;
+        BookRow row = m_head;
         row.kind = RowKind::Line;
         row.kjyf = l.kjyf;
         row.pzbh = l.pzbh;
@@ -234,20 +241,20 @@ private:
         row.hl = hl;
         const Money fx = f.value_or(Money());
         if (!d.isZero()) {
-            m_b = applyMovement(m_dir, m_b, d, Money());
-            m_fb = applyMovement(m_dir, m_fb, fx, Money());
+            m_balance = applyMovement(m_direction, m_balance, d, Money());
+            m_foreignBalance = applyMovement(m_direction, m_foreignBalance, fx, Money());
             row.jfje = d;
             row.wbjf = f;
         } else {
-            m_b = applyMovement(m_dir, m_b, Money(), c);
-            m_fb = applyMovement(m_dir, m_fb, Money(), fx);
+            m_balance = applyMovement(m_direction, m_balance, Money(), c);
+            m_foreignBalance = applyMovement(m_direction, m_foreignBalance, Money(), fx);
             row.dfje = c;
             row.wbdf = f;
         }
-        row.ye = m_b;
-        row.wbye = m_fb;
-        row.jhdmc = balanceText(m_dir, m_b);
-        m_out.append(std::move(row));
+        row.ye = m_balance;
+        row.wbye = m_foreignBalance;
+        row.jhdmc = balanceText(m_direction, m_balance);
+        m_out.append(row);
     }
 
     // A line that stands alone on its side of its voucher is shown once per
@@ -264,7 +271,7 @@ private:
                 if (o.pzfl == l.pzfl)
                     continue;
                 const bool sameSide = l.isDebit() ? o.dfje.isZero() : o.jfje.isZero();
-                if (sameSide || o.itembm.startsWith(m_base.itembm))
+                if (sameSide || o.itembm.startsWith(m_head.itembm))
                     alone = false;
                 others.push_back(&o);
             }
@@ -289,12 +296,13 @@ private:
     }
 
     BookRowSet& m_out;
-    Direction m_dir;
-    const DetailOptions& m_o;
-    BookRow m_base;
-    Money m_b, m_fb, m_yd, m_yc, m_yfd, m_yfc;
-    Money m_md, m_mc, m_mfd, m_mfc;
-    int m_month = 1;
+    Direction m_direction;
+    const DetailOptions& m_options;
+    BookRow m_head; // the columns every row of the book shares
+    Money m_balance, m_foreignBalance;
+    Money m_yearDebit, m_yearCredit, m_yearForeignDebit, m_yearForeignCredit;
+    Money m_monthDebit, m_monthCredit, m_monthForeignDebit, m_monthForeignCredit;
+    int m_month = 1; // the month being totalled
 };
 
 std::optional<Money> nonZero(Money m) {
@@ -401,7 +409,7 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
     std::sort(ordered.begin(), ordered.end(),
               [](const DimensionAccount& a, const DimensionAccount& b) { return a.code < b.code; });
     for (const DimensionAccount& account : ordered) {
-        const std::vector<Line> lines = bookLines.linesOf(account.code);
+        const std::vector<const Line*> lines = bookLines.linesOf(account.code);
         Money b;
         for (const auto& [code, qcye] : openings)
             if (code.startsWith(account.code))
@@ -409,10 +417,10 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
         if (b.isZero() && lines.empty())
             continue;
         Money d0, c0;
-        for (const Line& l : lines)
-            if (l.kjyf < o.firstMonth) {
-                d0 += l.jfje;
-                c0 += l.dfje;
+        for (const Line* l : lines)
+            if (l->kjyf < o.firstMonth) {
+                d0 += l->jfje;
+                c0 += l->dfje;
             }
         b = applyMovement(account.direction, b, d0, c0);
 
@@ -425,7 +433,7 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
             bookRow(base, RowKind::Opening, kOpeningText, period_first_day(o.year, o.firstMonth));
         opening.ye = b;
         opening.jhdmc = balanceText(account.direction, b);
-        rows.append(std::move(opening));
+        rows.append(opening);
 
         int month = o.firstMonth;
         Money md, mc;
@@ -436,9 +444,10 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
             total.jfje = md;
             total.dfje = mc;
             total.jhdmc = balanceText(account.direction, b);
-            rows.append(std::move(total));
+            rows.append(total);
         };
-        for (const Line& l : lines) {
+        for (const Line* line : lines) {
+            const Line& l = *line;
             if (l.kjyf < o.firstMonth)
                 continue;
             if (l.kjyf != month) {
@@ -459,7 +468,7 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
             row.dfje = l.dfje;
             row.ye = b;
             row.jhdmc = balanceText(account.direction, b);
-            rows.append(std::move(row));
+            rows.append(row);
         }
         closeMonth();
         built << account.code;
@@ -523,13 +532,13 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
     BookRow opening = bookRow(base, RowKind::Opening, kOpeningText, period_first_day(o.year, o.firstMonth));
     opening.ye = nonZero(b);
     opening.jhdmc = balanceText(dir, b);
-    rows.append(std::move(opening));
+    rows.append(opening);
 
     int month = o.firstMonth;
     std::optional<BookRow> voucher; // the row of the voucher being read
     auto flushVoucher = [&] {
         if (voucher)
-            rows.append(std::move(*voucher));
+            rows.append(*voucher);
         voucher.reset();
     };
     auto closeMonth = [&] {
@@ -541,14 +550,14 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
         total.jhdmc = balanceText(dir, b);
         for (std::size_t i = 0; i < n; ++i)
             total.d[i] = nonZero(mt[i]);
-        rows.append(std::move(total));
+        rows.append(total);
 
         BookRow year = bookRow(base, RowKind::YearTotal, kYearTotalText, period_last_day(o.year, month));
         year.jfje = nonZero(yd);
         year.dfje = nonZero(yc);
         for (std::size_t i = 0; i < n; ++i)
             year.d[i] = nonZero(yt[i]);
-        rows.append(std::move(year));
+        rows.append(year);
     };
 
     QVariantList values;
@@ -556,7 +565,8 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
     db::Reader reader(m_connection, linesSql(where), values);
     BookLines bookLines(reader);
     int lastVoucher = -1;
-    for (const Line& l : bookLines.linesOf(code)) {
+    for (const Line* line : bookLines.linesOf(code)) {
+        const Line& l = *line;
         if (l.kjyf != month) {
             closeMonth();
             month = l.kjyf;
