@@ -31,10 +31,12 @@ struct BenchEngine {
     QString base; // ending in "Initial Catalog="
 };
 
-// The embedded engine in `folder`, then the server of KESTREL_BENCH_PG.
+// The embedded engine in `folder` (in KESTREL_BENCH_DIR when it is set),
+// then the server of KESTREL_BENCH_PG.
 inline QList<BenchEngine> benchEngines(const QString& folder) {
+    const QString dir = qEnvironmentVariable("KESTREL_BENCH_DIR", folder);
     QList<BenchEngine> out{{QStringLiteral("sqlite"),
-                            QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(folder)}};
+                            QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(dir)}};
     const QString pg = qEnvironmentVariable("KESTREL_BENCH_PG");
     if (!pg.isEmpty())
         out << BenchEngine{QStringLiteral("postgresql"), pg};
@@ -54,13 +56,23 @@ inline void openBenchSet(db::Connection& set, const QString& folder) {
 }
 
 // Makes the set database "BENCH" on the engine's server, replacing one left
-// from an earlier run, and opens `set` on it with the set's tables.
-inline void openLedgerSet(db::Connection& set, const BenchEngine& engine) {
+// from an earlier run, and opens `set` on it with the set's tables. With
+// KESTREL_BENCH_KEEP=1 a set of `lines` voucher lines left by an earlier run
+// is kept instead (true), so that a large set is made once for many runs.
+inline bool openLedgerSet(db::Connection& set, const BenchEngine& engine, qint64 lines = -1) {
     {
         db::Connection master(engine.base + QStringLiteral("master"));
         master.open();
-        if (master.engine().databaseExists(master, QStringLiteral("BENCH")))
+        if (master.engine().databaseExists(master, QStringLiteral("BENCH"))) {
+            if (lines >= 0 && qEnvironmentVariable("KESTREL_BENCH_KEEP") == QLatin1String("1")) {
+                set.setConnectionString(engine.base + QStringLiteral("BENCH"));
+                set.open();
+                if (set.scalar(QStringLiteral("select count(*) from account")).toLongLong() == lines)
+                    return true;
+                set.close();
+            }
             master.engine().dropDatabase(master, QStringLiteral("BENCH"));
+        }
         master.engine().createDatabase(master, QStringLiteral("BENCH"));
     }
     set.setConnectionString(engine.base + QStringLiteral("BENCH"));
@@ -70,6 +82,7 @@ inline void openLedgerSet(db::Connection& set, const BenchEngine& engine) {
          schema::createTablesSql(schema::setTables(), schema::dialectFor(set.database())))
         set.exec(sql);
     tx.commit();
+    return false;
 }
 
 // Rows written many at a time: one insert statement per `batch` rows,

@@ -7,23 +7,33 @@
 #include <QHash>
 
 QStringList QueryDataSource::fieldNames() const {
+    if (m_rows)
+        return m_rows->fieldNames();
     return m_query ? m_query->fieldNames() : QStringList();
 }
 
 int QueryDataSource::rowCount() const {
+    if (m_rows)
+        return m_rows->rowCount();
     return m_query && m_query->isOpen() ? m_query->recordCount() : 0;
 }
 
 QVariant QueryDataSource::value(int row, int field) const {
+    if (m_rows)
+        return m_rows->value(row, field);
     return m_query ? m_query->valueAt(row, field) : QVariant();
 }
 
 int QueryDataSource::currentRow() const {
+    if (m_rows)
+        return m_rows->currentRow();
     return m_query ? m_query->currentIndex() : -1;
 }
 
 void QueryDataSource::restoreCurrentRow(int row) {
-    if (m_query && row >= 0 && row < m_query->recordCount())
+    if (m_rows)
+        m_rows->restoreCurrentRow(row);
+    else if (m_query && row >= 0 && row < m_query->recordCount())
         m_query->setRecNo(row + 1);
 }
 
@@ -115,10 +125,25 @@ report::Template listTemplate(const QString& title, const QList<ListColumn>& col
     return t;
 }
 
+namespace {
+Tprintform* printService() {
+    return qobject_cast<Tprintform*>(formfactory::autoWindow(QStringLiteral("Tprintform")));
+}
+} // namespace
+
 void print_dataset(db::Query* data) {
-    auto* form = qobject_cast<Tprintform*>(formfactory::autoWindow(QStringLiteral("Tprintform")));
+    Tprintform* form = printService();
     if (!form)
         return;
     form->RMDBDataSet1.setQuery(data);
     form->run();
+}
+
+void print_rows(report::DataSource* rows) {
+    Tprintform* form = printService();
+    if (!form)
+        return;
+    form->RMDBDataSet1.setRows(rows);
+    form->run();
+    form->RMDBDataSet1.setRows(nullptr);
 }

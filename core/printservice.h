@@ -18,11 +18,19 @@ class Query;
 
 // The caller's data set as the report engine reads it: the visible rows in
 // the caller's filter and order, lookup and calculated fields included; the
-// caller's cursor is put back when the engine is done.
+// caller's cursor is put back when the engine is done. Or rows the caller
+// made for printing (a book of every account), read through as they are.
 class QueryDataSource : public report::DataSource {
 public:
     explicit QueryDataSource(db::Query* query = nullptr) : m_query(query) {}
-    void setQuery(db::Query* query) { m_query = query; }
+    void setQuery(db::Query* query) {
+        m_query = query;
+        m_rows = nullptr;
+    }
+    void setRows(report::DataSource* rows) {
+        m_rows = rows;
+        m_query = nullptr;
+    }
     db::Query* query() const { return m_query; }
 
     QStringList fieldNames() const override;
@@ -33,10 +41,13 @@ public:
 
 private:
     db::Query* m_query = nullptr;
+    report::DataSource* m_rows = nullptr;
 };
 
 // Shows the print service modally for the request in sys() and `data`.
 void print_dataset(db::Query* data);
+// The same for rows made for printing; they stay the caller's.
+void print_rows(report::DataSource* rows);
 
 // Built-in templates: a form key whose stored list is empty starts with its
 // built-in template under the name "系统提供模板", so every window prints

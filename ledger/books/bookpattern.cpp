@@ -1,6 +1,7 @@
 #include "bookpattern.h"
 
 #include "bookconditions.h"
+#include "bookprint.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
 #include "dialogs.h"
@@ -343,7 +344,7 @@ void BookWindow::BitBtn2Click() {
         guarded([this] { rebuild(); });
 }
 
-void BookWindow::printRows(db::Query* rows, const QString& formKey) {
+void BookWindow::setPrintRequest(const QString& formKey) {
     SysPublic& s = sys();
     s.print_form_key = formKey;
     s.print_param_count = 2;
@@ -351,8 +352,19 @@ void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     s.print_param_value[0] = Label4->text();
     s.print_param_name[1] = QStringLiteral("期间");
     s.print_param_value[1] = Label5->text();
+}
+
+void BookWindow::printRows(db::Query* rows, const QString& formKey) {
+    setPrintRequest(formKey);
     const OnTopPause pause(this);
     print_dataset(rows);
+}
+
+void BookWindow::printBooks(const ledger::BookRowSet& rows, const QString& formKey, int currentRow) {
+    setPrintRequest(formKey);
+    BookRowsSource source(rows, currentRow);
+    const OnTopPause pause(this);
+    print_rows(&source);
 }
 
 void BookWindow::BitBtn3Click() {

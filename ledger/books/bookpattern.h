@@ -31,6 +31,10 @@ class DatasetModel;
 class Query;
 } // namespace db
 
+namespace ledger {
+class BookRowSet;
+}
+
 namespace books {
 
 inline const QString kVoucherModified = QStringLiteral("pz_modified");
@@ -152,13 +156,18 @@ protected:
     // Runs work of a handler; a database error ends it with the error box,
     // and what was shown before stays.
     void guarded(const std::function<void()>& work);
-    // The print request with the period parameters, then the print service.
+    // The print request with the period parameters, then the print service:
+    // for the rows shown, or for a row set of every account's book, which
+    // the service lays out page by page as it prints.
     void printRows(db::Query* rows, const QString& formKey);
+    void printBooks(const ledger::BookRowSet& rows, const QString& formKey, int currentRow = -1);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void setPrintRequest(const QString& formKey);
+
     db::Connection* m_connection;
     QString m_conditionDialog;
     db::DatasetModel* m_model = nullptr;

@@ -18,6 +18,14 @@ report::Template bookTemplate(const QString& title, const QList<ListColumn>& col
         b.items << period;
         b.height += 70;
     }
+    // A book of every account runs to thousands of pages and prints page by
+    // page as it is laid out: the footer numbers the page without the count,
+    // which is known only at the end.
+    for (Band& b : t.bands)
+        if (b.type == BandType::PageFooter)
+            for (Item& i : b.items)
+                if (i.text.contains(QLatin1String("TOTALPAGES")))
+                    i.text = QStringLiteral("第 [PAGE#] 页");
     Band account;
     account.type = BandType::GroupHeader;
     account.group = QStringLiteral("itembm");

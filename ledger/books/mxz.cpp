@@ -201,10 +201,9 @@ QString Tmxz::printKey() const {
 void Tmxz::BitBtn4Click() {
     if (m_rows.isEmpty())
         return;
-    guarded([this] {
-        db::Query all(&connection());
-        ledger::openBookQuery(all);
-        ledger::appendToQuery(all, m_rows);
-        printRows(&all, QStringLiteral("mxz1"));
-    });
+    // The row of the whole set that the shown account's current row is.
+    const ledger::RowIndices shown = m_rows.rowsOf(m_shown);
+    const int at = ADOQuery1->isOpen() ? ADOQuery1->currentIndex() : -1;
+    guarded(
+        [&] { printBooks(m_rows, QStringLiteral("mxz1"), at >= 0 && at < shown.size() ? shown[at] : -1); });
 }

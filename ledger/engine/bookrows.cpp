@@ -180,7 +180,7 @@ quint32 TextPool::add(const QString& text) {
             return m_slots[at];
     const std::size_t length = std::size_t(text.size());
     if (length > kCharsPerChunk - m_used) {
-        m_chunks.push_back(std::make_unique<char16_t[]>(std::max(kCharsPerChunk, length)));
+        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(std::max(kCharsPerChunk, length)));
         m_used = 0;
     }
     const std::size_t start = (m_chunks.size() - 1) * kCharsPerChunk + m_used;
@@ -252,7 +252,7 @@ void BookRowSet::append(const BookRow& row) {
     ++m_ranges->back().count;
 
     if (m_size % kRowsPerChunk == 0)
-        m_chunks.push_back(std::make_unique<Compact[]>(kRowsPerChunk));
+        m_chunks.push_back(std::make_unique_for_overwrite<Compact[]>(kRowsPerChunk));
     Compact& c = m_chunks.back()[std::size_t(m_size % kRowsPerChunk)];
     c = Compact{};
     c.kind = quint8(row.kind);
@@ -304,7 +304,7 @@ void BookRowSet::append(const BookRow& row) {
     c.pool = quint32(m_poolUsed);
     for (qint64 v : spill) {
         if (m_poolUsed % kPoolPerChunk == 0)
-            m_poolChunks.push_back(std::make_unique<qint64[]>(kPoolPerChunk));
+            m_poolChunks.push_back(std::make_unique_for_overwrite<qint64[]>(kPoolPerChunk));
         m_poolChunks.back()[m_poolUsed % kPoolPerChunk] = v;
         ++m_poolUsed;
     }

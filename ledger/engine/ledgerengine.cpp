@@ -1,5 +1,6 @@
 #include "ledgerengine.h"
 
+#include "connection.h"
 #include "linereader.h"
 #include "syspublic.h"
 
@@ -98,9 +99,11 @@ private:
     bool m_done = false;
 };
 
-QString linesSql(const QString& where) {
-    return QStringLiteral("select ") + lineColumns() + QStringLiteral(" from account where ") + where +
-           QStringLiteral(" order by itembm, rq, pzbh, pzfl, kjyf");
+// The lines of a build: one read, ordered by account (BookLines puts each
+// account's lines in book order).
+QString linesSql(const QString& from, const QString& where) {
+    return QStringLiteral("select ") + lineColumns() + QStringLiteral(" from ") + from +
+           QStringLiteral(" where ") + where + QStringLiteral(" order by itembm");
 }
 
 // year, months, posting flag and code range of a line read.
@@ -108,6 +111,32 @@ QString lineSelection(const PeriodOptions& o, int firstMonth, const CodeRange& r
     values << o.year << firstMonth << o.lastMonth << o.minPosted;
     return QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and jzbz >= ? and ") +
            rangeSql(QStringLiteral("itembm"), range, values);
+}
+
+// A build of this many accounts may read a good part of the year's lines.
+constexpr int kManyAccounts = 200;
+
+// Where a build reads its lines from. Followed account by account through
+// the code index, a read fetches every line from its own place in the table;
+// a read of a quarter of the year's lines or more is faster taking the
+// year's lines in voucher order, the order they lie in, and leaving the
+// sorting by account to the engine.
+QString linesFrom(db::Connection& c, const PeriodOptions& o, int firstMonth, const CodeRange& range,
+                  int accounts) {
+    const QString plain = QStringLiteral("account");
+    if (accounts < kManyAccounts)
+        return plain;
+    // Counted from the index alone: the posting flag is left out.
+    QVariantList values{o.year, firstMonth, o.lastMonth};
+    const QString year =
+        QStringLiteral("select count(*) from account where kjnf = ? and kjyf >= ? and kjyf <= ?");
+    const qint64 inYear = c.scalar(year, values).toLongLong();
+    const QString inRangeSql =
+        year + QStringLiteral(" and ") + rangeSql(QStringLiteral("itembm"), range, values);
+    const qint64 inRange = c.scalar(inRangeSql, values).toLongLong();
+    if (inRange == 0 || inRange * 4 < inYear)
+        return plain;
+    return c.engine().tableThroughIndex(plain, QStringLiteral("account_voucher"));
 }
 
 // All lines of the vouchers that have a line in the range, by voucher.
@@ -331,7 +360,9 @@ QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringLis
         vouchers = readVouchers(m_connection, o, range);
     QVariantList values;
     const QString where = lineSelection(o, o.firstMonth, range, values);
-    db::Reader reader(m_connection, linesSql(where), values);
+    db::Reader reader(m_connection,
+                      linesSql(linesFrom(m_connection, o, o.firstMonth, range, int(codes.size())), where),
+                      values);
     BookLines lines(reader);
 
     QStringList ordered = codes;
@@ -402,7 +433,8 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
     QVariantList values;
     QString where = lineSelection(o, 1, range, values) + QStringLiteral(" and ") + dimCondition;
     values << dimValues;
-    db::Reader reader(m_connection, linesSql(where), values);
+    db::Reader reader(m_connection, linesSql(linesFrom(m_connection, o, 1, range, int(codes.size())), where),
+                      values);
     BookLines bookLines(reader);
 
     std::vector<DimensionAccount> ordered = accounts;
@@ -562,7 +594,7 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
 
     QVariantList values;
     const QString where = lineSelection(o, o.firstMonth, rangeOf({code}), values);
-    db::Reader reader(m_connection, linesSql(where), values);
+    db::Reader reader(m_connection, linesSql(QStringLiteral("account"), where), values);
     BookLines bookLines(reader);
     int lastVoucher = -1;
     for (const Line* line : bookLines.linesOf(code)) {

@@ -66,6 +66,10 @@ QVariant Engine::toEngine(const QVariant& value) const {
     }
 }
 
+QString Engine::tableThroughIndex(const QString& table, const QString&) const {
+    return quoteIdentifier(table);
+}
+
 QString Engine::likeClause(const QString& expression, const QString& placeholder) const {
     return expression + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE '\\'");
 }

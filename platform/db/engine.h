@@ -102,6 +102,12 @@ public:
     virtual QString textToInteger(const QString& expression) const = 0;
     // Expression for the length of a text in characters ({fn length(x)}).
     virtual QString textLength(const QString& expression) const = 0;
+    // A table as the FROM item of a query that reads a large part of it,
+    // read through `index` (in that index's order): an engine that would
+    // otherwise follow another index and fetch the rows one by one all over
+    // the table takes the hint (SQLite: INDEXED BY); a server engine plans
+    // that from its own statistics and reads the table plainly.
+    virtual QString tableThroughIndex(const QString& table, const QString& index) const;
     // "x LIKE ? ESCAPE '\'" – the pattern comes from likePrefixPattern().
     virtual QString likeClause(const QString& expression, const QString& placeholder) const;
     // Escapes % _ and \ in a typed value and appends "%", for prefix search.

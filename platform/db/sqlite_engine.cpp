@@ -117,6 +117,10 @@ QString SqliteEngine::textLength(const QString& expression) const {
     return QStringLiteral("length(") + expression + QLatin1Char(')');
 }
 
+QString SqliteEngine::tableThroughIndex(const QString& table, const QString& index) const {
+    return quoteIdentifier(table) + QStringLiteral(" INDEXED BY ") + quoteIdentifier(index);
+}
+
 bool SqliteEngine::tableExists(Connection& connection, const QString& table) const {
     return connection
                .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "

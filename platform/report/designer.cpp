@@ -455,12 +455,12 @@ void Designer::pageSetup() {
 
 void Designer::previewReport() {
     QString error;
-    auto prepared = prepareReport(m_template, m_source, m_variables, &error);
-    if (!prepared) {
+    auto paged = PagedReport::create(m_template, m_source, m_variables, &error);
+    if (!paged) {
         showInfo(this, error);
         return;
     }
-    PreviewWindow window(*prepared, this);
+    PreviewWindow window(std::move(paged), this);
     dialogs::exec(&window);
 }
 

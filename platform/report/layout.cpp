@@ -4,10 +4,14 @@
 #include "jpeg.h"
 #include "templateformat.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHash>
 
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace report {
 
@@ -142,8 +146,40 @@ struct Rendered {
     int height = 0;
 };
 
+// Whether a node or any node below it names `name`.
+bool names(const Node& node, QLatin1String name) {
+    if (node.op == Node::Op::Name && node.name == name)
+        return true;
+    for (const auto& arg : node.args)
+        if (arg && names(*arg, name))
+            return true;
+    return false;
+}
+
+// Lays a template out over the rows one row at a time. A finished page goes
+// to the page list it is given; the state at the start of every row step
+// can be kept and restored, so any page can be laid out again from the step
+// during which it was begun.
 class Layouter : public EvalContext {
 public:
+    // Everything the layout of the rest depends on, at the start of a step.
+    struct State {
+        int next = 0; // the row step to come; == rowCount(): the end step
+        bool finished = false;
+        int row = -1;
+        int lastPrinted = -1;
+        bool breakPending = false;
+        int line = 0;
+        int y = 0;
+        int dataStart = 0;
+        bool pageOpen = false;
+        int pagesBegun = 0; // PAGE# of the page being filled
+        QList<Value> keys;
+        std::vector<Accumulator> report;
+        std::vector<Accumulator> page;
+        std::vector<std::vector<Accumulator>> groups;
+    };
+
     Layouter(const Template& t, const DataSource* source, const Variables& variables, const QDateTime& now)
         : m_template(t), m_source(source), m_now(now) {
         for (const auto& [name, value] : variables)
@@ -172,9 +208,12 @@ public:
                     if (!ci.text)
                         return false;
                     for (const auto& part : ci.text->parts())
-                        if (part.expression)
+                        if (part.expression) {
                             for (Node* n : part.expression->aggregates())
                                 n->slot = int(m_aggregates.size()), m_aggregates << n;
+                            m_usesTotalPages = m_usesTotalPages ||
+                                               names(part.expression->root(), QLatin1String("TOTALPAGES"));
+                        }
                 } else if (i.type == ItemType::Picture && !i.picture.isEmpty()) {
                     if (!pictures.contains(i.picture))
                         pictures.insert(i.picture, decodePicture(i.picture));
@@ -231,52 +270,72 @@ public:
                 if (!m_groupFooters[cb.groupLevel])
                     m_groupFooters[cb.groupLevel] = &cb;
             }
+        // The rows: every row of the source, or only its current one.
+        if (m_source && !m_masters.isEmpty()) {
+            if (m_masters.first()->band->currentRowOnly) {
+                const int current = m_source->currentRow();
+                if (current >= 0 && current < m_source->rowCount())
+                    m_onlyRow = current;
+                m_rowCount = m_onlyRow >= 0 ? 1 : 0;
+            } else {
+                m_rowCount = m_source->rowCount();
+            }
+        }
         return true;
     }
 
-    PreparedReport run(int totalPages) {
-        m_totalPages = totalPages;
-        m_out = PreparedReport();
-        m_out.pageWidth = m_template.page.pageWidth();
-        m_out.pageHeight = m_template.page.pageHeight();
-        m_out.landscape = m_template.page.landscape;
-        m_pageOpen = false;
-        m_line = 0;
-        m_row = -1;
-        m_lastPrinted = -1;
-        m_breakPending = false;
-        m_report.assign(m_aggregates.size(), Accumulator());
-        m_groups.assign(m_groupHeaders.size(), std::vector<Accumulator>(m_aggregates.size()));
+    bool usesTotalPages() const { return m_usesTotalPages; }
+    int pageWidth() const { return m_template.page.pageWidth(); }
+    int pageHeight() const { return m_template.page.pageHeight(); }
+    bool landscape() const { return m_template.page.landscape; }
 
-        QList<int> rows;
-        if (m_source && !m_masters.isEmpty()) {
-            const bool currentOnly = m_masters.first()->band->currentRowOnly;
-            if (currentOnly) {
-                const int current = m_source->currentRow();
-                if (current >= 0 && current < m_source->rowCount())
-                    rows << current;
-            } else {
-                for (int r = 0; r < m_source->rowCount(); ++r)
-                    rows << r;
-            }
-        }
+    // Where finished pages go, each with its number from 0; and where the
+    // state at the start of the step that begins a page is kept, by page.
+    using PageOut = std::function<void(int number, PreparedPage&& page)>;
+    void setOutput(PageOut out) { m_pageOut = std::move(out); }
+    void setCheckpoints(std::vector<State>* checkpoints) { m_checkpoints = checkpoints; }
+
+    // The layout from the start, the first page begun.
+    void begin(int totalPages) {
+        m_totalPages = totalPages;
+        m_s = State();
+        m_s.report.assign(m_aggregates.size(), Accumulator());
+        m_s.groups.assign(m_groupHeaders.size(), std::vector<Accumulator>(m_aggregates.size()));
+        m_stepStart = m_s;
         newPage();
-        QList<Value> keys;
-        for (int n = 0; n < rows.size(); ++n) {
-            m_row = rows[n];
+    }
+    // Goes on from a kept state: the page being filled at that point is
+    // given out incomplete, and the pages after it as they are.
+    void restore(const State& state) {
+        m_s = state;
+        m_current = PreparedPage();
+    }
+    const State& state() const { return m_s; }
+
+    // Lays out the next row, or at the end the groups' footers, the summary
+    // and the last page. False once the layout is finished.
+    bool step() {
+        if (m_s.finished)
+            return false;
+        if (m_checkpoints)
+            m_stepStart = m_s;
+        const int n = m_s.next;
+        if (n < m_rowCount) {
+            m_s.row = rowAt(n);
             QList<Value> now;
             for (CompiledBand* g : m_groupHeaders)
                 now << g->group->evaluate(*this);
             int changed = n == 0 ? 0 : int(m_groupHeaders.size());
             for (int level = 0; n > 0 && level < now.size(); ++level)
-                if (compareValues(now[level], keys[level]) != 0 || now[level].kind != keys[level].kind) {
+                if (compareValues(now[level], m_s.keys[level]) != 0 ||
+                    now[level].kind != m_s.keys[level].kind) {
                     changed = level;
                     break;
                 }
             if (n > 0 && changed < now.size()) {
-                m_row = rows[n - 1];
+                m_s.row = rowAt(n - 1);
                 closeGroups(changed);
-                m_row = rows[n];
+                m_s.row = rowAt(n);
             }
             // A group header keeps with the headers below it and the first data line.
             for (int level = changed; level < now.size(); ++level) {
@@ -287,28 +346,31 @@ public:
                     below += m_masters.first()->band->height;
                 placeFlowing(*m_groupHeaders[level], false, below);
             }
-            keys = now;
-            ++m_line;
+            m_s.keys = now;
+            ++m_s.line;
             for (int k = 0; k < m_masters.size(); ++k)
                 placeFlowing(*m_masters[k], k == 0);
+            ++m_s.next;
+            return true;
         }
-        if (!rows.isEmpty())
+        if (m_rowCount > 0)
             closeGroups(0);
-        m_row = rows.isEmpty() ? -1 : rows.last();
+        m_s.row = m_rowCount > 0 ? rowAt(m_rowCount - 1) : -1;
         if (m_summary)
             placeFlowing(*m_summary);
         finishPage();
-        return m_out;
+        m_s.finished = true;
+        return false;
     }
 
     std::optional<Value> lookup(const QString& name) const override {
         // Built-ins in capitals only, so that a field called "date" stays a field.
         if (name == QLatin1String("PAGE#"))
-            return Value::number(m_out.pages.size(), 0);
+            return Value::number(m_s.pagesBegun, 0);
         if (name == QLatin1String("TOTALPAGES"))
             return Value::number(m_totalPages, 0);
         if (name == QLatin1String("LINE#"))
-            return Value::number(m_line, 0);
+            return Value::number(m_s.line, 0);
         if (name == QLatin1String("DATE")) {
             Value v;
             v.kind = Value::Kind::Date;
@@ -320,15 +382,15 @@ public:
         if (auto v = m_variables.constFind(name); v != m_variables.constEnd())
             return Value::fromText(*v);
         if (auto f = m_fields.constFind(name); f != m_fields.constEnd())
-            return m_row >= 0 ? Value::fromVariant(m_source->value(m_row, *f)) : Value();
+            return m_s.row >= 0 ? Value::fromVariant(m_source->value(m_s.row, *f)) : Value();
         return std::nullopt;
     }
 
     Value aggregate(const Node& node) const override {
-        if (node.slot < 0 || node.slot >= int(m_report.size()))
+        if (node.slot < 0 || node.slot >= int(m_s.report.size()))
             return Value();
         AggregateScope scope = node.scope;
-        int level = m_band && m_band->groupLevel >= 0 ? m_band->groupLevel : int(m_groups.size()) - 1;
+        int level = m_band && m_band->groupLevel >= 0 ? m_band->groupLevel : int(m_s.groups.size()) - 1;
         if (scope == AggregateScope::Default) {
             switch (m_band ? m_band->band->type : BandType::Summary) {
             case BandType::GroupHeader:
@@ -345,11 +407,11 @@ public:
                 scope = AggregateScope::Report;
             }
         }
-        const Accumulator* acc = &m_report[node.slot];
+        const Accumulator* acc = &m_s.report[node.slot];
         if (scope == AggregateScope::Page)
-            acc = &m_page[node.slot];
+            acc = &m_s.page[node.slot];
         else if (scope == AggregateScope::Group && level >= 0)
-            acc = &m_groups[level][node.slot];
+            acc = &m_s.groups[level][node.slot];
         return acc->result(node.aggregate);
     }
 
@@ -361,6 +423,7 @@ private:
     QHash<QString, int> m_fields;
     QList<CompiledBand> m_bands;
     QList<Node*> m_aggregates;
+    bool m_usesTotalPages = false;
     CompiledBand* m_title = nullptr;
     CompiledBand* m_pageHeader = nullptr;
     CompiledBand* m_columnHeader = nullptr;
@@ -370,20 +433,18 @@ private:
     QList<CompiledBand*> m_masters;
     QList<CompiledBand*> m_groupHeaders;
     QList<CompiledBand*> m_groupFooters;
+    int m_rowCount = 0;
+    int m_onlyRow = -1; // the current row, when only it is printed
 
-    PreparedReport m_out;
     int m_totalPages = 0;
-    bool m_pageOpen = false;
-    int m_y = 0;
-    int m_dataStart = 0;
-    int m_row = -1;
-    int m_lastPrinted = -1;
-    bool m_breakPending = false;
-    int m_line = 0;
+    State m_s;
+    State m_stepStart;
+    std::vector<State>* m_checkpoints = nullptr;
+    PreparedPage m_current;
+    PageOut m_pageOut;
     const CompiledBand* m_band = nullptr;
-    std::vector<Accumulator> m_report;
-    std::vector<Accumulator> m_page;
-    std::vector<std::vector<Accumulator>> m_groups;
+
+    int rowAt(int n) const { return m_onlyRow >= 0 ? m_onlyRow : n; }
 
     int contentBottom() const { return m_template.page.pageHeight() - m_template.page.marginBottom; }
     int flowLimit() const {
@@ -430,34 +491,39 @@ private:
     }
 
     void place(const Rendered& r, int y) {
-        PreparedPage& page = m_out.pages.last();
         for (PreparedItem p : r.items) {
             p.item.rect.translate(m_template.page.marginLeft, y);
-            page.items << p;
+            m_current.items << p;
         }
     }
 
     void placeFixed(const CompiledBand& cb) {
         const Rendered r = render(cb);
-        place(r, m_y);
-        m_y += r.height;
+        place(r, m_s.y);
+        m_s.y += r.height;
     }
 
     // A band in the flow of the data: moved to the next page when it does
     // not fit above the footers, unless the page holds nothing else yet.
     void placeFlowing(const CompiledBand& cb, bool countsRow = false, int keepWith = 0) {
         Rendered r = render(cb);
-        if ((m_breakPending || m_y + r.height + keepWith > flowLimit()) && m_y > m_dataStart)
+        bool again = false;
+        if ((m_s.breakPending || m_s.y + r.height + keepWith > flowLimit()) && m_s.y > m_s.dataStart) {
             newPage();
-        m_breakPending = false;
-        if (countsRow)
+            again = true; // the page number has changed
+        }
+        m_s.breakPending = false;
+        if (countsRow) {
             accumulate();
-        r = render(cb);
-        place(r, m_y);
-        m_y += r.height;
+            again = again || !m_aggregates.isEmpty();
+        }
+        if (again)
+            r = render(cb);
+        place(r, m_s.y);
+        m_s.y += r.height;
         if (countsRow)
-            m_lastPrinted = m_row;
-        m_breakPending = cb.band->newPageAfter;
+            m_s.lastPrinted = m_s.row;
+        m_s.breakPending = cb.band->newPageAfter;
     }
 
     void accumulate() {
@@ -465,9 +531,9 @@ private:
             const Node* n = m_aggregates[s];
             const Value v = n->args.isEmpty() ? Value::number(1, 0) : evaluate(*n->args[0], *this);
             const bool countAll = n->args.isEmpty();
-            m_report[s].add(v, countAll);
-            m_page[s].add(v, countAll);
-            for (auto& level : m_groups)
+            m_s.report[s].add(v, countAll);
+            m_s.page[s].add(v, countAll);
+            for (auto& level : m_s.groups)
                 level[s].add(v, countAll);
         }
     }
@@ -476,62 +542,269 @@ private:
         for (int level = int(m_groupHeaders.size()) - 1; level >= fromLevel; --level) {
             if (m_groupFooters[level])
                 placeFlowing(*m_groupFooters[level]);
-            m_groups[level].assign(m_aggregates.size(), Accumulator());
+            m_s.groups[level].assign(m_aggregates.size(), Accumulator());
         }
     }
 
     void newPage() {
-        if (m_pageOpen)
+        if (m_s.pageOpen)
             finishPage();
-        m_out.pages.append(PreparedPage());
-        m_pageOpen = true;
-        m_page.assign(m_aggregates.size(), Accumulator());
-        m_y = m_template.page.marginTop;
-        if (m_out.pages.size() == 1 && m_title)
+        // The page about to begin is laid out again from the start of this step.
+        if (m_checkpoints && int(m_checkpoints->size()) == m_s.pagesBegun)
+            m_checkpoints->push_back(m_s.pagesBegun == 0 ? State() : m_stepStart);
+        ++m_s.pagesBegun;
+        m_current = PreparedPage();
+        m_s.pageOpen = true;
+        m_s.page.assign(m_aggregates.size(), Accumulator());
+        m_s.y = m_template.page.marginTop;
+        if (m_s.pagesBegun == 1 && m_title)
             placeFixed(*m_title);
         if (m_pageHeader)
             placeFixed(*m_pageHeader);
         if (m_columnHeader)
             placeFixed(*m_columnHeader);
-        m_dataStart = m_y;
+        m_s.dataStart = m_s.y;
     }
 
     void finishPage() {
         // The footers of a page speak of its last data line, not of the
         // line that did not fit.
-        const int row = m_row;
-        if (m_lastPrinted >= 0)
-            m_row = m_lastPrinted;
+        const int row = m_s.row;
+        if (m_s.lastPrinted >= 0)
+            m_s.row = m_s.lastPrinted;
         if (m_columnFooter)
             placeFixed(*m_columnFooter);
         if (m_pageFooter) {
             const Rendered r = render(*m_pageFooter);
             place(r, contentBottom() - m_pageFooter->band->height);
         }
-        m_row = row;
-        m_pageOpen = false;
+        m_s.row = row;
+        m_s.pageOpen = false;
+        if (m_pageOut)
+            m_pageOut(m_s.pagesBegun - 1, std::move(m_current));
+        m_current = PreparedPage();
     }
 };
 
 } // namespace
 
+// --- a report laid out as its pages are asked for ----------------------------
+
+struct PagedReport::Impl {
+    // The pages of a report laid out before, all held.
+    std::optional<PreparedReport> held;
+
+    // Or the layout itself, over the caller's source.
+    Template templ;
+    std::unique_ptr<CursorGuard> guard;
+    std::unique_ptr<Layouter> layouter;
+    std::vector<Layouter::State> checkpoints; // by page: the state to lay it out again from
+    int totalPages = 0;
+    int known = 0;         // pages begun at the furthest the layout has been
+    bool complete = false; // the layout has been to its end: `known` is the page count
+    int nextOut = 0;       // the page the layouter gives out next
+    int wanted = -1;       // the page asked for; it and the one after it are kept
+    int partial = -1;      // the page being filled lacks its start (laid out from a later page's state)
+    std::map<int, PreparedPage> cache;
+
+    void given(int number, PreparedPage&& page) {
+        nextOut = number + 1;
+        if (number == partial) {
+            partial = -1;
+            return;
+        }
+        if (number < wanted || number > wanted + 1)
+            return;
+        cache[number] = std::move(page);
+        while (cache.size() > 8) {
+            const bool dropFirst =
+                std::abs(cache.begin()->first - wanted) >= std::abs(cache.rbegin()->first - wanted);
+            cache.erase(dropFirst ? cache.begin() : std::prev(cache.end()));
+        }
+    }
+
+    // A fresh layout from the first page: what was learnt is forgotten.
+    void start() {
+        checkpoints.clear();
+        cache.clear();
+        complete = false;
+        rewind(0);
+        known = 1;
+    }
+
+    // The layouter set back to the step in which page `n` was begun.
+    void rewind(int n) {
+        if (n == 0) {
+            layouter->begin(totalPages);
+            nextOut = 0;
+            partial = -1;
+        } else {
+            layouter->restore(checkpoints[std::size_t(n)]);
+            nextOut = n - 1;
+            partial = n - 1;
+        }
+    }
+
+    // Steps until page `n` has been given out or the layout is finished.
+    void stepTo(int n) {
+        while (nextOut <= n && layouter->step())
+            ;
+        note();
+    }
+
+    void note() {
+        const Layouter::State& s = layouter->state();
+        known = std::max(known, s.pagesBegun);
+        if (s.finished) {
+            complete = true;
+            known = s.pagesBegun;
+        }
+    }
+};
+
+PagedReport::PagedReport(PreparedReport prepared) : d(std::make_unique<Impl>()) {
+    d->known = int(prepared.pages.size());
+    d->held = std::move(prepared);
+    d->complete = true;
+}
+
+PagedReport::PagedReport() : d(std::make_unique<Impl>()) {}
+PagedReport::~PagedReport() = default;
+
+std::unique_ptr<PagedReport> PagedReport::create(const Template& t, DataSource* source,
+                                                 const Variables& variables, QString* error,
+                                                 const QDateTime& now) {
+    std::unique_ptr<PagedReport> r(new PagedReport());
+    Impl& d = *r->d;
+    d.templ = t;
+    d.guard = std::make_unique<CursorGuard>(source);
+    d.layouter = std::make_unique<Layouter>(d.templ, source, variables, now);
+    QString dummy;
+    if (!d.layouter->compile(error ? error : &dummy))
+        return nullptr;
+    d.layouter->setCheckpoints(&d.checkpoints);
+    d.layouter->setOutput([&d](int number, PreparedPage&& page) { d.given(number, std::move(page)); });
+    if (d.layouter->usesTotalPages()) {
+        // The page count is known only once laid out; lay out again with it
+        // until it settles (a longer count can stretch a band).
+        auto count = [&d](int total) {
+            d.totalPages = total;
+            d.start();
+            d.wanted = -10;
+            d.stepTo(INT_MAX);
+            return d.known;
+        };
+        int pages = count(0);
+        for (int pass = 0; pass < 3; ++pass) {
+            const int again = count(pages);
+            if (again == pages)
+                break;
+            pages = again;
+        }
+        if (d.totalPages != pages)
+            count(pages);
+    } else {
+        d.start();
+    }
+    return r;
+}
+
+int PagedReport::pageWidth() const {
+    return d->held ? d->held->pageWidth : d->layouter->pageWidth();
+}
+
+int PagedReport::pageHeight() const {
+    return d->held ? d->held->pageHeight : d->layouter->pageHeight();
+}
+
+bool PagedReport::landscape() const {
+    return d->held ? d->held->landscape : d->layouter->landscape();
+}
+
+bool PagedReport::isComplete() const {
+    return d->complete;
+}
+
+int PagedReport::pagesKnown() const {
+    return d->known;
+}
+
+const PreparedPage* PagedReport::page(int n) {
+    if (n < 0)
+        return nullptr;
+    if (d->held)
+        return n < d->held->pages.size() ? &d->held->pages[n] : nullptr;
+    if (d->complete && n >= d->known)
+        return nullptr;
+    d->wanted = n;
+    if (const auto it = d->cache.find(n); it != d->cache.end())
+        return &it->second;
+    // Back (or ahead) to the step in which the page was begun, unless the
+    // layout is about to give it out anyway.
+    const int begun = int(d->checkpoints.size());
+    if (n < begun) {
+        if (n < d->nextOut || n > d->nextOut + 1 || n == d->partial)
+            d->rewind(n);
+    } else if (begun - 1 > d->nextOut + 1) {
+        d->rewind(begun - 1);
+    }
+    d->stepTo(n);
+    const auto it = d->cache.find(n);
+    return it == d->cache.end() ? nullptr : &it->second;
+}
+
+int PagedReport::pageCount() {
+    while (layOutFor(1000))
+        ;
+    return d->known;
+}
+
+bool PagedReport::layOutFor(int ms) {
+    if (d->complete)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    // On from the furthest page begun so far.
+    const int from = int(d->checkpoints.size()) - 1;
+    if (d->nextOut != from)
+        d->rewind(from);
+    d->wanted = -10;
+    while (!d->layouter->state().finished && timer.elapsed() < ms)
+        d->layouter->step();
+    d->note();
+    return !d->complete;
+}
+
+PreparedReport PagedReport::all() {
+    if (d->held)
+        return *d->held;
+    PreparedReport out;
+    out.pageWidth = pageWidth();
+    out.pageHeight = pageHeight();
+    out.landscape = landscape();
+    forEachPage([&out](int, const PreparedPage& page) {
+        out.pages << page;
+        return true;
+    });
+    return out;
+}
+
+bool PagedReport::forEachPage(const std::function<bool(int, const PreparedPage&)>& visit) {
+    for (int n = 0;; ++n) {
+        const PreparedPage* p = page(n);
+        if (!p)
+            return true;
+        if (!visit(n, *p))
+            return false;
+    }
+}
+
 std::optional<PreparedReport> prepareReport(const Template& t, DataSource* source, const Variables& variables,
                                             QString* error, const QDateTime& now) {
-    QString dummy;
-    CursorGuard guard(source);
-    Layouter layouter(t, source, variables, now);
-    if (!layouter.compile(error ? error : &dummy))
+    auto paged = PagedReport::create(t, source, variables, error, now);
+    if (!paged)
         return std::nullopt;
-    // The page count is known only once laid out; lay out again with it
-    // until it settles (a longer count can stretch a band).
-    PreparedReport out = layouter.run(0);
-    for (int pass = 0; pass < 3; ++pass) {
-        const int pages = int(out.pages.size());
-        out = layouter.run(pages);
-        if (out.pages.size() == pages)
-            break;
-    }
-    return out;
+    return paged->all();
 }
 
 } // namespace report

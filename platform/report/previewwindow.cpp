@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,13 +20,14 @@ namespace report {
 
 class PageView : public QWidget {
 public:
-    PageView(const PreparedReport& report, QWidget* parent) : QWidget(parent), m_report(report) {}
-    void setPage(int page, double zoom) {
+    explicit PageView(QWidget* parent) : QWidget(parent) {}
+    void setPage(PagedReport* report, int page, double zoom) {
+        m_report = report;
         m_page = page;
         m_zoom = zoom;
         // Screen pixels per tenth of a mm.
         const double scale = m_zoom * logicalDpiX() / 254.0;
-        setFixedSize(int(m_report.pageWidth * scale) + 2, int(m_report.pageHeight * scale) + 2);
+        setFixedSize(int(m_report->pageWidth() * scale) + 2, int(m_report->pageHeight() * scale) + 2);
         update();
     }
 
@@ -38,17 +40,23 @@ protected:
         const double scale = m_zoom * logicalDpiX() / 254.0;
         p.translate(1, 1);
         p.scale(scale, scale);
-        paintPage(p, m_report, m_page);
+        if (const PreparedPage* page = m_report ? m_report->page(m_page) : nullptr)
+            paintPage(p, *page);
     }
 
 private:
-    const PreparedReport& m_report;
+    PagedReport* m_report = nullptr;
     int m_page = 0;
     double m_zoom = 1.0;
 };
 
 PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent)
-    : QDialog(parent), m_report(report) {
+    : PreviewWindow(std::make_unique<PagedReport>(report), parent) {}
+
+PreviewWindow::~PreviewWindow() = default;
+
+PreviewWindow::PreviewWindow(std::unique_ptr<PagedReport> report, QWidget* parent)
+    : QDialog(parent), m_report(std::move(report)) {
     setWindowTitle(QStringLiteral("打印预览"));
     resize(900, 700);
     auto* layout = new QVBoxLayout(this);
@@ -67,7 +75,7 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent)
     connect(addButton(QStringLiteral("next"), QStringLiteral("下页")), &QToolButton::clicked, this,
             [this] { setCurrentPage(m_page + 1); });
     connect(addButton(QStringLiteral("last"), QStringLiteral("末页")), &QToolButton::clicked, this,
-            [this] { setCurrentPage(int(m_report.pages.size()) - 1); });
+            [this] { setCurrentPage(m_report->pageCount() - 1); });
     m_zoomBox = new QComboBox(m_bar);
     m_zoomBox->setObjectName(QStringLiteral("zoom"));
     for (int z : {50, 75, 100, 125, 150, 200})
@@ -101,9 +109,19 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    m_view = new PageView(m_report, m_scroll);
+    m_view = new PageView(m_scroll);
     m_scroll->setWidget(m_view);
     layout->addWidget(m_scroll, 1);
+    // The layout goes on while nothing else happens, until the page count is known.
+    m_layout = new QTimer(this);
+    m_layout->setInterval(0);
+    connect(m_layout, &QTimer::timeout, this, &PreviewWindow::layOutMore);
+    refresh();
+}
+
+void PreviewWindow::layOutMore() {
+    if (!m_report->layOutFor(40))
+        m_layout->stop();
     refresh();
 }
 
@@ -117,7 +135,10 @@ QToolButton* PreviewWindow::addButton(const QString& name, const QString& text) 
 }
 
 void PreviewWindow::setCurrentPage(int page) {
-    m_page = qBound(0, page, qMax(0, int(m_report.pages.size()) - 1));
+    page = qMax(0, page);
+    if (!m_report->page(page))
+        page = qMax(0, m_report->pagesKnown() - 1); // past the end: the layout is complete now
+    m_page = page;
     refresh();
 }
 
@@ -130,8 +151,15 @@ void PreviewWindow::setZoom(double zoom) {
 }
 
 void PreviewWindow::refresh() {
-    m_pageLabel->setText(QStringLiteral(" 第 %1 页 / 共 %2 页 ").arg(m_page + 1).arg(m_report.pages.size()));
-    m_view->setPage(m_page, m_zoom);
+    if (m_report->isComplete())
+        m_pageLabel->setText(
+            QStringLiteral(" 第 %1 页 / 共 %2 页 ").arg(m_page + 1).arg(m_report->pagesKnown()));
+    else
+        m_pageLabel->setText(
+            QStringLiteral(" 第 %1 页 / 已排 %2 页 ").arg(m_page + 1).arg(m_report->pagesKnown()));
+    if (!m_report->isComplete() && !m_layout->isActive())
+        m_layout->start();
+    m_view->setPage(m_report.get(), m_page, m_zoom);
 }
 
 void PreviewWindow::setRelayout(const PageSetup& page, Relayout relayout) {
@@ -153,26 +181,40 @@ void PreviewWindow::changePageSetup() {
         return;
     }
     m_pageSetup = dialog.pageSetup();
-    m_report = *prepared;
+    m_report = std::move(prepared);
     setCurrentPage(m_page);
 }
 
 int PreviewWindow::findText(const QString& text) {
-    const int pages = int(m_report.pages.size());
-    for (int step = 1; step <= pages && !text.isEmpty(); ++step) {
-        const int page = (m_page + step) % pages;
-        for (const QString& t : m_report.texts(page))
-            if (t.contains(text, Qt::CaseInsensitive)) {
-                setCurrentPage(page);
-                return page;
-            }
-    }
+    if (text.isEmpty())
+        return -1;
+    auto holds = [&](int n) {
+        const PreparedPage* page = m_report->page(n);
+        if (!page)
+            return false;
+        for (const PreparedItem& i : page->items)
+            if (i.item.type == ItemType::Text && i.item.text.contains(text, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    // Forward from the next page to the end, then from the first page on.
+    const int from = m_page;
+    for (int n = from + 1; m_report->page(n); ++n)
+        if (holds(n)) {
+            setCurrentPage(n);
+            return n;
+        }
+    for (int n = 0; n <= from; ++n)
+        if (holds(n)) {
+            setCurrentPage(n);
+            return n;
+        }
     return -1;
 }
 
 void PreviewWindow::printPages() {
     QString error;
-    if (!printReport(m_report, this, &error, windowTitle()) && !error.isEmpty())
+    if (!printReport(*m_report, this, &error, windowTitle()) && !error.isEmpty())
         showError(this, error);
 }
 
@@ -180,7 +222,7 @@ void PreviewWindow::savePdf() {
     const QString path = dialogs::saveFileName(this, QStringLiteral("保存为PDF文件"), QString(),
                                                QStringLiteral("PDF文件(*.pdf)|*.pdf"), QStringLiteral("pdf"));
     QString error;
-    if (!path.isEmpty() && !writePdf(m_report, path, &error, windowTitle()))
+    if (!path.isEmpty() && !writePdf(*m_report, path, &error, windowTitle()))
         showError(this, error);
 }
 
@@ -189,7 +231,7 @@ void PreviewWindow::saveWorkbook() {
         dialogs::saveFileName(this, QStringLiteral("导出为电子表格"), QString(),
                               QStringLiteral("Excel工作簿(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
     QString error;
-    if (!path.isEmpty() && !exportWorkbook(m_report, path, &error))
+    if (!path.isEmpty() && !exportWorkbook(*m_report, path, &error))
         showError(this, error);
 }
 

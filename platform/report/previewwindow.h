@@ -1,17 +1,21 @@
 #pragma once
-// The preview: pages through the prepared report, zooms, prints, saves as
-// PDF and exports to a spreadsheet file.
+// The preview: pages through a report laid out as its pages are shown,
+// zooms, prints, saves as PDF and exports to a spreadsheet file. While it is
+// open the layout goes on between the user's actions, and the page count
+// shows once it has reached the end.
 
 #include "layout.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace report {
@@ -21,18 +25,22 @@ class PageView;
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
+    explicit PreviewWindow(std::unique_ptr<PagedReport> report, QWidget* parent = nullptr);
     explicit PreviewWindow(const PreparedReport& report, QWidget* parent = nullptr);
+    ~PreviewWindow() override;
 
     int currentPage() const { return m_page; } // 0-based
     void setCurrentPage(int page);
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
-    const PreparedReport& prepared() const { return m_report; }
+    // Every page, laid out whole.
+    PreparedReport prepared() const { return m_report->all(); }
+    PagedReport& report() const { return *m_report; }
 
     // Lays the report out again on other paper; given, the preview offers
     // its page set-up. The change holds for this preview and what is
     // printed or saved from it.
-    using Relayout = std::function<std::optional<PreparedReport>(const PageSetup&, QString* error)>;
+    using Relayout = std::function<std::unique_ptr<PagedReport>(const PageSetup&, QString* error)>;
     void setRelayout(const PageSetup& page, Relayout relayout);
     const PageSetup& pageSetup() const { return m_pageSetup; }
 
@@ -46,9 +54,11 @@ public slots:
 
 private:
     void refresh();
+    void layOutMore();
     QToolButton* addButton(const QString& name, const QString& text);
 
-    PreparedReport m_report;
+    std::unique_ptr<PagedReport> m_report;
+    QTimer* m_layout = nullptr;
     int m_page = 0;
     double m_zoom = 1.0;
     PageView* m_view = nullptr;

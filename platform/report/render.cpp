@@ -17,14 +17,11 @@ namespace report {
 
 namespace {
 
-QPageSize pageSizeOf(const PreparedReport& r) {
-    const int w = r.landscape ? r.pageHeight : r.pageWidth;
-    const int h = r.landscape ? r.pageWidth : r.pageHeight;
-    return QPageSize(QSizeF(w / 10.0, h / 10.0), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-}
-
-QPageLayout pageLayoutOf(const PreparedReport& r) {
-    return QPageLayout(pageSizeOf(r), r.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+QPageLayout pageLayoutOf(PagedReport& r) {
+    const int w = r.landscape() ? r.pageHeight() : r.pageWidth();
+    const int h = r.landscape() ? r.pageWidth() : r.pageHeight();
+    const QPageSize size(QSizeF(w / 10.0, h / 10.0), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, r.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
@@ -89,42 +86,51 @@ void setError(QString* error, const QString& text) {
 
 } // namespace
 
-void paintPage(QPainter& painter, const PreparedReport& report, int page) {
-    if (page < 0 || page >= report.pages.size())
-        return;
+void paintPage(QPainter& painter, const PreparedPage& page) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const PreparedItem& item : report.pages[page].items)
+    for (const PreparedItem& item : page.items)
         paintItem(painter, item);
     painter.restore();
 }
 
-bool paintPages(QPrinter& printer, const PreparedReport& report, const QList<int>& pages) {
+void paintPage(QPainter& painter, const PreparedReport& report, int page) {
+    if (page >= 0 && page < report.pages.size())
+        paintPage(painter, report.pages[page]);
+}
+
+bool paintPages(QPrinter& printer, PagedReport& report, const QList<int>& pages) {
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(report));
-    QList<int> list = pages;
-    if (list.isEmpty())
-        for (int i = 0; i < report.pages.size(); ++i)
-            list << i;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     const qreal scale = printer.resolution() / 254.0;
     bool first = true;
-    for (int page : list) {
+    bool ok = true;
+    auto paint = [&](const PreparedPage& page) {
         if (!first && !printer.newPage())
-            return false;
+            return ok = false;
         first = false;
         painter.save();
         painter.scale(scale, scale);
-        paintPage(painter, report, page);
+        paintPage(painter, page);
         painter.restore();
+        return true;
+    };
+    if (pages.isEmpty()) {
+        report.forEachPage([&](int, const PreparedPage& page) { return paint(page); });
+    } else {
+        for (int n : pages)
+            if (const PreparedPage* page = report.page(n); page && !paint(*page))
+                break;
     }
-    return painter.end();
+    return painter.end() && ok;
 }
 
-bool writePdf(const PreparedReport& report, const QString& path, QString* error, const QString& title) {
+bool writePdf(PagedReport& report, const QString& path, QString* error, const QString& title,
+              const std::function<bool(int)>& written) {
     QPdfWriter writer(path);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Kestrel"));
@@ -136,11 +142,12 @@ bool writePdf(const PreparedReport& report, const QString& path, QString* error,
         setError(error, QStringLiteral("cannot write ") + path);
         return false;
     }
-    for (int page = 0; page < report.pages.size(); ++page) {
-        if (page > 0)
+    report.forEachPage([&](int n, const PreparedPage& page) {
+        if (n > 0)
             writer.newPage();
-        paintPage(painter, report, page);
-    }
+        paintPage(painter, page);
+        return !written || written(n + 1);
+    });
     if (!painter.end()) {
         setError(error, QStringLiteral("cannot write ") + path);
         return false;
@@ -148,7 +155,12 @@ bool writePdf(const PreparedReport& report, const QString& path, QString* error,
     return true;
 }
 
-bool printReport(const PreparedReport& report, QWidget* parent, QString* error, const QString& title) {
+bool writePdf(const PreparedReport& report, const QString& path, QString* error, const QString& title) {
+    PagedReport paged(report);
+    return writePdf(paged, path, error, title);
+}
+
+bool printReport(PagedReport& report, QWidget* parent, QString* error, const QString& title) {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         const QString path =
             dialogs::saveFileName(parent, QStringLiteral("保存为PDF文件"), QString(),
@@ -161,7 +173,8 @@ bool printReport(const PreparedReport& report, QWidget* parent, QString* error, 
     printer.setDocName(title);
     printer.setPageLayout(pageLayoutOf(report));
     QPrintDialog dialog(&printer, parent);
-    dialog.setMinMax(1, int(report.pages.size()));
+    // A report still being laid out may run to any number of pages.
+    dialog.setMinMax(1, report.isComplete() ? report.pagesKnown() : 999999);
     if (dialogs::exec(&dialog) != QDialog::Accepted)
         return false;
     QList<int> pages;
@@ -175,35 +188,35 @@ bool printReport(const PreparedReport& report, QWidget* parent, QString* error, 
     return true;
 }
 
-bool exportWorkbook(const PreparedReport& report, const QString& path, QString* error) {
+bool exportWorkbook(PagedReport& report, const QString& path, QString* error) {
     // Columns at the distinct left edges of all objects, rows at the distinct
-    // top edges, the pages one below the other.
+    // top edges, the pages one below the other; the pages are laid out twice,
+    // once for the grid and once for the cells.
+    const int pageHeight = report.pageHeight();
     std::set<int> lefts, tops;
-    QList<int> pageOffset;
-    int offset = 0;
-    for (const PreparedPage& page : report.pages) {
-        pageOffset << offset;
+    report.forEachPage([&](int n, const PreparedPage& page) {
         for (const PreparedItem& i : page.items)
             if (i.item.type == ItemType::Text || i.item.type == ItemType::Picture) {
                 if (i.item.type == ItemType::Text && i.item.text.isEmpty())
                     continue;
                 lefts.insert(i.item.rect.left());
-                tops.insert(offset + i.item.rect.top());
+                tops.insert(n * pageHeight + i.item.rect.top());
             }
-        offset += report.pageHeight;
-    }
+        return true;
+    });
     const QList<int> columns(lefts.begin(), lefts.end());
     const QList<int> rows(tops.begin(), tops.end());
     workbook::Workbook book;
     workbook::Sheet& sheet = book.addSheet(QStringLiteral("报表"));
     for (int c = 0; c + 1 < columns.size(); ++c)
         sheet.setColumnWidth(c, (columns[c + 1] - columns[c]) / 19.0); // about 1.9 mm a character
-    for (int p = 0; p < report.pages.size(); ++p)
-        for (const PreparedItem& i : report.pages[p].items) {
+    const bool done = report.forEachPage([&](int n, const PreparedPage& page) {
+        for (const PreparedItem& i : page.items) {
             const int col =
                 int(std::lower_bound(columns.begin(), columns.end(), i.item.rect.left()) - columns.begin());
-            const int row = int(
-                std::lower_bound(rows.begin(), rows.end(), pageOffset[p] + i.item.rect.top()) - rows.begin());
+            const int row =
+                int(std::lower_bound(rows.begin(), rows.end(), n * pageHeight + i.item.rect.top()) -
+                    rows.begin());
             if (i.item.type == ItemType::Text && !i.item.text.isEmpty()) {
                 if (i.numeric)
                     sheet.setNumber(row, col, i.scaled, i.places);
@@ -217,7 +230,14 @@ bool exportWorkbook(const PreparedReport& report, const QString& path, QString* 
                                   qRound(i.item.rect.height() * 96 / 254.0), *jpg});
             }
         }
-    return book.save(path, error);
+        return true;
+    });
+    return done && book.save(path, error);
+}
+
+bool exportWorkbook(const PreparedReport& report, const QString& path, QString* error) {
+    PagedReport paged(report);
+    return exportWorkbook(paged, path, error);
 }
 
 } // namespace report

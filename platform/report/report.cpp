@@ -99,18 +99,22 @@ bool Report::design(QWidget* parent) {
     return true;
 }
 
+std::unique_ptr<PagedReport> Report::paged(QString* error) const {
+    return PagedReport::create(m_template, m_source, m_variables, error);
+}
+
 void Report::preview(QWidget* parent) {
     QString error;
-    auto prepared = prepare(&error);
-    if (!prepared) {
+    auto paged = this->paged(&error);
+    if (!paged) {
         showError(parent, error);
         return;
     }
-    PreviewWindow window(*prepared, parent);
+    PreviewWindow window(std::move(paged), parent);
     window.setRelayout(m_template.page, [this](const PageSetup& page, QString* why) {
         Template t = m_template;
         t.page = page;
-        return prepareReport(t, m_source, m_variables, why);
+        return PagedReport::create(t, m_source, m_variables, why);
     });
     window.setWindowTitle(m_fileName.isEmpty() ? QStringLiteral("打印预览")
                                                : QStringLiteral("打印预览 - ") + m_fileName);
@@ -118,18 +122,18 @@ void Report::preview(QWidget* parent) {
 }
 
 bool Report::print(QWidget* parent, QString* error) {
-    auto prepared = prepare(error);
-    return prepared && printReport(*prepared, parent, error, m_fileName);
+    auto paged = this->paged(error);
+    return paged && printReport(*paged, parent, error, m_fileName);
 }
 
 bool Report::exportPdf(const QString& path, QString* error) const {
-    auto prepared = prepare(error);
-    return prepared && writePdf(*prepared, path, error, m_fileName);
+    auto paged = this->paged(error);
+    return paged && writePdf(*paged, path, error, m_fileName);
 }
 
 bool Report::exportWorkbook(const QString& path, QString* error) const {
-    auto prepared = prepare(error);
-    return prepared && report::exportWorkbook(*prepared, path, error);
+    auto paged = this->paged(error);
+    return paged && report::exportWorkbook(*paged, path, error);
 }
 
 } // namespace report

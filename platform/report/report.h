@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -46,7 +47,9 @@ public:
     void clearVariables() { m_variables.clear(); }
     const Variables& variables() const { return m_variables; }
 
+    // Every page at once, or the pages as they are asked for.
     std::optional<PreparedReport> prepare(QString* error) const;
+    std::unique_ptr<PagedReport> paged(QString* error) const;
 
     // Runs the designer modally; true when the user saved, the engine then
     // holds the designed template.

@@ -44,6 +44,37 @@ QList<const PreparedItem*> itemsAt(const PreparedPage& page, int left) {
     return out;
 }
 
+// Every object of a page as "left,top,width,height text", to compare two
+// layouts of one page.
+QStringList described(const PreparedPage& page) {
+    QStringList out;
+    for (const PreparedItem& i : page.items)
+        out << QStringLiteral("%1,%2,%3,%4 %5")
+                   .arg(i.item.rect.left())
+                   .arg(i.item.rect.top())
+                   .arg(i.item.rect.width())
+                   .arg(i.item.rect.height())
+                   .arg(i.item.text);
+    return out;
+}
+
+// The ledger template printing its page number without the page count.
+Template withoutPageCount() {
+    Template t = fixture::ledgerTemplate();
+    t.bands[1].items[0].text = QStringLiteral("第[PAGE#]页");
+    return t;
+}
+
+// Rows as the fixture makes them; remembers the highest row read.
+struct CountingSource : MemoryDataSource {
+    explicit CountingSource(int rows) : MemoryDataSource(fixture::ledger(rows)) {}
+    QVariant value(int row, int field) const override {
+        highest = std::max(highest, row);
+        return MemoryDataSource::value(row, field);
+    }
+    mutable int highest = -1;
+};
+
 Template pictureTemplate() {
     Template t;
     Item pic;
@@ -240,6 +271,75 @@ private slots:
         for (int row = 0; row < source.rowCount(); ++row)
             total += fixture::amount(source, row, "jfje");
         QCOMPARE(sumOfPageSums, total.cents());
+    }
+
+    // A page asked for again, out of order or after a jump, is laid out
+    // again from the state its start was kept in: the same objects, page
+    // numbers, group and page sums as when the report is laid out whole.
+    void pagesLaidOutInAnyOrderAreTheWholeLayoutsPages_data() {
+        QTest::addColumn<bool>("pageCount");
+        QTest::newRow("with the page count") << true;
+        QTest::newRow("without it") << false;
+    }
+    void pagesLaidOutInAnyOrderAreTheWholeLayoutsPages() {
+        QFETCH(bool, pageCount);
+        auto source = fixture::ledger(1500);
+        const Template t = pageCount ? fixture::ledgerTemplate() : withoutPageCount();
+        const Variables vars{{QStringLiteral("期间"), QStringLiteral("3")}};
+        QString error;
+        const auto whole = prepareReport(t, &source, vars, &error);
+        QVERIFY2(whole, qPrintable(error));
+        const int pages = int(whole->pages.size());
+        QVERIFY(pages > 20);
+        auto paged = PagedReport::create(t, &source, vars, &error);
+        QVERIFY(paged);
+        // The page count is laid out first only when the template prints it.
+        QCOMPARE(paged->isComplete(), pageCount);
+        // Forward to the middle, then every page from the last one back, then a few jumps.
+        QList<int> order{3, 4, pages / 2};
+        for (int n = pages - 1; n >= 0; --n)
+            order << n;
+        order << pages / 2 << 1 << pages - 1 << 7;
+        for (int n : order) {
+            const PreparedPage* page = paged->page(n);
+            QVERIFY2(page, qPrintable(QString::number(n)));
+            QCOMPARE(described(*page), described(whole->pages[n]));
+        }
+        QCOMPARE(paged->pageCount(), pages);
+        QVERIFY(!paged->page(pages));
+    }
+
+    // Without the page count the first page is given out before the rest is
+    // laid out, and a PDF is written page by page as the pages come.
+    void theFirstPageComesBeforeTheRest() {
+        CountingSource source(100000);
+        QString error;
+        auto paged = PagedReport::create(withoutPageCount(), &source, {}, &error);
+        QVERIFY2(paged, qPrintable(error));
+        QVERIFY(paged->page(0));
+        QVERIFY(!paged->isComplete());
+        QVERIFY2(source.highest < 100, qPrintable(QString::number(source.highest)));
+        QCOMPARE(paged->pagesKnown(), 2);
+
+        CountingSource small(400);
+        auto pdfReport = PagedReport::create(withoutPageCount(), &small, {}, &error);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+        QList<int> written;
+        QVERIFY2(writePdf(*pdfReport, pdf, &error, QString(),
+                          [&](int pages) {
+                              written << pages;
+                              return true;
+                          }),
+                 qPrintable(error));
+        const int pages = int(prepareReport(withoutPageCount(), &small, {}, &error)->pages.size());
+        QCOMPARE(written.size(), pages);
+        QCOMPARE(written.last(), pages);
+        QCOMPARE(fixture::pdfPageCount(pdf), pages);
+        // Stopped after two pages: a whole file of two pages.
+        const QString stopped = dir.filePath(QStringLiteral("stopped.pdf"));
+        QVERIFY(writePdf(*pdfReport, stopped, &error, QString(), [](int pages) { return pages < 2; }));
+        QCOMPARE(fixture::pdfPageCount(stopped), 2);
     }
 
     void pageFooterSpeaksOfTheLastLineOfItsPage() {

@@ -1,0 +1,86 @@
+#pragma once
+// The large set of the ledger and print benchmarks: 2,000 accounts (100
+// level-1 accounts of 19 sub-accounts each) with balance rows, and voucher
+// lines over 12 months, ten lines a voucher.
+
+#include "benchset.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <array>
+
+inline constexpr int kYear = 2026;
+inline const std::array<qint32, 6> kLevels{4, 2, 0, 0, 0, 0};
+
+// Every account code of the set, in code order.
+inline QStringList setAccounts(db::Connection& c) {
+    QStringList all;
+    QSqlQuery q(c.database());
+    q.exec(QStringLiteral("select itembm from iteminfo order by itembm"));
+    while (q.next())
+        all << q.value(0).toString();
+    return all;
+}
+
+// Fills the set; returns every account code in code order.
+inline QStringList makeSet(db::Connection& c, int lineCount) {
+    QStringList detail, all;
+    for (int top = 0; top < 100; ++top) {
+        const QString t = QString::number(1001 + top);
+        all << t;
+        for (int sub = 1; sub <= 19; ++sub) {
+            const QString d = t + QStringLiteral("%1").arg(sub, 2, 10, QLatin1Char('0'));
+            all << d;
+            detail << d;
+        }
+    }
+    // One account keeps the same 120 lines whatever the size of the set, to
+    // show that a book costs what it shows.
+    const QString fixed = detail.takeLast();
+    db::Transaction tr(c);
+    {
+        BulkInsert chart(c, QStringLiteral("insert into iteminfo (parent, itembm, itemmc, zl, jhd, kmjc)"),
+                         6);
+        BulkInsert balances(c, QStringLiteral("insert into accountcount (itembm, kjnf, ncye)"), 3);
+        for (const QString& a : all) {
+            chart.add({-1, a, QStringLiteral("科目") + a, 1, a.startsWith(QStringLiteral("10")) ? 1 : 0,
+                       a.size() == 4 ? 1 : 2});
+            balances.add({a, kYear, qlonglong(100000)});
+        }
+    }
+    QRandomGenerator rnd(7);
+    const int perMonth = lineCount / 12;
+    const QString head =
+        QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, "
+                       "dfje, wbjf, wbdf, jzbz, fhbz, dfkm)");
+    {
+        BulkInsert lines(c, head, 14);
+        int written = 0;
+        for (int month = 1; month <= 12; ++month) {
+            const int count = month == 12 ? lineCount - written : perMonth;
+            for (int i = 0; i < count; ++i) {
+                const int pzbh = 1 + i / 10;
+                const int pzfl = 1 + i % 10;
+                const QDate rq(kYear, month, 1 + (pzbh * 28) / (count / 10 + 1));
+                const qlonglong cents = 100 + qlonglong(rnd.bounded(1000000));
+                const bool debit = pzfl <= 5;
+                lines.add({kYear, month, pzbh, pzfl, rq.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                           detail[int(rnd.bounded(qsizetype(detail.size())))],
+                           QStringLiteral("摘要 %1").arg(pzbh), debit ? cents : 0, debit ? 0 : cents, 0, 0, 1,
+                           1, detail[0]});
+            }
+            written += count;
+        }
+        for (int month = 1; month <= 12; ++month)
+            for (int i = 0; i < 10; ++i)
+                lines.add({kYear, month, 9990 + i, 1,
+                           QDate(kYear, month, 1 + i).toString(QStringLiteral("yyyy-MM-dd 00:00:00")), fixed,
+                           QStringLiteral("固定"), qlonglong(100), 0, 0, 0, 1, 1, detail[0]});
+    }
+    tr.commit();
+    c.exec(QStringLiteral("analyze"));
+    return all;
+}
