@@ -3,6 +3,7 @@
 #include "bmzdnew.h"
 #include "formfactory.h"
 #include "kmzddy.h"
+#include "xmzd.h"
 #include "zw_kmzd.h"
 #include "zw_kmzd1.h"
 #include "zw_wb.h"
@@ -20,5 +21,6 @@ void register_ledger_base_windows() {
         QStringLiteral("Tzw_kmzd1"), [] { return new Tzw_kmzd1; }, true);
     formfactory::registerWindow(QStringLiteral("Tzw_wb"), [] { return new Tzw_wb; });
     formfactory::registerWindow(QStringLiteral("Tbmzdnew"), [] { return new Tbmzdnew; });
+    formfactory::registerWindow(QStringLiteral("Txmzd"), [] { return new Txmzd; });
     Tkmzddy::registerTemplate();
 }
