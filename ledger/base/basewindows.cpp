@@ -2,6 +2,8 @@
 
 #include "bmzdnew.h"
 #include "formfactory.h"
+#include "kmqc.h"
+#include "kmqc1.h"
 #include "kmzddy.h"
 #include "xmzd.h"
 #include "zw_kmzd.h"
@@ -22,5 +24,7 @@ void register_ledger_base_windows() {
     formfactory::registerWindow(QStringLiteral("Tzw_wb"), [] { return new Tzw_wb; });
     formfactory::registerWindow(QStringLiteral("Tbmzdnew"), [] { return new Tbmzdnew; });
     formfactory::registerWindow(QStringLiteral("Txmzd"), [] { return new Txmzd; });
+    formfactory::registerWindow(QStringLiteral("Tkmqc1"), [] { return new Tkmqc1; });
+    formfactory::registerWindow(QStringLiteral("Tkmqc"), [] { return new Tkmqc; });
     Tkmzddy::registerTemplate();
 }
