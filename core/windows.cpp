@@ -4,6 +4,7 @@
 #include "basewindows.h"
 #include "bookwindows.h"
 #include "calcu.h"
+#include "cashflowwindows.h"
 #include "czyxx.h"
 #include "daohang.h"
 #include "formfactory.h"
@@ -52,4 +53,5 @@ void register_windows() {
     formfactory::registerWindow(QStringLiteral("Tfymjz"), [] { return new Tfymjz; });
     register_book_windows();
     register_review_windows();
+    register_cashflow_windows();
 }

@@ -3,6 +3,7 @@
 #include "accountcode.h"
 #include "ledgerdb.h"
 #include "query.h"
+#include "splitrows.h"
 
 namespace ledger {
 
@@ -365,9 +366,13 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
                 return VoucherOutcome::refused(numberUsed, VoucherFocus::Number);
             m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition,
                               keyValues(m_loadedKey));
+            // The cash-flow split goes with the voucher to its new key.
+            move_split_rows(m_connection, m_loadedKey, keyOf(header.date, number));
         } else {
             // Taken under the lock, so two savers never share a number.
             number = max_pzbh(m_connection, header.number, header.date);
+            // A free number has no split; rows left under it belong to no one.
+            delete_split_rows(m_connection, keyOf(header.date, number));
         }
         filled = filledLines();
         writeLines(filled, number);
@@ -409,6 +414,7 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm) {
             return VoucherOutcome::refused(deleteReviewedOrPosted, VoucherFocus::Grid);
         m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition,
                           keyValues(m_loadedKey));
+        delete_split_rows(m_connection, m_loadedKey);
         tx.commit();
     } catch (const db::Error&) {
         return VoucherOutcome::refused(deleteFailed, VoucherFocus::Grid);
