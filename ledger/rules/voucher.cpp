@@ -1,6 +1,7 @@
 #include "voucher.h"
 
 #include "accountcode.h"
+#include "generatedvouchers.h"
 #include "ledgerdb.h"
 #include "query.h"
 #include "splitrows.h"
@@ -356,6 +357,11 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
         // The period checks above used this desktop's period.
         if (period_moved(m_connection, m_sys))
             return VoucherOutcome::refused(kPeriodMoved);
+        // One generated voucher of a kind per month, its own loaded key aside.
+        if (const GeneratedVoucher* made = generated_voucher(lines.front().pzly);
+            made && generated_voucher_exists(m_connection, made->tag, header.date.year(), header.date.month(),
+                                             m_state == Stored ? m_loadedKey : VoucherKey()))
+            return VoucherOutcome::refused(made->alreadyMade);
         if (m_state == Stored) {
             // Someone may have reviewed or posted it since it was loaded.
             const Flags now = readFlags(m_connection, m_loadedKey);
