@@ -5,6 +5,7 @@
 #include "ledgerdb.h"
 #include "query.h"
 #include "splitrows.h"
+#include "statement.h"
 
 #include <algorithm>
 #include <tuple>
@@ -162,9 +163,9 @@ CashFlowSplit::Saved CashFlowSplit::save(bool balanced, const SplitBalance& chec
             splitChanged = true;
         } else {
             delete_split_rows(m_connection, m_key);
-            PreparedStatement insert(m_connection,
-                                     QStringLiteral("insert into xjll_gzdg (kjnf, kjyf, pzbh, bm, "
-                                                    "lrje, lcje) values (?, ?, ?, ?, ?, ?)"));
+            db::PreparedStatement insert(m_connection,
+                                         QStringLiteral("insert into xjll_gzdg (kjnf, kjyf, pzbh, bm, "
+                                                        "lrje, lcje) values (?, ?, ?, ?, ?, ?)"));
             for (const SplitRow& r : keep)
                 insert.run(keyValues(m_key) +
                            QVariantList{r.bm, QVariant::fromValue(r.lrje), QVariant::fromValue(r.lcje)});

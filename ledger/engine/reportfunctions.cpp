@@ -28,7 +28,7 @@ QString beginsWith(const QString& column, const QString& prefix, QVariantList& v
 
 // The account's side; a code the chart does not have counts as debit.
 Direction directionOf(db::Connection& connection, const QString& code) {
-    Reader r(connection, QStringLiteral("select jhd from iteminfo where itembm = ?"), {code});
+    db::Reader r(connection, QStringLiteral("select jhd from iteminfo where itembm = ?"), {code});
     return r.next() ? directionOfJhd(r.integer(0)) : Direction::Debit;
 }
 
@@ -50,7 +50,8 @@ Money transferred(db::Connection& connection, const QString& code, int year, int
     QVariantList values{year, firstMonth, lastMonth, kTransferTag};
     const QString where = QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and pzly = ? and ") +
                           beginsWith(QStringLiteral("itembm"), code, values);
-    Reader r(connection, QStringLiteral("select sum(jfje), sum(dfje) from account where ") + where, values);
+    db::Reader r(connection, QStringLiteral("select sum(jfje), sum(dfje) from account where ") + where,
+                 values);
     if (!r.next())
         return Money();
     const Money debit = r.money(0), credit = r.money(1);
@@ -67,7 +68,7 @@ SideTotals subAccountSplit(db::Connection& connection, const QString& code, int 
     QVariantList values;
     const QString where = beginsWith(QStringLiteral("itembm"), code, values);
     std::vector<std::pair<QString, Direction>> chart;
-    Reader r(connection, QStringLiteral("select itembm, jhd from iteminfo where ") + where, values);
+    db::Reader r(connection, QStringLiteral("select itembm, jhd from iteminfo where ") + where, values);
     while (r.next())
         chart.emplace_back(r.text(0), directionOfJhd(r.integer(1)));
     std::sort(chart.begin(), chart.end());
@@ -155,7 +156,8 @@ Money cashflow_item_total(db::Connection& connection, const QString& code, int y
     QVariantList values{year, firstMonth, lastMonth};
     const QString where = QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and ") +
                           beginsWith(QStringLiteral("bm"), code, values);
-    Reader r(connection, QStringLiteral("select sum(lrje), sum(lcje) from xjll_gzdg where ") + where, values);
+    db::Reader r(connection, QStringLiteral("select sum(lrje), sum(lcje) from xjll_gzdg where ") + where,
+                 values);
     if (!r.next())
         return Money();
     return r.money(kind == kInflow ? 0 : 1);

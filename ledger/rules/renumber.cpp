@@ -3,6 +3,7 @@
 #include "ledgerdb.h"
 #include "query.h"
 #include "splitrows.h"
+#include "statement.h"
 #include "voucher.h"
 
 #include <vector>
@@ -52,7 +53,7 @@ QString renumber_vouchers(db::Connection& connection, const SysPublic& state) {
         QStringLiteral("delete from xjll_gzdg where kjnf = ? and kjyf = ? and pzbh > 0 and pzbh not in "
                        "(select pzbh from account where kjnf = ? and kjyf = ?)"),
         {year, month, year, month});
-    PreparedStatement move(
+    db::PreparedStatement move(
         connection, QStringLiteral("update account set pzbh = ? where kjnf = ? and kjyf = ? and pzbh = ?"));
     quint16 next = 1;
     for (int old : numbersOf(connection, year, month)) {
