@@ -1,5 +1,6 @@
 #include "basewindows.h"
 
+#include "bmzdnew.h"
 #include "formfactory.h"
 #include "kmzddy.h"
 #include "zw_kmzd.h"
@@ -18,5 +19,6 @@ void register_ledger_base_windows() {
     formfactory::registerWindow(
         QStringLiteral("Tzw_kmzd1"), [] { return new Tzw_kmzd1; }, true);
     formfactory::registerWindow(QStringLiteral("Tzw_wb"), [] { return new Tzw_wb; });
+    formfactory::registerWindow(QStringLiteral("Tbmzdnew"), [] { return new Tbmzdnew; });
     Tkmzddy::registerTemplate();
 }
