@@ -6,8 +6,10 @@
 #include "xjllcf.h"
 #include "xjllgzdg.h"
 #include "xjllgzdg1.h"
+#include "xjllzd.h"
 
 void register_cashflow_windows() {
+    formfactory::registerWindow(QStringLiteral("Txjllzd"), [] { return new Txjllzd; });
     formfactory::registerWindow(QStringLiteral("Txjllcf"), [] { return new Txjllcf; });
     // The menu opens the split window on the initial values; the voucher
     // form and the working paper hand over a voucher's key themselves.
