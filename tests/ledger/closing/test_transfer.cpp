@@ -77,6 +77,7 @@ private slots:
     void refusals();
     void profitAccount_data();
     void profitAccount();
+    void withoutAProfitAccountTheSaveRefuses();
     void oneTransferVoucherAMonth();
     void postedTransferEmptiesTheProfitAndLossAccounts();
     void renumbering_data();
@@ -169,6 +170,21 @@ void TestTransfer::profitAccount() {
     for (const QString& a : accounts)
         set.account(a.section(u' ', 0, 0), a.section(u' ', 1), 3, 0);
     QTEST(profit_account(set.conn()), "profit");
+}
+
+void TestTransfer::withoutAProfitAccountTheSaveRefuses() {
+    ClosingSet set;
+    chart(set, "1000", "600");
+    set.conn().exec(
+        QStringLiteral("update iteminfo set itembm = '3103', itemmc = '利润分配' where itembm = '3131'"));
+    const TransferOutcome o = prepare_profit_transfer(set.conn(), sys());
+    QCOMPARE(described(o.lines).first(), QStringLiteral(":0.00/400.00"));
+    // A line without an account is a blank line to the save: it goes, and
+    // what is left does not balance.
+    VoucherOutcome refused;
+    QCOMPARE(save(set, o.lines, &refused), quint16(0));
+    QCOMPARE(refused.message, QStringLiteral("借方和贷方金额不平"));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzly = 'sys_jzsy'")), 0);
 }
 
 void TestTransfer::oneTransferVoucherAMonth() {
