@@ -1042,37 +1042,15 @@ void Query::applyUpdates() {
             pending.push_back(i);
     if (pending.empty())
         return;
-    Connection& c = *m_connection;
     Writer w(*this);
-    const Engine& engine = c.engine();
-    const QString savepoint = QStringLiteral("kestrel_batch");
-    // Inside the caller's transaction the batch fails alone through a
-    // savepoint; otherwise it is a transaction of its own.
-    const bool own = !c.inTransaction();
-    if (own)
-        c.beginTransaction();
-    else
-        c.exec(engine.savepointSql(savepoint));
     std::vector<QVariant> assigned(pending.size());
-    try {
+    {
+        // Inside the caller's transaction the guard is a savepoint, so a
+        // failed batch takes back only its own rows.
+        Transaction transaction(*m_connection);
         for (size_t p = 0; p < pending.size(); ++p)
             assigned[p] = w.write(m_rows[pending[p]]);
-        if (own)
-            c.commit();
-        else
-            c.exec(engine.releaseSavepointSql(savepoint));
-    } catch (...) {
-        try {
-            if (own) {
-                c.rollback();
-            } else {
-                c.exec(engine.rollbackToSavepointSql(savepoint));
-                c.exec(engine.releaseSavepointSql(savepoint));
-            }
-        } catch (...) {
-            // The first error is the one to report.
-        }
-        throw;
+        transaction.commit();
     }
     // Written: only now does the cache take on the new state.
     const int identity = m_identityColumn.isEmpty() ? -1 : fieldIndex(m_identityColumn);
