@@ -404,7 +404,8 @@ void TestVoucher::foreignAmountQuestion() {
     credit.lines = linesOf({"1002,68.00,0,a", "2001,0,68.00,a"});
     credit.lines[1].hl = *Rate::parse("6.8");
     credit.lines[1].wbjf = Money::fromUnits(10);
-    QVERIFY(credit.input_vali_pz(record).ok);
+    const VoucherOutcome matching = credit.input_vali_pz(record);
+    QVERIFY2(matching.ok, qPrintable(matching.message));
     QVERIFY(questions.isEmpty());
     credit.lines = linesOf({"1002,68.01,0,a", "2001,0,68.01,a"});
     credit.lines[1].hl = *Rate::parse("6.8");
