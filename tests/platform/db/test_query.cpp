@@ -1,5 +1,6 @@
 #include "db_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace db;
@@ -435,8 +436,8 @@ private slots:
         QVERIFY(q->isEmpty());
         QCOMPARE(q->fieldNames(), (QStringList{"id", "itembm", "pzzy", "jfje", "hl", "rq"}));
         QCOMPARE(q->field(q->fieldIndex(QStringLiteral("jfje"))).kind, Kind::Money);
-        // 100,000 rows, as a book of a busy year holds; how long filling
-        // them takes is measured by bench/db_bench, not here.
+        QElapsedTimer timer;
+        timer.start();
         q->disableControls();
         for (int i = 0; i < 100000; ++i) {
             q->append();
@@ -446,6 +447,11 @@ private slots:
         }
         q->post();
         q->enableControls();
+        const qint64 ms = timer.elapsed();
+        qInfo("100000 appended rows: %lld ms", ms);
+        // A guard against appends that grow quadratically, not a timing: the
+        // machine may be busy, so the bound is far above the usual figure.
+        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
         QCOMPARE(q->recordCount(), 100000);
         q->setFilter(QStringLiteral("itembm = 'c3' and jfje >= 999.00"));
         q->setFiltered(true);
