@@ -5,7 +5,8 @@
 // Runs on the embedded engine, then on the server of KESTREL_BENCH_PG when it
 // is set (see benchset.h).
 //
-//   rules_bench
+//   rules_bench [month lines]   (default 10000; the voucher has a tenth of
+//                                them, the large months 8.3 times as many)
 
 #include "benchset.h"
 #include "connection.h"
@@ -114,23 +115,25 @@ void medianPost(db::Connection& c, SysPublic& state, const char* what, int first
                 posted, ok ? "" : " FAILED");
 }
 
-void runOn(const BenchEngine& engine) {
+void runOn(const BenchEngine& engine, int monthLines) {
     db::Connection c;
     openLedgerSet(c, engine);
     SysPublic state = benchState();
     const QStringList details = makeSet(c);
     std::printf("%s, %d cores\n", qPrintable(engine.name), benchCores());
 
-    // A 1,000-line voucher: 500 debit lines and 500 credit lines.
+    // A voucher of as many debit lines as credit lines.
+    const int voucherLines = monthLines / 20 * 2;
+    const int half = voucherLines / 2;
     Voucher v(c, state);
     v.header.date = QDate(kYear, kMonth, 10);
     v.startNew();
     v.lines.clear();
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < voucherLines; ++i) {
         VoucherLine l;
         l.itembm = details[i % 500];
         l.pzzy = QStringLiteral("摘要");
-        (i < 500 ? l.jfje : l.dfje) = Money::fromCents(100 + i % 500);
+        (i < half ? l.jfje : l.dfje) = Money::fromCents(100 + i % half);
         v.lines.push_back(l);
     }
     QElapsedTimer t;
@@ -144,32 +147,39 @@ void runOn(const BenchEngine& engine) {
     Voucher reopened(c, state);
     t.restart();
     reopened.load(v.loadedKey());
-    std::printf("  save a 1000-line voucher: %lld ms\n  open it again: %lld ms (%zu lines)\n", saveMs,
-                t.elapsed(), reopened.lines.size());
+    std::printf("  save a %d-line voucher: %lld ms\n  open it again: %lld ms (%zu lines)\n", voucherLines,
+                saveMs, t.elapsed(), reopened.lines.size());
 
-    // Months of 10,000 reviewed lines (the voucher above in the first),
-    // then months of 83,000 lines, a twelfth of a million-line year.
+    // Months of `monthLines` reviewed lines (the voucher above in the
+    // first), then months of 8.3 times as many: at the default size a
+    // twelfth of a million-line year.
+    const int largeLines = int(qint64(monthLines) * 83 / 10);
     c.exec(QStringLiteral("update account set fhbz = 1, fh = '王五'"));
-    addReviewedLines(c, details, kMonth, 9000, 2, 2);
+    addReviewedLines(c, details, kMonth, monthLines - voucherLines, 2, 2);
     for (int month = kMonth + 1; month < kMonth + 5; ++month)
-        addReviewedLines(c, details, month, 10000, 2, 1);
+        addReviewedLines(c, details, month, monthLines, 2, 1);
     for (int month = kMonth + 5; month < kMonth + 8; ++month)
-        addReviewedLines(c, details, month, 83000, 10, 1);
+        addReviewedLines(c, details, month, largeLines, 10, 1);
     c.exec(QStringLiteral("analyze"));
-    medianPost(c, state, "10,000 lines over 500 accounts of 4 levels", kMonth, 5);
-    medianPost(c, state, "83,000 lines over 500 accounts of 4 levels", kMonth + 5, 3);
+    const QString small = QStringLiteral("%1 lines over 500 accounts of 4 levels").arg(monthLines);
+    const QString large = QStringLiteral("%1 lines over 500 accounts of 4 levels").arg(largeLines);
+    medianPost(c, state, qPrintable(small), kMonth, 5);
+    medianPost(c, state, qPrintable(large), kMonth + 5, 3);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int monthLines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid() || monthLines < 20) {
+        std::fprintf(stderr, "usage: rules_bench [month lines, at least 20]\n");
         return 2;
+    }
     try {
         for (const BenchEngine& engine : benchEngines(dir.path()))
-            runOn(engine);
+            runOn(engine, monthLines);
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
