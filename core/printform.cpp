@@ -129,13 +129,7 @@ bool Tprintform::FormClose() {
 }
 
 void Tprintform::reportError(const QString& text) {
-    dialogs::MessageRequest m;
-    m.parent = this;
-    m.caption = QString::fromLatin1(kProductName);
-    m.text = text;
-    m.icon = dialogs::Icon::Critical;
-    m.buttons = {dialogs::Button::Ok};
-    dialogs::message(m);
+    show_error(text, this);
 }
 
 bool Tprintform::loadCurrent() {

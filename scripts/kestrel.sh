@@ -13,7 +13,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   libjpeg-dev libsodium-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth qt6-translations-l10n
+  openbox x11-utils xdotool
   postgresql
 )
 

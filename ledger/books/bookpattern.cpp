@@ -8,7 +8,6 @@
 #include "editors.h"
 #include "error.h"
 #include "formfactory.h"
-#include "main.h"
 #include "printservice.h"
 #include "query.h"
 #include "syspublic.h"
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -38,23 +36,6 @@ QWidget* findWindow(const QString& name) {
         if (w->objectName() == name)
             return w;
     return nullptr;
-}
-
-OnTopPause::OnTopPause(QWidget* window)
-    : m_window(window),
-      m_paused(window && window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint) {
-    if (!m_paused)
-        return;
-    // Changing the flags hides the window; show it again at once.
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    window->show();
-}
-
-OnTopPause::~OnTopPause() {
-    if (!m_paused || !m_window)
-        return;
-    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    m_window->show();
 }
 
 // --- the condition dialog ----------------------------------------------------
@@ -154,11 +135,7 @@ void BookDialog::FormShow() {
 void BookDialog::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    dialogs::centre(this);
 }
 
 void BookDialog::BitBtn1Click() {
@@ -218,6 +195,7 @@ BookWindow::BookWindow(const QString& caption, const QString& conditionDialog, d
       m_connection(connection ? connection : &dm1->ADOConnection1), m_conditionDialog(conditionDialog) {
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    place();
     ADOQuery1 = new db::Query(m_connection, this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     m_model = new db::DatasetModel(ADOQuery1, this);
@@ -297,10 +275,7 @@ QColor BookWindow::rowColor(int row) const {
 }
 
 void BookWindow::place() {
-    if (!mainform)
-        return;
-    move(0, 50);
-    resize(mainform->width() - 8, mainform->height() - 58);
+    place_result_window(this);
 }
 
 void BookWindow::showEvent(QShowEvent* event) {
@@ -333,13 +308,8 @@ void BookWindow::BitBtn2Click() {
     const auto key = currentVoucher();
     if (!key)
         return;
-    bool modified = false;
-    {
-        const OnTopPause pause(this);
-        modified = openVoucher(*key);
-    }
     // A changed or deleted voucher must not stay offered by its old key.
-    if (modified)
+    if (openVoucher(*key))
         guarded([this] { rebuild(); });
 }
 
@@ -351,7 +321,6 @@ void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     s.print_param_value[0] = Label4->text();
     s.print_param_name[1] = QStringLiteral("期间");
     s.print_param_value[1] = Label5->text();
-    const OnTopPause pause(this);
     print_dataset(rows);
 }
 

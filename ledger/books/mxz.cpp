@@ -115,8 +115,8 @@ controls::DBGrid* Tmxz::visibleGrid() const {
     return m_conditions.foreignLayout ? dxDBGrid2 : dxDBGrid1;
 }
 
-void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progress) {
-    const QString before = m_shown;
+void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progress, bool keepShown) {
+    const QString before = keepShown ? m_shown : QString();
     m_conditions = conditions;
 
     const std::vector<ledger::Account> accounts =
@@ -191,7 +191,7 @@ int Tmxz::hh(int row) const {
 }
 
 void Tmxz::rebuild() {
-    build(m_conditions);
+    build(m_conditions, {}, true);
 }
 
 QString Tmxz::printKey() const {

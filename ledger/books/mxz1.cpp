@@ -60,10 +60,7 @@ void Tmxz1::pickAccount(controls::ButtonEdit* field, controls::ButtonEdit* other
         return;
     SysPublic& s = sys();
     s.open_mode = 2; // pick any account, summary accounts too
-    {
-        const books::OnTopPause pause(this);
-        dialogs::exec(chart);
-    }
+    dialogs::exec(chart);
     const QString code = sys().return_text;
     if (code.isEmpty())
         return;

@@ -142,12 +142,7 @@ bool VoucherList::openVoucher(quint16 mode) {
 }
 
 void VoucherList::placeBelowToolArea(QWidget* window) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != window && w->objectName() == QLatin1String("mainform") && w->isVisible()) {
-            window->setGeometry(w->x(), w->y() + 50, w->width() - 8, w->height() - 58);
-            return;
-        }
-    }
+    place_result_window(window);
 }
 
 QWidget* VoucherList::findWindow(const QString& name) {
@@ -164,6 +159,7 @@ VoucherListWindow::VoucherListWindow(db::Connection* connection, const QString& 
     setObjectName(name);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
+    VoucherList::placeBelowToolArea(this);
     m_list = new VoucherList(m_connection, sql, decorated, this);
     m_list->addColumns(withPreparer);
 }
