@@ -1,6 +1,7 @@
 #include "modalwindow.h"
 
 #include "errorbox.h"
+#include "pushbuttons.h"
 #include "syspublic.h"
 
 #include <QBoxLayout>
@@ -22,13 +23,9 @@ int ModalWindow::exec() {
 }
 
 QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringList& captions) {
-    QList<QPushButton*> out;
-    for (const QString& caption : captions) {
-        auto* b = new QPushButton(caption, owner);
+    const QList<QPushButton*> out = controls::addButtons(owner, into, captions);
+    for (QPushButton* b : out)
         b->setAutoDefault(false);
-        into->addWidget(b);
-        out << b;
-    }
     if (into->direction() == QBoxLayout::TopToBottom)
         into->addStretch();
     return out;

@@ -9,6 +9,7 @@
 #include "error.h"
 #include "formfactory.h"
 #include "printservice.h"
+#include "pushbuttons.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -82,16 +83,12 @@ BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* paren
     ProgressBar1->hide();
     layout->addWidget(ProgressBar1);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    QList<QPushButton*> row;
+    layout->addLayout(controls::buttonRow(this, {QStringLiteral("确定"), QStringLiteral("取消")}, &row,
+                                          {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2")}));
+    BitBtn1 = row[0];
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    row->addWidget(BitBtn1);
-    row->addWidget(BitBtn2);
-    layout->addLayout(row);
+    BitBtn2 = row[1];
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
@@ -217,18 +214,17 @@ BookWindow::BookWindow(const QString& caption, const QString& conditionDialog, d
     m_body = new QVBoxLayout;
     layout->addLayout(m_body, 1);
 
-    m_buttons = new QHBoxLayout;
-    m_buttons->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("查询条件"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("显示凭证"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("打印预览"), this);
-    BitBtn5 = new QPushButton(QStringLiteral("返回"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn5})
-        m_buttons->addWidget(b);
+    QList<QPushButton*> row;
+    m_buttons = controls::buttonRow(this,
+                                    {QStringLiteral("查询条件"), QStringLiteral("显示凭证"),
+                                     QStringLiteral("打印预览"), QStringLiteral("返回")},
+                                    &row,
+                                    {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2"),
+                                     QStringLiteral("BitBtn3"), QStringLiteral("BitBtn5")});
+    BitBtn1 = row[0];
+    BitBtn2 = row[1];
+    BitBtn3 = row[2];
+    BitBtn5 = row[3];
     layout->addLayout(m_buttons);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });

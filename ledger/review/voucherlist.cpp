@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "displayformat.h"
 #include "formfactory.h"
+#include "pushbuttons.h"
 #include "sidelists.h"
 #include "syspublic.h"
 #include "voucher.h"
@@ -166,12 +167,7 @@ VoucherListWindow::VoucherListWindow(db::Connection* connection, const QString& 
 
 QList<QPushButton*> VoucherListWindow::layOut(QWidget* top, const QStringList& captions) {
     QList<QPushButton*> made;
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (const QString& caption : captions) {
-        made << new QPushButton(caption, this);
-        buttons->addWidget(made.back());
-    }
+    QHBoxLayout* buttons = controls::buttonRow(this, captions, &made);
     auto* layout = new QVBoxLayout(this);
     if (top)
         layout->addWidget(top);
