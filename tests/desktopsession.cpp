@@ -15,31 +15,20 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 const char* const kPrograms[] = {"Xvfb", "openbox", "xprop", "xwininfo", "xdotool"};
 
-// Starts a program with its stdout on a pipe (when `out` is given); the pid,
-// or -1.
+// Starts a program with its stdout on a pipe (when `out` is given, else on
+// /dev/null); the pid, or -1. The program holds none of the test's own files
+// (CTest waits for the test's output pipe to close) and ends with the test,
+// however the test ends.
 pid_t spawn(const QStringList& args, int* out) {
-    int fds[2] = {-1, -1};
-    if (out && pipe(fds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out) {
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<QByteArray> bytes;
     for (const QString& a : args)
         bytes.push_back(a.toLocal8Bit());
@@ -47,13 +36,29 @@ pid_t spawn(const QStringList& args, int* out) {
     for (QByteArray& b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    int fds[2] = {-1, -1};
+    if (out && pipe(fds) != 0)
+        return -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(out ? fds[1] : null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close_range(STDERR_FILENO + 1, ~0U, 0);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
     if (out) {
         close(fds[1]);
-        *out = fds[0];
+        if (pid < 0)
+            close(fds[0]);
+        else
+            *out = fds[0];
     }
     return pid;
 }

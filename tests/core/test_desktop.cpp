@@ -160,7 +160,7 @@ private slots:
     void theVoucherFormsPickersComeInFrontAndTakeTheKeyboard();
     void theDetailLedgerStaysWhereItStandsAroundTheVoucherForm();
     void maintenanceWindowsStandCentredWithTheirDialogsInFront();
-    void theReviewListStandsBelowTheToolArea();
+    void theReviewAndPostingListsStandBelowTheToolArea();
 };
 
 void TestDesktop::theVoucherFormsPickersComeInFrontAndTakeTheKeyboard() {
@@ -335,7 +335,7 @@ void TestDesktop::maintenanceWindowsStandCentredWithTheirDialogsInFront() {
         1);
 }
 
-void TestDesktop::theReviewListStandsBelowTheToolArea() {
+void TestDesktop::theReviewAndPostingListsStandBelowTheToolArea() {
     Desk desk;
     QVERIFY(desk.voucher() > 0);
     desk.main->runFunction(QStringLiteral("N72"), false);
@@ -360,6 +360,15 @@ void TestDesktop::theReviewListStandsBelowTheToolArea() {
              1);
     QTest::qWait(200);
     QCOMPARE(desktop::frame(list), placed);
+    list->close();
+
+    // The posting window stands there too.
+    desk.main->runFunction(QStringLiteral("N76"), false);
+    QWidget* posting = find_form(QStringLiteral("pzjz"));
+    QVERIFY(posting);
+    QVERIFY(QTest::qWaitForWindowExposed(posting));
+    standsBelowTheToolArea(posting, desk.main.get());
+    QTRY_VERIFY(desktop::above(posting, desk.main.get()));
 }
 
 KESTREL_DESKTOP_MAIN(TestDesktop)
