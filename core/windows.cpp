@@ -1,6 +1,7 @@
 #include "windows.h"
 
 #include "about.h"
+#include "assetwindows.h"
 #include "basewindows.h"
 #include "bookwindows.h"
 #include "calcu.h"
@@ -58,4 +59,5 @@ void register_windows() {
     register_book_windows();
     register_review_windows();
     register_cashflow_windows();
+    register_assets_windows();
 }

@@ -213,9 +213,18 @@ QList<TableDef> makeSetTables() {
         {integer("id"), text("bmbm", 6), text("exp", 600), code("jfkm"), code("dfkm"), moneyOrNull("je")},
         {}};
 
-    t << TableDef{"gdzc_zclb", {text("lbbm", 6).notNull(), text("lbmc", 30)}, {}};
-    t << TableDef{"gdzc_zjfs", {text("zjbm", 6).notNull(), text("zjmc", 30), text("fs", 4)}, {}};
-    t << TableDef{"gdzc_syzk", {text("zkbm", 6).notNull(), text("zkmc", 30), text("zjbz", 10)}, {}};
+    // The asset tables' keys are declared: a code, a card number, a card's
+    // disposal and a card's row of a period each exist once, so two desktops
+    // cannot add the same one twice.
+    t << TableDef{"gdzc_zclb",
+                  {text("lbbm", 6).notNull(), text("lbmc", 30)},
+                  {index("gdzc_zclb_lbbm", {"lbbm"}, true)}};
+    t << TableDef{"gdzc_zjfs",
+                  {text("zjbm", 6).notNull(), text("zjmc", 30), text("fs", 4)},
+                  {index("gdzc_zjfs_zjbm", {"zjbm"}, true)}};
+    t << TableDef{"gdzc_syzk",
+                  {text("zkbm", 6).notNull(), text("zkmc", 30), text("zjbz", 10)},
+                  {index("gdzc_syzk_zkbm", {"zkbm"}, true)}};
     t << TableDef{"gdzc_kp",
                   {text("gzbh", 10).notNull(),
                    text("gzmc", 30),
@@ -239,7 +248,7 @@ QList<TableDef> makeSetTables() {
                    small("zxyf").byDefault(0),
                    integer("yjgzl"),
                    integer("ytgzl")},
-                  {index("gdzc_kp_gzbh", {"gzbh"})}};
+                  {index("gdzc_kp_gzbh", {"gzbh"}, true)}};
     t << TableDef{"gdzc_kpfj",
                   {text("gzbh", 10).notNull(), integer("id"), text("sbmc", 30), text("fjggxh", 30),
                    text("jldw", 10), rate("sl"), moneyOrNull("je"), date("syrq"), text("bz", 60)},
@@ -247,16 +256,16 @@ QList<TableDef> makeSetTables() {
     t << TableDef{"gdzc_jc",
                   {text("gzbh", 10).notNull(), dateTime("rq"), text("zjbm", 6), moneyOrNull("qlsr"),
                    moneyOrNull("qlfy"), text("bz", 60)},
-                  {}};
+                  {index("gdzc_jc_gzbh", {"gzbh"}, true)}};
     t << TableDef{
         "gdzc_gzl",
         {integer("yue").notNull(), text("gzbh", 10).notNull(), integer("gzl").byDefault(0), integer("qcgzl")},
-        {index("gdzc_gzl_key", {"yue", "gzbh"})}};
+        {index("gdzc_gzl_key", {"yue", "gzbh"}, true)}};
     t << TableDef{"gdzc_zjjl",
                   {integer("yue").notNull(), text("gzbh", 10).notNull(), text("lbbm", 6), text("bmbm", 6),
                    code("dykm"), rate("yzjl"), moneyOrNull("yzje"), moneyOrNull("ljzj"), integer("ytyf"),
                    moneyOrNull("y_ljzj"), integer("y_ytyf"), rate("y_yzjl"), moneyOrNull("y_yzje")},
-                  {index("gdzc_zjjl_key", {"yue", "gzbh"})}};
+                  {index("gdzc_zjjl_key", {"yue", "gzbh"}, true)}};
     return t;
 }
 
