@@ -1,5 +1,6 @@
 #include "assettemplates.h"
 
+#include "assetqueries.h"
 #include "displayformat.h"
 #include "printservice.h"
 #include "query.h"
@@ -18,6 +19,23 @@ QString nameOf(const QList<ledger::CodeName>& list, const QString& code) {
 
 const QString kDate = QStringLiteral("yyyy-MM-dd");
 const QString kMoney = QString::fromLatin1(kMoneyDisplayFormat);
+const QString kRate = QStringLiteral("0.####");
+
+// A list with the period asked for ("日期范围") under its title.
+report::Template queryTemplate(const QString& title, const QList<ListColumn>& columns) {
+    report::Template t = listTemplate(title, columns, true);
+    for (report::Band& band : t.bands) {
+        if (band.type != report::BandType::PageHeader)
+            continue;
+        report::Item period;
+        period.rect = QRect(0, band.height, t.page.contentWidth(), 60);
+        period.text = QStringLiteral("[日期范围]");
+        period.halign = report::HAlign::Center;
+        band.items << period;
+        band.height += 70;
+    }
+    return t;
+}
 
 // The card: a title and the card's fields as captions and values in two
 // columns, for the caller's current row only.
@@ -171,6 +189,61 @@ void register_asset_templates() {
               HAlign::Right}});
     });
     registerDefaultTemplate(QStringLiteral("gdzc_kp1"), [] { return cardTemplate(); });
+    registerDefaultTemplate(QStringLiteral("gdzc_jc"), [] {
+        return listTemplate(QStringLiteral("固定资产减少"),
+                            {{QStringLiteral("固资编号"), QStringLiteral("gzbh"), 200, {}},
+                             {QStringLiteral("固资名称"), QStringLiteral("gzmc"), 350, {}},
+                             {QStringLiteral("减少日期"), QStringLiteral("rq"), 220, kDate, HAlign::Center},
+                             {QStringLiteral("减少方式"), QStringLiteral("zjmc"), 220, {}},
+                             {QStringLiteral("清理收入"), QStringLiteral("qlsr"), 220, kMoney, HAlign::Right},
+                             {QStringLiteral("清理费用"), QStringLiteral("qlfy"), 220, kMoney, HAlign::Right},
+                             {QStringLiteral("备注"), QStringLiteral("bz"), 400, {}}});
+    });
+    for (const AssetQuery& q : asset_queries()) {
+        const QString first = q.firstColumn, title = q.windowCaption;
+        if (q.depreciation)
+            registerDefaultTemplate(q.printKey, [first, title] {
+                return queryTemplate(
+                    title,
+                    {{first, QStringLiteral("mc"), 280, {}},
+                     {QStringLiteral("编号"), QStringLiteral("gzbh"), 180, {}},
+                     {QStringLiteral("资产名称"), QStringLiteral("gzmc"), 320, {}},
+                     {QStringLiteral("入帐原值"), QStringLiteral("gzyz"), 250, kMoney, HAlign::Right},
+                     {QStringLiteral("期初累计折旧"), QStringLiteral("y_ljzj"), 250, kMoney, HAlign::Right},
+                     {QStringLiteral("月折旧率%"), QStringLiteral("yzjl"), 180, kRate, HAlign::Right},
+                     {QStringLiteral("本月折旧额"), QStringLiteral("yzje"), 230, kMoney, HAlign::Right},
+                     {QStringLiteral("累计折旧"), QStringLiteral("ljzj"), 250, kMoney, HAlign::Right},
+                     {QStringLiteral("资产净值"), QStringLiteral("zcjz"), 250, kMoney, HAlign::Right},
+                     {QStringLiteral("预计残值"), QStringLiteral("yjcz"), 230, kMoney, HAlign::Right}});
+            });
+        else
+            registerDefaultTemplate(q.printKey, [first, title] {
+                return queryTemplate(
+                    title,
+                    {{first, QStringLiteral("mc"), 280, {}},
+                     {QStringLiteral("固资编号"), QStringLiteral("gzbh"), 200, {}},
+                     {QStringLiteral("固资名称"), QStringLiteral("gzmc"), 350, {}},
+                     {QStringLiteral("规格型号"), QStringLiteral("ggxh"), 300, {}},
+                     {QStringLiteral("原值"), QStringLiteral("gzyz"), 260, kMoney, HAlign::Right},
+                     {QStringLiteral("入帐日期"), QStringLiteral("rq"), 220, kDate, HAlign::Center},
+                     {QStringLiteral("预计使用月份（工作量）"),
+                      QStringLiteral("yjyf"),
+                      260,
+                      {},
+                      HAlign::Right},
+                     {QStringLiteral("残值率(%)"), QStringLiteral("yjczl"), 180, kRate, HAlign::Right}});
+            });
+    }
+    registerDefaultTemplate(QStringLiteral("gdzc_gzlcx"), [] {
+        return queryTemplate(
+            QStringLiteral("累计工作量查询"),
+            {{QStringLiteral("期间"), QStringLiteral("qj"), 150, {}},
+             {QStringLiteral("资产编号"), QStringLiteral("gzbh"), 220, {}},
+             {QStringLiteral("资产名称"), QStringLiteral("gzmc"), 400, {}},
+             {QStringLiteral("预计工作总量"), QStringLiteral("yjyf"), 280, {}, HAlign::Right},
+             {QStringLiteral("本期工作量"), QStringLiteral("gzl"), 250, {}, HAlign::Right},
+             {QStringLiteral("期末累计工作量"), QStringLiteral("ljgzl"), 280, {}, HAlign::Right}});
+    });
 }
 
 } // namespace assets

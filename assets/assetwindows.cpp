@@ -1,15 +1,19 @@
 #include "assetwindows.h"
 
+#include "assetquerywindows.h"
 #include "assettemplates.h"
 #include "codetablewindows.h"
 #include "depreciationrun.h"
+#include "depreciationvoucher.h"
 #include "dm1pas.h"
 #include "error.h"
 #include "formfactory.h"
 #include "gdzc_gzl.h"
+#include "gdzc_jc.h"
 #include "gdzc_jtzj.h"
 #include "gdzc_kp.h"
 #include "gdzc_kp2.h"
+#include "gdzc_zzpz.h"
 #include "syspublic.h"
 #include "workload.h"
 
@@ -48,5 +52,13 @@ void register_assets_windows() {
     formfactory::registerGuard(QStringLiteral("Tgdzc_jtzj"), refusedBy(assets::run_refusal));
     formfactory::registerWindow(QStringLiteral("Tgdzc_fjtzj"), [] { return new Tgdzc_fjtzj; });
     formfactory::registerGuard(QStringLiteral("Tgdzc_fjtzj"), refusedBy(assets::reversal_refusal));
+    formfactory::registerWindow(QStringLiteral("Tgdzc_jc"), [] { return new Tgdzc_jc; });
+    formfactory::registerWindow(QStringLiteral("Tgdzc_zzpz"), [] { return new Tgdzc_zzpz; });
+    formfactory::registerGuard(QStringLiteral("Tgdzc_zzpz"), refusedBy(assets::depreciation_voucher_refusal));
+    formfactory::registerWindow(QStringLiteral("Tgdzc_zjcx1"), [] { return new Tgdzc_zjcx1; });
+    formfactory::registerWindow(QStringLiteral("Tgdzc_zjcx_lb1"), [] { return new Tgdzc_zjcx_lb1; });
+    formfactory::registerWindow(QStringLiteral("Tgdzc_zccx_lb1"), [] { return new Tgdzc_zccx_lb1; });
+    formfactory::registerWindow(QStringLiteral("Tgdzc_zccx_bm1"), [] { return new Tgdzc_zccx_bm1; });
+    formfactory::registerWindow(QStringLiteral("Tgdzc_gzlcx1"), [] { return new Tgdzc_gzlcx1; });
     assets::register_asset_templates();
 }

@@ -1080,3 +1080,21 @@ void Tzw_kjpz::placeAmountEditor() {
     }
     m_amount->show();
 }
+
+bool show_prepared_voucher(const std::vector<VoucherLine>& lines) {
+    auto* form = qobject_cast<Tzw_kjpz*>(formfactory::autoWindow(QStringLiteral("Tzw_kjpz")));
+    if (!form)
+        return false;
+    sys().open_mode = Tzw_kjpz::voucher_mode_new;
+    if (form->isVisible())
+        form->FormShow();
+    else
+        form->show();
+    form->raise();
+    form->activateWindow();
+    form->clearLines();
+    for (const VoucherLine& line : lines)
+        form->appendLine(line);
+    form->linesDone();
+    return true;
+}

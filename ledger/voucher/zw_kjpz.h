@@ -177,3 +177,8 @@ private:
     bool m_headerGuard = false;
     bool m_exitChecked = false;
 };
+
+// Shows the long-lived voucher form without waiting, as a new voucher that
+// holds `lines` (an automatic voucher the operator completes and saves);
+// false when the form is not part of the program.
+bool show_prepared_voucher(const std::vector<ledger::VoucherLine>& lines);

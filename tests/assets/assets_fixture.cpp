@@ -5,7 +5,8 @@
 
 #include <QTest>
 
-AssetsSet::AssetsSet(int year, int month) : LedgerSet({4, 2, 2, 0, 0, 0}, year, month) {
+AssetsSet::AssetsSet(int year, int month, const ledger::CodeLengths& lengths)
+    : LedgerSet(lengths, year, month) {
     vocabulary();
 }
 
@@ -40,6 +41,13 @@ void AssetsSet::card(assets::AssetCard c) {
     c.rzyf = assets::period_index(c.rq.year(), c.rq.month());
     const QString refused = assets::save_card(conn(), c, std::nullopt, {}, false);
     QVERIFY2(refused.isEmpty(), qPrintable(refused));
+}
+
+void AssetsSet::record(int period, const QString& gzbh, const QString& dykm, const char* amount,
+                       const QString& bmbm, const QString& lbbm) {
+    conn().exec(
+        QStringLiteral("insert into gdzc_zjjl (yue, gzbh, dykm, yzje, bmbm, lbbm) values (?, ?, ?, ?, ?, ?)"),
+        {period, gzbh, dykm, QVariant::fromValue(*Money::parse(amount)), bmbm, lbbm});
 }
 
 void AssetsSet::workload(int period, const QString& gzbh, int gzl, int qcgzl) {

@@ -11,7 +11,8 @@
 class AssetsSet : public LedgerSet {
 public:
     // In period 2024/3 unless told otherwise; the vocabulary below is in.
-    explicit AssetsSet(int year = 2024, int month = 3);
+    explicit AssetsSet(int year = 2024, int month = 3,
+                       const ledger::CodeLengths& lengths = {4, 2, 2, 0, 0, 0});
 
     // Classes 1 房屋 and 2 设备; methods 1 购入 (增加) and 2 出售 (减少);
     // states 1 在用 (计提折旧) and 2 停用 (不计提折旧); departments 01 with
@@ -25,6 +26,10 @@ public:
                                           int months);
     // Stores the card as it is (its entry period from its date).
     void card(assets::AssetCard c);
+    // A depreciation record of a period: card, expense account, amount,
+    // department and class.
+    void record(int period, const QString& gzbh, const QString& dykm, const char* amount,
+                const QString& bmbm = QStringLiteral("0101"), const QString& lbbm = QStringLiteral("1"));
     // A workload row of a period.
     void workload(int period, const QString& gzbh, int gzl, int qcgzl = 0);
     // Moves the set and the login state to another period.
