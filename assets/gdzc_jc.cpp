@@ -1,5 +1,6 @@
 #include "gdzc_jc.h"
 
+#include "assetlist.h"
 #include "assettemplates.h"
 #include "bookpattern.h"
 #include "codetables.h"
@@ -63,21 +64,7 @@ Tgdzc_jc::Tgdzc_jc(db::Connection* connection, QWidget* parent)
     column(ColumnKind::Mask, "bz", "备注", 160);
     connect(dxDBGrid1, &controls::DBGrid::rowDoubleClicked, this, &Tgdzc_jc::dxDBGrid1DblClick);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(dxDBGrid1, 1);
-    auto* row = new QHBoxLayout;
-    const QList<QPushButton*> b =
-        addButtons(this, row,
-                   {QStringLiteral("增加"), QStringLiteral("修改"), QStringLiteral("删除"),
-                    QStringLiteral("打印预览"), QStringLiteral("返回")});
-    Button4 = b[0], Button1 = b[1], Button2 = b[2], Button3 = b[3], BitBtn1 = b[4];
-    row->insertStretch(0);
-    layout->addLayout(row);
-    connect(Button4, &QPushButton::clicked, this, &Tgdzc_jc::Button4Click);
-    connect(Button1, &QPushButton::clicked, this, &Tgdzc_jc::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &Tgdzc_jc::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &Tgdzc_jc::Button3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::close);
+    lay_out_asset_list(this, dxDBGrid1, &QWidget::close);
     resize(820, 420);
 }
 

@@ -1,5 +1,6 @@
 #include "gdzc_kp.h"
 
+#include "assetlist.h"
 #include "assettemplates.h"
 #include "cards.h"
 #include "dataset_model.h"
@@ -54,21 +55,7 @@ Tgdzc_kp::Tgdzc_kp(db::Connection* connection, QWidget* parent)
     column("yjyf", "预计使用月份（工作量）", 150, {}, right);
     column("yjczl", "残值率(%)", 80, QStringLiteral("#.####"), right);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(dxDBGrid1, 1);
-    auto* row = new QHBoxLayout;
-    const QList<QPushButton*> b =
-        addButtons(this, row,
-                   {QStringLiteral("增加"), QStringLiteral("修改"), QStringLiteral("删除"),
-                    QStringLiteral("打印预览"), QStringLiteral("返回")});
-    Button4 = b[0], Button1 = b[1], Button2 = b[2], Button3 = b[3], BitBtn1 = b[4];
-    row->insertStretch(0);
-    layout->addLayout(row);
-    connect(Button4, &QPushButton::clicked, this, &Tgdzc_kp::Button4Click);
-    connect(Button1, &QPushButton::clicked, this, &Tgdzc_kp::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &Tgdzc_kp::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &Tgdzc_kp::Button3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    lay_out_asset_list(this, dxDBGrid1, &QDialog::reject);
     resize(860, 480);
 }
 

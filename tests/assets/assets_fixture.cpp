@@ -50,6 +50,14 @@ void AssetsSet::record(int period, const QString& gzbh, const QString& dykm, con
         {period, gzbh, dykm, QVariant::fromValue(*Money::parse(amount)), bmbm, lbbm});
 }
 
+QStringList AssetsSet::usageLog() {
+    QStringList out;
+    db::Reader r(conn(), QStringLiteral("select title from sjlog order by id"));
+    while (r.next())
+        out << r.text(0);
+    return out;
+}
+
 void AssetsSet::workload(int period, const QString& gzbh, int gzl, int qcgzl) {
     conn().exec(QStringLiteral("insert into gdzc_gzl (yue, gzbh, gzl, qcgzl) values (?, ?, ?, ?)"),
                 {period, gzbh, gzl, qcgzl});

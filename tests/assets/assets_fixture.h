@@ -30,6 +30,8 @@ public:
     // department and class.
     void record(int period, const QString& gzbh, const QString& dykm, const char* amount,
                 const QString& bmbm = QStringLiteral("0101"), const QString& lbbm = QStringLiteral("1"));
+    // The texts of the usage log, oldest first.
+    QStringList usageLog();
     // A workload row of a period.
     void workload(int period, const QString& gzbh, int gzl, int qcgzl = 0);
     // Moves the set and the login state to another period.

@@ -25,22 +25,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace assets;
 using dialogs::Button;
 
 namespace {
-
-QStringList usageLog(AssetsSet& set) {
-    QStringList out;
-    QSqlQuery q(set.conn().database());
-    q.exec(QStringLiteral("select title from sjlog order by id"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
 
 template <typename W> W* shown(const char* name) {
     return qobject_cast<W*>(find_form(QString::fromLatin1(name)));
@@ -111,7 +101,7 @@ void TestAssetBookWindows::depreciationVoucherFromTheMenu() {
     QCOMPARE(formLines(form), QStringList({"1602 0.00 150.00 折旧费用", "5502 100.00 0.00 计提折旧费用",
                                            "5503 50.00 0.00 计提折旧费用"}));
     QCOMPARE(form->voucher().lines.front().pzly, kDepreciationTag);
-    QCOMPARE(usageLog(set), QStringList{"进入制作折旧凭证"});
+    QCOMPARE(set.usageLog(), QStringList{"进入制作折旧凭证"});
 
     // Saved, the window does not open again.
     form->dateEdit()->setDate(QDate(2024, 3, 31));
@@ -164,7 +154,7 @@ void TestAssetBookWindows::disposalsFromTheMenu() {
     auto* list = shown<Tgdzc_jc>("gdzc_jc");
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), QStringLiteral("固定资产减少"));
-    QCOMPARE(usageLog(set), QStringList{"进入固资减少"});
+    QCOMPARE(set.usageLog(), QStringList{"进入固资减少"});
 
     const auto add = [&](const char* number, const QDate& day) {
         QStringList seen;

@@ -26,22 +26,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace assets;
 using dialogs::Button;
 
 namespace {
-
-QStringList usageLog(AssetsSet& set) {
-    QStringList out;
-    QSqlQuery q(set.conn().database());
-    q.exec(QStringLiteral("select title from sjlog order by id"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
 
 int clickOk(QDialog* d) {
     d->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
@@ -424,7 +414,7 @@ void TestAssetWindows::menuItemsOpenTheirWindows() {
     m.runFunction(component, true);
     QCOMPARE(name, window);
     QCOMPARE(title, caption);
-    QCOMPARE(usageLog(set), log.isEmpty() ? QStringList() : QStringList{log});
+    QCOMPARE(set.usageLog(), log.isEmpty() ? QStringList() : QStringList{log});
     // Modal windows are freed once closed.
     QCOMPARE(windowsNamed(window), 0);
 }
@@ -459,7 +449,7 @@ void TestAssetWindows::monthlyRunFromTheMenu() {
         m.runFunction(QStringLiteral("MenuItem61"), false);
         QCOMPARE(r.messageTexts().last(), run_text::notRun);
     }
-    QCOMPARE(usageLog(set), QStringList({"进入月末折旧", "进入反折旧"}));
+    QCOMPARE(set.usageLog(), QStringList({"进入月末折旧", "进入反折旧"}));
 }
 
 void TestAssetWindows::workloadWindowFromTheMenu() {
@@ -490,7 +480,7 @@ void TestAssetWindows::workloadWindowFromTheMenu() {
     w->ADOQuery1->setValue(QStringLiteral("gzl"), 100);
     w->BitBtn1Click();
     QCOMPARE(set.count(QStringLiteral("select sum(gzl) from gdzc_gzl")), 100);
-    QCOMPARE(usageLog(set), QStringList());
+    QCOMPARE(set.usageLog(), QStringList());
 }
 
 QTEST_MAIN(TestAssetWindows)
