@@ -69,6 +69,8 @@ private slots:
     void voucherWindowAsksAgainWhenPressed();
     void disposalsFromTheMenu();
     void depreciationQueryWindows();
+    void queryMenuItems_data();
+    void queryMenuItems();
     void workloadQueryWindow();
 };
 
@@ -289,6 +291,52 @@ void TestAssetBookWindows::depreciationQueryWindows() {
     });
     w->dxDBGrid1DblClick();
     QCOMPARE(cardShown, QString());
+}
+
+void TestAssetBookWindows::queryMenuItems_data() {
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("first"); // the first grid column
+    QTest::addColumn<QString>("period");
+    const auto row = [](const char* tag, const char* c, const char* d, const char* w, const char* cap,
+                        const char* first, const char* period) {
+        QTest::newRow(tag) << c << d << w << QString::fromUtf8(cap) << QString::fromUtf8(first)
+                           << QString::fromUtf8(period);
+    };
+    row("depreciation by department", "MenuItem56", "gdzc_zjcx1", "gdzc_zjcx", "折旧查询（部门）", "部门",
+        "折旧月份：2024年3月");
+    row("depreciation by class", "MenuItem57", "gdzc_zjcx_lb1", "gdzc_zjcx_lb", "折旧查询（类别）", "类别",
+        "折旧月份：2024年3月");
+    row("assets by department", "MenuItem58", "gdzc_zccx_bm1", "gdzc_zccx_bm", "资产查询（部门）", "部门",
+        "期间：2024年3月");
+    row("assets by class", "MenuItem59", "gdzc_zccx_lb1", "gdzc_zccx_lb", "资产查询（类别）", "类别",
+        "期间：2024年3月");
+    row("workload", "MenuItem60", "gdzc_gzlcx1", "gdzc_gzlcx", "累计工作量查询", "期间", "2024年3月--3月");
+}
+
+void TestAssetBookWindows::queryMenuItems() {
+    QFETCH(QString, component);
+    QFETCH(QString, dialog);
+    QFETCH(QString, window);
+    AssetsSet set;
+    Tmainform m;
+    dialogs::ScriptedResponder r;
+    m.runFunction(component, true);
+    auto* d = qobject_cast<AssetPeriodDialog*>(find_form(dialog));
+    QVERIFY(d && d->isVisible());
+    // The dialog exists once.
+    m.runFunction(component, true);
+    QCOMPARE(qobject_cast<AssetPeriodDialog*>(find_form(dialog)), d);
+    d->BitBtn1Click();
+    QVERIFY(r.messages().isEmpty());
+    auto* w = qobject_cast<AssetQueryWindow*>(find_form(window));
+    QVERIFY(w && w->isVisible());
+    QTEST(w->windowTitle(), "caption");
+    QTEST(w->dxDBGrid1->column(0).caption, "first");
+    QTEST(w->Label1->text(), "period");
+    QCOMPARE(set.usageLog(), QStringList());
 }
 
 void TestAssetBookWindows::workloadQueryWindow() {
