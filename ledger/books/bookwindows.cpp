@@ -1,6 +1,8 @@
 #include "bookwindows.h"
 
 #include "booktemplates.h"
+#include "dlz.h"
+#include "dlz1.h"
 #include "formfactory.h"
 #include "mxz.h"
 #include "mxz1.h"
@@ -21,4 +23,7 @@ void register_book_windows() {
     formfactory::registerWindow(QStringLiteral("Tphb1"), [] { return new Tphb1; });
     formfactory::registerWindow(QStringLiteral("Tphb"), [] { return new Tphb; });
     registerDefaultTemplate(QStringLiteral("phb"), [] { return books::trialBalanceTemplate(); });
+    formfactory::registerWindow(QStringLiteral("Tdlz1"), [] { return new Tdlz1; });
+    formfactory::registerWindow(QStringLiteral("Tdlz"), [] { return new Tdlz; });
+    registerLaidOutTemplate(QStringLiteral("dlz"), books::multiColumnTemplate);
 }

@@ -1,5 +1,6 @@
 #include "bookcheck.h"
 
+#include "dbgrid.h"
 #include "formfactory.h"
 #include "printform.h"
 #include "query.h"
@@ -12,6 +13,19 @@ QDialog* standIn(const QString& className) {
         className, [] { return new QDialog; }, true);
     formfactory::createAutoWindows();
     return qobject_cast<QDialog*>(formfactory::autoWindow(className));
+}
+
+void dropWindows() {
+    for (const QString& cls : formfactory::autoCreationOrder())
+        delete formfactory::autoWindow(cls);
+    formfactory::unregisterAll();
+}
+
+QStringList gridCaptions(const controls::DBGrid& grid) {
+    QStringList out;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        out << grid.column(c).caption;
+    return out;
 }
 
 QStringList printedTexts(Tprintform& service, QString* error) {

@@ -55,13 +55,6 @@ QStringList column(db::Query& q, const QString& field) {
     return out;
 }
 
-QStringList captions(const controls::DBGrid& grid) {
-    QStringList out;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        out << grid.column(c).caption;
-    return out;
-}
-
 template <typename Dialog> struct Run {
     explicit Run(Set& set, const char* name, const char* window) : dialog(&set.conn()), windowName(window) {
         dialog.setObjectName(QString::fromLatin1(name));
@@ -78,11 +71,7 @@ template <typename Dialog> struct Run {
 class TestBalanceBookWindows : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() {
-        for (const QString& cls : formfactory::autoCreationOrder())
-            delete formfactory::autoWindow(cls);
-        formfactory::unregisterAll();
-    }
+    void cleanup() { dropWindows(); }
 
     void theMenuToolBarAndPageOpenTheDialogs_data() {
         QTest::addColumn<QString>("component");
@@ -94,6 +83,9 @@ private slots:
         QTest::newRow("试算平衡表") << "N79"
                                     << "phb1"
                                     << "平衡表条件";
+        QTest::newRow("多栏帐查询") << "N87"
+                                    << "dlz1"
+                                    << "选择多栏帐";
     }
 
     void theMenuToolBarAndPageOpenTheDialogs() {
@@ -167,8 +159,8 @@ private slots:
         auto* w = qobject_cast<Tzflz*>(run.window());
         QVERIFY(w && w->isVisible());
         QVERIFY(!run.dialog.isVisible());
-        QCOMPARE(captions(*w->dxDBGrid1), (QStringList{"科目编码", "科目名称", "月份", "摘要", "借方金额",
-                                                       "贷方金额", "方向", "余额"}));
+        QCOMPARE(gridCaptions(*w->dxDBGrid1), (QStringList{"科目编码", "科目名称", "月份", "摘要", "借方金额",
+                                                           "贷方金额", "方向", "余额"}));
         QVERIFY(!w->BitBtn2->isVisibleTo(w)); // no voucher to show
         QCOMPARE(w->Label4->text(), QString("2024年"));
         QCOMPARE(w->Label5->text(), QString("1月--2月"));
@@ -242,8 +234,8 @@ private slots:
         auto* w = qobject_cast<Tphb*>(run.window());
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->dxDBGrid1->bands(), (QStringList{"", "期初余额", "本期发生", "期末余额", "本年累计"}));
-        QCOMPARE(captions(*w->dxDBGrid1), (QStringList{"科目编码", "科目名称", "借方", "贷方", "借方", "贷方",
-                                                       "借方", "贷方", "借方", "贷方"}));
+        QCOMPARE(gridCaptions(*w->dxDBGrid1), (QStringList{"科目编码", "科目名称", "借方", "贷方", "借方",
+                                                           "贷方", "借方", "贷方", "借方", "贷方"}));
         QCOMPARE(w->Label4->text(), QString("2024年"));
         QCOMPARE(w->Label5->text(), QString("2月"));
         db::Query& q = *w->ADOQuery1;

@@ -129,11 +129,7 @@ private slots:
         s.set_name = QStringLiteral("实验帐套");
     }
 
-    void cleanup() {
-        for (const QString& cls : formfactory::autoCreationOrder())
-            delete formfactory::autoWindow(cls);
-        formfactory::unregisterAll();
-    }
+    void cleanup() { dropWindows(); }
 
     void firstShowingTakesTheCurrentPeriodAndClosingOnlyHides() {
         Books set;
