@@ -28,7 +28,7 @@ bool sameDefinition(const Definition& a, const Definition& b) {
 Definition read_definition(db::Connection& connection, const QString& name) {
     Definition d;
     d.name = name;
-    Reader r(
+    db::Reader r(
         connection,
         QStringLiteral("select itembm, columnbm, columnmc, fx from dlzzd where name = ? order by columnbm"),
         {name});
@@ -60,7 +60,7 @@ std::vector<DefinitionColumn> arrange_columns(db::Connection& connection, const 
         sql += QStringLiteral(" and itembm < ?");
         values << end;
     }
-    Reader r(connection, sql + QStringLiteral(" order by itembm"), values);
+    db::Reader r(connection, sql + QStringLiteral(" order by itembm"), values);
     while (r.next())
         out.push_back({r.text(0), r.text(1), directionText(directionOfJhd(r.integer(2)))});
     return out;

@@ -21,8 +21,8 @@ struct ChartEntry {
 
 QHash<QString, ChartEntry> readChart(db::Connection& connection) {
     QHash<QString, ChartEntry> chart;
-    Reader r(connection, QStringLiteral("select itembm, itemmc, jhd, kmjc from iteminfo order by itembm"),
-             {});
+    db::Reader r(connection, QStringLiteral("select itembm, itemmc, jhd, kmjc from iteminfo order by itembm"),
+                 {});
     while (r.next()) {
         const QString code = r.text(0);
         // A code that stands twice counts once, with its first attributes.

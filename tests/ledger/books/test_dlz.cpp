@@ -62,8 +62,9 @@ public:
 
     QStringList rowsOf(const QString& name) {
         QStringList out;
-        Reader r(conn(), "select itembm, columnbm, columnmc, fx from dlzzd where name = ? order by columnbm",
-                 {name});
+        db::Reader r(conn(),
+                     "select itembm, columnbm, columnmc, fx from dlzzd where name = ? order by columnbm",
+                     {name});
         while (r.next())
             out << QStringList{r.text(0), r.text(1), r.text(2), r.text(3)}.join(u'|');
         return out;

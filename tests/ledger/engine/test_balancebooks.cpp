@@ -380,8 +380,8 @@ private slots:
         }
         // The posted lines of each account's subtree, by month.
         std::map<QString, std::array<std::array<Money, 2>, 13>> moved;
-        Reader lines(s.conn(), "select itembm, kjyf, jfje, dfje from account where kjnf = ? and jzbz = 1",
-                     {kYear});
+        db::Reader lines(s.conn(), "select itembm, kjyf, jfje, dfje from account where kjnf = ? and jzbz = 1",
+                         {kYear});
         while (lines.next())
             for (const QString& c : chart)
                 if (lines.text(0).startsWith(c)) {
