@@ -2,7 +2,6 @@
 
 #include "displayformat.h"
 #include "editors.h"
-#include "query.h"
 
 #include <QLineEdit>
 
@@ -42,15 +41,6 @@ controls::SpinEdit* levelSpin(QWidget* parent) {
     if (auto* edit = spin->findChild<QLineEdit*>())
         edit->setReadOnly(true);
     return spin;
-}
-
-void openMemoryRows(db::Query& query, const QString& selectList, const QStringList& moneyColumns) {
-    query.close();
-    query.setSql(QStringLiteral("select ") + selectList + QStringLiteral(" from account where 1=2"));
-    query.setLockType(db::LockType::BatchOptimistic);
-    for (const QString& c : moneyColumns)
-        query.setFieldKind(c, db::Kind::Money);
-    query.open();
 }
 
 } // namespace books

@@ -1,7 +1,6 @@
 #pragma once
-// The grid columns and in-memory row sets the book windows share: read-only
-// columns with centred captions, amounts in the books' display format, and
-// a row set opened empty with the columns a book shows, the level spin.
+// What the book windows share: read-only grid columns with centred
+// captions, amounts in the books' display format, and the level spin.
 
 #include "gridcolumn.h"
 
@@ -13,9 +12,6 @@ class QWidget;
 namespace controls {
 class SpinEdit;
 }
-namespace db {
-class Query;
-}
 
 namespace books {
 
@@ -26,10 +22,5 @@ controls::Column moneyColumn(const QString& field, const QString& caption, int b
 
 // The deepest level a book shows, 1..6, moved by its arrows only; 1 at first.
 controls::SpinEdit* levelSpin(QWidget* parent);
-
-// Opens `query` as an empty in-memory row set on "select <selectList> from
-// account where 1=2" (columns of the voucher lines and aliases of them), the
-// listed columns holding amounts; it is never written.
-void openMemoryRows(db::Query& query, const QString& selectList, const QStringList& moneyColumns);
 
 } // namespace books

@@ -10,19 +10,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-const QStringList kAmounts{QStringLiteral("qcjf"), QStringLiteral("qcdf"), QStringLiteral("bqjf"),
-                           QStringLiteral("bqdf"), QStringLiteral("qmjf"), QStringLiteral("qmdf"),
-                           QStringLiteral("bnjf"), QStringLiteral("bndf")};
-
-} // namespace
-
 Tphb::Tphb(db::Connection* connection, QWidget* parent)
     : books::BookWindow(QStringLiteral("试算平衡表"), QStringLiteral("phb1"), connection, parent) {
     setModalConditions(true);
     // Its rows are no voucher lines: there is no voucher to show.
     BitBtn2->hide();
+    BitBtn5->setShortcut(Qt::Key_Escape);
     dxDBGrid1 = addGrid();
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     const int account = dxDBGrid1->addBand(QString());
@@ -34,8 +27,10 @@ Tphb::Tphb(db::Connection* connection, QWidget* parent)
                             QStringLiteral("期末余额"), QStringLiteral("本年累计")};
     for (int b = 0; b < bands.size(); ++b) {
         const int band = dxDBGrid1->addBand(bands[b]);
-        dxDBGrid1->addColumn(books::moneyColumn(kAmounts[2 * b], QStringLiteral("借方"), band));
-        dxDBGrid1->addColumn(books::moneyColumn(kAmounts[2 * b + 1], QStringLiteral("贷方"), band));
+        dxDBGrid1->addColumn(
+            books::moneyColumn(ledger::trialBalanceAmounts()[2 * b], QStringLiteral("借方"), band));
+        dxDBGrid1->addColumn(
+            books::moneyColumn(ledger::trialBalanceAmounts()[2 * b + 1], QStringLiteral("贷方"), band));
     }
     dxDBGrid1->setBandsVisible(true);
     dxDBGrid1->setModel(model());
@@ -47,26 +42,10 @@ void Tphb::build(int year, int month, int level) {
     m_year = year;
     m_month = month;
     m_level = level;
-    QString select = QStringLiteral("pzbh as hh, itembm, pzzy as kmmc");
-    for (const QString& a : kAmounts)
-        select += QStringLiteral(", jfje as ") + a;
-    db::Query& q = *ADOQuery1;
-    books::openMemoryRows(q, select, kAmounts);
+    ledger::fillTrialBalanceQuery(*ADOQuery1, rows);
     std::vector<int> ordinals;
-    q.disableControls();
-    for (const ledger::TrialBalanceRow& r : rows) {
-        q.append();
-        q.setValue(QStringLiteral("hh"), r.hh);
-        q.setValue(QStringLiteral("itembm"), r.itembm);
-        q.setValue(QStringLiteral("kmmc"), r.kmmc.isEmpty() ? QVariant() : QVariant(r.kmmc));
-        const Money values[] = {r.qcjf, r.qcdf, r.bqjf, r.bqdf, r.qmjf, r.qmdf, r.bnjf, r.bndf};
-        for (int i = 0; i < kAmounts.size(); ++i)
-            q.setValue(kAmounts[i], QVariant::fromValue(values[i]));
-        q.post();
+    for (const ledger::TrialBalanceRow& r : rows)
         ordinals.push_back(r.hh);
-    }
-    q.first();
-    q.enableControls();
     setRowOrdinals(std::move(ordinals));
     Label4->setText(QString::number(year) + QStringLiteral("年"));
     Label5->setText(QString::number(month) + QStringLiteral("月"));

@@ -17,6 +17,7 @@ Tzflz::Tzflz(db::Connection* connection, QWidget* parent)
     setModalConditions(true);
     // Its rows are no voucher lines: there is no voucher to show.
     BitBtn2->hide();
+    BitBtn5->setShortcut(Qt::Key_Escape);
     dxDBGrid1 = addGrid();
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     dxDBGrid1->addColumn(gridColumn(QStringLiteral("itembm"), QStringLiteral("科目编码"), 100));
@@ -35,31 +36,10 @@ bool Tzflz::build(const ledger::GeneralLedgerConditions& conditions) {
     if (!book.selected)
         return false;
     m_conditions = conditions;
-    db::Query& q = *ADOQuery1;
-    books::openMemoryRows(q,
-                          QStringLiteral("pzbh as hh, pzzy, itembm, jfje, dfje, dfkm as yf, pzzy as kmmc, "
-                                         "zd as jhdmc, jfje as ye"),
-                          {QStringLiteral("jfje"), QStringLiteral("dfje"), QStringLiteral("ye")});
-    auto text = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
-    auto amount = [](const std::optional<Money>& m) { return m ? QVariant::fromValue(*m) : QVariant(); };
+    ledger::fillGeneralLedgerQuery(*ADOQuery1, book);
     std::vector<int> ordinals;
-    q.disableControls();
-    for (const ledger::GeneralLedgerRow& r : book.rows) {
-        q.append();
-        q.setValue(QStringLiteral("hh"), r.hh);
-        q.setValue(QStringLiteral("itembm"), text(r.itembm));
-        q.setValue(QStringLiteral("kmmc"), r.itembm.isEmpty() ? QVariant() : QVariant(r.kmmc));
-        q.setValue(QStringLiteral("yf"), r.yf);
-        q.setValue(QStringLiteral("pzzy"), r.pzzy);
-        q.setValue(QStringLiteral("jfje"), amount(r.jfje));
-        q.setValue(QStringLiteral("dfje"), amount(r.dfje));
-        q.setValue(QStringLiteral("jhdmc"), text(r.jhdmc));
-        q.setValue(QStringLiteral("ye"), amount(r.ye));
-        q.post();
+    for (const ledger::GeneralLedgerRow& r : book.rows)
         ordinals.push_back(r.hh);
-    }
-    q.first();
-    q.enableControls();
     setRowOrdinals(std::move(ordinals));
     setPeriodLabels(conditions.year, conditions.firstMonth, conditions.lastMonth);
     return true;

@@ -3,6 +3,7 @@
 #include "accountcode.h"
 #include "bookconditions.h"
 #include "linereader.h"
+#include "query.h"
 #include "syspublic.h"
 
 #include <QHash>
@@ -42,8 +43,43 @@ bool afterCurrent(int year, int month) {
     return year > s.cur_year || (year == s.cur_year && month > s.cur_month);
 }
 
-QString monthText(int month) {
-    return QString::number(month) + QStringLiteral("月");
+// "3月"; the twelve texts are made once and shared by every row.
+const QString& monthText(int month) {
+    static const std::array<QString, 12> texts = [] {
+        std::array<QString, 12> t;
+        for (int m = 1; m <= 12; ++m)
+            t[std::size_t(m - 1)] = QString::number(m) + QStringLiteral("月");
+        return t;
+    }();
+    return texts[std::size_t(std::clamp(month, 1, 12) - 1)];
+}
+
+// An empty in-memory row set on columns of the voucher lines and aliases of
+// them; the listed columns hold amounts.
+void openMemoryRows(db::Query& query, const QString& selectList, const QStringList& moneyColumns) {
+    query.close();
+    query.setSql(QStringLiteral("select ") + selectList + QStringLiteral(" from account where 1=2"));
+    query.setLockType(db::LockType::BatchOptimistic);
+    for (const QString& c : moneyColumns)
+        query.setFieldKind(c, db::Kind::Money);
+    query.open();
+}
+
+// Appends `count` rows, each set by `fill(row)`, with the controls paused.
+template <typename Fill> void appendRows(db::Query& query, std::size_t count, Fill fill) {
+    query.disableControls();
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            query.append();
+            fill(i);
+            query.post();
+        }
+    } catch (...) {
+        query.enableControls();
+        throw;
+    }
+    query.first();
+    query.enableControls();
 }
 
 } // namespace
@@ -77,8 +113,10 @@ std::vector<BalanceAccount> readBalanceAccounts(db::Connection& connection, int 
                                                 const std::array<qint32, 6>& levelLengths,
                                                 const QString& from, const QString& to) {
     const QHash<QString, ChartEntry> chart = readChart(connection);
-    // Every code is at least the empty text (a null one would bind as NULL).
-    const QHash<QString, BalanceRow> rows = readBalanceRows(connection, year, QStringLiteral(""), QString());
+    // Every code is at least the empty text (a null one would bind as NULL);
+    // these books show no foreign figures.
+    const QHash<QString, BalanceRow> rows =
+        readBalanceRows(connection, year, QStringLiteral(""), QString(), false);
     QStringList codes;
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
         const QString& code = it.key();
@@ -119,6 +157,7 @@ GeneralLedger build_general_ledger(db::Connection& connection, const std::array<
     book.selected = !accounts.empty();
     const int first = std::clamp(c.firstMonth, 1, 12);
     const int last = std::clamp(c.lastMonth, first, 12);
+    book.rows.reserve(accounts.size() * std::size_t(1 + 2 * (last - first + 1)));
     int n = 0;
     for (const BalanceAccount& a : accounts) {
         const BalanceRow& f = a.figures;
@@ -173,6 +212,40 @@ GeneralLedger build_general_ledger(db::Connection& connection, const std::array<
     return book;
 }
 
+void fillGeneralLedgerQuery(db::Query& q, const GeneralLedger& book) {
+    openMemoryRows(
+        q,
+        QStringLiteral("pzbh as hh, pzzy, itembm, jfje, dfje, dfkm as yf, pzzy as kmmc, zd as jhdmc, "
+                       "jfje as ye"),
+        {QStringLiteral("jfje"), QStringLiteral("dfje"), QStringLiteral("ye")});
+    const int hh = q.fieldIndex(QStringLiteral("hh")), pzzy = q.fieldIndex(QStringLiteral("pzzy")),
+              itembm = q.fieldIndex(QStringLiteral("itembm")), jfje = q.fieldIndex(QStringLiteral("jfje")),
+              dfje = q.fieldIndex(QStringLiteral("dfje")), yf = q.fieldIndex(QStringLiteral("yf")),
+              kmmc = q.fieldIndex(QStringLiteral("kmmc")), jhdmc = q.fieldIndex(QStringLiteral("jhdmc")),
+              ye = q.fieldIndex(QStringLiteral("ye"));
+    // Every cell is set: a new row starts with the defaults of the columns
+    // its cells borrow, and an empty cell must stay empty.
+    auto text = [&](int field, const QString& s) {
+        q.setValue(field, s.isEmpty() ? QVariant() : QVariant(s));
+    };
+    auto amount = [&](int field, const std::optional<Money>& m) {
+        q.setValue(field, m ? QVariant::fromValue(*m) : QVariant());
+    };
+    appendRows(q, book.rows.size(), [&](std::size_t i) {
+        const GeneralLedgerRow& r = book.rows[i];
+        q.setValue(hh, r.hh);
+        q.setValue(pzzy, r.pzzy);
+        q.setValue(yf, r.yf);
+        text(itembm, r.itembm);
+        // The name goes with the code: an account outside the chart has none.
+        text(kmmc, r.itembm.isEmpty() ? QString() : r.kmmc);
+        amount(jfje, r.jfje);
+        amount(dfje, r.dfje);
+        text(jhdmc, r.jhdmc);
+        amount(ye, r.ye);
+    });
+}
+
 std::vector<TrialBalanceRow> build_trial_balance(db::Connection& connection,
                                                  const std::array<qint32, 6>& levelLengths, int year,
                                                  int month, int level) {
@@ -214,6 +287,32 @@ std::vector<TrialBalanceRow> build_trial_balance(db::Connection& connection,
     total.itembm = kTotalText;
     out.push_back(std::move(total));
     return out;
+}
+
+const QStringList& trialBalanceAmounts() {
+    static const QStringList amounts{QStringLiteral("qcjf"), QStringLiteral("qcdf"), QStringLiteral("bqjf"),
+                                     QStringLiteral("bqdf"), QStringLiteral("qmjf"), QStringLiteral("qmdf"),
+                                     QStringLiteral("bnjf"), QStringLiteral("bndf")};
+    return amounts;
+}
+
+void fillTrialBalanceQuery(db::Query& q, const std::vector<TrialBalanceRow>& rows) {
+    QString select = QStringLiteral("pzbh as hh, itembm, pzzy as kmmc");
+    for (const QString& a : trialBalanceAmounts())
+        select += QStringLiteral(", jfje as ") + a;
+    openMemoryRows(q, select, trialBalanceAmounts());
+    const int hh = q.fieldIndex(QStringLiteral("hh")), itembm = q.fieldIndex(QStringLiteral("itembm")),
+              kmmc = q.fieldIndex(QStringLiteral("kmmc")),
+              first = q.fieldIndex(trialBalanceAmounts().first());
+    appendRows(q, rows.size(), [&](std::size_t i) {
+        const TrialBalanceRow& r = rows[i];
+        q.setValue(hh, r.hh);
+        q.setValue(itembm, r.itembm);
+        q.setValue(kmmc, r.kmmc.isEmpty() ? QVariant() : QVariant(r.kmmc));
+        const Money values[] = {r.qcjf, r.qcdf, r.bqjf, r.bqdf, r.qmjf, r.qmdf, r.bnjf, r.bndf};
+        for (int a = 0; a < 8; ++a)
+            q.setValue(first + a, QVariant::fromValue(values[a]));
+    });
 }
 
 } // namespace ledger

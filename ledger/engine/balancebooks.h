@@ -9,6 +9,7 @@
 #include "balances.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -16,7 +17,8 @@
 
 namespace db {
 class Connection;
-}
+class Query;
+} // namespace db
 
 namespace ledger {
 
@@ -84,6 +86,11 @@ struct GeneralLedger {
 GeneralLedger build_general_ledger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
                                    const GeneralLedgerConditions& conditions);
 
+// Opens `query` as the general ledger's in-memory row set (hh, pzzy, itembm,
+// jfje, dfje, yf, kmmc, jhdmc, ye; empty cells null) with the book's rows;
+// it is never written.
+void fillGeneralLedgerQuery(db::Query& query, const GeneralLedger& book);
+
 // --- the trial balance -------------------------------------------------------
 
 struct TrialBalanceRow {
@@ -100,5 +107,11 @@ struct TrialBalanceRow {
 std::vector<TrialBalanceRow> build_trial_balance(db::Connection& connection,
                                                  const std::array<qint32, 6>& levelLengths, int year,
                                                  int month, int level);
+
+// The eight amount columns of the trial balance's row set, in band order.
+const QStringList& trialBalanceAmounts();
+// Opens `query` as the trial balance's in-memory row set (hh, itembm, kmmc
+// and the eight amounts) with the rows; it is never written.
+void fillTrialBalanceQuery(db::Query& query, const std::vector<TrialBalanceRow>& rows);
 
 } // namespace ledger

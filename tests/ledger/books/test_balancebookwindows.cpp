@@ -3,6 +3,7 @@
 #include "closingset.h"
 #include "dbgrid.h"
 #include "dialogs.h"
+#include "displayformat.h"
 #include "editors.h"
 #include "formfactory.h"
 #include "main.h"
@@ -162,6 +163,9 @@ private slots:
         QCOMPARE(gridCaptions(*w->dxDBGrid1), (QStringList{"科目编码", "科目名称", "月份", "摘要", "借方金额",
                                                            "贷方金额", "方向", "余额"}));
         QVERIFY(!w->BitBtn2->isVisibleTo(w)); // no voucher to show
+        QCOMPARE(w->BitBtn5->shortcut(), QKeySequence(Qt::Key_Escape));
+        // Amounts in the books' format: a zero shows blank.
+        QCOMPARE(w->dxDBGrid1->column(7).displayFormat, QString::fromLatin1(kMoneyDisplayFormat));
         QCOMPARE(w->Label4->text(), QString("2024年"));
         QCOMPARE(w->Label5->text(), QString("1月--2月"));
         db::Query& q = *w->ADOQuery1;
