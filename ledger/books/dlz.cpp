@@ -3,12 +3,17 @@
 #include "bookcolumns.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "displayformat.h"
 #include "ledgerengine.h"
 #include "query.h"
 #include "syspublic.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -84,9 +89,42 @@ void Tdlz::build(const DlzConditions& conditions) {
     ledger::openBookQuery(*ADOQuery1, int(d.columns.size()));
     makeColumns();
     ledger::appendToQuery(*ADOQuery1, m_rows);
+    fitColumns();
     ADOQuery1->first();
     setPeriodLabels(conditions.year, conditions.firstMonth, conditions.lastMonth);
     Label6->setText(m_rows.isEmpty() ? QString() : m_rows.at(0).kmmc_long);
+}
+
+void Tdlz::fitColumns() {
+    // The columns take their designed widths; an amount or a date that would
+    // not fit in one widens it, so no figure of the book is shown cut.
+    const QFontMetrics metrics(dxDBGrid1->view()->font());
+    for (int c = 0; c < dxDBGrid1->columnCount(); ++c) {
+        controls::Column column = dxDBGrid1->column(c);
+        QString widest;
+        if (column.kind == controls::ColumnKind::Currency) {
+            Money most;
+            bool negative = false;
+            for (const ledger::BookRow& row : m_rows.rows()) {
+                const QVariant v = ledger::cellValue(row, column.field);
+                if (v.isNull())
+                    continue;
+                const Money m = v.value<Money>();
+                most = std::max(most, m.abs());
+                negative = negative || m.isNegative();
+            }
+            widest = formatMoney(column.displayFormat, negative ? -most : most);
+        } else if (column.kind == controls::ColumnKind::Date) {
+            widest = QStringLiteral("0000-00-00");
+        } else {
+            continue;
+        }
+        const int needed = metrics.horizontalAdvance(widest) + 2 * metrics.averageCharWidth();
+        if (needed > column.width) {
+            column.width = needed;
+            dxDBGrid1->setColumn(c, column);
+        }
+    }
 }
 
 QList<ListColumn> Tdlz::shownColumns() const {

@@ -35,6 +35,7 @@ protected:
 
 private:
     void makeColumns();
+    void fitColumns();
 
     DlzConditions m_conditions;
     ledger::BookRowSet m_rows;

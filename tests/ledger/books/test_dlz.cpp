@@ -15,9 +15,11 @@
 #include "syspublic.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 using namespace ledger;
@@ -71,10 +73,18 @@ public:
     }
 };
 
+// "field/width"; the date column as "rq/fits" when its width holds a date.
 QStringList fields(const controls::DBGrid& grid) {
     QStringList out;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        out << grid.column(c).field + "/" + QString::number(grid.column(c).width);
+    const QFontMetrics metrics(grid.view()->font());
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const controls::Column& column = grid.column(c);
+        const bool dateFits = column.width >= 65 && column.width > metrics.horizontalAdvance("2024-03-01");
+        out << column.field + "/" +
+                   (column.kind == controls::ColumnKind::Date
+                        ? (dateFits ? QString("fits") : QString::number(column.width))
+                        : QString::number(column.width));
+    }
     return out;
 }
 
@@ -382,18 +392,18 @@ private slots:
         QTest::newRow("debit account, debit columns")
             << "费用"
             << QStringList{"日期", "凭证号", "摘要", "工资", "差旅", "借方合计", "贷方", "方向", "余额"}
-            << QStringList{"rq/65",   "pzbh/42", "pzzy/120", "d1/60", "d2/60",
+            << QStringList{"rq/fits", "pzbh/42", "pzzy/120", "d1/60", "d2/60",
                            "jfje/60", "dfje/60", "jhdmc/30", "ye/60"};
         QTest::newRow("debit account, credit columns only")
             << "贷栏"
             << QStringList{"日期", "凭证号", "摘要", "借方", "国内", "利息", "贷方合计", "方向", "余额"}
-            << QStringList{"rq/65", "pzbh/42", "pzzy/120", "jfje/60", "d1/60",
-                           "d2/60", "dfje/60", "jhdmc/30", "ye/60"};
+            << QStringList{"rq/fits", "pzbh/42", "pzzy/120", "jfje/60", "d1/60",
+                           "d2/60",   "dfje/60", "jhdmc/30", "ye/60"};
         QTest::newRow("credit account, both sides")
             << "两边" << QStringList{"日期",   "凭证号",   "摘要", "押金贷", "贷方合计",
                                      "押金借", "借方合计", "方向", "余额"}
-            << QStringList{"rq/65", "pzbh/42", "pzzy/120", "d2/60", "dfje/60",
-                           "d1/60", "jfje/60", "jhdmc/30", "ye/60"};
+            << QStringList{"rq/fits", "pzbh/42", "pzzy/120", "d2/60", "dfje/60",
+                           "d1/60",   "jfje/60", "jhdmc/30", "ye/60"};
     }
 
     void theColumnsFollowTheAccountsSide() {
@@ -447,6 +457,17 @@ private slots:
         QCOMPARE(rowText(q, 2), QString("摘要|2|6.00|||借|30.00"));
         QVERIFY(w->conditions().definition.name == "贷栏");
         QCOMPARE(w->conditions().direction, Direction::Debit);
+
+        // A figure wider than its column widens it; the others keep their width.
+        set.line(kYear, 3, 3, "660203", "0", "1234567.89");
+        run.dialog.show();
+        run.choose("贷栏");
+        run.dialog.BitBtn1Click();
+        const QFontMetrics metrics(w->dxDBGrid1->view()->font());
+        QVERIFY(w->dxDBGrid1->column(4).width > metrics.horizontalAdvance("1,234,568.89"));  // d1
+        QVERIFY(w->dxDBGrid1->column(7).width > metrics.horizontalAdvance("-1,234,537.89")); // ye
+        QCOMPARE(w->dxDBGrid1->column(3).width, 60);                                         // jfje
+        set.conn().exec("delete from account where pzbh = 3");
 
         // The voucher of a row opens by its key; a change rebuilds the book.
         QDialog* form = standIn("Tzw_kjpz");
