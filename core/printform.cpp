@@ -115,7 +115,7 @@ bool Tprintform::FormClose() {
     if (!m_list->isOpen())
         return true;
     // A template laid out for this visit's columns would misprint another's.
-    if (m_laidOutRow.isValid() && m_list->bookmarkValid(m_laidOutRow)) {
+    if (m_laidOutRow.isValid()) {
         m_list->gotoBookmark(m_laidOutRow);
         m_list->deleteRecord();
     }
@@ -258,6 +258,9 @@ void Tprintform::Button4Click() {
 void Tprintform::BitBtn2Click() {
     if (m_list->isEmpty())
         return;
-    if (ask_confirm(QStringLiteral("确定要删除所选择的报表吗?    ")))
-        m_list->deleteRecord();
+    if (!ask_confirm(QStringLiteral("确定要删除所选择的报表吗?    ")))
+        return;
+    if (m_list->bookmark() == m_laidOutRow)
+        m_laidOutRow = db::Bookmark();
+    m_list->deleteRecord();
 }

@@ -70,7 +70,7 @@ private:
     QString m_names[5];
     QString m_values[5];
     int m_callerRow = -1;
-    // The built-in template laid out for this visit, while it is not the
-    // operator's own design: dropped before the write-back.
+    // The built-in template laid out for this visit, while it is in the list
+    // and not the operator's own design: dropped before the write-back.
     db::Bookmark m_laidOutRow;
 };

@@ -360,8 +360,8 @@ void BookWindow::BitBtn1Click() {
 
 std::optional<VoucherKey> BookWindow::currentVoucher() const {
     const db::Query& q = *ADOQuery1;
-    if (!q.isOpen() || q.isEmpty() || !q.hasField(QStringLiteral("pzbh")) ||
-        !q.hasField(QStringLiteral("kjyf")) || q.isNull(QStringLiteral("pzbh")) ||
+    if (!q.isOpen() || q.isEmpty() || q.fieldIndex(QStringLiteral("pzbh")) < 0 ||
+        q.fieldIndex(QStringLiteral("kjyf")) < 0 || q.isNull(QStringLiteral("pzbh")) ||
         q.isNull(QStringLiteral("kjyf")))
         return std::nullopt;
     return VoucherKey{q.asInt(QStringLiteral("kjnf")), q.asInt(QStringLiteral("kjyf")),

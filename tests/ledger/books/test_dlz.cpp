@@ -91,7 +91,7 @@ QStringList fields(const controls::DBGrid& grid) {
 // One row of the shown book: "summary|number|debit|credit|d1|...|dN|direction|balance".
 QString rowText(db::Query& q, int row) {
     QStringList columns{"pzzy", "pzbh", "jfje", "dfje"};
-    for (int i = 1; q.hasField(QString("d%1").arg(i)); ++i)
+    for (int i = 1; q.fieldIndex(QString("d%1").arg(i)) >= 0; ++i)
         columns << QString("d%1").arg(i);
     columns << "jhdmc"
             << "ye";
