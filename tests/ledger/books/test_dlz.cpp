@@ -519,6 +519,16 @@ private slots:
         const QStringList second = printed("其他");
         QVERIFY(second.contains("押金"));
         QVERIFY(!second.contains("工资"));
+        // Deleted in the service, the laid-out template is simply gone: the
+        // visit closes without an error and stores nothing.
+        answers.clear();
+        printed("其他", [&] {
+            answers.answer(dialogs::Button::Yes);
+            service->BitBtn2Click();
+            QVERIFY(service->templates()->isEmpty());
+        });
+        QCOMPARE(answers.messageTexts(), QStringList{"确定要删除所选择的报表吗?    "});
+        QCOMPARE(set.count("select count(*) from report where form = 'dlz'"), 0);
         // A design the operator saves is stored, and used from then on as for any key.
         printed("其他", [&] {
             answers.answerExec([](QDialog*) { return int(QDialog::Accepted); });
