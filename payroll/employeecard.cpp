@@ -63,6 +63,15 @@ EmployeeCard::EmployeeCard(QAbstractItemModel* departments, QWidget* parent) : Q
     addr = textEdit(this, 60);
     bz = textEdit(this, 60);
 
+    for (const Text& t : texts())
+        t.edit->setObjectName(QString::fromLatin1(t.field));
+    sex->setObjectName(QStringLiteral("sex"));
+    bmbm->setObjectName(QStringLiteral("bmbm"));
+    sl->setObjectName(QStringLiteral("sl"));
+    zz->setObjectName(QStringLiteral("zz"));
+    rzdate->setObjectName(QStringLiteral("rzdate"));
+    csdate->setObjectName(QStringLiteral("csdate"));
+
     auto* page = new QGroupBox(QStringLiteral("员工信息"), this);
     auto* grid = new QGridLayout(page);
     const struct {

@@ -29,10 +29,12 @@ QString propose_employee_number(db::Connection& connection) {
 }
 
 bool employee_number_taken(db::Connection& connection, const QString& number, const QString& formerNumber) {
+    // A null text would bind as null, and nothing is unequal to null.
+    const QString except = formerNumber.isNull() ? QStringLiteral("") : formerNumber;
     return connection
                .scalar(
                    QStringLiteral("select count(*) from gz_ygzd where upper(ygbh) = upper(?) and ygbh <> ?"),
-                   {number, formerNumber})
+                   {number, except})
                .toLongLong() > 0;
 }
 

@@ -134,7 +134,7 @@ Tgz_ygzd::Tgz_ygzd(db::Connection& connection, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
     connect(dxDBGrid1, &controls::DBGrid::rowDoubleClicked, this, &Tgz_ygzd::Button1Click);
     connect(dxDBGrid1, &controls::DBGrid::headerClicked, this,
-            [this](int column, controls::SortState, bool) { dxDBGrid1ColumnClick(column); });
+            [this](int column, controls::SortState, bool shift) { dxDBGrid1ColumnClick(column, shift); });
     resize(900, 520);
 }
 
@@ -211,15 +211,36 @@ void Tgz_ygzd::Button2Click() {
     }
 }
 
-void Tgz_ygzd::dxDBGrid1ColumnClick(int) {
-    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty()) {
-        dxDBGrid1->clearSort();
+void Tgz_ygzd::dxDBGrid1ColumnClick(int column, bool shift) {
+    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return;
+    // A plain click sorts by the column alone: it turns round when it was
+    // the only one, else it starts ascending; Shift adds it (or turns it
+    // round) behind the others.
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_sort.size(); ++i)
+        if (m_sort[i].first == column)
+            at = i;
+    if (shift) {
+        if (at < 0)
+            m_sort.append({column, false});
+        else
+            m_sort[at].second = !m_sort[at].second;
+    } else {
+        const bool turn = at >= 0 && m_sort.size() == 1;
+        m_sort = {{column, turn && !m_sort.front().second}};
     }
     QList<std::pair<QString, bool>> order;
-    for (int c : dxDBGrid1->sortColumns())
-        order.append({sortFieldOf(dxDBGrid1->column(c).field),
-                      dxDBGrid1->sortState(c) == controls::SortState::Descending});
+    for (int c = 0; c < dxDBGrid1->columnCount(); ++c) {
+        controls::Column col = dxDBGrid1->column(c);
+        col.sort = controls::SortState::None;
+        for (const auto& [sorted, descending] : std::as_const(m_sort))
+            if (sorted == c)
+                col.sort = descending ? controls::SortState::Descending : controls::SortState::Ascending;
+        dxDBGrid1->setColumn(c, col);
+    }
+    for (const auto& [sorted, descending] : std::as_const(m_sort))
+        order.append({sortFieldOf(dxDBGrid1->column(sorted).field), descending});
     const QVariant current = ADOQuery1->value(QStringLiteral("ygbh"));
     ADOQuery1->disableControls();
     ADOQuery1->close();

@@ -29,7 +29,8 @@ public:
     void Button2Click(); // 删除
     void Button3Click(); // 打印预览
     void Button5Click(); // 人员结构统计
-    void dxDBGrid1ColumnClick(int column);
+    // A click on a column header; Shift adds the column to the sort.
+    void dxDBGrid1ColumnClick(int column, bool shift);
 
     db::Query* ADOQuery1 = nullptr;    // the employees
     db::Query* ADOQuerybmbm = nullptr; // the detail departments
@@ -56,5 +57,7 @@ private:
 
     db::Connection& m_connection;
     db::DatasetModel* m_departments;
+    // The header sort: columns with their direction (true: descending).
+    QList<std::pair<int, bool>> m_sort;
     bool m_shown = false;
 };

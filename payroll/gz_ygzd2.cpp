@@ -15,6 +15,7 @@ Tgz_ygzd2::Tgz_ygzd2(db::Connection& connection, QWidget* parent) : ModalWindow(
     ADOQuery1->addSql(QStringLiteral("select  * "));
     ADOQuery1->addSql(QStringLiteral("from gz_ygzd "));
     ADOQuery1->addSql(QStringLiteral("where ygbh=:ygbh"));
+    m_departments->open();
     card = new EmployeeCard(new db::DatasetModel(m_departments, this), this);
     card->setReadOnly(true);
     auto* layout = new QVBoxLayout(this);
@@ -22,7 +23,6 @@ Tgz_ygzd2::Tgz_ygzd2(db::Connection& connection, QWidget* parent) : ModalWindow(
 }
 
 void Tgz_ygzd2::FormShow() {
-    m_departments->open();
     ADOQuery1->close();
     ADOQuery1->setParam(QStringLiteral("ygbh"), sys().return_text);
     ADOQuery1->open();

@@ -44,6 +44,25 @@ QStringList item_names(const QList<SalaryItem>& items) {
     return out;
 }
 
+QList<SalaryColumn> salary_columns(const QList<SalaryItem>& items, const std::function<bool(int)>& shown) {
+    QList<SalaryColumn> out;
+    const auto kind = [&](const QString& zjbz) {
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].id > kReservedItems && items[i].zjbz == zjbz && (!shown || shown(i)))
+                out << SalaryColumn{items[i].xmmc, items[i].field_id, false,
+                                    !items[i].exp.trimmed().isEmpty(), i};
+    };
+    const auto total = [&](const char* caption, int field) {
+        out << SalaryColumn{QString::fromUtf8(caption), field, true, true, -1};
+    };
+    kind(kAddition);
+    total("应发合计", 1);
+    kind(kDeduction);
+    total("应扣合计", 2);
+    total("实发合计", 3);
+    return out;
+}
+
 bool create_reserved_items(db::Connection& connection) {
     db::Transaction transaction(connection);
     // Two desktops opening a new set at once make them once.

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace payroll {
 
 namespace item_text {
@@ -56,6 +58,20 @@ QList<SalaryItem> items_in_use(db::Connection& connection);
 // The items of an open query over gz_xm (kItemsInUseSql or the list's own).
 QList<SalaryItem> items_of(const db::Query& items);
 QStringList item_names(const QList<SalaryItem>& items);
+
+// A column of the salary grid and the sheets.
+struct SalaryColumn {
+    QString caption;
+    int field = 0;
+    bool total = false;      // 应发合计, 应扣合计, 实发合计
+    bool hasFormula = false; // computed, never typed
+    int item = -1;           // index into the items given, -1 for a total
+};
+// The item columns in their order: the additions in item order, 应发合计,
+// the deductions in item order, 应扣合计 and 实发合计; `shown` leaves out
+// additions and deductions (the totals always show).
+QList<SalaryColumn> salary_columns(const QList<SalaryItem>& items,
+                                   const std::function<bool(int item)>& shown = {});
 
 // The list's statement.
 inline const QString kItemListSql = QStringLiteral("select * from gz_xm order by id");
