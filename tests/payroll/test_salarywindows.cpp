@@ -10,17 +10,21 @@
 #include "dialogs.h"
 #include "editors.h"
 #include "employeecard.h"
+#include "formfactory.h"
 #include "gz_gzlr.h"
 #include "gz_gzlr1.h"
 #include "gz_gzlr2.h"
 #include "gz_xmdy.h"
 #include "gz_xmdy1.h"
 #include "gz_xmdy2.h"
+#include "gz_ygzd.h"
 #include "gz_ygzd2.h"
+#include "main.h"
 #include "payroll_fixture.h"
 #include "salarydata.h"
 #include "salaryitems.h"
 #include "window_answers.h"
+#include "windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,6 +105,45 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<Tgz_gzlr*>(w) || qobject_cast<Tgz_xmdy*>(w))
                 delete w;
+    }
+
+    void theMenuOpensEachWindowOnce_data() {
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("员工信息") << "MenuItem40"
+                                  << "gz_ygzd"
+                                  << "进入员工信息";
+        QTest::newRow("工资项目") << "MenuItem41"
+                                  << "gz_xmdy"
+                                  << "进入工资项目";
+        QTest::newRow("工资数据录入") << "MenuItem42"
+                                      << "gz_gzlr1"
+                                      << "进入工资录入";
+    }
+    void theMenuOpensEachWindowOnce() {
+        QFETCH(QString, component);
+        QFETCH(QString, name);
+        SalarySet set;
+        register_windows();
+        Tmainform m;
+        dialogs::ScriptedResponder answers;
+        m.runFunction(component, false);
+        QWidget* first = find_form(name);
+        QVERIFY(first && first->isVisible());
+        m.runFunction(component, false);
+        QCOMPARE(find_form(name), first);
+        int windows = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows += w->objectName() == name ? 1 : 0;
+        QCOMPARE(windows, 1);
+        QCOMPARE(testengine::column(set.conn(), QStringLiteral("select title from sjlog")),
+                 (QStringList{fetched<QString>("log"), fetched<QString>("log")}));
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(find_form(name), nullptr);
+        QCOMPARE(answers.unexpected(), 0);
+        formfactory::unregisterAll();
     }
 
     // --- the items ------------------------------------------------------------
