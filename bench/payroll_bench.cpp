@@ -2,7 +2,7 @@
 // 2,000 employees in service over 20 departments, 44 items in use of which
 // 40 carry a formula (20 additions, 20 deductions, each over typed items and
 // the items before it), and the three totals by default.
-// Run: build/benchbin/payroll_bench
+// Run: build/benchbin/payroll_bench [employees]   (default 2000)
 
 #include "benchset.h"
 #include "connection.h"
@@ -19,11 +19,14 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
     // The data module tells the data layer which columns hold amounts.
     Tdm1 dm;
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid() || employees <= 0 || employees > 99999) {
+        std::fprintf(stderr, "usage: payroll_bench [employees, 1..99999]\n");
         return 2;
+    }
     try {
         db::Connection c;
         openBenchSet(c, dir.path());
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
             item(QStringLiteral("扣款%1").arg(QChar(u'甲' + i)), "减项",
                  i == 1 ? QStringLiteral("应发合计*0.08+缺勤天数*基本工资/21.75")
                         : QStringLiteral("扣款%1*0.5+应发合计/%2").arg(QChar(u'甲' + i - 1)).arg(100 + i));
-        for (int e = 1; e <= 2000; ++e) {
+        for (int e = 1; e <= employees; ++e) {
             const QString number = QStringLiteral("%1").arg(e, 5, 10, QLatin1Char('0'));
             const QString department = QStringLiteral("%1").arg(e % 20 + 1, 2, 10, QLatin1Char('0'));
             c.exec(QStringLiteral("insert into gz_ygzd (ygbh, name, bmbm, zz) values (?, ?, ?, 1)"),
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const QString net = c.scalar(QStringLiteral("select sum(je3) from gz_data")).toString();
-        std::printf("recalculate 2000 employees, 40 formula items: %lld ms\n", firstMs);
+        std::printf("recalculate %d employees, 40 formula items: %lld ms\n", employees, firstMs);
         std::printf("the same month again (nothing changes):      %lld ms\n", againMs);
         std::printf("net pay of the month, in cents: %s\n", qPrintable(net));
         return 0;
