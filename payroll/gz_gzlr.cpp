@@ -213,7 +213,9 @@ void Tgz_gzlr::Button4Click() {
     } catch (const db::Error& e) {
         show_db_error(e, this);
     }
-    ADOQueryyg->refresh();
+    // New employees have rows now; their names are read again.
+    ADOQueryyg->close();
+    ADOQueryyg->open();
     reopen(QString());
     ADOQuery1->enableControls();
 }

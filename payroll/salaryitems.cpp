@@ -201,11 +201,12 @@ MoveOutcome move_item(db::Connection& connection, db::Query& list, bool up) {
         return QString();
     });
     if (!refused.isEmpty()) {
-        list.cancelUpdates();
-        list.refresh();
+        list.close();
+        list.open();
         return MoveOutcome::Refused;
     }
-    list.refresh();
+    list.close();
+    list.open();
     list.locate(QStringLiteral("rid"), moved);
     return MoveOutcome::Moved;
 }

@@ -77,9 +77,20 @@ public:
         answers.answerExec([this](QDialog* d) {
             auto* form = qobject_cast<Tprintform*>(d);
             m_key = sys().print_form_key;
-            m_text = form->RMDBDataSet1.query()->toText();
+            m_text = rowsOf(*form->RMDBDataSet1.query());
             return int(QDialog::Rejected);
         });
+    }
+    // Every row, its fields joined by tabs.
+    static QString rowsOf(db::Query& q) {
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList fields;
+            for (int f = 0; f < q.fieldCount(); ++f)
+                fields << q.value(f).toString();
+            rows << fields.join(u'\t');
+        }
+        return rows.join(u'\n');
     }
     QString key() const { return m_key; }
     QString text() const { return m_text; }
@@ -314,7 +325,7 @@ private slots:
         dialogs::ScriptedResponder answers;
         Window win(set, QStringLiteral("0002"));
         // In service first.
-        QCOMPARE(win.w.ADOQuery1->sqlLines().last(), QStringLiteral("order by zz DESC,ygbh"));
+        QCOMPARE(win.w.ADOQuery1->sql().section(u'\n', -1), QStringLiteral("order by zz DESC,ygbh"));
         controls::DBGrid* grid = win.w.dxDBGrid1;
         const int number = grid->columnOfField(QStringLiteral("ygbh"));
         const int name = grid->columnOfField(QStringLiteral("name"));
@@ -332,7 +343,7 @@ private slots:
                       {number, false, "ORDER BY ygbh"}};
         for (const auto& c : clicks) {
             grid->clickHeader(c.column, c.shift);
-            QCOMPARE(win.w.ADOQuery1->sqlLines().last(), QString::fromLatin1(c.order));
+            QCOMPARE(win.w.ADOQuery1->sql().section(u'\n', -1), QString::fromLatin1(c.order));
             // The same employee stays current.
             QCOMPARE(win.w.ADOQuery1->asString(QStringLiteral("ygbh")), QStringLiteral("0002"));
         }
@@ -362,9 +373,8 @@ private slots:
         service.capture(answers);
         w.Button6->click();
         QCOMPARE(service.key(), QStringLiteral("gz_ygzdtj"));
-        QStringList rows = service.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        rows.removeFirst();
-        QCOMPARE(rows, (QStringList{"大专\t6\t66.67\t6", "本科\t3\t33.33\t3", "合计\t\t100\t9"}));
+        QCOMPARE(service.text().split(u'\n'),
+                 (QStringList{"大专\t6\t66.67\t6", "本科\t3\t33.33\t3", "合计\t\t100\t9"}));
         QCOMPARE(sys().print_param_count, 0);
         for (const QString& key : {QStringLiteral("gz_ygzd"), QStringLiteral("gz_ygzdtj")})
             QVERIFY(defaultTemplate(key).has_value());
