@@ -29,7 +29,7 @@ QVariant amountValue(const std::optional<qint64>& cents) {
     return cents ? QVariant::fromValue(Money::fromCents(*cents)) : QVariant(QMetaType::fromType<qlonglong>());
 }
 
-using Amounts = std::array<std::optional<qint64>, kFields + 1>; // by field, 1..100
+using Amounts = SalaryAmounts;
 
 Amounts readAmounts(const db::Reader& r, int firstColumn) {
     Amounts a{};
@@ -42,6 +42,17 @@ Amounts readAmounts(const db::Reader& r, int firstColumn) {
 }
 
 } // namespace
+
+std::vector<SalaryRow> read_month(db::Connection& connection, int year, int month) {
+    std::vector<SalaryRow> rows;
+    db::Reader r(connection,
+                 QStringLiteral("select ygbh, bmbm, %1 from gz_data where nian = ? and yue = ? order by ygbh")
+                     .arg(amountColumns()),
+                 {year, month});
+    while (r.next())
+        rows.push_back({r.text(0), r.value(1).isNull() ? QString() : r.text(1), readAmounts(r, 2)});
+    return rows;
+}
 
 QString salary_month_text(int year, int month) {
     return QStringLiteral("工资月份：%1年%2月").arg(year).arg(month);

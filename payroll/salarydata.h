@@ -14,6 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <optional>
+#include <vector>
+
 namespace payroll {
 
 namespace salary_text {
@@ -28,6 +32,17 @@ QString salary_month_text(int year, int month);
 // The month pickers' refusal of a month before the set's opening month, or
 // an empty text.
 QString salary_month_refusal(const SysPublic& state, int year, int month);
+
+// The amounts of a salary row in cents by field (1..100; index 0 unused),
+// empty where nothing was entered or computed.
+using SalaryAmounts = std::array<std::optional<qint64>, kMaxItems + 1>;
+struct SalaryRow {
+    QString ygbh;
+    QString bmbm; // null when the row has none
+    SalaryAmounts je{};
+};
+// The rows of a month in number order, read in one statement.
+std::vector<SalaryRow> read_month(db::Connection& connection, int year, int month);
 
 // The month before (December of the year before for January).
 std::pair<int, int> previous_month(int year, int month);

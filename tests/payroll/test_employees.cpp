@@ -15,7 +15,7 @@
 #include "gz_ygzd2.h"
 #include "payroll_fixture.h"
 #include "payrollwindows.h"
-#include "printform.h"
+#include "print_capture.h"
 #include "window_answers.h"
 
 #include <QApplication>
@@ -56,48 +56,6 @@ struct Window {
         onNextWindow(answers, [act](QDialog* d) { act(*static_cast<Tgz_ygzd1*>(d)); });
         button->click();
     }
-};
-
-// The print service as at start, answering with the data set it was given.
-class PrintService {
-public:
-    PrintService() {
-        formfactory::unregisterAll();
-        formfactory::registerWindow(
-            QStringLiteral("Tprintform"), [] { return new Tprintform; }, true);
-        register_payroll_windows();
-        formfactory::createAutoWindows();
-    }
-    ~PrintService() {
-        delete formfactory::autoWindow(QStringLiteral("Tprintform"));
-        formfactory::unregisterAll();
-    }
-    // Answers the next print with a copy of its rows as text.
-    void capture(dialogs::ScriptedResponder& answers) {
-        answers.answerExec([this](QDialog* d) {
-            auto* form = qobject_cast<Tprintform*>(d);
-            m_key = sys().print_form_key;
-            m_text = rowsOf(*form->RMDBDataSet1.query());
-            return int(QDialog::Rejected);
-        });
-    }
-    // Every row, its fields joined by tabs.
-    static QString rowsOf(db::Query& q) {
-        QStringList rows;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList fields;
-            for (int f = 0; f < q.fieldCount(); ++f)
-                fields << q.value(f).toString();
-            rows << fields.join(u'\t');
-        }
-        return rows.join(u'\n');
-    }
-    QString key() const { return m_key; }
-    QString text() const { return m_text; }
-
-private:
-    QString m_key;
-    QString m_text;
 };
 
 } // namespace

@@ -120,6 +120,19 @@ private slots:
         QTest::newRow("工资数据录入") << "MenuItem42"
                                       << "gz_gzlr1"
                                       << "进入工资录入";
+        QTest::newRow("制作工资凭证") << "MenuItem43"
+                                      << "gz_zzpz"
+                                      << "进入制作工资凭证";
+        // The sheets keep no usage log.
+        QTest::newRow("打印工资条") << "MenuItem44"
+                                    << "gz_gzt1"
+                                    << "";
+        QTest::newRow("工资发放表") << "MenuItem45"
+                                    << "gz_gzffb1"
+                                    << "";
+        QTest::newRow("工资汇总表") << "MenuItem46"
+                                    << "gz_gzhzb1"
+                                    << "";
     }
     void theMenuOpensEachWindowOnce() {
         QFETCH(QString, component);
@@ -137,8 +150,9 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             windows += w->objectName() == name ? 1 : 0;
         QCOMPARE(windows, 1);
+        const QString log = fetched<QString>("log");
         QCOMPARE(testengine::column(set.conn(), QStringLiteral("select title from sjlog")),
-                 (QStringList{fetched<QString>("log"), fetched<QString>("log")}));
+                 log.isEmpty() ? QStringList() : (QStringList{log, log}));
         first->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(find_form(name), nullptr);
