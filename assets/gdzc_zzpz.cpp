@@ -38,7 +38,7 @@ void Tgdzc_zzpz::BitBtn1Click() {
         return;
     }
     // A new voucher, shown without waiting, holding the depreciation's lines.
-    if (!show_prepared_voucher(v.lines))
+    if (!open_prepared_voucher(v.lines))
         return;
     accept();
 }

@@ -16,6 +16,7 @@
 #include "login1.h"
 #include "login2.h"
 #include "mmxg.h"
+#include "payrollwindows.h"
 #include "printform.h"
 #include "printservice.h"
 #include "reviewwindows.h"
@@ -60,4 +61,5 @@ void register_windows() {
     register_review_windows();
     register_cashflow_windows();
     register_assets_windows();
+    register_payroll_windows();
 }

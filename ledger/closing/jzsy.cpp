@@ -35,7 +35,7 @@ void Tjzsy::BitBtn1Click() {
         return;
     }
     // A new voucher, shown without waiting, holding the transfer's lines.
-    if (!show_prepared_voucher(o.lines))
+    if (!open_prepared_voucher(o.lines))
         return;
     accept();
 }

@@ -178,7 +178,7 @@ private:
     bool m_exitChecked = false;
 };
 
-// Shows the long-lived voucher form without waiting, as a new voucher that
-// holds `lines` (an automatic voucher the operator completes and saves);
-// false when the form is not part of the program.
-bool show_prepared_voucher(const std::vector<ledger::VoucherLine>& lines);
+// The voucher form as a new voucher, shown without waiting, holding the
+// prepared `lines` (an open form is restarted as new first); nothing when the
+// form cannot be made.
+Tzw_kjpz* open_prepared_voucher(const std::vector<ledger::VoucherLine>& lines);
