@@ -17,6 +17,7 @@
 #include "mmxg.h"
 #include "printform.h"
 #include "printservice.h"
+#include "reportwindows.h"
 #include "reviewwindows.h"
 #include "setbackup_ui.h"
 #include "sjlog.h"
@@ -58,4 +59,5 @@ void register_windows() {
     register_book_windows();
     register_review_windows();
     register_cashflow_windows();
+    register_report_windows();
 }

@@ -1,8 +1,8 @@
 #include "reportlist.h"
 
+#include "document.h"
 #include "reportbook.h"
 #include "serverlink.h"
-#include "document.h"
 #include "workbook.h"
 
 #include <QDir>
