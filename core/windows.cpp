@@ -19,6 +19,7 @@
 #include "payrollwindows.h"
 #include "printform.h"
 #include "printservice.h"
+#include "reportwindows.h"
 #include "reviewwindows.h"
 #include "setbackup_ui.h"
 #include "sjlog.h"
@@ -62,4 +63,5 @@ void register_windows() {
     register_cashflow_windows();
     register_assets_windows();
     register_payroll_windows();
+    register_report_windows();
 }
