@@ -70,7 +70,17 @@ class TestLogin2 : public QObject {
 private slots:
     void cleanup() { formfactory::unregisterAll(); }
 
+    // First, before any test lowers the limits: the test-only cheap hash is
+    // out of reach of the environment a shipped program runs in.
+    void environmentCannotLowerTheHashCost() {
+        qputenv("KESTREL_PWHASH_LIMITS", "min");
+        QCOMPARE(password::limits(), password::Limits::Interactive);
+        QVERIFY(password::hash("pw").contains("m=65536"));
+        qunsetenv("KESTREL_PWHASH_LIMITS");
+    }
+
     void storedFormsMatch_data() {
+
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("matches");
