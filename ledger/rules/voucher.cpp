@@ -431,6 +431,9 @@ void Voucher::showAfterDelete() {
 
 VoucherOutcome Voucher::review_pz(bool modified) {
     using namespace voucher_text;
+    if (!m_sys.hasRight(right_flag::review))
+        return VoucherOutcome::refused(kNoRightText);
+
     if (!delete_false_row())
         return VoucherOutcome::refused(QString());
     if (modified || m_state != Stored)

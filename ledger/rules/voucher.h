@@ -134,10 +134,12 @@ public:
     // form shows the previous voucher of the month, else the next, else a
     // new one.
     VoucherOutcome delete_pz(const Question& confirm);
-    // Review in the form: `modified` tells whether the form holds unsaved
-    // changes. Marks every line of the stored voucher reviewed by the
-    // operator, in one transaction and only while it is neither reviewed nor
-    // posted (nor the operator's own when the option forbids it).
+    // Review in the form, with the review right bz3: `modified` tells whether
+    // the form holds unsaved changes. Marks every line of the stored voucher
+    // reviewed by the operator, in one transaction and only while it is
+    // neither reviewed nor posted (nor the operator's own when the option
+    // forbids it).
+
     VoucherOutcome review_pz(bool modified);
 
     // --- numbering and neighbours (also used without a loaded voucher) ----
