@@ -178,6 +178,15 @@ void Connection::beginTransaction() {
     m_inTransaction = true;
 }
 
+void Connection::beginReadSnapshot() {
+    if (!isOpen())
+        throw Error(QStringLiteral("no open connection"));
+    if (m_inTransaction)
+        throw Error(QStringLiteral("a transaction is already running on this connection"));
+    exec(engine().beginReadSnapshotSql());
+    m_inTransaction = true;
+}
+
 void Connection::commit() {
     if (!m_inTransaction)
         throw Error(QStringLiteral("no transaction to commit"));
@@ -308,6 +317,17 @@ void Transaction::commit() {
 void Transaction::rollback() {
     m_done = true;
     m_connection.rollback();
+}
+
+ReadSnapshot::ReadSnapshot(Connection& connection) : m_connection(connection) {
+    m_connection.beginReadSnapshot();
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    try {
+        m_connection.rollback(); // nothing was written: ending it is all
+    } catch (...) {
+    }
 }
 
 } // namespace db
