@@ -1,10 +1,11 @@
 #include "voucher.h"
 
 #include "accountcode.h"
+#include "generatedvouchers.h"
 #include "ledgerdb.h"
 #include "query.h"
-
-#include <QSqlQuery>
+#include "splitrows.h"
+#include "statement.h"
 
 #include <algorithm>
 
@@ -314,7 +315,7 @@ void Voucher::writeLines(const std::vector<VoucherLine>& filled, quint16 number)
     const VoucherKey key = keyOf(header.date, number);
     const QDateTime rq(header.date, QTime(0, 0));
     const int count = int(filled.size());
-    PreparedStatement insert(m_connection, kInsertLine);
+    db::PreparedStatement insert(m_connection, kInsertLine);
     for (const VoucherLine& l : filled) {
         insert.run({key.kjnf,
                     key.kjyf,
@@ -365,6 +366,11 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
         // The period checks above used this desktop's period.
         if (period_moved(m_connection, m_sys))
             return VoucherOutcome::refused(kPeriodMoved);
+        // One generated voucher of a kind per month, its own loaded key aside.
+        if (const GeneratedVoucher* made = generated_voucher(lines.front().pzly);
+            made && generated_voucher_exists(m_connection, made->tag, header.date.year(), header.date.month(),
+                                             m_state == Stored ? m_loadedKey : VoucherKey()))
+            return VoucherOutcome::refused(made->alreadyMade);
         if (m_state == Stored) {
             if (linesChangedElsewhere())
                 return VoucherOutcome::refused(voucher_text::changedElsewhere, VoucherFocus::Grid);
@@ -377,9 +383,13 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
                 return VoucherOutcome::refused(numberUsed, VoucherFocus::Number);
             m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition,
                               keyValues(m_loadedKey));
+            // The cash-flow split goes with the voucher to its new key.
+            move_split_rows(m_connection, m_loadedKey, keyOf(header.date, number));
         } else {
             // Taken under the lock, so two savers never share a number.
             number = max_pzbh(m_connection, header.number, header.date);
+            // A free number has no split; rows left under it belong to no one.
+            delete_split_rows(m_connection, keyOf(header.date, number));
         }
         filled = filledLines();
         writeLines(filled, number);
@@ -427,6 +437,7 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm) {
             return VoucherOutcome::refused(deleteReviewedOrPosted, VoucherFocus::Grid);
         m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition,
                           keyValues(m_loadedKey));
+        delete_split_rows(m_connection, m_loadedKey);
         tx.commit();
     } catch (const db::Error&) {
         return VoucherOutcome::refused(deleteFailed, VoucherFocus::Grid);
@@ -439,17 +450,13 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm) {
 }
 
 std::vector<qint64> Voucher::storedIds(const VoucherKey& key) const {
-    QSqlQuery q(m_connection.database());
-    q.setForwardOnly(true);
-    const QString sql =
-        QStringLiteral("select id from account where ") + kKeyCondition + QStringLiteral(" order by id");
-    db::Connection::check(q.prepare(sql), q, sql);
-    for (const QVariant& v : keyValues(key))
-        q.addBindValue(v);
-    db::Connection::check(q.exec(), q, sql);
+    db::Reader r(m_connection,
+                 QStringLiteral("select id from account where ") + kKeyCondition +
+                     QStringLiteral(" order by id"),
+                 keyValues(key));
     std::vector<qint64> ids;
-    while (q.next())
-        ids.push_back(q.value(0).toLongLong());
+    while (r.next())
+        ids.push_back(r.integer64(0));
     return ids;
 }
 
