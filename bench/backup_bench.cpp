@@ -1,8 +1,9 @@
-// Times restoring a backup of 50,000 voucher lines over an open set, and
-// backing that set up again, on the embedded engine or on the PostgreSQL
-// server of a base connection string given as the argument (one ending in
-// "Initial Catalog=", such as KESTREL_TEST_PG of scripts/test_pg.sh).
-// Run: build/benchbin/backup_bench [base connection string]
+// Times restoring a backup of 50,000 voucher lines (or as many as the first
+// argument says) over an open set, and backing that set up again, on the
+// embedded engine or on the PostgreSQL server of a base connection string
+// given as the second argument (one ending in "Initial Catalog=", such as
+// KESTREL_TEST_PG of scripts/test_pg.sh).
+// Run: build/benchbin/backup_bench [lines [base connection string]]
 
 #include "benchset.h"
 #include "connection.h"
@@ -18,15 +19,15 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-constexpr int kLines = 50000;
-
 // A container of the empty schema with one settings row, the administrator
-// and `kLines` lines of 2024.
-bool writeSource(const QString& path, QString* error) {
+// and `lines` lines of 2024.
+bool writeSource(const QString& path, int lines, QString* error) {
     QString seed = QStringLiteral(
         "INSERT INTO ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3) VALUES (2024, 1, 2024, 3, 4, 2, "
         "2);"
@@ -37,7 +38,7 @@ bool writeSource(const QString& path, QString* error) {
         "INSERT INTO account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, zd, fhbz, fh) "
         "SELECT 2024, 3, 1 + i / 2, 1 + i % 2, '2024-03-10 00:00:00', '1002', '摘要', "
         "i % 2 * 123, (1 - i % 2) * 123, '张三', 1, '李四' FROM n;");
-    return schema::writeSetFile(path, QStringLiteral("BENCH"), QStringLiteral("0"), {seed.arg(kLines)},
+    return schema::writeSetFile(path, QStringLiteral("BENCH"), QStringLiteral("0"), {seed.arg(lines)},
                                 QDateTime::currentDateTimeUtc(), error);
 }
 
@@ -49,9 +50,10 @@ int main(int argc, char** argv) {
     if (!dir.isValid())
         return 2;
     try {
+        const int lines = argc > 1 ? std::max(2, std::atoi(argv[1])) : 50000;
         db::Connection set;
-        if (argc > 1) {
-            const QString base = QString::fromLocal8Bit(argv[1]);
+        if (argc > 2) {
+            const QString base = QString::fromLocal8Bit(argv[2]);
             db::Connection master(base + QStringLiteral("master"));
             master.open();
             if (master.engine().databaseExists(master, QStringLiteral("BENCH")))
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
         }
         QString error;
         const QString source = QDir(dir.path()).filePath(QStringLiteral("source.bak"));
-        if (!writeSource(source, &error)) {
+        if (!writeSource(source, lines, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
             }
         }
         std::printf("%s: restore %d lines %lld ms, back up again %lld ms (%lld lines)\n",
-                    qPrintable(set.engine().provider()), kLines, restoreMs, t.elapsed(),
+                    qPrintable(set.engine().provider()), lines, restoreMs, t.elapsed(),
                     set.scalar(QStringLiteral("select count(*) from account")).toLongLong());
         return 0;
     } catch (const db::Error& e) {
