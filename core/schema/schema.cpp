@@ -57,10 +57,14 @@ ColumnDef money(const char* name) {
     return money(QString::fromLatin1(name));
 }
 ColumnDef flag(const QString& name) {
-    return col(name, Kind::Small).notNull().byDefault(0);
+    return col(name, Kind::Small).notNull().byDefault(0).within(0, 1);
 }
 ColumnDef flag(const char* name) {
     return flag(QString::fromLatin1(name));
+}
+// An accounting month of a period.
+ColumnDef month(const char* name, Kind kind) {
+    return col(name, kind).within(1, 12);
 }
 ColumnDef code(const char* name) {
     return text(name, kCodeWidth);
@@ -85,9 +89,9 @@ QList<TableDef> makeSetTables() {
     QList<TableDef> t;
 
     t << TableDef{"ztxx",
-                  {integer("qykjnf"), integer("qykjyf"), integer("kjnf"), integer("kjyf"), integer("kmcd1"),
-                   integer("kmcd2"), integer("kmcd3"), integer("kmcd4"), integer("kmcd5"), integer("kmcd6"),
-                   flag("bz1"), flag("bz2")},
+                  {integer("qykjnf"), month("qykjyf", Kind::Int), integer("kjnf"), month("kjyf", Kind::Int),
+                   integer("kmcd1"), integer("kmcd2"), integer("kmcd3"), integer("kmcd4"), integer("kmcd5"),
+                   integer("kmcd6"), flag("bz1"), flag("bz2")},
                   {}};
 
     // `id` is assigned by the engine when an account is added.
@@ -102,7 +106,7 @@ QList<TableDef> makeSetTables() {
     // operator columns are as wide as an operator's name.
     t << TableDef{"account",
                   {small("kjnf").notNull(),
-                   small("kjyf").notNull(),
+                   month("kjyf", Kind::Small).notNull(),
                    small("pzbh").notNull(),
                    small("pzfl"),
                    dateTime("rq"),
@@ -186,7 +190,7 @@ QList<TableDef> makeSetTables() {
         {identity("id"), integer("parent"), text("bm", 12).notNull(), text("mc", 40), text("fx", 4)},
         {index("xjll_code_bm", {"bm"})}};
     t << TableDef{"xjll_gzdg",
-                  {integer("kjnf").notNull(), integer("kjyf").notNull(), integer("pzbh").notNull(),
+                  {integer("kjnf").notNull(), month("kjyf", Kind::Int).notNull(), integer("pzbh").notNull(),
                    text("bm", 12).notNull(), moneyOrNull("lrje"), moneyOrNull("lcje")},
                   {index("xjll_gzdg_voucher", {"kjnf", "kjyf", "pzbh"}), index("xjll_gzdg_bm", {"bm"})}};
     t << TableDef{"bbmc", {text("bm", 20).notNull(), text("name", 60)}, {}};
