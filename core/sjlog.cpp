@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 Tsjlog::Tsjlog(QWidget* parent)
@@ -66,6 +67,9 @@ Tsjlog::~Tsjlog() {
 
 void Tsjlog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // In the middle of the screen, not where the window manager would put it.
+    if (!event->spontaneous())
+        dialogs::centre(this);
     if (m_opened)
         return;
     m_opened = true;

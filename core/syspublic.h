@@ -92,8 +92,8 @@ bool ask_confirm(const QString& text); // "操作确认", Yes/No, default No
 bool ask_yes_no(const QString& text);  // "操作确认", Yes/No, default Yes
 void show_info(const QString& text);   // "提示信息", OK
 // The error box for failures the windows do not handle themselves (a
-// database error): caption the product name, critical icon, OK.
-void show_error(const QString& text);
+// database error): caption the product name, critical icon, OK (errorbox.h).
+void show_error(const QString& text, QWidget* parent = nullptr);
 
 // First and last day of an accounting month.
 QDate period_first_day(int year, int month);
@@ -116,5 +116,11 @@ void refresh_status_bar();
 bool is_form_open(const QString& name);
 // That window, or nullptr.
 QWidget* find_form(const QString& name);
+// Where the voucher form and every result window stand on each showing: at
+// the left edge 50 pixels from the top, the main window's width less 8 and
+// its height less 58 (the size only when there is a main window). Such a
+// window is placed once before it is first shown, so that its frame's corner
+// stays where it is put.
+void place_result_window(QWidget* window);
 
 inline constexpr char kProductName[] = "Quorvane";

@@ -120,6 +120,7 @@ void Voucher::startNew(const QDate& today) {
     m_loadedAttachments = 0;
     m_loadedIds.clear();
     m_reviewed = m_posted = m_linesRemoved = false;
+    m_storedLines.clear();
     m_state = New;
 }
 
@@ -183,12 +184,23 @@ bool Voucher::load(const VoucherKey& key) {
     header.attachments = m_loadedAttachments;
     m_state = Stored;
     m_linesRemoved = false;
+    m_storedLines = lines;
     return true;
 }
 
-bool Voucher::is_pz_modified(bool linesEdited) const {
-    return m_state == New || m_linesRemoved || linesEdited || header.number != m_loadedKey.pzbh ||
-           header.attachments != m_loadedAttachments || header.date != m_loadedDate;
+bool Voucher::is_pz_modified() const {
+    if (m_state == New || m_linesRemoved || header.number != m_loadedKey.pzbh ||
+        header.attachments != m_loadedAttachments || header.date != m_loadedDate)
+        return true;
+    // Without a removal the stored lines are still there, in their order.
+    size_t next = 0;
+    for (const VoucherLine& l : lines) {
+        if (!l.stored)
+            return true;
+        if (next >= m_storedLines.size() || !(l == m_storedLines[next++]))
+            return true;
+    }
+    return next != m_storedLines.size();
 }
 
 void Voucher::removeLine(int index) {
@@ -402,6 +414,7 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
     for (VoucherLine& l : filled)
         l.stored = true;
     lines = std::move(filled);
+    m_storedLines = lines;
     header.number = number;
     m_sys.return_text = modified;
     m_loadedKey = keyOf(header.date, number);
@@ -512,6 +525,7 @@ VoucherOutcome Voucher::review_pz(bool modified) {
         l.fhbz = 1;
         l.fh = op;
     }
+    m_storedLines = lines;
     m_reviewed = true;
     m_sys.return_text = voucher_text::modified;
     return VoucherOutcome::success(true);

@@ -42,6 +42,7 @@ struct VoucherLine {
     // Read from the database (removing it sets the lines-removed flag).
     bool stored = false;
     bool isBlank() const { return itembm.trimmed().isEmpty(); }
+    bool operator==(const VoucherLine&) const = default;
 };
 
 struct VoucherHeader {
@@ -105,10 +106,12 @@ public:
     // no lines (the voucher is then left as it was).
     bool load(const VoucherKey& key);
 
-    // Anything to save: a new voucher always, a stored one when a stored line
-    // was removed, `linesEdited` (the form's own pending line changes), or
-    // the header's number, date or attachments differ from the loaded ones.
-    bool is_pz_modified(bool linesEdited) const;
+    // Anything to save: a new voucher always; a stored one when a stored line
+    // was removed, a line was added (and is still there), a stored line
+    // differs from what was loaded or saved, or the header's number, date or
+    // attachments differ from the loaded ones. A value typed over with the
+    // same value is no change.
+    bool is_pz_modified() const;
     // Removes a line (a stored one sets the lines-removed flag).
     void removeLine(int index);
     // Drops the lines without account; false when no line is left.
@@ -180,6 +183,8 @@ private:
     bool m_posted = false;
     bool m_linesRemoved = false;
     std::vector<qint64> m_loadedIds; // `account.id` of the stored lines, in id order
+    // The stored lines as loaded or last written, in line order.
+    std::vector<VoucherLine> m_storedLines;
     Money m_debitSum, m_creditSum;
     QString m_firstDebit, m_firstCredit;
 };

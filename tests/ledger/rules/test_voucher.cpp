@@ -175,7 +175,7 @@ void TestVoucher::onlyBlankLinesIsNothingToSave() {
     v.startNew();
     QCOMPARE(v.lines.size(), size_t(10));
     // A new voucher counts as modified, yet ten blank lines are nothing to save.
-    QVERIFY(v.is_pz_modified(false));
+    QVERIFY(v.is_pz_modified());
     const VoucherOutcome o = v.save_pz(yes);
     QVERIFY(o.ok);
     QVERIFY(!o.written);
@@ -539,18 +539,30 @@ void TestVoucher::removedStoredLineIsNoted() {
     storedVoucher(set, QStringLiteral("张三"), 1);
     Voucher v(set.conn());
     QVERIFY(v.load({2024, 3, 1}));
-    QVERIFY(!v.is_pz_modified(false));
-    QVERIFY(v.is_pz_modified(true));
+    QVERIFY(!v.is_pz_modified());
+    // An edit is a change; typing the old value back undoes it.
+    const QString summary = v.lines[0].pzzy;
+    v.lines[0].pzzy = QStringLiteral("改过");
+    QVERIFY(v.is_pz_modified());
+    v.lines[0].pzzy = summary;
+    QVERIFY(!v.is_pz_modified());
+    // A line added is a change while it is there; added blank and dropped
+    // again, it is none.
     v.lines.push_back(VoucherLine());
+    QVERIFY(v.is_pz_modified());
     v.removeLine(2);
     QVERIFY(!v.linesRemoved());
-    QVERIFY(!v.is_pz_modified(false));
+    QVERIFY(!v.is_pz_modified());
+    v.lines.insert(v.lines.begin(), VoucherLine());
+    QVERIFY(v.is_pz_modified());
+    QVERIFY(v.delete_false_row());
+    QVERIFY(!v.is_pz_modified());
     v.header.attachments = 2;
-    QVERIFY(v.is_pz_modified(false));
+    QVERIFY(v.is_pz_modified());
     v.header.attachments = 0;
     v.removeLine(0);
     QVERIFY(v.linesRemoved());
-    QVERIFY(v.is_pz_modified(false));
+    QVERIFY(v.is_pz_modified());
     v.lines.push_back(LedgerSet::line("1002", "100", "0"));
     QVERIFY(v.save_pz(yes).ok);
     QVERIFY(!v.linesRemoved());
