@@ -115,10 +115,7 @@ void Tczyxx::showEvent(QShowEvent* event) {
     if (m_opened)
         return;
     m_opened = true;
-    guarded([this] {
-        m_list.open();
-        return QString();
-    });
+    guarded([this] { return m_list.open(); });
 }
 
 void Tczyxx::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,8 @@
 #include "splitrows.h"
 #include "statement.h"
 
+#include <algorithm>
+
 namespace ledger {
 
 namespace {
@@ -116,6 +118,7 @@ void Voucher::startNew(const QDate& today) {
     m_loadedKey = VoucherKey();
     m_loadedDate = QDate();
     m_loadedAttachments = 0;
+    m_loadedIds.clear();
     m_reviewed = m_posted = m_linesRemoved = false;
     m_storedLines.clear();
     m_state = New;
@@ -140,6 +143,7 @@ bool Voucher::load(const VoucherKey& key) {
         return false;
     std::vector<VoucherLine> read;
     read.reserve(size_t(q.recordCount()));
+    std::vector<qint64> ids;
     for (q.first(); !q.eof(); q.next()) {
         VoucherLine l;
         l.itembm = q.asString(QStringLiteral("itembm"));
@@ -164,7 +168,10 @@ bool Voucher::load(const VoucherKey& key) {
         l.dfkm = q.asString(QStringLiteral("dfkm"));
         l.stored = true;
         read.push_back(std::move(l));
+        ids.push_back(q.value(QStringLiteral("id")).toLongLong());
     }
+    std::sort(ids.begin(), ids.end());
+    m_loadedIds = std::move(ids);
     q.first();
     lines = std::move(read);
     m_loadedKey = key;
@@ -364,6 +371,7 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
 
     quint16 number = header.number;
     std::vector<VoucherLine> filled;
+    std::vector<qint64> savedIds;
     try {
         db::Transaction tx(m_connection);
         lock_for_write(m_connection);
@@ -376,6 +384,8 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
                                              m_state == Stored ? m_loadedKey : VoucherKey()))
             return VoucherOutcome::refused(made->alreadyMade);
         if (m_state == Stored) {
+            if (linesChangedElsewhere())
+                return VoucherOutcome::refused(voucher_text::changedElsewhere, VoucherFocus::Grid);
             // Someone may have reviewed or posted it since it was loaded.
             const Flags now = readFlags(m_connection, m_loadedKey);
             if (now.reviewed || now.posted)
@@ -395,6 +405,7 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
         }
         filled = filledLines();
         writeLines(filled, number);
+        savedIds = storedIds(keyOf(header.date, number));
         tx.commit();
     } catch (const db::Error&) {
         return VoucherOutcome::refused(saveFailed, VoucherFocus::Grid);
@@ -409,6 +420,7 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
     m_loadedKey = keyOf(header.date, number);
     m_loadedDate = header.date;
     m_loadedAttachments = header.attachments;
+    m_loadedIds = std::move(savedIds);
     m_reviewed = m_posted = m_linesRemoved = false;
     m_state = Stored;
     return VoucherOutcome::success(true);
@@ -429,6 +441,10 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm) {
     try {
         db::Transaction tx(m_connection);
         lock_for_write(m_connection);
+        // Deleting by the key alone would take another desktop's voucher
+        // saved under it since.
+        if (linesChangedElsewhere())
+            return VoucherOutcome::refused(voucher_text::changedElsewhere, VoucherFocus::Grid);
         const Flags now = readFlags(m_connection, m_loadedKey);
         if (now.reviewed || now.posted)
             return VoucherOutcome::refused(deleteReviewedOrPosted, VoucherFocus::Grid);
@@ -446,6 +462,21 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm) {
     return done;
 }
 
+std::vector<qint64> Voucher::storedIds(const VoucherKey& key) const {
+    db::Reader r(m_connection,
+                 QStringLiteral("select id from account where ") + kKeyCondition +
+                     QStringLiteral(" order by id"),
+                 keyValues(key));
+    std::vector<qint64> ids;
+    while (r.next())
+        ids.push_back(r.integer64(0));
+    return ids;
+}
+
+bool Voucher::linesChangedElsewhere() const {
+    return storedIds(m_loadedKey) != m_loadedIds;
+}
+
 void Voucher::showAfterDelete() {
     const VoucherKey gone = m_loadedKey;
     for (SearchKind kind : {Previous, Next}) {
@@ -457,6 +488,8 @@ void Voucher::showAfterDelete() {
 
 VoucherOutcome Voucher::review_pz(bool modified) {
     using namespace voucher_text;
+    if (!m_sys.hasRight(right_flag::review))
+        return VoucherOutcome::refused(kNoRightText);
     if (!delete_false_row())
         return VoucherOutcome::refused(QString());
     if (modified || m_state != Stored)
@@ -472,6 +505,8 @@ VoucherOutcome Voucher::review_pz(bool modified) {
         db::Transaction tx(m_connection);
         lock_for_write(m_connection);
         // The voucher as it is now, not as it was loaded.
+        if (linesChangedElsewhere())
+            return VoucherOutcome::refused(voucher_text::changedElsewhere, VoucherFocus::Grid);
         const Flags now = readFlags(m_connection, m_loadedKey);
         if (now.posted)
             return VoucherOutcome::refused(reviewPosted, VoucherFocus::Grid);

@@ -178,3 +178,8 @@ private:
     bool m_amountDebit = true;
     bool m_headerGuard = false;
 };
+
+// The voucher form as a new voucher, shown without waiting, holding the
+// prepared `lines` (an open form is restarted as new first); nothing when the
+// form cannot be made.
+Tzw_kjpz* open_prepared_voucher(const std::vector<ledger::VoucherLine>& lines);

@@ -82,6 +82,8 @@ private slots:
     void deleteVoucher();
     void deleteRefusals();
     void reviewInForm();
+    void staleCopyKeepsTheOtherDesktopsChange();
+    void staleCopyOfADeletedVoucherSparesItsSuccessor();
 };
 
 void TestVoucher::refusalWritesNothing_data() {
@@ -653,3 +655,76 @@ void TestVoucher::reviewInForm() {
 
 QTEST_GUILESS_MAIN(TestVoucher)
 #include "test_voucher.moc"
+
+// Desktops A and B opened voucher 1; B saved 200.00. A's copy, with only its
+// summary changed, would put the old amounts back: it is refused, B's
+// amounts stay, and A keeps its lines to look at.
+void TestVoucher::staleCopyKeepsTheOtherDesktopsChange() {
+    LedgerSet set;
+    chart(set);
+    const quint16 n = storedVoucher(set, QStringLiteral("张三"));
+    db::Connection desktopB(set.conn().connectionString());
+    desktopB.open();
+    Voucher a(set.conn());
+    Voucher b(desktopB);
+    QVERIFY(a.load({2024, 3, n}));
+    QVERIFY(b.load({2024, 3, n}));
+    b.lines[0].jfje = Money::fromUnits(200);
+    b.lines[1].dfje = Money::fromUnits(200);
+    QVERIFY(b.save_pz(yes).ok);
+
+    a.lines[0].pzzy = QStringLiteral("只改摘要");
+    const VoucherOutcome o = a.save_pz(yes);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.message, vt::changedElsewhere);
+    QCOMPARE(set.count(QStringLiteral("select sum(jfje) from account")), 20000);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzzy = '只改摘要'")), 0);
+    QCOMPARE(a.lines.size(), size_t(2));
+    QCOMPARE(a.lines[0].pzzy, QStringLiteral("只改摘要"));
+    QCOMPARE(a.lines[0].jfje, Money::fromUnits(100));
+    QCOMPARE(a.state(), Voucher::Stored);
+    // Review and delete of the stale copy are refused the same way.
+    sys().opt_same_reviewer = 1;
+    QCOMPARE(a.review_pz(false).message, vt::changedElsewhere);
+    QCOMPARE(a.delete_pz(yes).message, vt::changedElsewhere);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 0")), 2);
+
+    // Opened again, A sees B's voucher and can change it; B, whose copy is
+    // now the stale one, cannot.
+    QVERIFY(a.load({2024, 3, n}));
+    a.lines[0].pzzy = QStringLiteral("只改摘要");
+    QVERIFY(a.save_pz(yes).ok);
+    QVERIFY(a.save_pz(yes).ok); // a copy just saved is the stored one
+    QCOMPARE(set.count(QStringLiteral("select sum(jfje) from account")), 20000);
+    QCOMPARE(b.save_pz(yes).message, vt::changedElsewhere);
+}
+
+// A opened voucher 1; B deleted it and C saved a new voucher that took
+// number 1. Neither A's save nor A's delete may take C's voucher.
+void TestVoucher::staleCopyOfADeletedVoucherSparesItsSuccessor() {
+    LedgerSet set;
+    chart(set);
+    QCOMPARE(int(storedVoucher(set, QStringLiteral("张三"), 1)), 1);
+    db::Connection other(set.conn().connectionString());
+    other.open();
+    Voucher a(set.conn());
+    QVERIFY(a.load({2024, 3, 1}));
+    Voucher b(other);
+    QVERIFY(b.load({2024, 3, 1}));
+    QVERIFY(b.delete_pz(yes).ok);
+    Voucher c(other);
+    c.header.date = kMarch;
+    c.startNew();
+    QCOMPARE(int(c.header.number), 1);
+    c.lines = linesOf({"1002,300,0,丙的凭证", "2001,0,300,丙的凭证"});
+    QVERIFY(c.save_pz(yes).ok);
+    QCOMPARE(int(c.loadedKey().pzbh), 1);
+
+    for (const VoucherOutcome& o : {a.save_pz(yes), a.delete_pz(yes)}) {
+        QVERIFY(!o.ok);
+        QCOMPARE(o.message, vt::changedElsewhere);
+    }
+    QCOMPARE(testengine::column(set.conn(), QStringLiteral("select pzzy from account order by pzfl")),
+             QStringList({"丙的凭证", "丙的凭证"}));
+    QCOMPARE(set.count(QStringLiteral("select sum(jfje) from account")), 30000);
+}
