@@ -40,6 +40,12 @@ QWidget* findWindow(const QString& name) {
     return nullptr;
 }
 
+void showResult(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 OnTopPause::OnTopPause(QWidget* window)
     : m_window(window),
       m_paused(window && window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint) {
@@ -88,9 +94,12 @@ BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* paren
         ComboBox3->addItem(QString::number(m));
     }
     months->addWidget(ComboBox2);
-    months->addWidget(new QLabel(QStringLiteral("月  至"), this));
+    auto* to = new QLabel(QStringLiteral("月  至"), this);
+    auto* end = new QLabel(QStringLiteral("月"), this);
+    months->addWidget(to);
     months->addWidget(ComboBox3);
-    months->addWidget(new QLabel(QStringLiteral("月"), this));
+    months->addWidget(end);
+    m_endMonthPart = {to, ComboBox3, end};
     m_conditions->addRow(QStringLiteral("会计期间："), months);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { ComboBox3Change(); });
@@ -129,6 +138,14 @@ void BookDialog::setPeriod(int year, int startMonth, int endMonth) {
     dxSpinEdit1->setValue(year);
     ComboBox2->setCurrentIndex(startMonth - 1);
     ComboBox3->setCurrentIndex(endMonth - 1);
+}
+
+void BookDialog::setSingleMonth() {
+    // The start label keeps its "月"; the end month moves with the start.
+    static_cast<QLabel*>(m_endMonthPart.first())->setText(QStringLiteral("月"));
+    for (QWidget* w : m_endMonthPart.mid(1))
+        w->hide();
+    connect(ComboBox2, &QComboBox::currentIndexChanged, ComboBox3, &QComboBox::setCurrentIndex);
 }
 
 void BookDialog::ComboBox2Change() {
@@ -194,7 +211,22 @@ void BookDialog::endProgress() {
     ProgressBar1->hide();
 }
 
-// --- the voucher form --------------------------------------------------------
+// --- the chart and the voucher form -----------------------------------------
+
+QString pickAccount(QWidget* window) {
+    // Until the chart of accounts is part of the program codes are typed.
+    auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
+    if (!chart)
+        return QString();
+    SysPublic& s = sys();
+    s.open_mode = 2; // pick any account, summary accounts too
+    s.return_text.clear();
+    {
+        const OnTopPause pause(window);
+        dialogs::exec(chart);
+    }
+    return sys().return_text;
+}
 
 bool openVoucher(const VoucherKey& key) {
     auto* form = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kjpz")));
@@ -282,8 +314,8 @@ void BookWindow::setPeriodLabels(int year, int firstMonth, int lastMonth) {
     Label5->setText(ledger::periodLabel(firstMonth, lastMonth));
 }
 
-int BookWindow::hh(int) const {
-    return -1;
+int BookWindow::hh(int row) const {
+    return row >= 0 && row < int(m_hh.size()) ? m_hh[std::size_t(row)] : -1;
 }
 
 QColor BookWindow::shade(int hh) {
@@ -314,7 +346,12 @@ void BookWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BookWindow::BitBtn1Click() {
-    if (QWidget* dialog = findWindow(m_conditionDialog)) {
+    QWidget* dialog = findWindow(m_conditionDialog);
+    if (auto* modal = qobject_cast<QDialog*>(dialog); modal && m_modalConditions) {
+        dialogs::exec(modal);
+        return;
+    }
+    if (dialog) {
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
@@ -323,7 +360,9 @@ void BookWindow::BitBtn1Click() {
 
 std::optional<VoucherKey> BookWindow::currentVoucher() const {
     const db::Query& q = *ADOQuery1;
-    if (!q.isOpen() || q.isEmpty() || q.isNull(QStringLiteral("pzbh")) || q.isNull(QStringLiteral("kjyf")))
+    if (!q.isOpen() || q.isEmpty() || q.fieldIndex(QStringLiteral("pzbh")) < 0 ||
+        q.fieldIndex(QStringLiteral("kjyf")) < 0 || q.isNull(QStringLiteral("pzbh")) ||
+        q.isNull(QStringLiteral("kjyf")))
         return std::nullopt;
     return VoucherKey{q.asInt(QStringLiteral("kjnf")), q.asInt(QStringLiteral("kjyf")),
                       q.asInt(QStringLiteral("pzbh"))};
@@ -343,6 +382,10 @@ void BookWindow::BitBtn2Click() {
         guarded([this] { rebuild(); });
 }
 
+QList<ListColumn> BookWindow::shownColumns() const {
+    return {};
+}
+
 void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     SysPublic& s = sys();
     s.print_form_key = formKey;
@@ -352,7 +395,7 @@ void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     s.print_param_name[1] = QStringLiteral("期间");
     s.print_param_value[1] = Label5->text();
     const OnTopPause pause(this);
-    print_dataset(rows);
+    print_dataset(rows, shownColumns());
 }
 
 void BookWindow::BitBtn3Click() {
