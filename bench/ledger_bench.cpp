@@ -7,6 +7,7 @@
 //   ledger_bench [lines] [plan]     (default 1000000 lines)
 
 #include "benchset.h"
+#include "bookstiming.h"
 #include "connection.h"
 #include "engine.h"
 #include "ledgerengine.h"
@@ -108,6 +109,7 @@ void runOn(const BenchEngine& server, int lineCount, bool plan) {
     });
     std::printf("  opening balance of one account: median %.2f ms\n", oneBalance);
 
+    timeBooks(c, all, QStringLiteral("1001"), kYear, kLevels);
     int steps = 0;
     resetPeakRss();
     QElapsedTimer whole;

@@ -62,6 +62,7 @@ SysPublic benchState() {
     state.setCurrentPeriod(kYear, kMonth);
     state.operator_name = QStringLiteral("张三");
     state.right_entry = QStringLiteral("1");
+    state.rights = right_flag::all;
     return state;
 }
 

@@ -9,8 +9,8 @@
 #include "editors.h"
 #include "error.h"
 #include "formfactory.h"
-#include "main.h"
 #include "printservice.h"
+#include "pushbuttons.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -39,6 +38,12 @@ QWidget* findWindow(const QString& name) {
         if (w->objectName() == name)
             return w;
     return nullptr;
+}
+
+void showResult(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 OnTopPause::OnTopPause(QWidget* window)
@@ -89,9 +94,12 @@ BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* paren
         ComboBox3->addItem(QString::number(m));
     }
     months->addWidget(ComboBox2);
-    months->addWidget(new QLabel(QStringLiteral("月  至"), this));
+    auto* to = new QLabel(QStringLiteral("月  至"), this);
+    auto* end = new QLabel(QStringLiteral("月"), this);
+    months->addWidget(to);
     months->addWidget(ComboBox3);
-    months->addWidget(new QLabel(QStringLiteral("月"), this));
+    months->addWidget(end);
+    m_endMonthPart = {to, ComboBox3, end};
     m_conditions->addRow(QStringLiteral("会计期间："), months);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { ComboBox3Change(); });
@@ -102,16 +110,12 @@ BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* paren
     ProgressBar1->hide();
     layout->addWidget(ProgressBar1);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    QList<QPushButton*> row;
+    layout->addLayout(controls::buttonRow(this, {QStringLiteral("确定"), QStringLiteral("取消")}, &row,
+                                          {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2")}));
+    BitBtn1 = row[0];
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    row->addWidget(BitBtn1);
-    row->addWidget(BitBtn2);
-    layout->addLayout(row);
+    BitBtn2 = row[1];
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
@@ -130,6 +134,14 @@ void BookDialog::setPeriod(int year, int startMonth, int endMonth) {
     dxSpinEdit1->setValue(year);
     ComboBox2->setCurrentIndex(startMonth - 1);
     ComboBox3->setCurrentIndex(endMonth - 1);
+}
+
+void BookDialog::setSingleMonth() {
+    // The start label keeps its "月"; the end month moves with the start.
+    static_cast<QLabel*>(m_endMonthPart.first())->setText(QStringLiteral("月"));
+    for (QWidget* w : m_endMonthPart.mid(1))
+        w->hide();
+    connect(ComboBox2, &QComboBox::currentIndexChanged, ComboBox3, &QComboBox::setCurrentIndex);
 }
 
 void BookDialog::ComboBox2Change() {
@@ -155,11 +167,7 @@ void BookDialog::FormShow() {
 void BookDialog::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    dialogs::centre(this);
 }
 
 void BookDialog::BitBtn1Click() {
@@ -195,7 +203,22 @@ void BookDialog::endProgress() {
     ProgressBar1->hide();
 }
 
-// --- the voucher form --------------------------------------------------------
+// --- the chart and the voucher form -----------------------------------------
+
+QString pickAccount(QWidget* window) {
+    // Until the chart of accounts is part of the program codes are typed.
+    auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
+    if (!chart)
+        return QString();
+    SysPublic& s = sys();
+    s.open_mode = 2; // pick any account, summary accounts too
+    s.return_text.clear();
+    {
+        const OnTopPause pause(window);
+        dialogs::exec(chart);
+    }
+    return sys().return_text;
+}
 
 bool openVoucher(const VoucherKey& key) {
     auto* form = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kjpz")));
@@ -219,6 +242,7 @@ BookWindow::BookWindow(const QString& caption, const QString& conditionDialog, d
       m_connection(connection ? connection : &dm1->ADOConnection1), m_conditionDialog(conditionDialog) {
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    place();
     ADOQuery1 = new db::Query(m_connection, this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     m_model = new db::DatasetModel(ADOQuery1, this);
@@ -240,18 +264,17 @@ BookWindow::BookWindow(const QString& caption, const QString& conditionDialog, d
     m_body = new QVBoxLayout;
     layout->addLayout(m_body, 1);
 
-    m_buttons = new QHBoxLayout;
-    m_buttons->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("查询条件"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("显示凭证"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("打印预览"), this);
-    BitBtn5 = new QPushButton(QStringLiteral("返回"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn5})
-        m_buttons->addWidget(b);
+    QList<QPushButton*> row;
+    m_buttons = controls::buttonRow(this,
+                                    {QStringLiteral("查询条件"), QStringLiteral("显示凭证"),
+                                     QStringLiteral("打印预览"), QStringLiteral("返回")},
+                                    &row,
+                                    {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2"),
+                                     QStringLiteral("BitBtn3"), QStringLiteral("BitBtn5")});
+    BitBtn1 = row[0];
+    BitBtn2 = row[1];
+    BitBtn3 = row[2];
+    BitBtn5 = row[3];
     layout->addLayout(m_buttons);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
@@ -283,8 +306,8 @@ void BookWindow::setPeriodLabels(int year, int firstMonth, int lastMonth) {
     Label5->setText(ledger::periodLabel(firstMonth, lastMonth));
 }
 
-int BookWindow::hh(int) const {
-    return -1;
+int BookWindow::hh(int row) const {
+    return row >= 0 && row < int(m_hh.size()) ? m_hh[std::size_t(row)] : -1;
 }
 
 QColor BookWindow::shade(int hh) {
@@ -298,10 +321,7 @@ QColor BookWindow::rowColor(int row) const {
 }
 
 void BookWindow::place() {
-    if (!mainform)
-        return;
-    move(0, 50);
-    resize(mainform->width() - 8, mainform->height() - 58);
+    place_result_window(this);
 }
 
 void BookWindow::showEvent(QShowEvent* event) {
@@ -315,7 +335,12 @@ void BookWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BookWindow::BitBtn1Click() {
-    if (QWidget* dialog = findWindow(m_conditionDialog)) {
+    QWidget* dialog = findWindow(m_conditionDialog);
+    if (auto* modal = qobject_cast<QDialog*>(dialog); modal && m_modalConditions) {
+        dialogs::exec(modal);
+        return;
+    }
+    if (dialog) {
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
@@ -324,7 +349,9 @@ void BookWindow::BitBtn1Click() {
 
 std::optional<VoucherKey> BookWindow::currentVoucher() const {
     const db::Query& q = *ADOQuery1;
-    if (!q.isOpen() || q.isEmpty() || q.isNull(QStringLiteral("pzbh")) || q.isNull(QStringLiteral("kjyf")))
+    if (!q.isOpen() || q.isEmpty() || q.fieldIndex(QStringLiteral("pzbh")) < 0 ||
+        q.fieldIndex(QStringLiteral("kjyf")) < 0 || q.isNull(QStringLiteral("pzbh")) ||
+        q.isNull(QStringLiteral("kjyf")))
         return std::nullopt;
     return VoucherKey{q.asInt(QStringLiteral("kjnf")), q.asInt(QStringLiteral("kjyf")),
                       q.asInt(QStringLiteral("pzbh"))};
@@ -334,14 +361,13 @@ void BookWindow::BitBtn2Click() {
     const auto key = currentVoucher();
     if (!key)
         return;
-    bool modified = false;
-    {
-        const OnTopPause pause(this);
-        modified = openVoucher(*key);
-    }
     // A changed or deleted voucher must not stay offered by its old key.
-    if (modified)
+    if (openVoucher(*key))
         guarded([this] { rebuild(); });
+}
+
+QList<ListColumn> BookWindow::shownColumns() const {
+    return {};
 }
 
 void BookWindow::setPrintRequest(const QString& formKey) {
@@ -357,14 +383,14 @@ void BookWindow::setPrintRequest(const QString& formKey) {
 void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     setPrintRequest(formKey);
     const OnTopPause pause(this);
-    print_dataset(rows);
+    print_dataset(rows, shownColumns());
 }
 
 void BookWindow::printBooks(const ledger::BookRowSet& rows, const QString& formKey, int currentRow) {
     setPrintRequest(formKey);
     BookRowsSource source(rows, currentRow);
     const OnTopPause pause(this);
-    print_rows(&source);
+    print_rows(&source, shownColumns());
 }
 
 void BookWindow::BitBtn3Click() {

@@ -1,11 +1,11 @@
 #include "mxz.h"
 
 #include "accountcode.h"
+#include "bookcolumns.h"
 #include "bookconditions.h"
 #include "bookshading.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
-#include "displayformat.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -14,35 +14,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-controls::Column column(const QString& field, const QString& caption, int width,
-                        controls::ColumnKind kind = controls::ColumnKind::Mask, int band = -1) {
-    controls::Column c;
-    c.kind = kind;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    c.readOnly = true;
-    c.band = band;
-    c.captionAlignment = Qt::AlignCenter;
-    if (kind == controls::ColumnKind::Currency) {
-        c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-    return c;
-}
-
-controls::Column centred(controls::Column c) {
-    c.alignment = Qt::AlignCenter;
-    return c;
-}
-
-controls::Column money(const QString& field, const QString& caption, int band = -1, int width = 110) {
-    return column(field, caption, width, controls::ColumnKind::Currency, band);
-}
-
-} // namespace
+using books::centred;
+using books::gridColumn;
+using books::moneyColumn;
 
 Tmxz::Tmxz(db::Connection* connection, QWidget* parent)
     : books::BookWindow(QStringLiteral("三栏明细帐"), QStringLiteral("mxz1"), connection, parent) {
@@ -73,14 +47,14 @@ Tmxz::Tmxz(db::Connection* connection, QWidget* parent)
 
 void Tmxz::defineAmountGrid() {
     using controls::ColumnKind;
-    dxDBGrid1->addColumn(column(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date));
-    dxDBGrid1->addColumn(centred(column(QStringLiteral("pzbh"), QStringLiteral("凭证编号"), 70)));
-    dxDBGrid1->addColumn(column(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
-    dxDBGrid1->addColumn(column(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 120));
-    dxDBGrid1->addColumn(money(QStringLiteral("jfje"), QStringLiteral("借方金额")));
-    dxDBGrid1->addColumn(money(QStringLiteral("dfje"), QStringLiteral("贷方金额")));
-    dxDBGrid1->addColumn(centred(column(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40)));
-    dxDBGrid1->addColumn(money(QStringLiteral("ye"), QStringLiteral("余额")));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date));
+    dxDBGrid1->addColumn(centred(gridColumn(QStringLiteral("pzbh"), QStringLiteral("凭证编号"), 70)));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 120));
+    dxDBGrid1->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("借方金额")));
+    dxDBGrid1->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("贷方金额")));
+    dxDBGrid1->addColumn(centred(gridColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40)));
+    dxDBGrid1->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("余额")));
 }
 
 void Tmxz::defineForeignGrid() {
@@ -90,24 +64,27 @@ void Tmxz::defineForeignGrid() {
     const int credit = dxDBGrid2->addBand(QStringLiteral("贷方金额"));
     const int side = dxDBGrid2->addBand(QString());
     const int balance = dxDBGrid2->addBand(QStringLiteral("余额"));
-    dxDBGrid2->addColumn(column(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date, none));
     dxDBGrid2->addColumn(
-        centred(column(QStringLiteral("pzbh"), QStringLiteral("编号"), 50, ColumnKind::Mask, none)));
-    dxDBGrid2->addColumn(column(QStringLiteral("pzzy"), QStringLiteral("摘要"), 180, ColumnKind::Mask, none));
+        gridColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date, none));
     dxDBGrid2->addColumn(
-        column(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 100, ColumnKind::Mask, none));
-    controls::Column rate = column(QStringLiteral("hl"), QStringLiteral("汇率"), 70, ColumnKind::Mask, none);
+        centred(gridColumn(QStringLiteral("pzbh"), QStringLiteral("编号"), 50, ColumnKind::Mask, none)));
+    dxDBGrid2->addColumn(
+        gridColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 180, ColumnKind::Mask, none));
+    dxDBGrid2->addColumn(
+        gridColumn(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 100, ColumnKind::Mask, none));
+    controls::Column rate =
+        gridColumn(QStringLiteral("hl"), QStringLiteral("汇率"), 70, ColumnKind::Mask, none);
     rate.displayFormat = QStringLiteral("#.######");
     rate.alignment = Qt::AlignRight | Qt::AlignVCenter;
     dxDBGrid2->addColumn(rate);
-    dxDBGrid2->addColumn(money(QStringLiteral("wbjf"), QStringLiteral("外币"), debit, 90));
-    dxDBGrid2->addColumn(money(QStringLiteral("jfje"), QStringLiteral("本位币"), debit, 90));
-    dxDBGrid2->addColumn(money(QStringLiteral("wbdf"), QStringLiteral("外币"), credit, 90));
-    dxDBGrid2->addColumn(money(QStringLiteral("dfje"), QStringLiteral("本位币"), credit, 90));
+    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("wbjf"), QStringLiteral("外币"), debit, 90));
+    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("本位币"), debit, 90));
+    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("wbdf"), QStringLiteral("外币"), credit, 90));
+    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("本位币"), credit, 90));
     dxDBGrid2->addColumn(
-        centred(column(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, side)));
-    dxDBGrid2->addColumn(money(QStringLiteral("wbye"), QStringLiteral("外币"), balance, 90));
-    dxDBGrid2->addColumn(money(QStringLiteral("ye"), QStringLiteral("余额"), balance, 90));
+        centred(gridColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, side)));
+    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("wbye"), QStringLiteral("外币"), balance, 90));
+    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("余额"), balance, 90));
     dxDBGrid2->setBandsVisible(true);
 }
 
@@ -115,8 +92,8 @@ controls::DBGrid* Tmxz::visibleGrid() const {
     return m_conditions.foreignLayout ? dxDBGrid2 : dxDBGrid1;
 }
 
-void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progress) {
-    const QString before = m_shown;
+void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progress, bool keepShown) {
+    const QString before = keepShown ? m_shown : QString();
     m_conditions = conditions;
 
     const std::vector<ledger::Account> accounts =
@@ -171,7 +148,7 @@ void Tmxz::ComboBox1Change() {
 void Tmxz::showAccount(const QString& code) {
     m_shown = code;
     ledger::openBookQuery(*ADOQuery1);
-    m_hh.clear();
+    setRowOrdinals({});
     if (code.isEmpty()) {
         Label6->clear();
         return;
@@ -179,19 +156,15 @@ void Tmxz::showAccount(const QString& code) {
     ledger::appendToQuery(*ADOQuery1, m_rows, code);
     ADOQuery1->first();
     const ledger::RowIndices mine = m_rows.rowsOf(code);
-    m_hh = ledger::voucherOrdinals(m_rows, mine);
+    setRowOrdinals(ledger::voucherOrdinals(m_rows, mine));
     if (!mine.empty())
         Label6->setText(m_rows.at(mine.front()).kmmc_long);
     else
         Label6->setText(ledger::account_full_name(ledger::CodeContext{connection(), sys()}, code));
 }
 
-int Tmxz::hh(int row) const {
-    return row >= 0 && row < int(m_hh.size()) ? m_hh[std::size_t(row)] : -1;
-}
-
 void Tmxz::rebuild() {
-    build(m_conditions);
+    build(m_conditions, {}, true);
 }
 
 QString Tmxz::printKey() const {

@@ -25,9 +25,10 @@ public:
     explicit Tmxz(db::Connection* connection = nullptr, QWidget* parent = nullptr);
 
     // Builds the books of the accounts of the range, fills the chooser and
-    // shows the first account (on a rebuild: the account shown before, when
-    // it is still in the range).
-    void build(const MxzConditions& conditions, const ledger::Progress& progress = {});
+    // shows the first account; `keepShown` (the rebuild after a voucher was
+    // changed) shows the account shown before, when it is still in the range.
+    void build(const MxzConditions& conditions, const ledger::Progress& progress = {},
+               bool keepShown = false);
     const MxzConditions& conditions() const { return m_conditions; }
     const ledger::BookRowSet& rows() const { return m_rows; }
 
@@ -37,8 +38,6 @@ public:
     void ComboBox1Change();
 
     void BitBtn4Click(); // "全部打印"
-
-    int hh(int row) const override;
 
     QLabel* Label6 = nullptr;       // full name of the account shown
     QComboBox* ComboBox1 = nullptr; // the accounts of the range
@@ -57,6 +56,5 @@ private:
 
     MxzConditions m_conditions;
     ledger::BookRowSet m_rows;
-    std::vector<int> m_hh;
     QString m_shown;
 };

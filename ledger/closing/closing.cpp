@@ -1,6 +1,7 @@
 #include "closing.h"
 
 #include "accountcode.h"
+#include "balancebooks.h"
 #include "balancewalk.h"
 #include "ledgerdb.h"
 #include "statement.h"
@@ -67,15 +68,6 @@ ClosingChart readChart(db::Connection& connection) {
     return chart;
 }
 
-bool allZero(const BalanceRow& row) {
-    auto zero = [](const std::array<Money, 12>& months) {
-        return std::all_of(months.begin(), months.end(), [](Money m) { return m.isZero(); });
-    };
-    return row.ncye.isZero() && row.ljjf.isZero() && row.ljdf.isZero() && row.wbncye.isZero() &&
-           row.wbljjf.isZero() && row.wbljdf.isZero() && zero(row.jf) && zero(row.df) && zero(row.wbjf) &&
-           zero(row.wbdf);
-}
-
 MonthEndReview refuse(const QString& message, bool closeDialog) {
     MonthEndReview r;
     r.refusal = message;
@@ -117,7 +109,7 @@ MonthEndReview review(db::Connection& connection, const SysPublic& state, const 
         const BalanceRow& row = rows[code];
         const auto entry = chart.entries.constFind(code);
         if (entry == chart.entries.constEnd()) {
-            if (allZero(row))
+            if (allFiguresZero(row))
                 continue;
             return refuse(closing_text::unknownAccount(code), false);
         }
@@ -292,6 +284,8 @@ std::vector<CarriedOpening> carried_project_openings(db::Connection& connection,
 }
 
 ClosingOutcome close_month(db::Connection& connection, SysPublic& state, const Confirm& ask) {
+    if (!state.hasRight(right_flag::posting))
+        return outcome(ClosingOutcome::Refused, kNoRightText, true);
     const bool yearEnd = state.cur_month == 12;
     bool agreed = false;
     for (;;) {
@@ -314,6 +308,8 @@ ClosingOutcome close_month(db::Connection& connection, SysPublic& state, const C
 }
 
 ClosingOutcome reverse_close_month(db::Connection& connection, SysPublic& state) {
+    if (!state.hasRight(right_flag::posting))
+        return outcome(ClosingOutcome::Refused, kNoRightText, true);
     const int year = state.cur_year;
     const int month = state.cur_month;
     if (year * 12 + month <= state.open_year * 12 + state.open_month)

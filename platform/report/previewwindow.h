@@ -1,7 +1,8 @@
 #pragma once
 // The preview: pages through a report laid out as its pages are shown,
-// zooms, prints, saves as PDF and exports to a spreadsheet file. While it is
-// open the layout goes on between the user's actions, and the page count
+// zooms, prints, saves as PDF and exports to a spreadsheet file; saves the
+// prepared report to a file of its own and opens such a file again. While it
+// is open the layout goes on between the user's actions, and the page count
 // shows once it has reached the end.
 
 #include "layout.h"
@@ -45,6 +46,13 @@ public:
     const PageSetup& pageSetup() const { return m_pageSetup; }
 
 public slots:
+    // "保存" and "打开": the prepared report in the engine's own format. A
+    // report opened from a file has no page set-up of its own to change.
+    void saveReport();
+    void loadReport();
+    // The prepared report of `path`; false (with the reason) when it cannot
+    // be read or is damaged, and the preview shows what it showed.
+    bool openFile(const QString& path, QString* error);
     void printPages();
     void savePdf();
     void saveWorkbook();

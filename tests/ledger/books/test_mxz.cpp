@@ -1,3 +1,4 @@
+#include "bookcheck.h"
 #include "bookwindows.h"
 #include "dialogs.h"
 #include "formfactory.h"
@@ -113,39 +114,6 @@ void selectRow(Tmxz& w, const QString& pzzyAndNo) {
     w.ADOQuery1->setRecNo(at + 1);
 }
 
-// A stand-in for a long-lived window of another part of the program.
-QDialog* standIn(const QString& className) {
-    formfactory::registerWindow(
-        className, [] { return new QDialog; }, true);
-    formfactory::createAutoWindows();
-    return qobject_cast<QDialog*>(formfactory::autoWindow(className));
-}
-
-// What the print service's first template prints of the bound rows with
-// the request's variables; the template a key starts with is the built-in one.
-QStringList printedTexts(Tprintform& service, QString* error) {
-    error->clear();
-    if (service.templates()->asString("reportname") != QString("系统提供模板")) {
-        *error = "no built-in template";
-        return {};
-    }
-    const SysPublic& s = sys();
-    report::Report& engine = service.engine();
-    if (!engine.load(service.templates()->asBytes("report"), error))
-        return {};
-    engine.clearVariables();
-    engine.setVariable("帐套名称", s.set_name);
-    for (int i = 0; i < s.print_param_count; ++i)
-        engine.setVariable(s.print_param_name[i], s.print_param_value[i]);
-    engine.setDataSource(&service.RMDBDataSet1);
-    const auto prepared = engine.prepare(error);
-    QStringList out;
-    if (prepared)
-        for (int p = 0; p < int(prepared->pages.size()); ++p)
-            out << prepared->texts(p);
-    return out;
-}
-
 } // namespace
 
 class TestMxz : public QObject {
@@ -161,11 +129,7 @@ private slots:
         s.set_name = QStringLiteral("实验帐套");
     }
 
-    void cleanup() {
-        for (const QString& cls : formfactory::autoCreationOrder())
-            delete formfactory::autoWindow(cls);
-        formfactory::unregisterAll();
-    }
+    void cleanup() { dropWindows(); }
 
     void firstShowingTakesTheCurrentPeriodAndClosingOnlyHides() {
         Books set;
@@ -303,6 +267,19 @@ private slots:
         QCOMPARE(chooser(*w), QStringList{"1002-银行存款"});
     }
 
+    void aNewRunShowsTheFirstAccountAgain() {
+        Books set;
+        Run run(set);
+        Tmxz* w = run.ok("1001", "1002");
+        w->ComboBox1->setCurrentIndex(2);
+        QCOMPARE(w->shownAccount(), QString("1002"));
+        // 确定 again, the same range: the first entry, as for any new run.
+        QCOMPARE(run.ok("1001", "1002"), w);
+        QCOMPARE(w->ComboBox1->currentIndex(), 0);
+        QCOMPARE(w->shownAccount(), QString("1001"));
+        QCOMPARE(w->Label6->text(), QString("1001  现金"));
+    }
+
     void theForeignLayoutShowsTheBandedGrid() {
         Books set;
         Run run(set);
@@ -415,14 +392,16 @@ private slots:
         int mode = 0;
         QDialog* opened = nullptr;
         QString textOnEntry = "unread";
-        bool onTopDuringVisit = true;
+        bool onTopDuringVisit = false;
+        QPoint placeDuringVisit;
         answers.answerExec([&](QDialog* d) {
             const SysPublic& s = sys();
             key = {s.voucher_year, s.voucher_month, s.voucher_no};
             mode = s.open_mode;
             opened = d;
             textOnEntry = s.return_text;
-            onTopDuringVisit = w->windowFlags() & Qt::WindowStaysOnTopHint;
+            onTopDuringVisit = w->windowFlags() & Qt::WindowStaysOnTopHint && w->isVisible();
+            placeDuringVisit = w->pos();
             // The operator deletes the voucher in the form.
             set.conn().exec("delete from account where kjnf = 2026 and kjyf = 2 and pzbh = 1");
             sys().return_text = handedBack;
@@ -434,8 +413,9 @@ private slots:
         QCOMPARE(mode, 2);
         QCOMPARE(opened, form);
         QVERIFY(textOnEntry.isEmpty());
-        // The form is not hidden behind the book, which is on top again after.
-        QVERIFY(!onTopDuringVisit);
+        // The book is left as it stands (the form comes up in front of it).
+        QVERIFY(onTopDuringVisit);
+        QCOMPARE(placeDuringVisit, w->pos());
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(w->isVisible());
         QCOMPARE(w->shownAccount(), QString("100101"));
