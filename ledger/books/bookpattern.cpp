@@ -187,7 +187,7 @@ void BookDialog::endProgress() {
 
 // --- the chart and the voucher form -----------------------------------------
 
-QString pickAccount(QWidget* window) {
+QString pickAccount(QWidget* /*window*/) {
     // Until the chart of accounts is part of the program codes are typed.
     auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
     if (!chart)
