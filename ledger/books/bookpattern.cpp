@@ -45,23 +45,6 @@ void showResult(QWidget* window) {
     window->activateWindow();
 }
 
-OnTopPause::OnTopPause(QWidget* window)
-    : m_window(window),
-      m_paused(window && window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint) {
-    if (!m_paused)
-        return;
-    // Changing the flags hides the window; show it again at once.
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    window->show();
-}
-
-OnTopPause::~OnTopPause() {
-    if (!m_paused || !m_window)
-        return;
-    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    m_window->show();
-}
-
 // --- the condition dialog ----------------------------------------------------
 
 BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* parent)
@@ -204,7 +187,7 @@ void BookDialog::endProgress() {
 
 // --- the chart and the voucher form -----------------------------------------
 
-QString pickAccount(QWidget* window) {
+QString pickAccount(QWidget* /*window*/) {
     // Until the chart of accounts is part of the program codes are typed.
     auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
     if (!chart)
@@ -212,10 +195,7 @@ QString pickAccount(QWidget* window) {
     SysPublic& s = sys();
     s.open_mode = 2; // pick any account, summary accounts too
     s.return_text.clear();
-    {
-        const OnTopPause pause(window);
-        dialogs::exec(chart);
-    }
+    dialogs::exec(chart);
     return sys().return_text;
 }
 
@@ -377,7 +357,6 @@ void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     s.print_param_value[0] = Label4->text();
     s.print_param_name[1] = QStringLiteral("期间");
     s.print_param_value[1] = Label5->text();
-    const OnTopPause pause(this);
     print_dataset(rows, shownColumns());
 }
 
