@@ -309,17 +309,13 @@ QString AssetQueryWindow::printKey() const {
 
 void AssetQueryWindow::BitBtn1Click() {
     QPointer<AssetPeriodDialog> d = makeDialog(m_query, &connection());
-    {
-        const books::OnTopPause pause(this);
-        dialogs::exec(d);
-    }
+    dialogs::exec(d);
     delete d.data();
 }
 
 void AssetQueryWindow::printClick() {
     if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return;
-    const books::OnTopPause pause(this);
     guarded([&] { print_rows(ADOQuery1, printKey(), QStringLiteral("日期范围"), Label1->text()); });
 }
 
@@ -327,7 +323,6 @@ void AssetQueryWindow::dxDBGrid1DblClick() {
     // No card stands behind a workload row.
     if (!m_query || !ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return;
-    const books::OnTopPause pause(this);
     show_asset_card(ADOQuery1->asString(QStringLiteral("gzbh")), &connection(), this);
 }
 

@@ -110,7 +110,6 @@ void Tgdzc_jc::edit(int mode) {
             }
         }
         sys().open_mode = quint16(mode);
-        const books::OnTopPause pause(this);
         Tgdzc_jc1 editor(m_connection, stored, this);
         if (editor.showModal() == QDialog::Accepted)
             reload(editor.disposal().gzbh.trimmed());
@@ -156,13 +155,11 @@ void Tgdzc_jc::Button2Click() {
 void Tgdzc_jc::Button3Click() {
     if (ADOQuery1->isEmpty())
         return;
-    const books::OnTopPause pause(this);
     print_rows(ADOQuery1, QStringLiteral("gdzc_jc"));
 }
 
 void Tgdzc_jc::dxDBGrid1DblClick() {
     if (ADOQuery1->isEmpty())
         return;
-    const books::OnTopPause pause(this);
     show_asset_card(ADOQuery1->asString(QStringLiteral("gzbh")), &m_connection, this);
 }

@@ -46,23 +46,6 @@ void showResult(QWidget* window) {
     window->activateWindow();
 }
 
-OnTopPause::OnTopPause(QWidget* window)
-    : m_window(window),
-      m_paused(window && window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint) {
-    if (!m_paused)
-        return;
-    // Changing the flags hides the window; show it again at once.
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    window->show();
-}
-
-OnTopPause::~OnTopPause() {
-    if (!m_paused || !m_window)
-        return;
-    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    m_window->show();
-}
-
 // --- the condition dialog ----------------------------------------------------
 
 BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* parent)
@@ -205,7 +188,7 @@ void BookDialog::endProgress() {
 
 // --- the chart and the voucher form -----------------------------------------
 
-QString pickAccount(QWidget* window) {
+QString pickAccount(QWidget* /*window*/) {
     // Until the chart of accounts is part of the program codes are typed.
     auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
     if (!chart)
@@ -213,10 +196,7 @@ QString pickAccount(QWidget* window) {
     SysPublic& s = sys();
     s.open_mode = 2; // pick any account, summary accounts too
     s.return_text.clear();
-    {
-        const OnTopPause pause(window);
-        dialogs::exec(chart);
-    }
+    dialogs::exec(chart);
     return sys().return_text;
 }
 
@@ -382,14 +362,12 @@ void BookWindow::setPrintRequest(const QString& formKey) {
 
 void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     setPrintRequest(formKey);
-    const OnTopPause pause(this);
     print_dataset(rows, shownColumns());
 }
 
 void BookWindow::printBooks(const ledger::BookRowSet& rows, const QString& formKey, int currentRow) {
     setPrintRequest(formKey);
     BookRowsSource source(rows, currentRow);
-    const OnTopPause pause(this);
     print_rows(&source, shownColumns());
 }
 

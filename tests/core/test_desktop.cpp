@@ -61,6 +61,7 @@ public:
         s.operator_id = 1;
         s.operator_name = QStringLiteral("管理员");
         s.right_entry = QStringLiteral("1");
+        s.rights = right_flag::all;
         apply_set_settings(*read_set_settings(fx.set()), s);
         dialogs::installTranslations();
         // An account that asks for all three pickers, with what they offer.
