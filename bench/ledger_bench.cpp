@@ -7,16 +7,13 @@
 
 #include "benchset.h"
 #include "connection.h"
-#include "dialect.h"
 #include "engine.h"
 #include "ledgerengine.h"
-#include "schema.h"
+#include "ledgerset.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,122 +24,9 @@
 #include <vector>
 
 using namespace ledger;
+using namespace benchset;
 
 namespace {
-
-constexpr int kYear = 2026;
-const std::array<qint32, 6> kLevels{4, 2, 0, 0, 0, 0};
-
-void prepared(db::Connection& c, const QString& sql, const std::function<void(QSqlQuery&)>& fill) {
-    QSqlQuery q(c.database());
-    db::Connection::check(q.prepare(sql), q, sql);
-    fill(q);
-}
-
-void exec(QSqlQuery& q) {
-    db::Connection::check(q.exec(), q, QStringLiteral("insert"));
-}
-
-QStringList makeSet(db::Connection& c, int lineCount) {
-    QStringList detail, all;
-    for (int top = 0; top < 100; ++top) {
-        const QString t = QString::number(1001 + top);
-        all << t;
-        for (int sub = 1; sub <= 19; ++sub) {
-            const QString d = t + QStringLiteral("%1").arg(sub, 2, 10, QLatin1Char('0'));
-            all << d;
-            detail << d;
-        }
-    }
-    // One account keeps the same 120 lines whatever the size of the set, to
-    // show that a book costs what it shows.
-    const QString fixed = detail.takeLast();
-    db::Transaction tr(c);
-    for (const QString& sql : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
-        c.exec(sql);
-    prepared(c,
-             QStringLiteral(
-                 "insert into iteminfo (parent, itembm, itemmc, zl, jhd, kmjc) values (-1, ?, ?, 1, ?, ?)"),
-             [&](QSqlQuery& q) {
-                 for (const QString& a : all) {
-                     q.bindValue(0, a);
-                     q.bindValue(1, QStringLiteral("科目") + a);
-                     q.bindValue(2, a.startsWith(QStringLiteral("10")) ? 1 : 0);
-                     q.bindValue(3, a.size() == 4 ? 1 : 2);
-                     exec(q);
-                 }
-             });
-    prepared(c, QStringLiteral("insert into accountcount (itembm, kjnf, ncye) values (?, ?, ?)"),
-             [&](QSqlQuery& q) {
-                 for (const QString& a : all) {
-                     q.bindValue(0, a);
-                     q.bindValue(1, kYear);
-                     q.bindValue(2, qlonglong(100000));
-                     exec(q);
-                 }
-             });
-    QRandomGenerator rnd(7);
-    const int perMonth = lineCount / 12;
-    const QString sql = QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, "
-                                       "dfje, wbjf, wbdf, jzbz, fhbz, dfkm) "
-                                       "values (?,?,?,?,?,?,?,?,?,0,0,1,1,?)");
-    prepared(c, sql, [&](QSqlQuery& q) {
-        int written = 0;
-        for (int month = 1; month <= 12; ++month) {
-            const int lines = month == 12 ? lineCount - written : perMonth;
-            for (int i = 0; i < lines; ++i) {
-                const int pzbh = 1 + i / 10;
-                const int pzfl = 1 + i % 10;
-                const QDate rq(kYear, month, 1 + (pzbh * 28) / (lines / 10 + 1));
-                const qlonglong cents = 100 + qlonglong(rnd.bounded(1000000));
-                const bool debit = pzfl <= 5;
-                q.bindValue(0, kYear);
-                q.bindValue(1, month);
-                q.bindValue(2, pzbh);
-                q.bindValue(3, pzfl);
-                q.bindValue(4, rq.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-                q.bindValue(5, detail[int(rnd.bounded(qsizetype(detail.size())))]);
-                q.bindValue(6, QStringLiteral("摘要 %1").arg(pzbh));
-                q.bindValue(7, debit ? cents : 0);
-                q.bindValue(8, debit ? 0 : cents);
-                q.bindValue(9, detail[0]);
-                exec(q);
-            }
-            written += lines;
-        }
-    });
-    prepared(c, sql, [&](QSqlQuery& q) {
-        for (int month = 1; month <= 12; ++month)
-            for (int i = 0; i < 10; ++i) {
-                q.bindValue(0, kYear);
-                q.bindValue(1, month);
-                q.bindValue(2, 9990 + i);
-                q.bindValue(3, 1);
-                q.bindValue(4, QDate(kYear, month, 1 + i).toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
-                q.bindValue(5, fixed);
-                q.bindValue(6, QStringLiteral("固定"));
-                q.bindValue(7, qlonglong(100));
-                q.bindValue(8, 0);
-                q.bindValue(9, detail[0]);
-                exec(q);
-            }
-    });
-    tr.commit();
-    c.exec(QStringLiteral("analyze"));
-    return all;
-}
-
-double medianMs(int runs, const std::function<void()>& run) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 long peakRssKb() {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -161,13 +45,7 @@ int main(int argc, char** argv) {
     const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     QTemporaryDir dir;
     db::Connection c;
-    openBenchSet(c, dir.path());
-
-    QElapsedTimer t;
-    t.start();
-    const QStringList all = makeSet(c, lineCount);
-    std::printf("set: %d lines, %lld accounts, built in %.1f s; %d cores\n", lineCount, qlonglong(all.size()),
-                double(t.elapsed()) / 1000.0, QThread::idealThreadCount());
+    const QStringList all = openLedgerSet(c, dir.path(), lineCount);
 
     if (argc > 2 && QByteArray(argv[2]) == "plan") {
         // The engine's statements as the engine plans them, for index work.

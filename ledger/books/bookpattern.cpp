@@ -69,6 +69,30 @@ BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* paren
     m_conditions = new QFormLayout;
     layout->addLayout(m_conditions);
 
+    if (check != PeriodCheck::DateRange)
+        addPeriod();
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    layout->addWidget(ProgressBar1);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    row->addWidget(BitBtn1);
+    row->addWidget(BitBtn2);
+    layout->addLayout(row);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+}
+
+void BookDialog::addPeriod() {
     dxSpinEdit1 = new controls::SpinEdit(this);
     dxSpinEdit1->setObjectName(QStringLiteral("dxSpinEdit1"));
     dxSpinEdit1->setYearRange();
@@ -94,38 +118,21 @@ BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* paren
     m_conditions->addRow(QStringLiteral("会计期间："), months);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { ComboBox3Change(); });
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->hide();
-    layout->addWidget(ProgressBar1);
-
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    row->addWidget(BitBtn1);
-    row->addWidget(BitBtn2);
-    layout->addLayout(row);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
 int BookDialog::year() const {
-    return dxSpinEdit1->value();
+    return dxSpinEdit1 ? dxSpinEdit1->value() : 0;
 }
 int BookDialog::startMonth() const {
-    return ComboBox2->currentIndex() + 1;
+    return ComboBox2 ? ComboBox2->currentIndex() + 1 : 0;
 }
 int BookDialog::endMonth() const {
-    return ComboBox3->currentIndex() + 1;
+    return ComboBox3 ? ComboBox3->currentIndex() + 1 : 0;
 }
 
 void BookDialog::setPeriod(int year, int startMonth, int endMonth) {
+    if (!dxSpinEdit1)
+        return;
     dxSpinEdit1->setValue(year);
     ComboBox2->setCurrentIndex(startMonth - 1);
     ComboBox3->setCurrentIndex(endMonth - 1);
@@ -142,7 +149,7 @@ void BookDialog::ComboBox3Change() {
 }
 
 void BookDialog::FormShow() {
-    if (year() != kUnsetYear)
+    if (!dxSpinEdit1 || year() != kUnsetYear)
         return;
     const SysPublic& s = sys();
     // The end first, so the start never passes it on the way.
@@ -194,6 +201,19 @@ void BookDialog::endProgress() {
     ProgressBar1->hide();
 }
 
+bool fillAndShow(QWidget* window, const std::function<void()>& fill) {
+    try {
+        fill();
+    } catch (const db::Error& e) {
+        show_error(e.message());
+        return false;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
 // --- the voucher form --------------------------------------------------------
 
 bool openVoucher(const VoucherKey& key) {
@@ -229,10 +249,12 @@ BookWindow::BookWindow(const QString& caption, const QString& conditionDialog, d
     Label4->setObjectName(QStringLiteral("Label4"));
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
-    m_top->addWidget(new QLabel(QStringLiteral("会计年度："), this));
+    m_periodPanel = {new QLabel(QStringLiteral("会计年度："), this), Label4,
+                     new QLabel(QStringLiteral("期间："), this), Label5};
+    m_top->addWidget(m_periodPanel[0]);
     m_top->addWidget(Label4);
     m_top->addSpacing(24);
-    m_top->addWidget(new QLabel(QStringLiteral("期间："), this));
+    m_top->addWidget(m_periodPanel[2]);
     m_top->addWidget(Label5);
     m_top->addSpacing(24);
     layout->addLayout(m_top);
@@ -282,8 +304,13 @@ void BookWindow::setPeriodLabels(int year, int firstMonth, int lastMonth) {
     Label5->setText(ledger::periodLabel(firstMonth, lastMonth));
 }
 
-int BookWindow::hh(int) const {
-    return -1;
+void BookWindow::setPeriodPanelVisible(bool visible) {
+    for (QWidget* w : m_periodPanel)
+        w->setVisible(visible);
+}
+
+int BookWindow::hh(int row) const {
+    return row >= 0 && row < int(m_hh.size()) ? m_hh[std::size_t(row)] : -1;
 }
 
 QColor BookWindow::shade(int hh) {
@@ -321,6 +348,14 @@ void BookWindow::BitBtn1Click() {
     }
 }
 
+void BookWindow::showConditionsModally() {
+    auto* dialog = qobject_cast<QDialog*>(findWindow(m_conditionDialog));
+    if (!dialog)
+        return;
+    const OnTopPause pause(this);
+    dialogs::exec(dialog);
+}
+
 std::optional<VoucherKey> BookWindow::currentVoucher() const {
     const db::Query& q = *ADOQuery1;
     if (!q.isOpen() || q.isEmpty() || q.isNull(QStringLiteral("pzbh")) || q.isNull(QStringLiteral("kjyf")))
@@ -343,14 +378,19 @@ void BookWindow::BitBtn2Click() {
         guarded([this] { rebuild(); });
 }
 
+QList<std::pair<QString, QString>> BookWindow::printParameters() const {
+    return {{QStringLiteral("会计年度"), Label4->text()}, {QStringLiteral("期间"), Label5->text()}};
+}
+
 void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     SysPublic& s = sys();
     s.print_form_key = formKey;
-    s.print_param_count = 2;
-    s.print_param_name[0] = QStringLiteral("会计年度");
-    s.print_param_value[0] = Label4->text();
-    s.print_param_name[1] = QStringLiteral("期间");
-    s.print_param_value[1] = Label5->text();
+    const QList<std::pair<QString, QString>> params = printParameters();
+    s.print_param_count = qint32(qMin(params.size(), qsizetype(s.print_param_name.size())));
+    for (int i = 0; i < s.print_param_count; ++i) {
+        s.print_param_name[std::size_t(i)] = params[i].first;
+        s.print_param_value[std::size_t(i)] = params[i].second;
+    }
     const OnTopPause pause(this);
     print_dataset(rows);
 }

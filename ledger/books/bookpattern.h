@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QFormLayout;
@@ -40,8 +41,9 @@ class BookDialog : public QDialog {
     Q_OBJECT
 public:
     // Books of the detail type refuse a start period outside the set's
-    // opening and current period; the others check their own.
-    enum class PeriodCheck { StartMonth, Own };
+    // opening and current period; the others check their own. Books that
+    // select by voucher date ask no year or months at all.
+    enum class PeriodCheck { StartMonth, Own, DateRange };
 
     BookDialog(const QString& caption, PeriodCheck check, QWidget* parent = nullptr);
 
@@ -76,6 +78,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void addPeriod();
     void ComboBox2Change();
     void ComboBox3Change();
 
@@ -88,6 +91,11 @@ struct VoucherKey {
     int month = 0;
     int number = 0;
 };
+
+// Runs `fill` for a result window and shows the window in front; a
+// database error is shown instead and gives false (what the window showed
+// before stays).
+bool fillAndShow(QWidget* window, const std::function<void()>& fill);
 
 // Opens a voucher in the voucher form by its key and waits for it; true
 // when the form hands back that vouchers were changed. Nothing opens when
@@ -107,16 +115,18 @@ public:
 
     // The year and period labels, also the print parameters.
     void setPeriodLabels(int year, int firstMonth, int lastMonth);
+    // Books that select by voucher date show no year or period.
+    void setPeriodPanelVisible(bool visible);
 
     // "查询条件": shows the condition dialog without waiting; a book whose
-    // dialog is modal shows it its own way.
+    // dialog is modal shows it its own way (showConditionsModally).
     virtual void BitBtn1Click();
     void BitBtn2Click(); // "显示凭证", also a double-click on a grid
     void BitBtn3Click(); // "打印预览"
     void BitBtn5Click(); // "返回"
 
-    // The shading ordinal of a shown row, -1 when the book shades nothing;
-    // and the colour it gives (invalid: the grid's own).
+    // The shading ordinal of a shown row (as set by setShading), -1 when the
+    // book shades nothing; and the colour it gives (invalid: the grid's own).
     virtual int hh(int row) const;
     QColor rowColor(int row) const;
     static QColor shade(int hh);
@@ -144,16 +154,23 @@ protected:
     // of a row on a double-click.
     controls::DBGrid* addGrid();
 
+    // One shading ordinal per shown row.
+    void setShading(std::vector<int> hh) { m_hh = std::move(hh); }
     // The voucher of the current row; none for rows without a voucher number.
     virtual std::optional<VoucherKey> currentVoucher() const;
+    // Shows the condition dialog and waits for it.
+    void showConditionsModally();
     // Builds the book again with the conditions of its last run.
     virtual void rebuild() = 0;
     virtual QString printKey() const = 0;
     // Runs work of a handler; a database error ends it with the error box,
     // and what was shown before stays.
     void guarded(const std::function<void()>& work);
-    // The print request with the period parameters, then the print service.
+    // The print request with the book's parameters, then the print service.
     void printRows(db::Query* rows, const QString& formKey);
+    // Name and value of each print parameter: by default "会计年度" and
+    // "期间" from the year and period labels.
+    virtual QList<std::pair<QString, QString>> printParameters() const;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -162,6 +179,8 @@ private:
     db::Connection* m_connection;
     QString m_conditionDialog;
     db::DatasetModel* m_model = nullptr;
+    QList<QWidget*> m_periodPanel;
+    std::vector<int> m_hh;
     QHBoxLayout* m_top = nullptr;
     QVBoxLayout* m_body = nullptr;
     QHBoxLayout* m_buttons = nullptr;

@@ -11,5 +11,11 @@ namespace books {
 report::Template bookTemplate(const QString& title, const QList<ListColumn>& columns);
 // The detail ledger in its amount layout ("mxz", "mxz1").
 report::Template detailLedgerTemplate();
+// The journal in its amount layout ("rjz").
+report::Template journalTemplate();
+// The voucher query's lines ("pzcx").
+report::Template voucherQueryTemplate();
+// The account summary with its totals ("kmhz").
+report::Template accountSummaryTemplate();
 
 } // namespace books

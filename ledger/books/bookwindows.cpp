@@ -2,13 +2,28 @@
 
 #include "booktemplates.h"
 #include "formfactory.h"
+#include "kmhz.h"
+#include "kmhz1.h"
 #include "mxz.h"
 #include "mxz1.h"
 #include "printservice.h"
+#include "pzcx.h"
+#include "pzcx1.h"
+#include "rjz.h"
+#include "rjz1.h"
 
 void register_book_windows() {
     formfactory::registerWindow(QStringLiteral("Tmxz1"), [] { return new Tmxz1; });
     formfactory::registerWindow(QStringLiteral("Tmxz"), [] { return new Tmxz; });
     registerDefaultTemplate(QStringLiteral("mxz"), [] { return books::detailLedgerTemplate(); });
     registerDefaultTemplate(QStringLiteral("mxz1"), [] { return books::detailLedgerTemplate(); });
+    formfactory::registerWindow(QStringLiteral("Tpzcx1"), [] { return new Tpzcx1; });
+    formfactory::registerWindow(QStringLiteral("Tpzcx"), [] { return new Tpzcx; });
+    formfactory::registerWindow(QStringLiteral("Trjz1"), [] { return new Trjz1; });
+    formfactory::registerWindow(QStringLiteral("Trjz"), [] { return new Trjz; });
+    formfactory::registerWindow(QStringLiteral("Tkmhz1"), [] { return new Tkmhz1; });
+    formfactory::registerWindow(QStringLiteral("Tkmhz"), [] { return new Tkmhz; });
+    registerDefaultTemplate(QStringLiteral("pzcx"), [] { return books::voucherQueryTemplate(); });
+    registerDefaultTemplate(QStringLiteral("rjz"), [] { return books::journalTemplate(); });
+    registerDefaultTemplate(QStringLiteral("kmhz"), [] { return books::accountSummaryTemplate(); });
 }

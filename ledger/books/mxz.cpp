@@ -2,10 +2,10 @@
 
 #include "accountcode.h"
 #include "bookconditions.h"
+#include "bookgrids.h"
 #include "bookshading.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
-#include "displayformat.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -13,36 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-controls::Column column(const QString& field, const QString& caption, int width,
-                        controls::ColumnKind kind = controls::ColumnKind::Mask, int band = -1) {
-    controls::Column c;
-    c.kind = kind;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    c.readOnly = true;
-    c.band = band;
-    c.captionAlignment = Qt::AlignCenter;
-    if (kind == controls::ColumnKind::Currency) {
-        c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-    return c;
-}
-
-controls::Column centred(controls::Column c) {
-    c.alignment = Qt::AlignCenter;
-    return c;
-}
-
-controls::Column money(const QString& field, const QString& caption, int band = -1, int width = 110) {
-    return column(field, caption, width, controls::ColumnKind::Currency, band);
-}
-
-} // namespace
 
 Tmxz::Tmxz(db::Connection* connection, QWidget* parent)
     : books::BookWindow(QStringLiteral("三栏明细帐"), QStringLiteral("mxz1"), connection, parent) {
@@ -58,57 +28,12 @@ Tmxz::Tmxz(db::Connection* connection, QWidget* parent)
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
 
     dxDBGrid1 = addGrid();
-    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    defineAmountGrid();
     dxDBGrid2 = addGrid();
-    dxDBGrid2->setObjectName(QStringLiteral("dxDBGrid2"));
-    defineForeignGrid();
-    dxDBGrid1->setModel(model());
-    dxDBGrid2->hide();
+    books::defineDetailGrids(dxDBGrid1, dxDBGrid2, model());
 
     BitBtn4 = addButton(QStringLiteral("全部打印"));
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
-}
-
-void Tmxz::defineAmountGrid() {
-    using controls::ColumnKind;
-    dxDBGrid1->addColumn(column(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date));
-    dxDBGrid1->addColumn(centred(column(QStringLiteral("pzbh"), QStringLiteral("凭证编号"), 70)));
-    dxDBGrid1->addColumn(column(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
-    dxDBGrid1->addColumn(column(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 120));
-    dxDBGrid1->addColumn(money(QStringLiteral("jfje"), QStringLiteral("借方金额")));
-    dxDBGrid1->addColumn(money(QStringLiteral("dfje"), QStringLiteral("贷方金额")));
-    dxDBGrid1->addColumn(centred(column(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40)));
-    dxDBGrid1->addColumn(money(QStringLiteral("ye"), QStringLiteral("余额")));
-}
-
-void Tmxz::defineForeignGrid() {
-    using controls::ColumnKind;
-    const int none = dxDBGrid2->addBand(QString());
-    const int debit = dxDBGrid2->addBand(QStringLiteral("借方金额"));
-    const int credit = dxDBGrid2->addBand(QStringLiteral("贷方金额"));
-    const int side = dxDBGrid2->addBand(QString());
-    const int balance = dxDBGrid2->addBand(QStringLiteral("余额"));
-    dxDBGrid2->addColumn(column(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date, none));
-    dxDBGrid2->addColumn(
-        centred(column(QStringLiteral("pzbh"), QStringLiteral("编号"), 50, ColumnKind::Mask, none)));
-    dxDBGrid2->addColumn(column(QStringLiteral("pzzy"), QStringLiteral("摘要"), 180, ColumnKind::Mask, none));
-    dxDBGrid2->addColumn(
-        column(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 100, ColumnKind::Mask, none));
-    controls::Column rate = column(QStringLiteral("hl"), QStringLiteral("汇率"), 70, ColumnKind::Mask, none);
-    rate.displayFormat = QStringLiteral("#.######");
-    rate.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    dxDBGrid2->addColumn(rate);
-    dxDBGrid2->addColumn(money(QStringLiteral("wbjf"), QStringLiteral("外币"), debit, 90));
-    dxDBGrid2->addColumn(money(QStringLiteral("jfje"), QStringLiteral("本位币"), debit, 90));
-    dxDBGrid2->addColumn(money(QStringLiteral("wbdf"), QStringLiteral("外币"), credit, 90));
-    dxDBGrid2->addColumn(money(QStringLiteral("dfje"), QStringLiteral("本位币"), credit, 90));
-    dxDBGrid2->addColumn(
-        centred(column(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, side)));
-    dxDBGrid2->addColumn(money(QStringLiteral("wbye"), QStringLiteral("外币"), balance, 90));
-    dxDBGrid2->addColumn(money(QStringLiteral("ye"), QStringLiteral("余额"), balance, 90));
-    dxDBGrid2->setBandsVisible(true);
 }
 
 controls::DBGrid* Tmxz::visibleGrid() const {
@@ -132,23 +57,14 @@ void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progre
     }
 
     m_rows.clear();
-    ledger::DetailOptions options;
-    options.year = conditions.year;
-    options.firstMonth = conditions.firstMonth;
-    options.lastMonth = conditions.lastMonth;
-    options.minPosted = conditions.includeUnposted ? 0 : 1;
-    options.expandContra = false;
+    ledger::DetailOptions options = ledger::detailOptions(conditions.year, conditions.firstMonth,
+                                                          conditions.lastMonth, conditions.includeUnposted);
     options.showAlways = !conditions.hideWithoutLines;
     ledger::LedgerEngine engine(connection(), sys().code_len);
     engine.build_detail_ledger(m_rows, codes, options, progress);
 
     controls::DBGrid* shown = visibleGrid();
-    controls::DBGrid* other = shown == dxDBGrid1 ? dxDBGrid2 : dxDBGrid1;
-    other->hide();
-    other->setModel(nullptr);
-    if (shown->model() != model())
-        shown->setModel(model());
-    shown->show();
+    books::showLayout(shown, shown == dxDBGrid1 ? dxDBGrid2 : dxDBGrid1, model());
 
     setPeriodLabels(conditions.year, conditions.firstMonth, conditions.lastMonth);
 
@@ -171,7 +87,7 @@ void Tmxz::ComboBox1Change() {
 void Tmxz::showAccount(const QString& code) {
     m_shown = code;
     ledger::openBookQuery(*ADOQuery1);
-    m_hh.clear();
+    setShading({});
     if (code.isEmpty()) {
         Label6->clear();
         return;
@@ -179,15 +95,11 @@ void Tmxz::showAccount(const QString& code) {
     ledger::appendToQuery(*ADOQuery1, m_rows, code);
     ADOQuery1->first();
     const std::vector<int>& mine = m_rows.rowsOf(code);
-    m_hh = ledger::voucherOrdinals(m_rows, mine);
+    setShading(ledger::voucherOrdinals(m_rows, mine));
     if (!mine.empty())
         Label6->setText(m_rows.at(mine.front()).kmmc_long);
     else
         Label6->setText(ledger::account_full_name(ledger::CodeContext{connection(), sys()}, code));
-}
-
-int Tmxz::hh(int row) const {
-    return row >= 0 && row < int(m_hh.size()) ? m_hh[std::size_t(row)] : -1;
 }
 
 void Tmxz::rebuild() {

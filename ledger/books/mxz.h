@@ -38,8 +38,6 @@ public:
 
     void BitBtn4Click(); // "全部打印"
 
-    int hh(int row) const override;
-
     QLabel* Label6 = nullptr;       // full name of the account shown
     QComboBox* ComboBox1 = nullptr; // the accounts of the range
     QPushButton* BitBtn4 = nullptr;
@@ -52,11 +50,7 @@ protected:
     QString printKey() const override;
 
 private:
-    void defineAmountGrid();
-    void defineForeignGrid();
-
     MxzConditions m_conditions;
     ledger::BookRowSet m_rows;
-    std::vector<int> m_hh;
     QString m_shown;
 };

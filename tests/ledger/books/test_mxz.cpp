@@ -1,4 +1,5 @@
 #include "bookwindows.h"
+#include "bookwindows_fixture.h"
 #include "dialogs.h"
 #include "formfactory.h"
 #include "main.h"
@@ -113,40 +114,9 @@ void selectRow(Tmxz& w, const QString& pzzyAndNo) {
     w.ADOQuery1->setRecNo(at + 1);
 }
 
-// A stand-in for a long-lived window of another part of the program.
-QDialog* standIn(const QString& className) {
-    formfactory::registerWindow(
-        className, [] { return new QDialog; }, true);
-    formfactory::createAutoWindows();
-    return qobject_cast<QDialog*>(formfactory::autoWindow(className));
-}
-
-// What the print service's first template prints of the bound rows with
-// the request's variables; the template a key starts with is the built-in one.
-QStringList printedTexts(Tprintform& service, QString* error) {
-    error->clear();
-    if (service.templates()->asString("reportname") != QString("系统提供模板")) {
-        *error = "no built-in template";
-        return {};
-    }
-    const SysPublic& s = sys();
-    report::Report& engine = service.engine();
-    if (!engine.load(service.templates()->asBytes("report"), error))
-        return {};
-    engine.clearVariables();
-    engine.setVariable("帐套名称", s.set_name);
-    for (int i = 0; i < s.print_param_count; ++i)
-        engine.setVariable(s.print_param_name[i], s.print_param_value[i]);
-    engine.setDataSource(&service.RMDBDataSet1);
-    const auto prepared = engine.prepare(error);
-    QStringList out;
-    if (prepared)
-        for (int p = 0; p < int(prepared->pages.size()); ++p)
-            out << prepared->texts(p);
-    return out;
-}
-
 } // namespace
+
+using namespace bookwindows;
 
 class TestMxz : public QObject {
     Q_OBJECT
@@ -161,11 +131,7 @@ private slots:
         s.set_name = QStringLiteral("实验帐套");
     }
 
-    void cleanup() {
-        for (const QString& cls : formfactory::autoCreationOrder())
-            delete formfactory::autoWindow(cls);
-        formfactory::unregisterAll();
-    }
+    void cleanup() { bookwindows::dropWindows(); }
 
     void firstShowingTakesTheCurrentPeriodAndClosingOnlyHides() {
         Books set;
@@ -477,10 +443,7 @@ private slots:
         Books set;
         dialogs::ScriptedResponder answers;
         register_book_windows();
-        formfactory::registerWindow(
-            "Tprintform", [] { return new Tprintform; }, true);
-        formfactory::createAutoWindows();
-        auto* service = qobject_cast<Tprintform*>(formfactory::autoWindow("Tprintform"));
+        Tprintform* service = printService();
         Run run(set);
         Tmxz* w = run.ok("1001", "1002");
         w->ComboBox1->setCurrentIndex(1);
