@@ -1,8 +1,23 @@
 #include "bookwindows_fixture.h"
 
+#include "bookpattern.h"
+#include "dialogs.h"
+#include "main.h"
 #include "query.h"
 
+#include <QApplication>
+
 namespace bookwindows {
+
+void startOfTest() {
+    resetSys();
+    SysPublic& s = sys();
+    s.open_year = 2026;
+    s.open_month = 1;
+    s.setCurrentPeriod(2026, 3);
+    s.code_len = {4, 2, 2, 0, 0, 0};
+    s.set_name = QStringLiteral("实验帐套");
+}
 
 QDialog* standIn(const QString& className) {
     formfactory::registerWindow(
@@ -38,6 +53,28 @@ QStringList printedTexts(Tprintform& service, QString* error) {
     if (prepared)
         for (int p = 0; p < int(prepared->pages.size()); ++p)
             out << prepared->texts(p);
+    return out;
+}
+
+std::shared_ptr<PrintedRequest> capturePrint(dialogs::ScriptedResponder& answers, Tprintform& service) {
+    auto printed = std::make_shared<PrintedRequest>();
+    answers.answerExec([printed, &service](QDialog*) {
+        printed->request = sys();
+        printed->rows = service.RMDBDataSet1.rowCount();
+        printed->texts = printedTexts(service, &printed->error);
+        return int(QDialog::Rejected);
+    });
+    return printed;
+}
+
+QList<QWidget*> openedTwiceFromMenu(const QString& component, const QString& name) {
+    Tmainform main;
+    main.runFunction(component, false);
+    main.runFunction(component, false);
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            out << w;
     return out;
 }
 

@@ -11,7 +11,17 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
+
+namespace dialogs {
+class ScriptedResponder;
+}
+
 namespace bookwindows {
+
+// The login state the book tests start from: the set opened in January
+// 2026, the current period March 2026, codes of 4, 2 and 2 digits.
+void startOfTest();
 
 // A stand-in for a long-lived window of another part of the program.
 QDialog* standIn(const QString& className);
@@ -22,6 +32,21 @@ Tprintform* printService();
 // What the print service's first template prints of the bound rows with
 // the request's variables; the template a key starts with is the built-in one.
 QStringList printedTexts(Tprintform& service, QString* error);
+
+// The print request, the rows handed over and what the built-in template
+// printed of them, taken when the print service is shown.
+struct PrintedRequest {
+    SysPublic request;
+    int rows = -1;
+    QStringList texts;
+    QString error = QStringLiteral("not printed");
+};
+// Answers the showing of the print service by taking what it was given.
+std::shared_ptr<PrintedRequest> capturePrint(dialogs::ScriptedResponder& answers, Tprintform& service);
+
+// Runs the menu item twice as the main window does and gives the top-level
+// windows of that name afterwards.
+QList<QWidget*> openedTwiceFromMenu(const QString& component, const QString& name);
 
 // The long-lived windows made for a test go, and the factory forgets them.
 void dropWindows();

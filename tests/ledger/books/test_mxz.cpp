@@ -121,15 +121,7 @@ using namespace bookwindows;
 class TestMxz : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        resetSys();
-        SysPublic& s = sys();
-        s.open_year = 2026;
-        s.open_month = 1;
-        s.setCurrentPeriod(2026, 3);
-        s.code_len = {4, 2, 2, 0, 0, 0};
-        s.set_name = QStringLiteral("实验帐套");
-    }
+    void init() { startOfTest(); }
 
     void cleanup() { bookwindows::dropWindows(); }
 

@@ -93,15 +93,7 @@ QString current(const Tpzcx& w) {
 class TestPzcx : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        resetSys();
-        SysPublic& s = sys();
-        s.open_year = 2026;
-        s.open_month = 1;
-        s.setCurrentPeriod(2026, 3);
-        s.code_len = {4, 2, 2, 0, 0, 0};
-        s.set_name = QStringLiteral("实验帐套");
-    }
+    void init() { startOfTest(); }
     void cleanup() { dropWindows(); }
 
     void theFirstShowingProposesTheCurrentMonthAndLaterOnesKeepTheConditions_data() {
@@ -331,43 +323,28 @@ private slots:
         Tprintform* service = printService();
         Run run(set);
         Tpzcx* w = run.ok();
-        SysPublic request;
-        int rows = -1;
-        QStringList texts;
-        QString error = "not printed";
         sys().print_param_count = 3;
-        answers.answerExec([&](QDialog*) {
-            request = sys();
-            rows = service->RMDBDataSet1.rowCount();
-            texts = printedTexts(*service, &error);
-            return int(QDialog::Rejected);
-        });
+        const auto printed = capturePrint(answers, *service);
         w->BitBtn3Click();
         QCOMPARE(answers.execCount(), 1);
-        QCOMPARE(request.print_form_key, QString("pzcx"));
-        QCOMPARE(request.print_param_count, 0);
-        QCOMPARE(rows, 8);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY(texts.contains("凭证查询"));
-        QVERIFY(texts.contains("人民币"));
-        QVERIFY(texts.contains("2026-02-05"));
-        QVERIFY(texts.contains("50.00"));
+        QCOMPARE(printed->request.print_form_key, QString("pzcx"));
+        QCOMPARE(printed->request.print_param_count, 0);
+        QCOMPARE(printed->rows, 8);
+        QVERIFY2(printed->error.isEmpty(), qPrintable(printed->error));
+        QVERIFY(printed->texts.contains("凭证查询"));
+        QVERIFY(printed->texts.contains("人民币"));
+        QVERIFY(printed->texts.contains("2026-02-05"));
+        QVERIFY(printed->texts.contains("50.00"));
     }
 
     void theMainMenuOpensTheDialogOnce() {
         Vouchers set;
         register_book_windows();
-        Tmainform main;
-        main.runFunction("N71", false);
-        QCOMPARE(windowsNamed("pzcx1"), 1);
-        auto* d = qobject_cast<Tpzcx1*>(books::findWindow("pzcx1"));
-        QVERIFY(d && d->isVisible());
-        d->BitBtn2Click();
-        main.runFunction("N71", false);
-        QCOMPARE(windowsNamed("pzcx1"), 1);
-        QVERIFY(d->isVisible());
+        const QList<QWidget*> opened = openedTwiceFromMenu("N71", "pzcx1");
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(qobject_cast<Tpzcx1*>(opened[0]) && opened[0]->isVisible());
         QVERIFY(defaultTemplate("pzcx"));
-        delete d;
+        delete opened[0];
     }
 
     void aDatabaseErrorIsShownAndTheDialogStays() {
