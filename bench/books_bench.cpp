@@ -34,7 +34,6 @@ int main(int argc, char** argv) {
     auto voucherQuery = [&](const ledger::VoucherQueryConditions& conditions) {
         const QHash<QString, QString> names = ledger::accountNames(c);
         db::Query q(&c);
-        q.setLockType(db::LockType::BatchOptimistic);
         ledger::setVoucherQuery(q, conditions);
         q.open();
         rows = int(ledger::voucherShading(q).size()) + int(names.isEmpty());
@@ -73,7 +72,6 @@ int main(int argc, char** argv) {
 
     auto summary = [&](const ledger::AccountSummaryConditions& conditions) {
         db::Query q(&c);
-        q.setLockType(db::LockType::BatchOptimistic);
         ledger::setAccountSummary(q, conditions, kLevels[0]);
         q.open();
         rows = q.recordCount();

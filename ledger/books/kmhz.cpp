@@ -29,7 +29,6 @@ Tkmhz::Tkmhz(db::Connection* connection, QWidget* parent)
     Label2->hide();
     topPanel()->addWidget(Panel2, 1);
 
-    ADOQuery1->setLockType(db::LockType::BatchOptimistic);
     ADOQuery1->addCalculatedField(QStringLiteral("kmmc"), [this](const db::Query& q) -> QVariant {
         return m_names.value(q.asString(QStringLiteral("itembm")));
     });

@@ -13,7 +13,6 @@ Tpzcx::Tpzcx(db::Connection* connection, QWidget* parent)
     BitBtn2->setText(QStringLiteral("显示"));
 
     // A cached copy of the lines, never written back.
-    ADOQuery1->setLockType(db::LockType::BatchOptimistic);
     ADOQuery1->addCalculatedField(QStringLiteral("kmmc"), [this](const db::Query& q) -> QVariant {
         return m_names.value(q.asString(QStringLiteral("itembm")));
     });
