@@ -2,6 +2,7 @@
 
 #include "conditionedits.h"
 #include "dialogs.h"
+#include "displayformat.h"
 #include "editors.h"
 #include "formfactory.h"
 #include "pzcx.h"
@@ -50,7 +51,7 @@ Tpzcx1::Tpzcx1(db::Connection* connection, QWidget* parent)
     dxCurrencyEdit2 = new controls::CurrencyEdit(this);
     dxCurrencyEdit2->setObjectName(QStringLiteral("dxCurrencyEdit2"));
     for (controls::CurrencyEdit* e : {dxCurrencyEdit1, dxCurrencyEdit2}) {
-        e->setDisplayFormat(QString::fromLatin1("##,###.00;-##,###.00;#;#"));
+        e->setDisplayFormat(QString::fromLatin1(kMoneyDisplayFormat));
         e->setValue(Money());
     }
     conditions()->addRow(QStringLiteral("金    额："), pair(dxCurrencyEdit1, dxCurrencyEdit2, this));
