@@ -1,5 +1,7 @@
 #include "batch.h"
 
+#include "ledgerdb.h"
+
 #include <QTemporaryDir>
 
 namespace ledger {
@@ -38,13 +40,17 @@ private:
     QTemporaryDir m_dir;
 };
 
-} // namespace
-
-void apply_together(db::Connection& connection, const QList<db::Query*>& sets,
-                    const std::function<void()>& more) {
+QString apply(db::Connection& connection, const QList<db::Query*>& sets,
+              const std::function<QString()>& check, const std::function<void()>& more) {
     Snapshot before(sets);
     try {
         db::Transaction transaction(connection);
+        if (check) {
+            lock_for_write(connection);
+            const QString refusal = check();
+            if (!refusal.isEmpty())
+                return refusal; // nothing written yet; the guard rolls back
+        }
         for (db::Query* q : sets)
             q->applyUpdates();
         if (more)
@@ -54,6 +60,19 @@ void apply_together(db::Connection& connection, const QList<db::Query*>& sets,
         before.restore();
         throw;
     }
+    return QString();
+}
+
+} // namespace
+
+void apply_together(db::Connection& connection, const QList<db::Query*>& sets,
+                    const std::function<void()>& more) {
+    apply(connection, sets, {}, more);
+}
+
+QString apply_checked(db::Connection& connection, const QList<db::Query*>& sets,
+                      const std::function<QString()>& check, const std::function<void()>& more) {
+    return apply(connection, sets, check, more);
 }
 
 } // namespace ledger

@@ -9,6 +9,7 @@
 #include "query.h"
 
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -21,5 +22,14 @@ namespace ledger {
 // error is passed on.
 void apply_together(db::Connection& connection, const QList<db::Query*>& sets,
                     const std::function<void()>& more = {});
+
+// As apply_together, for a save that must first make sure it still may be
+// made: the transaction starts with the set's write lock (the one the
+// voucher save takes), then `check` tells why the save may not go on (an
+// empty text to go on). What it sees holds until the commit, since every
+// other writer waits for the lock. A refusal is returned with nothing
+// written and the sets as they were; an empty text means written.
+QString apply_checked(db::Connection& connection, const QList<db::Query*>& sets,
+                      const std::function<QString()>& check, const std::function<void()>& more = {});
 
 } // namespace ledger

@@ -34,6 +34,17 @@ int default_direction(int zl) {
     return zl == 2 || zl == 3 ? 0 : 1;
 }
 
+QString auxiliary_text(int wbhs, int bmhs, int xmhs) {
+    QStringList parts;
+    if (wbhs == 1)
+        parts << QStringLiteral("外币核算");
+    if (bmhs == 1)
+        parts << QStringLiteral("部门核算");
+    if (xmhs == 1)
+        parts << QStringLiteral("项目核算");
+    return parts.join(QLatin1Char(','));
+}
+
 CodeSplit split_account_code(const CodeLevels& levels, int mode, const QString& code) {
     CodeSplit s;
     const int level = levels.levelOf(int(code.size()));

@@ -23,6 +23,10 @@ QString account_class_name(int zl);
 // (资产, 成本, 损益), 0 credit (负债, 权益).
 int default_direction(int zl);
 
+// The auxiliary accounting of an account as the lists show it: "外币核算",
+// "部门核算", "项目核算" as far as the flags are 1, joined by commas.
+QString auxiliary_text(int wbhs, int bmhs, int xmhs);
+
 // How the account dialog was opened (handed over in open_mode).
 enum EditMode { edit_mode_add_sibling = 1, edit_mode_add_child = 2, edit_mode_change = 3 };
 

@@ -38,11 +38,11 @@ void KeyedEditDialog::addField(const QString& caption, QWidget* editor) {
 }
 
 void KeyedEditDialog::FormShow() {
-    m_mode = sys().open_mode == 2 ? 2 : 1;
+    m_mode = sys().open_mode >= 2 ? 2 : 1;
     m_oldKey = m_mode == 2 ? m_list.asString(m_key.column).trimmed() : QString();
     keyEdit->setText(m_list.asString(m_key.column).trimmed());
-    loadFields();
     keyEdit->setFocus();
+    loadFields();
 }
 
 void KeyedEditDialog::FormClose() {
@@ -63,10 +63,16 @@ void KeyedEditDialog::OkClick() {
         return;
     const QString name = keyEdit->text().trimmed();
     m_list.setValue(m_key.column, name);
+    QString refused;
     try {
-        write(m_oldKey, name);
+        refused = write(m_oldKey, name);
     } catch (const db::Error& e) {
         basemsg::saveFailed(this, e);
+        return;
+    }
+    if (!refused.isEmpty()) {
+        basemsg::refuse(this, refused);
+        keyEdit->setFocus();
         return;
     }
     accept();
@@ -76,16 +82,18 @@ void KeyedEditDialog::CancelClick() {
     reject();
 }
 
-void KeyedEditDialog::write(const QString&, const QString&) {
+QString KeyedEditDialog::write(const QString&, const QString&) {
     m_list.applyUpdates();
+    return QString();
 }
 
 // --- the list window -------------------------------------------------------------------------
 
 KeyedListWindow::KeyedListWindow(db::Connection& connection, const QString& table, const QString& keyColumn,
                                  QWidget* parent)
-    : ModalWindow(parent), m_connection(connection), m_list(new db::Query(&connection, this)),
-      m_model(new db::DatasetModel(m_list, this)), m_grid(new controls::DBGrid(this)) {
+    : ModalWindow(parent), m_connection(connection), m_keyColumn(keyColumn),
+      m_list(new db::Query(&connection, this)), m_model(new db::DatasetModel(m_list, this)),
+      m_grid(new controls::DBGrid(this)) {
     // The program's own table and column names, never typed.
     m_list->setSql(QStringLiteral("select * from %1 order by %2").arg(table, keyColumn));
     m_list->setLockType(db::LockType::BatchOptimistic);
@@ -144,12 +152,24 @@ void KeyedListWindow::DeleteClick() {
     }
     if (!confirmDelete())
         return;
+    const QString key = m_list->asString(m_keyColumn).trimmed();
     m_list->deleteRecord();
+    QString refused;
     try {
-        m_list->applyUpdates();
+        refused = writeDelete(key);
     } catch (const db::Error& e) {
         // The entry is still stored, so it is shown again.
         m_list->cancelUpdates();
         basemsg::saveFailed(this, e);
+        return;
     }
+    if (!refused.isEmpty()) {
+        m_list->cancelUpdates();
+        basemsg::refuse(this, refused);
+    }
+}
+
+QString KeyedListWindow::writeDelete(const QString&) {
+    m_list->applyUpdates();
+    return QString();
 }

@@ -34,7 +34,7 @@ public:
     void OkClick();     // "确定"
     void CancelClick(); // "取消"
 
-    int mode() const { return m_mode; }         // 1 add, 2 change
+    int mode() const { return m_mode; }         // 1 add, 2 change (2 or 3 handed over)
     QString oldKey() const { return m_oldKey; } // change mode: the key as it was
 
     QLineEdit* keyEdit = nullptr;
@@ -46,8 +46,10 @@ protected:
     // may refuse (it then shows its own message) by returning false.
     virtual void loadFields() {}
     virtual bool storeFields() { return true; }
-    // Writes the pending rows of the list; throws db::Error.
-    virtual void write(const QString& oldKey, const QString& newKey);
+    // Writes the pending rows of the list; returns a refusal found inside
+    // the save's locked transaction (nothing written) or an empty text;
+    // throws db::Error.
+    virtual QString write(const QString& oldKey, const QString& newKey);
     // Adds a labelled field below the key.
     void addField(const QString& caption, QWidget* editor);
 
@@ -89,12 +91,17 @@ protected:
     virtual QString deleteRefusal() { return QString(); }
     // The question before a delete; true goes on.
     virtual bool confirmDelete() = 0;
+    // Writes the pending delete of the entry `key`; returns a refusal found
+    // inside the delete's locked transaction (nothing written) or an empty
+    // text; throws db::Error.
+    virtual QString writeDelete(const QString& key);
 
     db::Connection& m_connection;
 
 private:
     void edit(int mode);
 
+    QString m_keyColumn;
     db::Query* m_list;
     db::DatasetModel* m_model;
     controls::DBGrid* m_grid;

@@ -81,14 +81,7 @@ Tkmzddy::Tkmzddy(db::Connection& connection, QWidget* parent) : ModalWindow(pare
 }
 
 QString Tkmzddy::auxiliaryText(int wbhs, int bmhs, int xmhs) {
-    QStringList parts;
-    if (wbhs == 1)
-        parts << QStringLiteral("外币核算");
-    if (bmhs == 1)
-        parts << QStringLiteral("部门核算");
-    if (xmhs == 1)
-        parts << QStringLiteral("项目核算");
-    return parts.join(QLatin1Char(','));
+    return ledger::auxiliary_text(wbhs, bmhs, xmhs);
 }
 
 void Tkmzddy::FormShow() {

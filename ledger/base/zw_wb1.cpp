@@ -33,6 +33,7 @@ bool Tzw_wb1::storeFields() {
     return true;
 }
 
-void Tzw_wb1::write(const QString& oldKey, const QString& newKey) {
+QString Tzw_wb1::write(const QString& oldKey, const QString& newKey) {
     ledger::save_currency(m_connection, m_list, oldKey, newKey);
+    return QString();
 }

@@ -19,5 +19,5 @@ public:
 protected:
     void loadFields() override;
     bool storeFields() override;
-    void write(const QString& oldKey, const QString& newKey) override;
+    QString write(const QString& oldKey, const QString& newKey) override;
 };

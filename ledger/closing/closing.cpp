@@ -3,7 +3,7 @@
 #include "accountcode.h"
 #include "balancewalk.h"
 #include "ledgerdb.h"
-#include "linereader.h"
+#include "statement.h"
 
 #include <QHash>
 #include <QSet>
@@ -51,8 +51,8 @@ struct ClosingChart {
 
 ClosingChart readChart(db::Connection& connection) {
     ClosingChart chart;
-    Reader r(connection, QStringLiteral("select itembm, zl, jhd, bmhs, xmhs from iteminfo order by itembm"),
-             {});
+    db::Reader r(connection,
+                 QStringLiteral("select itembm, zl, jhd, bmhs, xmhs from iteminfo order by itembm"), {});
     while (r.next()) {
         const QString code = r.text(0);
         // A code that stands twice counts once, with its first attributes.
@@ -96,7 +96,7 @@ MonthEndReview review(db::Connection& connection, const SysPublic& state, const 
 
     // 2. Voucher numbers 1, 2, 3 ... without a gap.
     {
-        Reader r(
+        db::Reader r(
             connection,
             QStringLiteral("select distinct pzbh from account where kjnf = ? and kjyf = ? order by pzbh"),
             {year, month});
@@ -154,7 +154,7 @@ QStringList leaves(const QStringList& sortedCodes) {
 // The distinct codes of the statement's first column, sorted.
 QStringList readCodes(db::Connection& connection, const QString& sql) {
     QStringList out;
-    Reader r(connection, sql, {});
+    db::Reader r(connection, sql, {});
     while (r.next())
         out << r.text(0);
     std::sort(out.begin(), out.end());
@@ -218,7 +218,7 @@ ClosingOutcome outcome(ClosingOutcome::Result result, const QString& message, bo
 
 void writeNewYear(db::Connection& connection, int newYear, const std::vector<CarriedBalance>& balances,
                   const std::vector<CarriedOpening>& depts, const std::vector<CarriedOpening>& projects) {
-    PreparedStatement row(
+    db::PreparedStatement row(
         connection,
         QStringLiteral("insert into accountcount (itembm, kjnf, ncye, wbncye) values (?, ?, ?, ?)"));
     for (const CarriedBalance& b : balances)
@@ -226,7 +226,7 @@ void writeNewYear(db::Connection& connection, int newYear, const std::vector<Car
     for (const auto& [table, column, list] :
          {std::tuple{QStringLiteral("bmqc"), QStringLiteral("bmbm"), &depts},
           std::tuple{QStringLiteral("xmqc"), QStringLiteral("xmbm"), &projects}}) {
-        PreparedStatement insert(
+        db::PreparedStatement insert(
             connection,
             QStringLiteral("insert into %1 (kjnf, itembm, %2, qcye) values (?, ?, ?, ?)").arg(table, column));
         for (const CarriedOpening& o : *list)

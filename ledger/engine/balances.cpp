@@ -50,10 +50,10 @@ const QString kBalanceColumns = [] {
 QHash<QString, BalanceRow> readBalances(db::Connection& connection, const QString& where,
                                         const QVariantList& values) {
     QHash<QString, BalanceRow> out;
-    Reader r(connection,
-             QStringLiteral("select ") + kBalanceColumns + QStringLiteral(" from accountcount where ") +
-                 where,
-             values);
+    db::Reader r(connection,
+                 QStringLiteral("select ") + kBalanceColumns + QStringLiteral(" from accountcount where ") +
+                     where,
+                 values);
     while (r.next()) {
         BalanceRow b;
         b.ncye = r.money(1);
@@ -83,8 +83,9 @@ Money sumOpening(db::Connection& connection, const QString& table, const QString
         where += QStringLiteral(" and ") + dimColumn + QStringLiteral(" = ?");
         values << dim;
     }
-    Reader r(connection, QStringLiteral("select sum(qcye) from ") + table + QStringLiteral(" where ") + where,
-             values);
+    db::Reader r(connection,
+                 QStringLiteral("select sum(qcye) from ") + table + QStringLiteral(" where ") + where,
+                 values);
     return r.next() ? r.money(0) : Money();
 }
 
@@ -95,8 +96,8 @@ PeriodTotals sumLines(db::Connection& connection, const QString& dimCondition, c
                     prefixCondition(QStringLiteral("itembm"), code, values) + QStringLiteral(" and ") +
                     dimCondition;
     values << dimValues;
-    Reader r(connection, QStringLiteral("select count(*), sum(jfje), sum(dfje) from account where ") + where,
-             values);
+    db::Reader r(connection,
+                 QStringLiteral("select count(*), sum(jfje), sum(dfje) from account where ") + where, values);
     PeriodTotals t;
     if (r.next() && r.integer(0) > 0) {
         t.found = true;
@@ -216,10 +217,10 @@ Chart Chart::load(db::Connection& connection, const QString& where, const QVaria
                   const std::array<qint32, 6>& levelLengths) {
     Chart c;
     c.m_levels = levelLengths;
-    Reader r(connection,
-             QStringLiteral("select itembm, itemmc, jhd from iteminfo where ") + where +
-                 QStringLiteral(" order by itembm"),
-             values);
+    db::Reader r(connection,
+                 QStringLiteral("select itembm, itemmc, jhd from iteminfo where ") + where +
+                     QStringLiteral(" order by itembm"),
+                 values);
     while (r.next()) {
         c.m_index.insert(r.text(0), int(c.m_accounts.size()));
         c.m_accounts.push_back({r.text(0), r.text(1), directionOfJhd(r.integer(2))});

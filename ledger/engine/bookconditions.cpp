@@ -41,7 +41,7 @@ std::vector<Account> accountsInRange(db::Connection& connection, const QString& 
         sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
     sql += QStringLiteral(" order by itembm");
     std::vector<Account> out;
-    Reader r(connection, sql, values);
+    db::Reader r(connection, sql, values);
     while (r.next())
         out.push_back({r.text(0), r.text(1), directionOfJhd(r.integer(2))});
     return out;

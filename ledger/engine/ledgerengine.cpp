@@ -52,7 +52,7 @@ QString rangeSql(const QString& column, const CodeRange& range, QVariantList& va
 // so only the lines of one account's subtree are held at a time.
 class BookLines {
 public:
-    explicit BookLines(Reader& reader) : m_reader(reader) {}
+    explicit BookLines(db::Reader& reader) : m_reader(reader) {}
 
     std::vector<Line> linesOf(const QString& code) {
         while (!m_held.empty() && m_held.front().itembm < code)
@@ -86,7 +86,7 @@ public:
     }
 
 private:
-    Reader& m_reader;
+    db::Reader& m_reader;
     std::deque<Line> m_held;
     std::optional<Line> m_pending;
     bool m_done = false;
@@ -124,7 +124,7 @@ VoucherLines readVouchers(db::Connection& connection, const PeriodOptions& o, co
                        "where a.kjyf >= ? and a.kjyf <= ? order by a.kjyf, a.pzbh, a.pzfl");
     values << o.firstMonth << o.lastMonth;
     VoucherLines out;
-    Reader r(connection, sql, values);
+    db::Reader r(connection, sql, values);
     while (r.next()) {
         Line l = readLine(r);
         out[voucherKey(l.kjyf, l.pzbh)].push_back(std::move(l));
@@ -323,7 +323,7 @@ QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringLis
         vouchers = readVouchers(m_connection, o, range);
     QVariantList values;
     const QString where = lineSelection(o, o.firstMonth, range, values);
-    Reader reader(m_connection, linesSql(where), values);
+    db::Reader reader(m_connection, linesSql(where), values);
     BookLines lines(reader);
 
     QStringList ordered = codes;
@@ -380,11 +380,11 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
         QString where = QStringLiteral("kjnf = ? and ") + rangeSql(QStringLiteral("itembm"), range, values);
         where += QStringLiteral(" and ") + dimCondition;
         values << dimValues;
-        Reader r(m_connection,
-                 QStringLiteral("select itembm, qcye from ") +
-                     (dept ? QStringLiteral("bmqc") : QStringLiteral("xmqc")) + QStringLiteral(" where ") +
-                     where,
-                 values);
+        db::Reader r(m_connection,
+                     QStringLiteral("select itembm, qcye from ") +
+                         (dept ? QStringLiteral("bmqc") : QStringLiteral("xmqc")) +
+                         QStringLiteral(" where ") + where,
+                     values);
         while (r.next())
             openings.emplace_back(r.text(0), r.money(1));
     }
@@ -394,7 +394,7 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
     QVariantList values;
     QString where = lineSelection(o, 1, range, values) + QStringLiteral(" and ") + dimCondition;
     values << dimValues;
-    Reader reader(m_connection, linesSql(where), values);
+    db::Reader reader(m_connection, linesSql(where), values);
     BookLines bookLines(reader);
 
     std::vector<DimensionAccount> ordered = accounts;
@@ -553,7 +553,7 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
 
     QVariantList values;
     const QString where = lineSelection(o, o.firstMonth, rangeOf({code}), values);
-    Reader reader(m_connection, linesSql(where), values);
+    db::Reader reader(m_connection, linesSql(where), values);
     BookLines bookLines(reader);
     int lastVoucher = -1;
     for (const Line& l : bookLines.linesOf(code)) {

@@ -1,23 +1,15 @@
 #pragma once
-// Forward-only reads of voucher lines and of small result sets for the
-// engine: one statement, values bound by position, each row handed over as
-// it arrives, so a book over a whole year of lines never holds more of them
-// than it needs.
+// Voucher lines as the books read them, forward-only through db::Reader:
+// each row is handed over as it arrives, so a book over a whole year of
+// lines never holds more of them than it needs.
 
 #include "money.h"
+#include "statement.h"
 
 #include <QDate>
-#include <QDateTime>
-#include <QSqlQuery>
 #include <QString>
-#include <QVariant>
 
-#include <memory>
 #include <optional>
-
-namespace db {
-class Connection;
-}
 
 namespace ledger {
 
@@ -44,30 +36,10 @@ struct Line {
 // vouchers of one number and date in different months apart).
 bool bookOrderLess(const Line& a, const Line& b);
 
-// A statement run forward-only on the connection, values converted for the
-// engine as the data layer does.
-class Reader {
-public:
-    Reader(db::Connection& connection, const QString& sql, const QVariantList& values);
-    bool next();
-    QVariant value(int column) const { return m_query.value(column); }
-    QString text(int column) const;
-    int integer(int column) const { return m_query.value(column).toInt(); }
-    // A money column; empty counts as zero.
-    Money money(int column) const;
-    std::optional<Money> moneyOrEmpty(int column) const;
-    std::optional<Rate> rate(int column) const;
-    QDateTime dateTime(int column) const;
-
-private:
-    QString m_sql;
-    QSqlQuery m_query;
-};
-
 // The columns the books read from `account`, in the order `readLine` takes
 // them, and the line at the reader's current row.
 QString lineColumns(const QString& alias = {});
-Line readLine(const Reader& reader);
+Line readLine(const db::Reader& reader);
 
 // The first text after every text that begins with `prefix`: a code prefix
 // is the range [prefix, successor(prefix)) in byte order.

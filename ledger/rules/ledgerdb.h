@@ -1,12 +1,10 @@
 #pragma once
-// Small database pieces the voucher rules share: the write lock that keeps two
-// desktops from interleaving their voucher and balance writes, and a statement
-// prepared once and run for many rows.
+// The write lock the voucher rules share: it keeps two desktops from
+// interleaving their voucher and balance writes.
 
 #include "connection.h"
 #include "syspublic.h"
 
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -26,19 +24,5 @@ inline const QString kPeriodMoved = QStringLiteral("会计期间已被其他操�
 // lock_for_write, so the answer holds until the commit: nothing is saved or
 // posted into a month that another desktop has closed.
 bool period_moved(db::Connection& connection, const SysPublic& state);
-
-// One statement with "?" placeholders, prepared once; run() binds the
-// values in order (Money and Rate as their stored integers) and returns
-// the rows affected. Throws db::Error.
-class PreparedStatement {
-public:
-    PreparedStatement(db::Connection& connection, const QString& sql);
-    int run(const QVariantList& values);
-
-private:
-    db::Connection& m_connection;
-    QString m_sql;
-    QSqlQuery m_query;
-};
 
 } // namespace ledger

@@ -4,6 +4,7 @@
 #include "ledgerdb.h"
 #include "money.h"
 #include "query.h"
+#include "statement.h"
 
 #include <QHash>
 #include <QStringList>
@@ -101,16 +102,16 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
         }
         lines.close();
 
-        PreparedStatement add(
+        db::PreparedStatement add(
             connection,
             QStringLiteral("update accountcount set %1 = coalesce(%1, 0) + ?, %2 = coalesce(%2, 0) + ?, "
                            "%3 = coalesce(%3, 0) + ?, %4 = coalesce(%4, 0) + ? "
                            "where kjnf = ? and itembm = ?")
                 .arg(col.jf, col.df, col.wbjf, col.wbdf));
-        PreparedStatement create(connection,
-                                 QStringLiteral("insert into accountcount (itembm, kjnf, %1, %2, %3, %4) "
-                                                "values (?, ?, ?, ?, ?, ?)")
-                                     .arg(col.jf, col.df, col.wbjf, col.wbdf));
+        db::PreparedStatement create(connection,
+                                     QStringLiteral("insert into accountcount (itembm, kjnf, %1, %2, %3, %4) "
+                                                    "values (?, ?, ?, ?, ?, ?)")
+                                         .arg(col.jf, col.df, col.wbjf, col.wbdf));
         for (const QString& code : order) {
             const MonthSums& s = sums[code];
             const QVariantList amounts{QVariant::fromValue(s.debit), QVariant::fromValue(s.credit),

@@ -2,6 +2,7 @@
 
 #include "dm1pas.h"
 #include "ledgerdb.h"
+#include "statement.h"
 
 namespace ledger {
 
@@ -15,7 +16,7 @@ ReviewOutcome batch_review(db::Connection& connection, const SysPublic& state, c
     lock_for_write(connection);
     // The conditions are part of each update, so a list that went stale while
     // it was open can neither review a posted line nor one reviewed meanwhile.
-    PreparedStatement review(
+    db::PreparedStatement review(
         connection, ownForbidden
                         ? QStringLiteral("update account set fhbz = 1, fh = ? where id = ? and fhbz = 0 "
                                          "and jzbz = 0 and coalesce(zd, '') <> ?")

@@ -3,6 +3,7 @@
 #include "accountcode.h"
 #include "ledgerdb.h"
 #include "query.h"
+#include "statement.h"
 
 namespace ledger {
 
@@ -305,7 +306,7 @@ void Voucher::writeLines(const std::vector<VoucherLine>& filled, quint16 number)
     const VoucherKey key = keyOf(header.date, number);
     const QDateTime rq(header.date, QTime(0, 0));
     const int count = int(filled.size());
-    PreparedStatement insert(m_connection, kInsertLine);
+    db::PreparedStatement insert(m_connection, kInsertLine);
     for (const VoucherLine& l : filled) {
         insert.run({key.kjnf,
                     key.kjyf,

@@ -398,7 +398,7 @@ private slots:
                 d.Edit3->setText(QStringLiteral("甲改"));
                 d.NextClick();
                 next = d.Edit1->text() + d.Edit2->text();
-                QCOMPARE(d.km_mode, int(ledger::edit_mode_change));
+                QCOMPARE(d.mode(), int(ledger::edit_mode_change));
                 d.BitBtn2->click();
             },
             answers);
@@ -507,7 +507,7 @@ private slots:
         ChartWindow c(set, 1, 1, QStringLiteral("1001"));
         int mode = 0;
         answers.answerExec([&](QDialog* d) {
-            mode = static_cast<Tzw_kmzd1*>(d)->km_mode;
+            mode = static_cast<Tzw_kmzd1*>(d)->mode();
             return -1;
         });
         activate(c.w.dxDBTreeList1);

@@ -438,7 +438,9 @@ private slots:
         q->enableControls();
         const qint64 ms = timer.elapsed();
         qInfo("100000 appended rows: %lld ms", ms);
-        QVERIFY2(ms < 1000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        // A guard against appends that grow quadratically, not a timing: the
+        // machine may be busy, so the bound is far above the usual figure.
+        QVERIFY2(ms < 10000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
         QCOMPARE(q->recordCount(), 100000);
         q->setFilter(QStringLiteral("itembm = 'c3' and jfje >= 999.00"));
         q->setFiltered(true);

@@ -1,0 +1,71 @@
+#include "breakdowndialog.h"
+
+#include "accountcode.h"
+#include "dbgrid.h"
+#include "keptrows.h"
+#include "syspublic.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+OpeningBreakdownDialog::OpeningBreakdownDialog(db::Connection& connection,
+                                               ledger::OpeningBreakdown::Kind kind, const QString& caption,
+                                               const QString& column, QWidget* parent)
+    : ModalWindow(parent), m_connection(connection), m_kind(kind), m_model(new KeptRowsModel(nullptr, this)) {
+    setWindowTitle(caption);
+    Label1 = new QLabel(this);
+    dxDBGrid1 = new controls::DBGrid(this);
+    dxDBGrid1->setDeleteConfirmation(false);
+    controls::Column name;
+    name.field = QStringLiteral("mc");
+    name.caption = column;
+    name.width = 200;
+    name.readOnly = true;
+    name.sort = controls::SortState::Ascending;
+    dxDBGrid1->addColumn(name);
+    controls::Column amount;
+    amount.kind = controls::ColumnKind::Currency;
+    amount.field = QStringLiteral("qcye");
+    amount.caption = QStringLiteral("期初余额");
+    amount.width = 120;
+    amount.displayFormat = QStringLiteral("#.##");
+    amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    dxDBGrid1->addColumn(amount);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(dxDBGrid1, 1);
+    resize(380, 360);
+}
+
+void OpeningBreakdownDialog::FormShow() {
+    const SysPublic& s = sys();
+    const QString account = s.return_text;
+    const int year = s.open_mode;
+    delete m_breakdown;
+    m_breakdown = new ledger::OpeningBreakdown(m_connection, m_kind, year, account, this);
+    m_breakdown->open();
+    m_model->setQuery(&m_breakdown->rows());
+    dxDBGrid1->setModel(m_model);
+    controls::Column amount = dxDBGrid1->column(1);
+    amount.readOnly = !m_editable;
+    dxDBGrid1->setColumn(1, amount);
+    Label1->setText(ledger::account_full_name({m_connection, sys()}, account));
+}
+
+void OpeningBreakdownDialog::done(int result) {
+    if (m_breakdown && m_editable) {
+        try {
+            m_breakdown->save();
+        } catch (const db::Error& e) {
+            basemsg::saveFailed(this, e);
+            return;
+        }
+    }
+    ModalWindow::done(result);
+}
+
+void OpeningBreakdownDialog::FormClose() {
+    m_model->setQuery(nullptr);
+    delete m_breakdown;
+    m_breakdown = nullptr;
+}

@@ -1,0 +1,33 @@
+#include "departments.h"
+
+namespace ledger {
+
+const CodeDictionary& department_codes() {
+    static const CodeDictionary d = [] {
+        CodeDictionary c;
+        c.table = QStringLiteral("bmbm");
+        c.codeColumn = QStringLiteral("bmbm");
+        c.nameColumn = QStringLiteral("bmmc");
+        c.levelLength = 2;
+        c.maxLevels = 3;
+        c.tooDeep = QStringLiteral("代码最多3级。");
+        c.usedNoChild = QStringLiteral("编码已使用不能增加下级。");
+        c.summaryDelete = QStringLiteral("     不能删除汇总编码。");
+        c.tailLength = QStringLiteral("每级编码长度为2位");
+        c.emptyName = QStringLiteral("请输入部门名称");
+        c.taken = QStringLiteral("编码已经被使用");
+        const QString column = QStringLiteral("bmbm");
+        const QString used = QStringLiteral("已使用不能删除。");
+        c.uses = {
+            {QStringLiteral("account"), column, QStringLiteral("     编码已使用不能删除。"), false, true},
+            {QStringLiteral("bmqc"), column, used},
+            {QStringLiteral("gz_ygzd"), column, used},
+            {QStringLiteral("gdzc_kp"), column, QStringLiteral("固资卡片已使用不能删除。  "), true},
+            {QStringLiteral("gdzc_zjjl"), column, QStringLiteral("折旧已使用不能删除。  "), true},
+        };
+        return c;
+    }();
+    return d;
+}
+
+} // namespace ledger

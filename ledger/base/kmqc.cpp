@@ -1,0 +1,223 @@
+#include "kmqc.h"
+
+#include "bmqc.h"
+#include "dbgrid.h"
+#include "displayformat.h"
+#include "dm1pas.h"
+#include "errorbox.h"
+#include "keptrows.h"
+#include "modalwindow.h"
+#include "syspublic.h"
+#include "wbqc.h"
+#include "xmqc.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kName = QStringLiteral("kmqc");
+
+} // namespace
+
+Tkmqc::Tkmqc(db::Connection& connection, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_connection(connection),
+      m_openings(new ledger::OpeningRows(connection, this)) {
+    setObjectName(kName);
+    setWindowTitle(QStringLiteral("帐务期初数据"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    ADOQuery1 = &m_openings->rows();
+    m_model = new KeptRowsModel(ADOQuery1, this);
+    dxDBGrid1 = new controls::DBGrid(this);
+    dxDBGrid1->setModel(m_model);
+    dxDBGrid1->setDeleteConfirmation(false);
+    const struct {
+        const char* field;
+        const char* caption;
+        int width;
+        bool amount;
+        bool visible;
+    } columns[] = {{"itembm", "科目编码", 100, false, true},     {"kmmc", "科目名称", 160, false, true},
+                   {"jhdmc", "方向", 40, false, true},           {"ncye", "年初余额", 110, true, true},
+                   {"ljjf", "累计借方金额", 110, true, true},    {"ljdf", "累计贷方金额", 110, true, true},
+                   {"qcye", "期初余额", 110, true, true},        {"fzhsmc", "辅助核算", 160, false, true},
+                   {"wbncye", "年初外币余额", 100, true, false}, {"wbljjf", "外币累计借方", 100, true, false},
+                   {"wbljdf", "外币累计贷方", 100, true, false}, {"wbqcye", "期初外币余额", 100, true, false},
+                   {"wbhs", "外币核算", 40, false, false},       {"bmhs", "部门核算", 40, false, false},
+                   {"xmhs", "项目核算", 40, false, false}};
+    for (const auto& c : columns) {
+        controls::Column col;
+        col.field = QString::fromLatin1(c.field);
+        col.caption = QString::fromUtf8(c.caption);
+        col.width = c.width;
+        col.visible = c.visible;
+        col.readOnly = true;
+        if (c.amount) {
+            col.kind = controls::ColumnKind::Currency;
+            col.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
+            col.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        dxDBGrid1->addColumn(col);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dxDBGrid1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const QList<QPushButton*> b =
+        addButtons(this, buttons,
+                   {QStringLiteral("部门期初"), QStringLiteral("项目期初"), QStringLiteral("外币期初"),
+                    QStringLiteral("平衡"), QStringLiteral("返回")});
+    BitBtnBmqc = b[0], BitBtnXmqc = b[1], BitBtnWbqc = b[2], BitBtnPh = b[3], BitBtnBack = b[4];
+    layout->addLayout(buttons);
+    for (QPushButton* flagged : {BitBtnBmqc, BitBtnXmqc, BitBtnWbqc})
+        flagged->setEnabled(false);
+    connect(BitBtnBmqc, &QPushButton::clicked, this, &Tkmqc::BitBtnBmqcClick);
+    connect(BitBtnXmqc, &QPushButton::clicked, this, &Tkmqc::BitBtnXmqcClick);
+    connect(BitBtnWbqc, &QPushButton::clicked, this, &Tkmqc::BitBtnWbqcClick);
+    connect(BitBtnPh, &QPushButton::clicked, this, &Tkmqc::BitBtnPhClick);
+    connect(BitBtnBack, &QPushButton::clicked, this, &Tkmqc::BitBtnBackClick);
+    // A row is written as soon as the cursor leaves it.
+    connect(ADOQuery1, &db::Query::currentRowChanged, this, &Tkmqc::rowChanged);
+    resize(900, 520);
+}
+
+Tkmqc::Tkmqc(QWidget* parent) : Tkmqc(dm1->ADOConnection1, parent) {}
+
+Tkmqc* Tkmqc::find() {
+    return qobject_cast<Tkmqc*>(find_form(kName));
+}
+
+bool Tkmqc::postRow() {
+    try {
+        ADOQuery1->post();
+        m_openings->write();
+    } catch (const db::Error& e) {
+        show_db_error(e, this);
+        return false;
+    }
+    return true;
+}
+
+bool Tkmqc::openYear(int year) {
+    if (m_openings->isOpen() && !postRow())
+        return false;
+    try {
+        m_openings->open(year);
+    } catch (const db::Error& e) {
+        show_db_error(e, this);
+        return false;
+    }
+    setRights(ledger::opening_rights(sys(), year));
+    rowChanged();
+    return true;
+}
+
+void Tkmqc::setRights(const ledger::OpeningRights& rights) {
+    m_rights = rights;
+    for (const auto& [field, editable] :
+         {std::pair{"ncye", rights.yearOpening}, std::pair{"ljjf", rights.accumulated},
+          std::pair{"ljdf", rights.accumulated}}) {
+        const int c = dxDBGrid1->columnOfField(QString::fromLatin1(field));
+        controls::Column col = dxDBGrid1->column(c);
+        col.readOnly = !editable;
+        dxDBGrid1->setColumn(c, col);
+    }
+}
+
+void Tkmqc::rowChanged() {
+    if (ADOQuery1->isModified()) {
+        try {
+            m_openings->write();
+        } catch (const db::Error& e) {
+            show_db_error(e, this);
+        }
+    }
+    const bool any = ADOQuery1->isOpen() && !ADOQuery1->isEmpty();
+    BitBtnWbqc->setEnabled(any && ADOQuery1->asInt(QStringLiteral("wbhs")) != 0);
+    BitBtnBmqc->setEnabled(any && ADOQuery1->asInt(QStringLiteral("bmhs")) != 0);
+    BitBtnXmqc->setEnabled(any && ADOQuery1->asInt(QStringLiteral("xmhs")) != 0);
+}
+
+QString Tkmqc::detailAccount() {
+    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty() || !postRow())
+        return QString();
+    const QString code = ADOQuery1->asString(QStringLiteral("itembm")).trimmed();
+    if (!ledger::is_detail_account({m_connection, sys()}, code))
+        return QString();
+    SysPublic& s = sys();
+    s.return_text = code;
+    s.open_mode = quint16(m_openings->year());
+    return code;
+}
+
+void Tkmqc::BitBtnBmqcClick() {
+    if (detailAccount().isEmpty())
+        return;
+    Tbmqc dialog(m_connection, this);
+    dialog.setEditable(m_rights.yearOpening);
+    dialog.showModal();
+}
+
+void Tkmqc::BitBtnXmqcClick() {
+    if (detailAccount().isEmpty())
+        return;
+    Txmqc dialog(m_connection, this);
+    dialog.setEditable(m_rights.yearOpening);
+    dialog.showModal();
+}
+
+void Tkmqc::BitBtnWbqcClick() {
+    if (detailAccount().isEmpty())
+        return;
+    Twbqc dialog(*ADOQuery1, m_rights, this);
+    dialog.showModal();
+    postRow();
+}
+
+void Tkmqc::BitBtnPhClick() {
+    if (!postRow() || !ADOQuery1->isOpen() || ADOQuery1->isEmpty())
+        return;
+    const ledger::OpeningCheck check = m_openings->check(ledger::CodeLevels(sys().code_len));
+    switch (check.kind) {
+    case ledger::WalkResult::ChildrenDiffer:
+        ADOQuery1->setRecNo(check.row + 1);
+        basemsg::warn(this, check.text);
+        break;
+    case ledger::WalkResult::Unbalanced:
+        ADOQuery1->first();
+        basemsg::warn(this, check.text);
+        break;
+    case ledger::WalkResult::Balanced:
+        ADOQuery1->first();
+        basemsg::refuse(this, check.text);
+        break;
+    }
+    activateWindow();
+}
+
+void Tkmqc::BitBtnBackClick() {
+    close();
+}
+
+void Tkmqc::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Tkmqc::closeEvent(QCloseEvent* event) {
+    // What was typed stays on screen when it could not be written.
+    if (m_openings->isOpen() && !postRow()) {
+        event->ignore();
+        return;
+    }
+    m_openings->close();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,259 @@
+#include "openings.h"
+
+#include "balances.h"
+#include "chart.h"
+#include "codedictionary.h"
+#include "ledgerdb.h"
+
+#include <QSet>
+
+namespace ledger {
+
+namespace {
+
+const QString kJhd = QStringLiteral("jhd");
+
+QVariant money(Money m) {
+    return QVariant::fromValue(m);
+}
+
+} // namespace
+
+QString opening_year_refusal(const SysPublic& state, int year) {
+    if (year < state.open_year)
+        return opening_text::yearBeforeOpening;
+    if (year > state.cur_year)
+        return opening_text::yearAfterCurrent;
+    return QString();
+}
+
+OpeningRights opening_rights(const SysPublic& state, int year) {
+    if (year != state.cur_year)
+        return {};
+    const bool openedInJanuary = state.cur_year == state.open_year && state.open_month == 1;
+    return {true, !openedInJanuary};
+}
+
+Money opening_balance(int jhd, Money start, Money debit, Money credit) {
+    return applyMovement(directionOfJhd(jhd), start, debit, credit);
+}
+
+// --- the grid's rows -----------------------------------------------------------------------
+
+OpeningRows::OpeningRows(db::Connection& connection, QObject* parent)
+    : QObject(parent), m_connection(connection), m_chart(new db::Query(&connection, this)),
+      m_rows(new db::Query(&connection, this)) {
+    m_chart->setSql(QStringLiteral("select itembm, itemmc, jhd, zl, wbhs, bmhs, xmhs from iteminfo"));
+    m_rows->setSql(QStringLiteral("select kjnf,itembm,ncye,ljjf,ljdf,wbncye,wbljjf,wbljdf from accountcount "
+                                  "where  kjnf=:kjnf  order by itembm"));
+    m_rows->setLockType(db::LockType::BatchOptimistic);
+    const QString code = QStringLiteral("itembm");
+    m_rows->addLookupField(QStringLiteral("kmmc"), code, m_chart, code, QStringLiteral("itemmc"));
+    for (const char* column : {"jhd", "zl", "wbhs", "bmhs", "xmhs"})
+        m_rows->addLookupField(QString::fromLatin1(column), code, m_chart, code, QString::fromLatin1(column));
+    m_rows->addCalculatedField(QStringLiteral("jhdmc"), [](const db::Query& q) {
+        return q.asInt(kJhd) == 1 ? QStringLiteral("借") : QStringLiteral("贷");
+    });
+    m_rows->addCalculatedField(
+        QStringLiteral("qcye"),
+        [](const db::Query& q) {
+            return money(opening_balance(q.asInt(kJhd), q.asMoney(QStringLiteral("ncye")),
+                                         q.asMoney(QStringLiteral("ljjf")),
+                                         q.asMoney(QStringLiteral("ljdf"))));
+        },
+        db::Kind::Money);
+    m_rows->addCalculatedField(
+        QStringLiteral("wbqcye"),
+        [](const db::Query& q) {
+            return money(opening_balance(q.asInt(kJhd), q.asMoney(QStringLiteral("wbncye")),
+                                         q.asMoney(QStringLiteral("wbljjf")),
+                                         q.asMoney(QStringLiteral("wbljdf"))));
+        },
+        db::Kind::Money);
+    m_rows->addCalculatedField(QStringLiteral("fzhsmc"), [](const db::Query& q) {
+        return auxiliary_text(q.asInt(QStringLiteral("wbhs")), q.asInt(QStringLiteral("bmhs")),
+                              q.asInt(QStringLiteral("xmhs")));
+    });
+}
+
+void OpeningRows::open(int year) {
+    m_rows->close();
+    m_chart->close();
+    m_chart->open();
+    m_year = year;
+    m_rows->setParam(QStringLiteral("kjnf"), year);
+    m_rows->open();
+}
+
+void OpeningRows::close() {
+    m_rows->close();
+    m_chart->close();
+}
+
+bool OpeningRows::isOpen() const {
+    return m_rows->isOpen();
+}
+
+void OpeningRows::write() {
+    if (m_rows->isOpen())
+        m_rows->applyUpdates();
+}
+
+OpeningCheck OpeningRows::check(const CodeLevels& levels) const {
+    OpeningCheck out;
+    const db::Query& q = *m_rows;
+    if (!q.isOpen() || q.isEmpty())
+        return out;
+    // Class and direction by code, read once: a lookup per row would search
+    // the whole chart for every account.
+    QHash<QString, std::pair<int, int>> accounts;
+    const db::Query& c = *m_chart;
+    const int chartCode = c.fieldIndex(QStringLiteral("itembm"));
+    const int chartZl = c.fieldIndex(QStringLiteral("zl"));
+    const int chartJhd = c.fieldIndex(kJhd);
+    for (int r = 0; r < c.recordCount(); ++r)
+        accounts.insert(c.valueAt(r, chartCode).toString(),
+                        {c.valueAt(r, chartZl).toInt(), c.valueAt(r, chartJhd).toInt()});
+    const int code = q.fieldIndex(QStringLiteral("itembm"));
+    const int ncye = q.fieldIndex(QStringLiteral("ncye"));
+    const int ljjf = q.fieldIndex(QStringLiteral("ljjf"));
+    const int ljdf = q.fieldIndex(QStringLiteral("ljdf"));
+    std::vector<WalkRow> walk;
+    walk.reserve(std::size_t(q.recordCount()));
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const QString itembm = q.valueAt(r, code).toString();
+        const auto [zl, jhd] = accounts.value(itembm, {0, 0});
+        walk.push_back(
+            {itembm.trimmed(), zl, directionOfJhd(jhd),
+             opening_balance(jhd, q.valueAt(r, ncye).value<Money>(), q.valueAt(r, ljjf).value<Money>(),
+                             q.valueAt(r, ljdf).value<Money>())});
+    }
+    const WalkResult w = walk_balances(walk, levels);
+    out.kind = w.kind;
+    switch (w.kind) {
+    case WalkResult::ChildrenDiffer:
+        out.row = w.row;
+        out.text = w.code + opening_text::childrenDiffer + walk_amount_text(w.difference);
+        break;
+    case WalkResult::Unbalanced:
+        out.text = opening_text::unbalanced + walk_amount_text(w.difference);
+        break;
+    case WalkResult::Balanced:
+        out.text = opening_text::balanced;
+        break;
+    }
+    return out;
+}
+
+// --- the department and project breakdowns ---------------------------------------------------
+
+OpeningBreakdown::OpeningBreakdown(db::Connection& connection, Kind kind, int year, const QString& account,
+                                   QObject* parent)
+    : QObject(parent), m_connection(connection), m_kind(kind), m_year(year), m_account(account),
+      m_rows(new db::Query(&connection, this)) {
+    const QString table = kind == Departments ? QStringLiteral("bmqc") : QStringLiteral("xmqc");
+    m_rows->setSql(QStringLiteral("select * from %1 where kjnf=:kjnf and itembm=:kmbm order by %2")
+                       .arg(table, codeColumn()));
+    // An editable copy; save() writes what changed by its own statements.
+    m_rows->setLockType(db::LockType::BatchOptimistic);
+    m_rows->addCalculatedField(QStringLiteral("mc"), [this](const db::Query& q) {
+        return m_names.value(q.asString(codeColumn()).trimmed());
+    });
+}
+
+QString OpeningBreakdown::codeColumn() const {
+    return m_kind == Departments ? QStringLiteral("bmbm") : QStringLiteral("xmbm");
+}
+
+void OpeningBreakdown::open() {
+    const QString column = codeColumn();
+    // Which departments (projects) take an opening balance, and their names.
+    QStringList candidates;
+    {
+        db::Query names(&m_connection);
+        if (m_kind == Departments)
+            names.setSql(QStringLiteral("select bmbm as code, bmmc as name from bmbm order by bmbm"));
+        else
+            names.setSql(QStringLiteral("select xmbm as code, xmmc as name from xmbm order by xmbm"));
+        names.open();
+        m_names.clear();
+        for (names.first(); !names.eof(); names.next()) {
+            const QString code = names.asString(QStringLiteral("code")).trimmed();
+            candidates << code;
+            m_names.insert(code, names.asString(QStringLiteral("name")));
+        }
+    }
+    if (m_kind == Departments)
+        candidates = detail_codes(candidates);
+
+    m_rows->close();
+    m_rows->setSort(QString());
+    m_rows->setParam(QStringLiteral("kjnf"), m_year);
+    m_rows->setParam(QStringLiteral("kmbm"), m_account);
+    m_rows->open();
+    m_stored.clear();
+    QSet<QString> present;
+    for (m_rows->first(); !m_rows->eof(); m_rows->next()) {
+        const QString code = m_rows->asString(column).trimmed();
+        present.insert(code);
+        if (!m_stored.contains(code))
+            m_stored.insert(code, m_rows->asMoney(QStringLiteral("qcye")));
+    }
+    for (const QString& code : std::as_const(candidates)) {
+        if (present.contains(code))
+            continue;
+        m_rows->append();
+        m_rows->setValue(QStringLiteral("kjnf"), m_year);
+        m_rows->setValue(QStringLiteral("itembm"), m_account);
+        m_rows->setValue(column, code);
+        m_rows->setValue(QStringLiteral("qcye"), money(Money()));
+        m_rows->post();
+    }
+    m_rows->setSort(QStringLiteral("mc, ") + column);
+    m_rows->first();
+}
+
+void OpeningBreakdown::save() {
+    db::Query& q = *m_rows;
+    if (!q.isOpen())
+        return;
+    q.post();
+    const QString column = codeColumn();
+    const int codeField = q.fieldIndex(column);
+    const int amountField = q.fieldIndex(QStringLiteral("qcye"));
+    // The amount of every code as typed (the first row of a code counts).
+    QList<std::pair<QString, Money>> typed;
+    QSet<QString> seen;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const QString code = q.valueAt(r, codeField).toString().trimmed();
+        if (code.isEmpty() || seen.contains(code))
+            continue;
+        seen.insert(code);
+        typed.append({code, q.valueAt(r, amountField).value<Money>()});
+    }
+    const QString table = m_kind == Departments ? QStringLiteral("bmqc") : QStringLiteral("xmqc");
+    db::Transaction transaction(m_connection);
+    lock_for_write(m_connection);
+    for (const auto& [code, amount] : std::as_const(typed)) {
+        const bool stored = m_stored.contains(code);
+        // A stored row of 0 goes as well: only amounts are kept.
+        if (stored ? amount == m_stored.value(code) && !amount.isZero() : amount.isZero())
+            continue;
+        m_connection.exec(
+            QStringLiteral("delete from %1 where kjnf = ? and itembm = ? and %2 = ?").arg(table, column),
+            {m_year, m_account, code});
+        if (!amount.isZero())
+            m_connection.exec(QStringLiteral("insert into %1 (kjnf, itembm, %2, qcye) values (?, ?, ?, ?)")
+                                  .arg(table, column),
+                              {m_year, m_account, code, money(amount)});
+    }
+    transaction.commit();
+    for (const auto& [code, amount] : std::as_const(typed)) {
+        if (amount.isZero())
+            m_stored.remove(code);
+        else
+            m_stored.insert(code, amount);
+    }
+}
+
+} // namespace ledger

@@ -1,0 +1,62 @@
+#pragma once
+// Statements run outside a data set, for the rules and the books that read or
+// write many rows: a statement prepared once and run for many rows, and a
+// forward-only read that hands each row over as it arrives and reads its
+// columns by position. Both bind their values in order (":name" or "?"
+// placeholders), Money and Rate as the integers they are stored as, and
+// throw db::Error with the statement when the engine refuses.
+
+#include "money.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace db {
+
+class Connection;
+
+// One statement prepared once; run() binds the values in order and returns
+// the rows affected.
+class PreparedStatement {
+public:
+    PreparedStatement(Connection& connection, const QString& sql);
+    int run(const QVariantList& values);
+
+private:
+    Connection& m_connection;
+    QString m_sql;
+    QSqlQuery m_query;
+};
+
+// A query run forward-only: next() moves to the following row, and the
+// columns of that row are read by their position in the select list, with
+// the data layer's conversions (money as cents, rates as millionths, dates
+// kept as text).
+class Reader {
+public:
+    Reader(Connection& connection, const QString& sql, const QVariantList& values = {});
+    bool next();
+
+    QVariant value(int column) const { return m_query.value(column); }
+    bool isNull(int column) const { return m_query.isNull(column); }
+    // A null text reads as a null QString.
+    QString text(int column) const;
+    int integer(int column) const { return m_query.value(column).toInt(); }
+    qint64 integer64(int column) const { return m_query.value(column).toLongLong(); }
+    // A money column; empty counts as zero.
+    Money money(int column) const;
+    std::optional<Money> moneyOrEmpty(int column) const;
+    std::optional<Rate> rate(int column) const;
+    // Invalid when empty; a date kept as text is read without a time zone.
+    QDateTime dateTime(int column) const;
+
+private:
+    QString m_sql;
+    QSqlQuery m_query;
+};
+
+} // namespace db

@@ -1,0 +1,459 @@
+// The opening figures on real sets under the offscreen platform: the year
+// dialog, the columns a year may type in, the computed 期初余额, rows written
+// as they are posted, the department, project and foreign dialogs, and the
+// trial check with its exact texts.
+
+#include "base_fixture.h"
+#include "bmqc.h"
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "editors.h"
+#include "kmqc.h"
+#include "kmqc1.h"
+#include "openings.h"
+#include "wbqc.h"
+#include "window_answers.h"
+#include "xmqc.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+Money yuan(const char* text) {
+    return *Money::parse(text);
+}
+
+// A set of 2024 opened in `openMonth`, standing in `curYear`/`curMonth`.
+class OpeningSet : public BaseSet {
+public:
+    explicit OpeningSet(int openYear = 2024, int openMonth = 4, int curYear = 2024, int curMonth = 4)
+        : BaseSet({4, 2, 2, 0, 0, 0}, curYear, curMonth) {
+        SysPublic& s = sys();
+        s.open_year = quint16(openYear);
+        s.open_month = quint16(openMonth);
+        conn().exec(QStringLiteral("update ztxx set qykjnf = ?, qykjyf = ?"), {openYear, openMonth});
+    }
+    // An account with its balance row of `year`: code, class, direction,
+    // the three figures in yuan.
+    void opening(const QString& code, int zl, int jhd, const char* ncye, const char* ljjf = "0",
+                 const char* ljdf = "0", int year = 2024, int bmhs = 0, int xmhs = 0, int wbhs = 0) {
+        account(code, code + QStringLiteral("名"), zl, jhd, bmhs, xmhs, wbhs);
+        conn().exec(QStringLiteral(
+                        "insert into accountcount (itembm, kjnf, ncye, ljjf, ljdf) values (?, ?, ?, ?, ?)"),
+                    {code, year, QVariant::fromValue(yuan(ncye)), QVariant::fromValue(yuan(ljjf)),
+                     QVariant::fromValue(yuan(ljdf))});
+    }
+    void departments(const QStringList& codes) {
+        for (const QString& code : codes)
+            conn().exec(QStringLiteral("insert into bmbm (parent, bmbm, bmmc) values (-1, ?, ?)"),
+                        {code, QStringLiteral("部门") + code});
+    }
+    void projects(const QStringList& codes) {
+        for (const QString& code : codes)
+            conn().exec(QStringLiteral("insert into xmbm (xmbm, xmmc) values (?, ?)"),
+                        {code, QStringLiteral("项目") + code});
+    }
+    // The stored breakdown of an account as "code=amount", in code order.
+    QStringList breakdown(const QString& table, const QString& code, int year = 2024) {
+        const QString column =
+            table == QLatin1String("bmqc") ? QStringLiteral("bmbm") : QStringLiteral("xmbm");
+        QStringList out;
+        db::Query q(&conn());
+        q.setSql(QStringLiteral("select %1 as c, qcye from %2 where kjnf = :y and itembm = :k order by %1")
+                     .arg(column, table));
+        q.setParam(QStringLiteral("y"), year);
+        q.setParam(QStringLiteral("k"), code);
+        q.open();
+        for (; !q.eof(); q.next())
+            out << q.asString(QStringLiteral("c")) + QLatin1Char('=') +
+                       q.asMoney(QStringLiteral("qcye")).toString();
+        return out;
+    }
+};
+
+// The grid window on `year`, freed at the end.
+struct Grid {
+    std::unique_ptr<Tkmqc> w;
+    explicit Grid(OpeningSet& set, int year = 2024) : w(new Tkmqc(set.conn())) {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(w->openYear(year));
+    }
+    void at(const QString& code) { QVERIFY(w->ADOQuery1->locate(QStringLiteral("itembm"), code)); }
+    // The text the grid shows in the row of `code` under `field`.
+    QString shown(const QString& code, const char* field) {
+        at(code);
+        const int column = w->dxDBGrid1->columnOfField(QString::fromLatin1(field));
+        QAbstractItemModel* m = w->dxDBGrid1->view()->model();
+        return m->data(m->index(w->ADOQuery1->currentIndex(), column)).toString();
+    }
+    bool editable(const char* field) {
+        return !w->dxDBGrid1->column(w->dxDBGrid1->columnOfField(QString::fromLatin1(field))).readOnly;
+    }
+};
+
+} // namespace
+
+class TestOpenings : public QObject {
+    Q_OBJECT
+private slots:
+    void theYearDialogRefusesTwoYears_data() {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("before the opening year") << 2023 << "年份不能小于开帐年份";
+        QTest::newRow("after the current year") << 2025 << "年份不能大于当前会计年份";
+        QTest::newRow("the current year") << 2024 << "";
+    }
+    void theYearDialogRefusesTwoYears() {
+        QFETCH(int, year);
+        QFETCH(QString, refusal);
+        OpeningSet set;
+        set.opening(QStringLiteral("1001"), 1, 1, "1000");
+        dialogs::ScriptedResponder answers;
+        QPointer<Tkmqc1> dialog = new Tkmqc1(set.conn());
+        dialog->show();
+        QCOMPARE(dialog->SpinEdit1->value(), 2024);
+        dialog->SpinEdit1->setValue(year);
+        dialog->BitBtn1Click();
+        QCOMPARE(answers.messageTexts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        if (!refusal.isEmpty())
+            QCOMPARE(answers.messages().first().caption, QStringLiteral("提示信息"));
+        QCOMPARE(dialog->isVisible(), !refusal.isEmpty());
+        QPointer<Tkmqc> grid = Tkmqc::find();
+        QCOMPARE(grid != nullptr, refusal.isEmpty());
+        if (grid) {
+            QCOMPARE(grid->year(), 2024);
+            QCOMPARE(grid->ADOQuery1->recordCount(), 1);
+            QVERIFY(grid->windowFlags() & Qt::WindowStaysOnTopHint);
+            grid->close();
+        }
+        delete dialog.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!grid);
+    }
+
+    void aNewYearReloadsTheGridAndItsRights() {
+        OpeningSet set(2023, 1, 2024, 2);
+        set.opening(QStringLiteral("1001"), 1, 1, "1000");
+        set.conn().exec(
+            QStringLiteral("insert into accountcount (itembm, kjnf, ncye) values ('1001', 2023, 700)"));
+        Grid g(set, 2023);
+        QCOMPARE(g.shown(QStringLiteral("1001"), "ncye"), QStringLiteral("7.00"));
+        QVERIFY(!g.editable("ncye"));
+        auto* dialog = new Tkmqc1(set.conn());
+        dialog->show();
+        dialog->BitBtn1Click();
+        QCOMPARE(Tkmqc::find(), g.w.get());
+        QCOMPARE(g.w->year(), 2024);
+        QCOMPARE(g.shown(QStringLiteral("1001"), "ncye"), QStringLiteral("1,000.00"));
+        QVERIFY(g.editable("ncye"));
+    }
+
+    void theColumnsAYearMayTypeIn_data() {
+        QTest::addColumn<int>("openYear");
+        QTest::addColumn<int>("openMonth");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<bool>("ncye");
+        QTest::addColumn<bool>("accumulated");
+        QTest::newRow("opened in January of the current year") << 2024 << 1 << 2024 << true << false;
+        QTest::newRow("opened in April of the current year") << 2024 << 4 << 2024 << true << true;
+        QTest::newRow("the current year after the opening one") << 2023 << 1 << 2024 << true << true;
+        QTest::newRow("an earlier year") << 2023 << 1 << 2023 << false << false;
+    }
+    void theColumnsAYearMayTypeIn() {
+        QFETCH(bool, ncye);
+        QFETCH(bool, accumulated);
+        OpeningSet set(fetched<int>("openYear"), fetched<int>("openMonth"), 2024, 4);
+        Grid g(set, fetched<int>("year"));
+        QCOMPARE(g.editable("ncye"), ncye);
+        QCOMPARE(g.editable("ljjf"), accumulated);
+        QCOMPARE(g.editable("ljdf"), accumulated);
+        for (const char* shownOnly : {"itembm", "kmmc", "jhdmc", "qcye", "fzhsmc"})
+            QVERIFY(!g.editable(shownOnly));
+    }
+
+    void theOpeningBalanceFollowsTheDirection() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1001"), 1, 1, "1000", "300", "100");
+        set.opening(QStringLiteral("2001"), 2, 0, "1000", "300", "100", 2024, 1, 1, 1);
+        Grid g(set);
+        QCOMPARE(g.shown(QStringLiteral("1001"), "qcye"), QStringLiteral("1,200.00"));
+        QCOMPARE(g.shown(QStringLiteral("1001"), "jhdmc"), QStringLiteral("借"));
+        QCOMPARE(g.shown(QStringLiteral("2001"), "qcye"), QStringLiteral("800.00"));
+        QCOMPARE(g.shown(QStringLiteral("2001"), "jhdmc"), QStringLiteral("贷"));
+        QCOMPARE(g.shown(QStringLiteral("2001"), "fzhsmc"), QStringLiteral("外币核算,部门核算,项目核算"));
+        QCOMPARE(g.shown(QStringLiteral("2001"), "kmmc"), QStringLiteral("2001名"));
+    }
+
+    void aRowIsWrittenWhenTheCursorLeavesIt() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1001"), 1, 1, "0");
+        set.opening(QStringLiteral("1002"), 1, 1, "0");
+        Grid g(set);
+        g.at(QStringLiteral("1001"));
+        g.w->ADOQuery1->setValue(QStringLiteral("ncye"), QVariant::fromValue(yuan("1000")));
+        g.w->ADOQuery1->setValue(QStringLiteral("ljjf"), QVariant::fromValue(yuan("300")));
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")), 0);
+        g.w->ADOQuery1->next();
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")), 100000);
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ljjf")), 30000);
+        // The posted month columns are no part of the row and stay.
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("jf1")), 0);
+        QVERIFY(!g.w->ADOQuery1->isModified());
+    }
+
+    void aRowChangedElsewhereIsNotOverwritten() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1001"), 1, 1, "0");
+        set.opening(QStringLiteral("1002"), 1, 1, "0");
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("1001"));
+        set.conn().exec(QStringLiteral("update accountcount set ncye = 500 where itembm = '1001'"));
+        g.w->ADOQuery1->setValue(QStringLiteral("ncye"), QVariant::fromValue(yuan("1000")));
+        g.w->ADOQuery1->next();
+        QCOMPARE(answers.messages().size(), 1);
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")), 500);
+        // What was typed is still there to be written again.
+        QVERIFY(g.w->ADOQuery1->isModified());
+    }
+
+    void theButtonsFollowTheFlags() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1001"), 1, 1, "0");
+        set.opening(QStringLiteral("1002"), 1, 1, "0", "0", "0", 2024, 1, 0, 0);
+        set.opening(QStringLiteral("1003"), 1, 1, "0", "0", "0", 2024, 0, 1, 0);
+        set.opening(QStringLiteral("1004"), 1, 1, "0", "0", "0", 2024, 0, 0, 1);
+        Grid g(set);
+        const auto buttons = [&] {
+            return QList<bool>{g.w->BitBtnBmqc->isEnabled(), g.w->BitBtnXmqc->isEnabled(),
+                               g.w->BitBtnWbqc->isEnabled()};
+        };
+        g.at(QStringLiteral("1001"));
+        QCOMPARE(buttons(), (QList<bool>{false, false, false}));
+        g.at(QStringLiteral("1002"));
+        QCOMPARE(buttons(), (QList<bool>{true, false, false}));
+        g.at(QStringLiteral("1003"));
+        QCOMPARE(buttons(), (QList<bool>{false, true, false}));
+        g.at(QStringLiteral("1004"));
+        QCOMPARE(buttons(), (QList<bool>{false, false, true}));
+    }
+
+    void theDepartmentDialogStoresOnlyAmounts() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1122"), 1, 1, "0", "0", "0", 2024, 1);
+        // 01 has sub-departments: only 0101, 0102 and 02 take an opening.
+        set.departments({"01", "0101", "0102", "02"});
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("1122"));
+        const auto open = [&](const std::function<void(Tbmqc&)>& act) {
+            onNextWindow(answers, [act](QDialog* d) {
+                act(*static_cast<Tbmqc*>(d));
+                d->reject();
+            });
+            g.w->BitBtnBmqc->click();
+        };
+        open([](Tbmqc& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("部门期初"));
+            QCOMPARE(d.Label1->text(), QStringLiteral("1122  1122名"));
+            db::Query& rows = d.breakdown()->rows();
+            QCOMPARE(rows.recordCount(), 3);
+            for (int r = 0; r < rows.recordCount(); ++r)
+                QVERIFY(rows.valueAt(r, rows.fieldIndex(QStringLiteral("qcye"))).value<Money>().isZero());
+        });
+        QCOMPARE(set.breakdown(QStringLiteral("bmqc"), QStringLiteral("1122")), QStringList());
+        open([](Tbmqc& d) {
+            db::Query& rows = d.breakdown()->rows();
+            QVERIFY(rows.locate(QStringLiteral("bmbm"), QStringLiteral("0102")));
+            rows.setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan("300")));
+            QVERIFY(rows.locate(QStringLiteral("bmbm"), QStringLiteral("02")));
+            rows.setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan("50.5")));
+        });
+        QCOMPARE(set.breakdown(QStringLiteral("bmqc"), QStringLiteral("1122")),
+                 (QStringList{"0102=300.00", "02=50.50"}));
+        open([](Tbmqc& d) {
+            db::Query& rows = d.breakdown()->rows();
+            QCOMPARE(rows.recordCount(), 3);
+            QVERIFY(rows.locate(QStringLiteral("bmbm"), QStringLiteral("02")));
+            QCOMPARE(rows.asMoney(QStringLiteral("qcye")), yuan("50.5"));
+            rows.setValue(QStringLiteral("qcye"), QVariant::fromValue(Money()));
+        });
+        QCOMPARE(set.breakdown(QStringLiteral("bmqc"), QStringLiteral("1122")), QStringList{"0102=300.00"});
+        QVERIFY(answers.messages().isEmpty());
+    }
+
+    void theProjectDialogListsEveryProject() {
+        OpeningSet set;
+        set.opening(QStringLiteral("5001"), 4, 1, "0", "0", "0", 2024, 0, 1);
+        set.projects({"P2", "P1"});
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("5001"));
+        onNextWindow(answers, [](QDialog* d) {
+            auto& x = *static_cast<Txmqc*>(d);
+            db::Query& rows = x.breakdown()->rows();
+            QCOMPARE(rows.recordCount(), 2);
+            QVERIFY(rows.locate(QStringLiteral("xmbm"), QStringLiteral("P2")));
+            rows.setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan("8")));
+            d->reject();
+        });
+        g.w->BitBtnXmqcClick();
+        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(set.breakdown(QStringLiteral("xmqc"), QStringLiteral("5001")), QStringList{"P2=8.00"});
+    }
+
+    void aSummaryAccountOpensNoBreakdown() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1122"), 1, 1, "0", "0", "0", 2024, 1, 1, 1);
+        set.opening(QStringLiteral("112201"), 1, 1, "0", "0", "0", 2024, 1, 1, 1);
+        set.departments({"01"});
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("1122"));
+        g.w->BitBtnBmqcClick();
+        g.w->BitBtnXmqcClick();
+        g.w->BitBtnWbqcClick();
+        QCOMPARE(answers.execCount(), 0);
+    }
+
+    void aFailedBreakdownWriteKeepsTheDialogAndWhatWasTyped() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1122"), 1, 1, "0", "0", "0", 2024, 1);
+        set.departments({"01"});
+        set.failOn(QStringLiteral("bmqc"), QStringLiteral("insert"));
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("1122"));
+        onNextWindow(answers, [](QDialog* d) {
+            auto& b = *static_cast<Tbmqc*>(d);
+            d->show();
+            db::Query& rows = b.breakdown()->rows();
+            rows.setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan("9")));
+            d->reject();
+            // Still open, with the amount.
+            QVERIFY(d->isVisible());
+            QCOMPARE(rows.asMoney(QStringLiteral("qcye")), yuan("9"));
+            d->hide();
+        });
+        g.w->BitBtnBmqcClick();
+        QCOMPARE(answers.messages().size(), 1);
+        QVERIFY(answers.messageTexts().first().startsWith(QStringLiteral("保存失败，数据未作修改。")));
+        QCOMPARE(set.breakdown(QStringLiteral("bmqc"), QStringLiteral("1122")), QStringList());
+    }
+
+    void anEarlierYearsBreakdownIsShownOnly() {
+        OpeningSet set(2023, 1, 2024, 1);
+        set.opening(QStringLiteral("1122"), 1, 1, "0", "0", "0", 2023, 1);
+        set.departments({"01"});
+        set.conn().exec(
+            QStringLiteral("insert into bmqc (kjnf, itembm, bmbm, qcye) values (2023, '1122', '01', 400)"));
+        dialogs::ScriptedResponder answers;
+        Grid g(set, 2023);
+        g.at(QStringLiteral("1122"));
+        onNextWindow(answers, [](QDialog* d) {
+            auto& b = *static_cast<Tbmqc*>(d);
+            QVERIFY(b.dxDBGrid1->column(1).readOnly);
+            d->reject();
+        });
+        g.w->BitBtnBmqcClick();
+        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(set.breakdown(QStringLiteral("bmqc"), QStringLiteral("1122"), 2023), QStringList{"01=4.00"});
+    }
+
+    void theForeignDialogEditsTheRow() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1002"), 1, 1, "0", "0", "0", 2024, 0, 0, 1);
+        set.opening(QStringLiteral("1003"), 1, 1, "0");
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("1002"));
+        onNextWindow(answers, [](QDialog* d) {
+            auto& f = *static_cast<Twbqc*>(d);
+            f.Edit1->setValue(yuan("100"));
+            f.Edit2->setValue(yuan("30"));
+            f.Edit3->setValue(yuan("10"));
+            QCOMPARE(f.Edit4->value(), yuan("120"));
+            QVERIFY(f.Edit4->isReadOnly());
+        });
+        g.w->BitBtnWbqcClick();
+        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("wbncye")), 10000);
+        QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("wbljjf")), 3000);
+        QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("wbljdf")), 1000);
+    }
+
+    // The trial check: every summary account against its direct
+    // sub-accounts, then the level-1 assets against every other class.
+    void theTrialCheck_data() {
+        QTest::addColumn<QStringList>("rows"); // code zl jhd qcye, blank-separated
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cursor");
+        QTest::newRow("children short by 50")
+            << QStringList{"1001 1 1 500", "100101 1 1 300", "100102 1 1 150", "2001 2 0 500"}
+            << "1001科目期初余额与下一级科目期初余额汇总不符,相差50"
+            << "1001";
+        QTest::newRow("a child of the other side is subtracted")
+            << QStringList{"1001 1 1 150", "100101 1 1 300", "100102 1 0 150", "2001 2 0 150"}
+            << "期初余额已经平衡"
+            << "1001";
+        QTest::newRow("a grandchild against its own parent")
+            << QStringList{"1001 1 1 500", "100101 1 1 500", "10010101 1 1 400", "100102 1 1 0",
+                           "2001 2 0 500"}
+            << "100101科目期初余额与下一级科目期初余额汇总不符,相差100"
+            << "100101";
+        QTest::newRow("a parent without children is not compared")
+            << QStringList{"1001 1 1 500", "1002 1 1 9", "2001 2 0 509"} << "期初余额已经平衡"
+            << "1001";
+        QTest::newRow("sides differ by 0.5")
+            << QStringList{"1001 1 1 10000", "2001 2 0 9000", "4001 3 0 999.5"} << "期初余额不平,相差0.5"
+            << "1001";
+        QTest::newRow("a debit liability counts against its side")
+            << QStringList{"1001 1 1 100", "2001 2 0 150", "2002 2 1 50"} << "期初余额已经平衡"
+            << "1001";
+    }
+    void theTrialCheck() {
+        QFETCH(QString, text);
+        OpeningSet set;
+        for (const QString& row : fetched<QStringList>("rows")) {
+            const QStringList f = row.split(u' ');
+            set.opening(f[0], f[1].toInt(), f[2].toInt(), f[3].toLatin1().constData());
+        }
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("2001"));
+        g.w->BitBtnPhClick();
+        QCOMPARE(answers.messageTexts(), QStringList{text});
+        QCOMPARE(answers.messages().first().caption, text == QStringLiteral("期初余额已经平衡")
+                                                         ? QStringLiteral("提示")
+                                                         : QStringLiteral("警告"));
+        QCOMPARE(g.w->ADOQuery1->asString(QStringLiteral("itembm")), fetched<QString>("cursor"));
+    }
+
+    void theCheckTakesAPendingEditAndNoBreakdown() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1001"), 1, 1, "100", "0", "0", 2024, 1);
+        set.opening(QStringLiteral("2001"), 2, 0, "90");
+        set.departments({"01"});
+        // Department balances take no part.
+        set.conn().exec(
+            QStringLiteral("insert into bmqc (kjnf, itembm, bmbm, qcye) values (2024, '1001', '01', 700)"));
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("2001"));
+        g.w->ADOQuery1->setValue(QStringLiteral("ncye"), QVariant::fromValue(yuan("100")));
+        g.w->BitBtnPhClick();
+        QCOMPARE(answers.messageTexts(), QStringList{"期初余额已经平衡"});
+        QCOMPARE(set.balance(QStringLiteral("2001"), QStringLiteral("ncye")), 10000);
+    }
+};
+
+QTEST_MAIN(TestOpenings)
+#include "test_openings.moc"
