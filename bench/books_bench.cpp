@@ -40,13 +40,16 @@ int main(int argc, char** argv) {
     };
     ledger::VoucherQueryConditions march;
     march.dates = {QDate(kYear, 3, 1), QDate(kYear, 3, 31)};
-    double ms = medianMs(7, [&] { voucherQuery(march); });
-    std::printf("voucher query, dates of month 3: median %.1f ms (%d lines)\n", ms, rows);
+    Timing t = medianTimes(7, [&] { voucherQuery(march); });
+    std::printf("voucher query, dates of month 3: median %.1f ms, processor %.1f ms (%d lines)\n", t.wallMs,
+                t.cpuMs, rows);
     ledger::VoucherQueryConditions narrow = march;
     narrow.fromCode = narrow.toCode = QStringLiteral("100101");
     narrow.summary = QStringLiteral("摘要 1");
-    ms = medianMs(7, [&] { voucherQuery(narrow); });
-    std::printf("voucher query, month 3, one account, summary text: median %.1f ms (%d lines)\n", ms, rows);
+    t = medianTimes(7, [&] { voucherQuery(narrow); });
+    std::printf(
+        "voucher query, month 3, one account, summary text: median %.1f ms, processor %.1f ms (%d lines)\n",
+        t.wallMs, t.cpuMs, rows);
 
     ledger::LedgerEngine engine(c, kLevels);
     ledger::DetailOptions year;
@@ -60,15 +63,15 @@ int main(int argc, char** argv) {
         engine.build_detail_ledger(set, code, year);
         rows = set.size();
     };
-    ms = medianMs(7, [&] { journal(QStringLiteral("100201")); });
-    std::printf(
-        "journal with contra expansion, one detail bank account, months 1-12: median %.1f ms (%d rows)\n", ms,
-        rows);
-    ms = medianMs(5, [&] { journal(QStringLiteral("1002")); });
+    t = medianTimes(7, [&] { journal(QStringLiteral("100201")); });
+    std::printf("journal with contra expansion, one detail bank account, months 1-12: median %.1f ms, "
+                "processor %.1f ms (%d rows)\n",
+                t.wallMs, t.cpuMs, rows);
+    t = medianTimes(5, [&] { journal(QStringLiteral("1002")); });
     std::printf(
         "journal with contra expansion, a level-1 bank account (19 sub-accounts), months 1-12: median "
-        "%.1f ms (%d rows)\n",
-        ms, rows);
+        "%.1f ms, processor %.1f ms (%d rows)\n",
+        t.wallMs, t.cpuMs, rows);
 
     auto summary = [&](const ledger::AccountSummaryConditions& conditions) {
         db::Query q(&c);
@@ -78,14 +81,16 @@ int main(int argc, char** argv) {
     };
     ledger::AccountSummaryConditions wholeYear;
     wholeYear.dates = {QDate(kYear, 1, 1), QDate(kYear, 12, 31)};
-    ms = medianMs(7, [&] { summary(wholeYear); });
-    std::printf("account summary, dates of the year: median %.1f ms (%d level-1 rows)\n", ms, rows);
+    t = medianTimes(7, [&] { summary(wholeYear); });
+    std::printf("account summary, dates of the year: median %.1f ms, processor %.1f ms (%d level-1 rows)\n",
+                t.wallMs, t.cpuMs, rows);
     ledger::AccountSummaryConditions numbers = wholeYear;
     numbers.numberFrom = 1;
     numbers.numberTo = 500;
     numbers.posted = ledger::FlagChoice::Yes;
-    ms = medianMs(7, [&] { summary(numbers); });
-    std::printf("account summary, the year, numbers 1-500, posted: median %.1f ms (%d level-1 rows)\n", ms,
-                rows);
+    t = medianTimes(7, [&] { summary(numbers); });
+    std::printf("account summary, the year, numbers 1-500, posted: median %.1f ms, processor %.1f ms (%d "
+                "level-1 rows)\n",
+                t.wallMs, t.cpuMs, rows);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -135,6 +137,30 @@ inline double medianMs(int runs, const std::function<void()>& run) {
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+// The medians of the runs' wall-clock and processor (user and system) times
+// in milliseconds: on a busy machine the processor time says better what a
+// run costs.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+inline Timing medianTimes(int runs, const std::function<void()>& run) {
+    auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    std::vector<double> cpuMs;
+    const double wall = medianMs(runs, [&] {
+        const double before = cpu();
+        run();
+        cpuMs.push_back(cpu() - before);
+    });
+    std::sort(cpuMs.begin(), cpuMs.end());
+    return {wall, cpuMs[cpuMs.size() / 2]};
 }
 
 // Makes the set of `lineCount` lines in `folder`, opens `c` on it and says
