@@ -4,10 +4,13 @@
 #include "basewindows.h"
 #include "bookwindows.h"
 #include "calcu.h"
+#include "cashflowwindows.h"
+#include "cppzh.h"
 #include "czyxx.h"
 #include "daohang.h"
 #include "formfactory.h"
 #include "fymjz.h"
+#include "jzsy.h"
 #include "login.h"
 #include "login1.h"
 #include "login2.h"
@@ -50,6 +53,9 @@ void register_windows() {
     });
     formfactory::registerWindow(QStringLiteral("Tymjz"), [] { return new Tymjz; });
     formfactory::registerWindow(QStringLiteral("Tfymjz"), [] { return new Tfymjz; });
+    formfactory::registerWindow(QStringLiteral("Tjzsy"), [] { return new Tjzsy; });
+    formfactory::registerWindow(QStringLiteral("Tcppzh"), [] { return new Tcppzh; });
     register_book_windows();
     register_review_windows();
+    register_cashflow_windows();
 }

@@ -3,9 +3,9 @@
 // twice: plainly for the embedded engine, and as NAME_pg with
 // KESTREL_TEST_ENGINE=postgresql for the server named by KESTREL_TEST_PG (a
 // base connection string ending in "Initial Catalog="; scripts/kestrel.sh
-// test starts a throw-away cluster and sets it). The PostgreSQL tests drop
-// every database of that server between fixtures: never point it at a server
-// that holds anything else.
+// test starts a throw-away cluster and sets it). Each test program drops the
+// databases its earlier runs left (those with its tag): never point it at a
+// server that holds anything else.
 //
 // Without a reachable server a PostgreSQL run says so on stderr and exits
 // with 77 (CTest shows it as skipped), or fails when CI=true.
@@ -13,6 +13,9 @@
 #include "connection.h"
 #include "engine.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -54,11 +57,23 @@ inline QString postgresBase() {
     return base;
 }
 
-// Empties the test server once per test program: every database but the
-// maintenance one dropped, left-overs of an earlier run included.
+// The databases of one test program carry a tag of its own (from the
+// program's name), so that the programs run side by side on one server and
+// each clears only what it made, left-overs of an earlier run included.
+inline QString programTag() {
+    static const QString tag = [] {
+        const QByteArray name =
+            QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUtf8();
+        return QStringLiteral("t%1_").arg(
+            QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(8)));
+    }();
+    return tag;
+}
+
+// Drops this program's databases from the test server, once per program.
 inline void clearPostgres(const QString& base) {
     db::Connection server;
-    server.setConnectionString(base + QStringLiteral("master"));
+    server.setConnectionString(base + QStringLiteral("postgres"));
     server.setConnectTimeout(6);
     try {
         server.open();
@@ -68,17 +83,17 @@ inline void clearPostgres(const QString& base) {
     QStringList names;
     {
         QSqlQuery q(server.database());
-        q.exec(QStringLiteral(
-            "SELECT datname FROM pg_database WHERE NOT datistemplate AND datname <> 'postgres' "
-            "AND datname <> current_database()"));
+        q.prepare(QStringLiteral("SELECT datname FROM pg_database WHERE NOT datistemplate AND "
+                                 "substr(datname, 1, char_length(?)) = ?"));
+        q.addBindValue(programTag());
+        q.addBindValue(programTag());
+        q.exec();
         while (q.next())
             names << q.value(0).toString();
     }
     for (const QString& name : names)
         server.exec(
             QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(server.engine().quoteIdentifier(name)));
-    server.exec(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
-    server.exec(QStringLiteral("CREATE SCHEMA public"));
 }
 
 // The base string of a fresh "server" for one fixture: on SQLite the given
@@ -92,7 +107,7 @@ inline QString freshServer(const QString& sqliteFolder) {
     if (fixtures == 0)
         clearPostgres(base);
     base.insert(base.lastIndexOf(QLatin1String("Initial Catalog=")),
-                QStringLiteral("Database Prefix=f%1_;").arg(++fixtures));
+                QStringLiteral("Database Prefix=%1f%2_;").arg(programTag()).arg(++fixtures));
     return base;
 }
 

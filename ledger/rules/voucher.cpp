@@ -1,8 +1,10 @@
 #include "voucher.h"
 
 #include "accountcode.h"
+#include "generatedvouchers.h"
 #include "ledgerdb.h"
 #include "query.h"
+#include "splitrows.h"
 #include "statement.h"
 
 namespace ledger {
@@ -356,6 +358,11 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
         // The period checks above used this desktop's period.
         if (period_moved(m_connection, m_sys))
             return VoucherOutcome::refused(kPeriodMoved);
+        // One generated voucher of a kind per month, its own loaded key aside.
+        if (const GeneratedVoucher* made = generated_voucher(lines.front().pzly);
+            made && generated_voucher_exists(m_connection, made->tag, header.date.year(), header.date.month(),
+                                             m_state == Stored ? m_loadedKey : VoucherKey()))
+            return VoucherOutcome::refused(made->alreadyMade);
         if (m_state == Stored) {
             // Someone may have reviewed or posted it since it was loaded.
             const Flags now = readFlags(m_connection, m_loadedKey);
@@ -366,9 +373,13 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
                 return VoucherOutcome::refused(numberUsed, VoucherFocus::Number);
             m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition,
                               keyValues(m_loadedKey));
+            // The cash-flow split goes with the voucher to its new key.
+            move_split_rows(m_connection, m_loadedKey, keyOf(header.date, number));
         } else {
             // Taken under the lock, so two savers never share a number.
             number = max_pzbh(m_connection, header.number, header.date);
+            // A free number has no split; rows left under it belong to no one.
+            delete_split_rows(m_connection, keyOf(header.date, number));
         }
         filled = filledLines();
         writeLines(filled, number);
@@ -410,6 +421,7 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm) {
             return VoucherOutcome::refused(deleteReviewedOrPosted, VoucherFocus::Grid);
         m_connection.exec(QStringLiteral("delete from account where ") + kKeyCondition,
                           keyValues(m_loadedKey));
+        delete_split_rows(m_connection, m_loadedKey);
         tx.commit();
     } catch (const db::Error&) {
         return VoucherOutcome::refused(deleteFailed, VoucherFocus::Grid);

@@ -1,6 +1,7 @@
 #include "sidelists.h"
 
 #include "query.h"
+#include "splitrows.h"
 
 namespace ledger {
 
@@ -75,13 +76,7 @@ QList<CodeName> voucherProjects(db::Connection& connection) {
 }
 
 QSet<QString> cashFlowAccounts(db::Connection& connection) {
-    db::Query q(&connection);
-    q.setSql(QStringLiteral("select itembm from iteminfo where xjll=1 order by itembm "));
-    q.open();
-    QSet<QString> out;
-    for (q.first(); !q.eof(); q.next())
-        out.insert(q.asString(QStringLiteral("itembm")).trimmed().toUpper());
-    return out;
+    return cash_flow_accounts(connection);
 }
 
 Rate currencyRate(db::Connection& connection, const QString& currency) {

@@ -55,6 +55,18 @@ void ClosingSet::projectOpening(int year, const QString& code, const QString& pr
                 {year, code, project, m(amount)});
 }
 
+QList<int> ClosingSet::voucherNumbers(int year, int month) {
+    QList<int> out;
+    QSqlQuery q(conn().database());
+    q.prepare(QStringLiteral("select distinct pzbh from account where kjnf = ? and kjyf = ? order by pzbh"));
+    q.addBindValue(year);
+    q.addBindValue(month);
+    q.exec();
+    while (q.next())
+        out << q.value(0).toInt();
+    return out;
+}
+
 int ClosingSet::storedPeriod() {
     return int(count(QStringLiteral("select kjnf * 12 + kjyf from ztxx")));
 }

@@ -27,6 +27,8 @@ public:
     void deptOpening(int year, const QString& code, const QString& dept, const char* amount);
     void projectOpening(int year, const QString& code, const QString& project, const char* amount);
 
+    // The voucher numbers of a month, ascending.
+    QList<int> voucherNumbers(int year, int month);
     // The period stored in ztxx as year * 12 + month.
     int storedPeriod();
     // Every row of the year in `accountcount`, `bmqc` and `xmqc` as text,

@@ -1,0 +1,210 @@
+#include "xjllgzdg.h"
+
+#include "bookconditions.h"
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "displayformat.h"
+#include "formfactory.h"
+#include "query.h"
+#include "sidelists.h"
+#include "syspublic.h"
+#include "xjllcf.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+controls::Column column(const char* field, const QString& caption, int width,
+                        controls::ColumnKind kind = controls::ColumnKind::Mask) {
+    controls::Column c;
+    c.kind = kind;
+    c.field = QString::fromLatin1(field);
+    c.caption = caption;
+    c.width = width;
+    c.readOnly = true;
+    c.captionAlignment = Qt::AlignCenter;
+    if (kind == controls::ColumnKind::Currency) {
+        c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return c;
+}
+
+void openEmpty(db::Query& q, const QString& sql) {
+    q.close();
+    q.setSql(sql);
+    q.setLockType(db::LockType::BatchOptimistic);
+    for (const char* money : {"jfje", "dfje"})
+        q.setFieldKind(QString::fromLatin1(money), db::Kind::Money);
+    q.open();
+}
+
+} // namespace
+
+Txjllgzdg::Txjllgzdg(db::Connection* connection, QWidget* parent)
+    : books::BookWindow(QStringLiteral("工作底稿"), QStringLiteral("xjllgzdg1"), connection, parent) {
+    using controls::ColumnKind;
+    // The names of the chart, read once per listing.
+    ADOQuery1->addCalculatedField(QStringLiteral("kmmc"), [this](const db::Query& q) -> QVariant {
+        return m_names.value(q.asString(QStringLiteral("itembm")).trimmed());
+    });
+    dxDBGrid1 = addGrid();
+    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
+    dxDBGrid1->addColumn(column("rq", QStringLiteral("日期"), 90, ColumnKind::Date));
+    dxDBGrid1->addColumn(column("pzbh", QStringLiteral("凭证号"), 60));
+    dxDBGrid1->addColumn(column("xjllcf", QStringLiteral("已拆分"), 50, ColumnKind::Check));
+    dxDBGrid1->addColumn(column("itembm", QStringLiteral("科目编码"), 100));
+    dxDBGrid1->addColumn(column("kmmc", QStringLiteral("科目名称"), 160));
+    dxDBGrid1->addColumn(column("pzzy", QStringLiteral("摘要"), 200));
+    dxDBGrid1->addColumn(column("jfje", QStringLiteral("借方金额"), 110, ColumnKind::Currency));
+    dxDBGrid1->addColumn(column("dfje", QStringLiteral("贷方金额"), 110, ColumnKind::Currency));
+    dxDBGrid1->setModel(model());
+
+    ADOQuery2 = new db::Query(&this->connection(), this);
+    ADOQuery2->setObjectName(QStringLiteral("ADOQuery2"));
+    auto* splitModel = new db::DatasetModel(ADOQuery2, this);
+    splitModel->setReadOnly(true);
+    dxDBGrid2 = new controls::DBGrid(this);
+    dxDBGrid2->setObjectName(QStringLiteral("dxDBGrid2"));
+    dxDBGrid2->setReadOnly(true);
+    dxDBGrid2->addColumn(column("bm", QStringLiteral("代码"), 90));
+    dxDBGrid2->addColumn(column("mc", QStringLiteral("项目名称"), 240));
+    dxDBGrid2->addColumn(column("lrje", QStringLiteral("流入金额"), 110, ColumnKind::Currency));
+    dxDBGrid2->addColumn(column("lcje", QStringLiteral("流出金额"), 110, ColumnKind::Currency));
+    dxDBGrid2->setModel(splitModel);
+    dxDBGrid2->setMaximumHeight(180);
+    body()->addWidget(dxDBGrid2);
+
+    // The working paper prints nothing; its voucher button reads "显示".
+    BitBtn2->setText(QStringLiteral("显示"));
+    BitBtn3->hide();
+    BitBtn4 = addButton(QStringLiteral("凭证拆分"));
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+    connect(ADOQuery1, &db::Query::currentRowChanged, this, [this] { showSplit(); });
+}
+
+Txjllgzdg::~Txjllgzdg() {
+    dxDBGrid1->setModel(nullptr);
+    dxDBGrid2->setModel(nullptr);
+}
+
+QString Txjllgzdg::printKey() const {
+    return QString();
+}
+
+int Txjllgzdg::hh(int row) const {
+    const int field = ADOQuery1->fieldIndex(QStringLiteral("hh"));
+    if (field < 0 || row < 0 || row >= ADOQuery1->recordCount())
+        return -1;
+    return ADOQuery1->valueAt(row, field).toInt();
+}
+
+void Txjllgzdg::build(const GzdgConditions& conditions) {
+    const std::vector<ledger::PaperLine> lines = ledger::working_paper_lines(
+        connection(), conditions.year, conditions.firstMonth, conditions.lastMonth, conditions.includeSplit);
+    m_names = ledger::voucherAccountNames(connection(), sys().code_len[0], false);
+    m_conditions = conditions;
+    m_splitShown.reset();
+    openEmpty(*ADOQuery1,
+              QStringLiteral("select kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, xjllcf, "
+                             "pzfl as hh from account where 1=2"));
+    m_filling = true;
+    ADOQuery1->disableControls();
+    for (const ledger::PaperLine& l : lines) {
+        ADOQuery1->append();
+        ADOQuery1->setValue(QStringLiteral("kjnf"), l.key.kjnf);
+        ADOQuery1->setValue(QStringLiteral("kjyf"), l.key.kjyf);
+        ADOQuery1->setValue(QStringLiteral("pzbh"), l.key.pzbh);
+        ADOQuery1->setValue(QStringLiteral("pzfl"), l.pzfl);
+        ADOQuery1->setValue(QStringLiteral("rq"), l.rq);
+        ADOQuery1->setValue(QStringLiteral("itembm"), l.itembm);
+        ADOQuery1->setValue(QStringLiteral("pzzy"), l.pzzy);
+        ADOQuery1->setValue(QStringLiteral("jfje"), QVariant::fromValue(l.jfje));
+        ADOQuery1->setValue(QStringLiteral("dfje"), QVariant::fromValue(l.dfje));
+        ADOQuery1->setValue(QStringLiteral("xjllcf"), l.xjllcf);
+        ADOQuery1->setValue(QStringLiteral("hh"), l.hh);
+        ADOQuery1->post();
+    }
+    ADOQuery1->enableControls();
+    ADOQuery1->first();
+    m_filling = false;
+    setPeriodLabels(conditions.year, conditions.firstMonth, conditions.lastMonth);
+    showSplit();
+}
+
+void Txjllgzdg::rebuild() {
+    build(m_conditions);
+}
+
+std::optional<ledger::VoucherKey> Txjllgzdg::currentKey() const {
+    if (const auto k = currentVoucher())
+        return ledger::VoucherKey{quint16(k->year), quint16(k->month), quint16(k->number)};
+    return std::nullopt;
+}
+
+void Txjllgzdg::showSplit() {
+    if (m_filling)
+        return;
+    const auto key = currentKey();
+    if (key && m_splitShown && *key == *m_splitShown && ADOQuery2->isOpen())
+        return;
+    m_splitShown = key;
+    guarded([&] {
+        show_split_rows(*ADOQuery2,
+                        key ? ledger::stored_split(connection(), *key) : std::vector<ledger::SplitRow>());
+    });
+}
+
+void Txjllgzdg::BitBtn1Click() {
+    QWidget* dialog = books::findWindow(QStringLiteral("xjllgzdg1"));
+    if (!dialog)
+        dialog = formfactory::create(QStringLiteral("Txjllgzdg1"));
+    if (!dialog)
+        return;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void Txjllgzdg::BitBtn4Click() {
+    const auto key = currentKey();
+    if (!key)
+        return;
+    SysPublic& s = sys();
+    s.voucher_year = key->kjnf;
+    s.voucher_month = key->kjyf;
+    s.voucher_no = key->pzbh;
+    {
+        const books::OnTopPause pause(this);
+        Txjllcf split(&connection());
+        dialogs::exec(&split);
+    }
+    guarded([&] {
+        // The marks as the split left them in the database.
+        const QHash<int, int> marks = ledger::split_marks(connection(), *key);
+        m_splitShown.reset();
+        const int first = ADOQuery1->recNo();
+        m_filling = true;
+        ADOQuery1->disableControls();
+        for (ADOQuery1->first(); !ADOQuery1->eof(); ADOQuery1->next()) {
+            const ledger::VoucherKey k{quint16(ADOQuery1->asInt(QStringLiteral("kjnf"))),
+                                       quint16(ADOQuery1->asInt(QStringLiteral("kjyf"))),
+                                       quint16(ADOQuery1->asInt(QStringLiteral("pzbh")))};
+            const int pzfl = ADOQuery1->asInt(QStringLiteral("pzfl"));
+            if (k == *key && marks.contains(pzfl))
+                ADOQuery1->setValue(QStringLiteral("xjllcf"), marks.value(pzfl));
+        }
+        ADOQuery1->post();
+        ADOQuery1->enableControls();
+        m_filling = false;
+        // The voucher's first line.
+        db::LocateOptions options;
+        if (!ADOQuery1->locate(QStringLiteral("kjnf;kjyf;pzbh"), {key->kjnf, key->kjyf, key->pzbh}, options))
+            ADOQuery1->setRecNo(first);
+        showSplit();
+    });
+}

@@ -1,0 +1,44 @@
+#include "xjllgzdg1.h"
+
+#include "cashflowsplit.h"
+#include "error.h"
+#include "syspublic.h"
+#include "xjllgzdg.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+
+Txjllgzdg1::Txjllgzdg1(db::Connection* connection, QWidget* parent)
+    : books::BookDialog(QStringLiteral("查询条件"), PeriodCheck::Own, parent), m_connection(connection) {
+    CheckBox1 = new QCheckBox(QStringLiteral("包括已拆分凭证"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    conditions()->addRow(CheckBox1);
+}
+
+GzdgConditions Txjllgzdg1::conditionsAsked() const {
+    return {year(), startMonth(), endMonth(), CheckBox1->isChecked()};
+}
+
+bool Txjllgzdg1::build() {
+    const GzdgConditions c = conditionsAsked();
+    const QString refusal = ledger::working_paper_refusal(sys(), c.year, c.firstMonth);
+    if (!refusal.isEmpty()) {
+        show_info(refusal);
+        return false;
+    }
+    auto* window = qobject_cast<Txjllgzdg*>(books::findWindow(QStringLiteral("xjllgzdg")));
+    if (!window) {
+        window = new Txjllgzdg(m_connection);
+        window->setObjectName(QStringLiteral("xjllgzdg"));
+    }
+    try {
+        window->build(c);
+    } catch (const db::Error& e) {
+        show_error(e.message());
+        return false;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}

@@ -1,0 +1,71 @@
+#include "renumber.h"
+
+#include "ledgerdb.h"
+#include "query.h"
+#include "splitrows.h"
+#include "statement.h"
+#include "voucher.h"
+
+#include <vector>
+
+namespace ledger {
+
+namespace {
+
+std::vector<int> numbersOf(db::Connection& connection, int year, int month) {
+    db::Query q(&connection);
+    q.setSql(QStringLiteral(
+        "select distinct pzbh from account where kjnf = :kjnf and kjyf = :kjyf order by pzbh"));
+    q.setParam(QStringLiteral("kjnf"), year);
+    q.setParam(QStringLiteral("kjyf"), month);
+    q.open();
+    std::vector<int> out;
+    out.reserve(size_t(q.recordCount()));
+    for (q.first(); !q.eof(); q.next())
+        out.push_back(q.asInt(QStringLiteral("pzbh")));
+    return out;
+}
+
+} // namespace
+
+QString renumber_text::question(int after) {
+    return QStringLiteral("第") + QString::number(after) +
+           QStringLiteral("号凭证后出现断号，确认重排凭证吗？");
+}
+
+std::optional<int> first_gap(db::Connection& connection, int year, int month) {
+    int expected = 1;
+    for (int number : numbersOf(connection, year, month)) {
+        if (number != expected)
+            return expected - 1;
+        ++expected;
+    }
+    return std::nullopt;
+}
+
+QString renumber_vouchers(db::Connection& connection, const SysPublic& state) {
+    const int year = state.cur_year, month = state.cur_month;
+    db::Transaction tx(connection);
+    lock_for_write(connection);
+    if (period_moved(connection, state))
+        return kPeriodMoved;
+    connection.exec(
+        QStringLiteral("delete from xjll_gzdg where kjnf = ? and kjyf = ? and pzbh > 0 and pzbh not in "
+                       "(select pzbh from account where kjnf = ? and kjyf = ?)"),
+        {year, month, year, month});
+    db::PreparedStatement move(
+        connection, QStringLiteral("update account set pzbh = ? where kjnf = ? and kjyf = ? and pzbh = ?"));
+    quint16 next = 1;
+    for (int old : numbersOf(connection, year, month)) {
+        if (old != next) {
+            move.run({next, year, month, old});
+            move_split_rows(connection, {quint16(year), quint16(month), quint16(old)},
+                            {quint16(year), quint16(month), next});
+        }
+        ++next;
+    }
+    tx.commit();
+    return QString();
+}
+
+} // namespace ledger

@@ -1,0 +1,28 @@
+#pragma once
+// What the cash-flow split of vouchers rests on: the accounts that take part
+// in it, and the split rows (`xjll_gzdg`) that belong to a voucher by its
+// key. The rows go where the voucher goes: a deleted voucher takes its rows
+// with it, a voucher saved under another key (a changed date or number, or a
+// renumbering) moves them. The writes run inside the caller's transaction.
+
+#include "connection.h"
+#include "query.h"
+#include "voucher.h"
+
+#include <QSet>
+
+namespace ledger {
+
+// The accounts whose lines are split (`xjll` = 1), upper-cased: a voucher
+// line's code is compared with them without regard to case.
+QSet<QString> cash_flow_accounts(db::Connection& connection);
+
+// Opens `query` on `sql`, whose parameters :kjnf, :kjyf and :pzbh name the key.
+void open_by_key(db::Query& query, const QString& sql, const VoucherKey& key);
+
+void delete_split_rows(db::Connection& connection, const VoucherKey& key);
+// Rows already under `to` belong to no voucher (the key was free) and are
+// dropped first, so the moved voucher never inherits them.
+void move_split_rows(db::Connection& connection, const VoucherKey& from, const VoucherKey& to);
+
+} // namespace ledger
