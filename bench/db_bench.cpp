@@ -1,6 +1,6 @@
 // Times a batch write of 10,000 cached voucher lines through applyUpdates()
 // (one transaction, statements prepared once) and reading them back.
-// Run: build/bin/db_bench [rows]
+// Run: build/benchbin/db_bench [rows]
 
 #include "benchset.h"
 #include "connection.h"

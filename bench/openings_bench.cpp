@@ -1,7 +1,8 @@
 // Times the opening figures on the embedded engine over a chart of 4,220
 // accounts of four levels with their balance rows: reading the year's rows
 // with their chart attributes, the trial check, and writing one edited row.
-// Run: build/benchbin/openings_bench
+// Run: build/benchbin/openings_bench [level-1 accounts]   (default 20, each
+// with 210 accounts below it)
 
 #include "benchset.h"
 #include "connection.h"
@@ -19,18 +20,21 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int topAccounts = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
     // The data module tells the data layer which columns hold amounts.
     Tdm1 dm;
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid() || topAccounts <= 0 || topAccounts > 8999) {
+        std::fprintf(stderr, "usage: openings_bench [level-1 accounts, 1..8999]\n");
         return 2;
+    }
     try {
         db::Connection c;
         openBenchSet(c, dir.path());
         c.beginTransaction();
         for (const QString& s : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
             c.exec(s);
-        // 20 level-1 accounts, 10 children each, 5 grandchildren each, 3
+        // Level-1 accounts with 10 children each, 5 grandchildren each, 3
         // detail accounts under each of those; every summary account holds
         // the sum of its sub-accounts, so the check walks the whole chart.
         const auto add = [&c](const QString& code, int level, qint64 cents) {
@@ -41,7 +45,7 @@ int main(int argc, char** argv) {
                    {code, cents});
         };
         const auto seg = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-        for (int a = 1; a <= 20; ++a) {
+        for (int a = 1; a <= topAccounts; ++a) {
             const QString l1 = QString::number(1000 + a);
             add(l1, 1, 10 * 5 * 3 * 100);
             for (int b = 1; b <= 10; ++b) {

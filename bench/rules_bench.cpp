@@ -1,7 +1,8 @@
 // Times the voucher rules on the embedded engine: saving a 1,000-line voucher
 // and opening it again, and posting a month of 10,000 reviewed lines over 500
 // detail accounts of four levels.
-// Run: build/benchbin/rules_bench
+// Run: build/benchbin/rules_bench [month lines]   (default 10000; the voucher
+// has a tenth of them)
 
 #include "benchset.h"
 #include "connection.h"
@@ -54,9 +55,14 @@ QStringList makeChart(db::Connection& c) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int monthLines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    // An even number of lines, half debit and half credit.
+    const int voucherLines = monthLines / 20 * 2;
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid() || voucherLines <= 0) {
+        std::fprintf(stderr, "usage: rules_bench [month lines, at least 20]\n");
         return 2;
+    }
     try {
         db::Connection c;
         openBenchSet(c, dir.path());
@@ -77,16 +83,17 @@ int main(int argc, char** argv) {
         c.exec(QStringLiteral("insert into accountcount (itembm, kjnf) select itembm, 2024 from iteminfo"));
         c.commit();
 
-        // A 1,000-line voucher: 500 debit lines and 500 credit lines.
+        // A voucher of as many debit lines as credit lines.
         Voucher v(c, state);
         v.header.date = QDate(2024, 3, 10);
         v.startNew();
         v.lines.clear();
-        for (int i = 0; i < 1000; ++i) {
+        const int half = voucherLines / 2;
+        for (int i = 0; i < voucherLines; ++i) {
             VoucherLine l;
             l.itembm = details[i % 500];
             l.pzzy = QStringLiteral("摘要");
-            (i < 500 ? l.jfje : l.dfje) = Money::fromCents(100 + i % 500);
+            (i < half ? l.jfje : l.dfje) = Money::fromCents(100 + i % half);
             v.lines.push_back(l);
         }
         QElapsedTimer t;
@@ -101,23 +108,27 @@ int main(int argc, char** argv) {
         t.restart();
         reopened.load(v.loadedKey());
         const qint64 loadMs = t.elapsed();
-        std::printf("save a 1000-line voucher:  %lld ms\nopen it again:             %lld ms (%zu lines)\n",
-                    saveMs, loadMs, reopened.lines.size());
+        std::printf("save a %d-line voucher:  %lld ms\nopen it again:             %lld ms (%zu lines)\n",
+                    voucherLines, saveMs, loadMs, reopened.lines.size());
+        if (int(reopened.lines.size()) != voucherLines)
+            return 1;
 
-        // A month of 10,000 reviewed lines (the voucher above included).
+        // The rest of the month in two-line vouchers, numbered after the one
+        // above, every line reviewed.
+        const int rest = (monthLines - voucherLines) / 2 * 2;
         c.beginTransaction();
-        for (int n = 0; n < 9000; ++n)
+        for (int n = 0; n < rest; ++n)
             c.exec(QStringLiteral(
                        "insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, zd, fhbz, fh) "
-                       "values (2024, 3, ?, 1, ?, ?, ?, '李四', 1, '王五')"),
-                   {2 + n / 2, details[n % 500], n % 2 ? 0 : 123, n % 2 ? 123 : 0});
+                       "values (2024, 3, ?, ?, ?, ?, ?, '李四', 1, '王五')"),
+                   {2 + n / 2, 1 + n % 2, details[n % 500], n % 2 ? 0 : 123, n % 2 ? 123 : 0});
         c.exec(QStringLiteral("update account set fhbz = 1, fh = '王五'"));
         c.commit();
         t.restart();
         const PostingOutcome posted = post_period(c, state);
-        std::printf("post 10000 lines over 500 accounts: %lld ms (%d lines posted)\n", t.elapsed(),
-                    posted.lines);
-        return posted.result == PostingOutcome::Done ? 0 : 1;
+        std::printf("post %d lines over 500 accounts: %lld ms (%d lines posted)\n", voucherLines + rest,
+                    t.elapsed(), posted.lines);
+        return posted.result == PostingOutcome::Done && posted.lines == voucherLines + rest ? 0 : 1;
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

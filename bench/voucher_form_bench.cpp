@@ -1,7 +1,7 @@
 // Times the voucher form with a 1,000-line voucher on the embedded engine:
 // saving it from the form, opening it again in the form, and refreshing the
 // footer sums after one amount changed (and after 平衡, which sums all lines).
-// Run: build/bin/voucher_form_bench
+// Run: build/benchbin/voucher_form_bench [lines]   (default 1000)
 
 #include "benchset.h"
 #include "connection.h"
@@ -26,9 +26,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // An even number of lines, debit and credit by turns.
+    const int lineCount = (argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000) / 2 * 2;
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid() || lineCount <= 0) {
+        std::fprintf(stderr, "usage: voucher_form_bench [lines, at least 2]\n");
         return 2;
+    }
     try {
         db::Connection c;
         openBenchSet(c, dir.path());
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
         Tzw_kjpz form(&c);
         form.show();
         form.clearLines();
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < lineCount; ++i) {
             VoucherLine l;
             l.itembm = details[i % details.size()];
             l.pzzy = QStringLiteral("摘要");
@@ -96,14 +100,14 @@ int main(int argc, char** argv) {
         const QString after = form.grid()->footerText(form.gridColumn(VoucherLineModel::Jfje));
         const qint64 balance = t.elapsed();
 
-        std::printf("save of a 1,000-line voucher from the form: %lld ms (%lld rows)\n", saved, rows);
+        std::printf("save of a %d-line voucher from the form: %lld ms (%lld rows)\n", lineCount, saved, rows);
         std::printf("open of it in the form:                     %lld ms (%d lines)\n", opened,
                     form.lineModel()->rowCount());
         std::printf("footer refresh after one amount changed:    %lld ms (debit %s)\n", footer,
                     qPrintable(debit));
         std::printf("平衡 with its footer refresh:                %lld ms (debit %s)\n", balance,
                     qPrintable(after));
-        return rows == 1000 ? 0 : 1;
+        return rows == lineCount ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "failed: %s\n", e.what());
         return 1;

@@ -79,20 +79,15 @@ bool append_usage_log(db::Connection& connection, const QString& operatorName, c
                             .arg(engine.textToDate(QStringLiteral(":rq")));
     const QVariantList values{operatorName, text, at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                               kUsageLogLimit};
-    // Inside a caller's transaction a failed statement must not spoil the rest.
-    const bool nested = connection.inTransaction();
-    const QString savepoint = QStringLiteral("usage_log");
     for (int attempt = 1;; ++attempt) {
-        if (nested)
-            connection.exec(engine.savepointSql(savepoint));
         try {
+            // Inside a caller's transaction the guard is a savepoint, so a
+            // failed insert does not spoil the rest.
+            db::Transaction step(connection);
             const int added = connection.exec(sql, values);
-            if (nested)
-                connection.exec(engine.releaseSavepointSql(savepoint));
+            step.commit();
             return added > 0;
         } catch (const db::Error& e) {
-            if (nested)
-                connection.exec(engine.rollbackToSavepointSql(savepoint));
             if (attempt == kAttempts || !engine.isUniqueViolation(e))
                 throw;
             // A moment's wait of varying length, so two desktops that met do

@@ -34,6 +34,8 @@ pg_free_port() {
 pg_start() {
   local bin
   bin=$(pg_bindir) || { echo "pg_start: no PostgreSQL server programs (initdb) found" >&2; return 1; }
+  # Known from here on, so that pg_stop can clean up after a start that failed.
+  PG_BIN=$bin
   PG_OWNER=$(id -un)
   [ "$(id -u)" -eq 0 ] && PG_OWNER=nobody
   PG_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-pg.XXXXXX")
@@ -75,7 +77,6 @@ pg_start() {
     PGPASSWORD=$PG_PASSWORD "$bin/psql" -q -h 127.0.0.1 -p "$PG_PORT" -U "$PG_USER" -d postgres \
       -c "CREATE ROLE \"$me\" LOGIN CREATEDB" >/dev/null
   fi
-  PG_BIN=$bin
   export KESTREL_TEST_PG="Provider=postgresql;Data Source=127.0.0.1:$PG_PORT;User ID=$PG_USER;Password=$PG_PASSWORD;Initial Catalog="
   export KESTREL_TEST_PG_SOCKET="$PG_ROOT/run:$PG_PORT"
   echo "PostgreSQL test cluster on 127.0.0.1:$PG_PORT (data in $PG_ROOT)"

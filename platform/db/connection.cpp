@@ -160,6 +160,7 @@ void Connection::close() {
         m_db.close();
     }
     m_inTransaction = false;
+    m_savepoints = 0;
     m_db = QSqlDatabase();
     if (QSqlDatabase::contains(m_qtName))
         QSqlDatabase::removeDatabase(m_qtName);
@@ -184,12 +185,14 @@ void Connection::commit() {
     // A failed commit leaves the transaction open for the caller's rollback.
     exec(QStringLiteral("COMMIT"));
     m_inTransaction = false;
+    m_savepoints = 0;
 }
 
 void Connection::rollback() {
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    m_savepoints = 0;
     exec(QStringLiteral("ROLLBACK"));
 }
 
@@ -287,13 +290,22 @@ Kind Connection::kindOf(const QString& column, const QString& table) const {
 // --- transaction guard ----------------------------------------------------------
 
 Transaction::Transaction(Connection& connection) : m_connection(connection) {
-    m_connection.beginTransaction();
+    if (!m_connection.inTransaction()) {
+        m_connection.beginTransaction();
+        return;
+    }
+    // Named by depth: a guard at the same depth starts only after the one
+    // before it has ended.
+    const QString name = QStringLiteral("kestrel_guard_%1").arg(m_connection.m_savepoints + 1);
+    m_connection.exec(m_connection.engine().savepointSql(name));
+    m_savepoint = name;
+    ++m_connection.m_savepoints;
 }
 
 Transaction::~Transaction() {
     if (!m_done) {
         try {
-            m_connection.rollback();
+            rollback();
         } catch (...) {
             // Nothing more can be done on the way out of a failed save.
         }
@@ -301,13 +313,32 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    m_connection.commit();
+    if (m_done)
+        throw Error(QStringLiteral("the transaction has already ended"));
+    if (m_savepoint.isEmpty()) {
+        m_connection.commit();
+    } else {
+        m_connection.exec(m_connection.engine().releaseSavepointSql(m_savepoint));
+        --m_connection.m_savepoints;
+    }
     m_done = true;
 }
 
 void Transaction::rollback() {
+    if (m_done)
+        return;
     m_done = true;
-    m_connection.rollback();
+    if (m_savepoint.isEmpty()) {
+        m_connection.rollback();
+        return;
+    }
+    // The outer transaction may have ended meanwhile; then so has the savepoint.
+    if (!m_connection.inTransaction())
+        return;
+    --m_connection.m_savepoints;
+    const Engine& engine = m_connection.engine();
+    m_connection.exec(engine.rollbackToSavepointSql(m_savepoint));
+    m_connection.exec(engine.releaseSavepointSql(m_savepoint));
 }
 
 } // namespace db

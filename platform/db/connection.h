@@ -71,7 +71,8 @@ public:
     bool isOpen() const;
 
     // Transactions span every statement and batch write on this connection.
-    // Nesting is refused: a second begin throws.
+    // Nesting is refused: a second begin throws (a Transaction guard nests as
+    // a savepoint instead).
     void beginTransaction();
     void commit();
     void rollback();
@@ -102,11 +103,19 @@ private:
     int m_connectTimeout = 15;
     int m_commandTimeout = 30;
     bool m_inTransaction = false;
+    int m_savepoints = 0; // guards open as savepoints inside the transaction
     ColumnKinds m_kinds;
+
+    friend class Transaction;
 };
 
 // Guard: begins on construction, commit() explicitly; rolls back in the
 // destructor when not committed (an exception on the way out of a save).
+// Made while a transaction runs on the connection, the guard is a savepoint
+// in it: its rollback takes back only what was written since the guard was
+// made (a failed statement included, which on some engines would otherwise
+// spoil the whole transaction), its commit keeps that for the outer
+// transaction to commit or roll back.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
@@ -115,9 +124,11 @@ public:
     Transaction& operator=(const Transaction&) = delete;
     void commit();
     void rollback();
+    bool isSavepoint() const { return !m_savepoint.isEmpty(); }
 
 private:
     Connection& m_connection;
+    QString m_savepoint; // empty for a transaction of its own
     bool m_done = false;
 };
 

@@ -1,9 +1,9 @@
 #include "query.h"
 
 #include "query_filter.h"
+#include "query_writer.h"
 #include "value_compare.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -12,155 +12,6 @@
 #include <algorithm>
 
 namespace db {
-
-// --- writing rows to the base table -------------------------------------------
-
-// Builds the insert, update and delete statements of a data set once and
-// writes rows with them; a batch prepares each statement a single time.
-class Query::Writer {
-public:
-    explicit Writer(Query& query) : m_q(query) {
-        if (!m_q.m_connection || !m_q.m_connection->isOpen())
-            throw Error(QStringLiteral("no open connection to write to"));
-        if (m_q.m_updateTable.isEmpty())
-            throw Error(QStringLiteral("the data set has no single table to write to"));
-        m_engine = &m_q.m_connection->engine();
-        for (int i = 0; i < m_q.m_baseCount; ++i)
-            if (m_q.m_fields[i].inBaseTable)
-                m_columns << i;
-        if (m_columns.isEmpty())
-            throw Error(
-                QStringLiteral("no column of the data set belongs to table %1").arg(m_q.m_updateTable));
-        m_identity = m_q.m_identityColumn.isEmpty() ? -1 : m_q.fieldIndex(m_q.m_identityColumn);
-        if (m_q.m_keyColumns.isEmpty()) {
-            m_keys = m_columns;
-        } else {
-            for (const QString& k : m_q.m_keyColumns)
-                m_keys << m_q.fieldIndex(k);
-        }
-    }
-
-    // Writes one pending row; returns the key the engine assigned to an
-    // inserted row whose identity was empty (else null).
-    QVariant write(const Row& row) {
-        switch (row.state) {
-        case RowState::New:
-            return insert(row);
-        case RowState::Changed:
-            update(row);
-            break;
-        case RowState::Deleted:
-            remove(row);
-            break;
-        case RowState::Unchanged:
-            break;
-        }
-        return QVariant();
-    }
-
-private:
-    QString table() const { return m_engine->quoteIdentifier(m_q.m_updateTable); }
-    QString column(int field) const { return m_engine->quoteIdentifier(m_q.m_fields[field].name); }
-    QVariant bound(const QVariant& v) const { return m_engine->toEngine(toStored(v)); }
-
-    void prepare(QSqlQuery& q, bool& ready, const QString& sql) {
-        if (ready)
-            return;
-        q = QSqlQuery(m_q.m_connection->database());
-        Connection::check(q.prepare(sql), q, sql);
-        ready = true;
-    }
-
-    QString whereClause() const {
-        QStringList parts;
-        for (int k : m_keys)
-            parts << (m_q.m_keyColumns.isEmpty() ? m_engine->nullSafeEquals(column(k), QStringLiteral("?"))
-                                                 : column(k) + QStringLiteral(" = ?"));
-        return parts.join(QStringLiteral(" AND "));
-    }
-
-    QVariant insert(const Row& row) {
-        const bool engineAssigns = m_identity >= 0 && row.values[m_identity].isNull();
-        QSqlQuery& q = engineAssigns ? m_insertAuto : m_insert;
-        bool& ready = engineAssigns ? m_insertAutoReady : m_insertReady;
-        QList<int> cols;
-        for (int c : m_columns)
-            if (!(engineAssigns && c == m_identity))
-                cols << c;
-        if (!ready) {
-            QStringList names, marks;
-            for (int c : cols) {
-                names << column(c);
-                marks << QStringLiteral("?");
-            }
-            const QString body = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table())
-                                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                      .arg(table(), names.join(QStringLiteral(", ")),
-                                                           marks.join(QStringLiteral(", ")));
-            prepare(q, ready,
-                    body + (engineAssigns ? m_engine->insertReturning(column(m_identity)) : QString()));
-        }
-        int p = 0;
-        for (int c : cols)
-            q.bindValue(p++, bound(row.values[c]));
-        Connection::check(q.exec(), q, QStringLiteral("insert into %1").arg(m_q.m_updateTable));
-        return engineAssigns ? m_engine->lastInsertId(q) : QVariant();
-    }
-
-    void update(const Row& row) {
-        QList<int> cols;
-        for (int c : m_columns)
-            if (c != m_identity)
-                cols << c;
-        if (!m_updateReady) {
-            QStringList sets;
-            for (int c : cols)
-                sets << column(c) + QStringLiteral(" = ?");
-            prepare(m_update, m_updateReady,
-                    QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                        .arg(table(), sets.join(QStringLiteral(", ")), whereClause()));
-        }
-        int p = 0;
-        for (int c : cols)
-            m_update.bindValue(p++, bound(row.values[c]));
-        for (int k : m_keys)
-            m_update.bindValue(p++, bound(row.original.value(k)));
-        Connection::check(m_update.exec(), m_update, QStringLiteral("update of %1").arg(m_q.m_updateTable));
-        expectOne(m_update);
-    }
-
-    void remove(const Row& row) {
-        if (!m_deleteReady)
-            prepare(m_delete, m_deleteReady,
-                    QStringLiteral("DELETE FROM %1 WHERE %2").arg(table(), whereClause()));
-        int p = 0;
-        for (int k : m_keys)
-            m_delete.bindValue(p++, bound(row.original.value(k)));
-        Connection::check(m_delete.exec(), m_delete, QStringLiteral("delete from %1").arg(m_q.m_updateTable));
-        expectOne(m_delete);
-    }
-
-    // A row that is no longer there as it was read (someone else changed or
-    // deleted it) must not be reported as written.
-    void expectOne(const QSqlQuery& q) const {
-        const int n = q.numRowsAffected();
-        if (n == 0)
-            throw Error(
-                QStringLiteral("a row of %1 was changed or deleted by someone else").arg(m_q.m_updateTable));
-        if (n > 1)
-            throw Error(QStringLiteral("a row of %1 is not unique; %2 rows would change")
-                            .arg(m_q.m_updateTable)
-                            .arg(n));
-    }
-
-    Query& m_q;
-    const Engine* m_engine = nullptr;
-    QList<int> m_columns;
-    QList<int> m_keys;
-    int m_identity = -1;
-    QSqlQuery m_insert, m_insertAuto, m_update, m_delete;
-    bool m_insertReady = false, m_insertAutoReady = false, m_updateReady = false, m_deleteReady = false;
-};
 
 // --- set-up ---------------------------------------------------------------------
 
@@ -181,12 +32,6 @@ void Query::setSql(const QString& text) {
 
 QString Query::sql() const {
     return m_lines.join(QLatin1Char('\n'));
-}
-
-void Query::clearSql() {
-    close();
-    m_lines.clear();
-    m_params.clear();
 }
 
 void Query::addSql(const QString& line) {
@@ -211,11 +56,6 @@ void Query::setLockType(LockType lock) {
 
 void Query::setFieldKind(const QString& column, Kind kind) {
     m_declaredKinds.insert(column.toLower(), kind);
-}
-
-void Query::setUpdateTable(const QString& table) {
-    m_updateTable = table;
-    m_updateTableSet = !table.isEmpty();
 }
 
 // --- parameters -------------------------------------------------------------------
@@ -293,10 +133,11 @@ void Query::open() {
         throw Error(QStringLiteral("the statement returns no rows; run it with exec(): %1").arg(sql()));
     // The record of a prepared select knows its columns even without rows,
     // which is what makes an empty in-memory row set possible.
+    const QString table = baseTableOf(sql());
     bool haveFields = false;
     while (q.next()) {
         if (!haveFields) {
-            setupFields(q.record());
+            setupFields(q.record(), table);
             haveFields = true;
         }
         Row r;
@@ -309,9 +150,9 @@ void Query::open() {
     }
     Connection::check(q.lastError().type() == QSqlError::NoError, q, sql());
     if (!haveFields)
-        setupFields(q.record());
+        setupFields(q.record(), table);
     q.finish();
-    findKeyColumns();
+    findKeyColumns(table);
     finishOpen();
 }
 
@@ -379,30 +220,8 @@ void Query::close() {
     }
 }
 
-void Query::refresh() {
-    requireOpen();
-    autoPost();
-    QVariantList keys;
-    for (const QString& k : m_keyColumns)
-        keys << value(k);
-    const int rec = recNo();
-    const QString keyFields = m_keyColumns.join(QLatin1Char(';'));
-    disableControls();
-    try {
-        open();
-        if (keys.isEmpty() || !locate(keyFields, keys))
-            if (rec > 0 && !isEmpty())
-                setRecNo(rec);
-    } catch (...) {
-        enableControls();
-        throw;
-    }
-    enableControls();
-}
-
-void Query::setupFields(const QSqlRecord& record) {
+void Query::setupFields(const QSqlRecord& record, const QString& table) {
     m_fields.clear();
-    const QString table = m_updateTableSet ? m_updateTable : baseTableOf(sql());
     for (int i = 0; i < record.count(); ++i) {
         FieldInfo f;
         f.name = record.fieldName(i);
@@ -433,15 +252,12 @@ void Query::addExtraFields() {
         m_fieldIndex.insert(m_fields[i].name.toLower(), i);
 }
 
-void Query::findKeyColumns() {
+void Query::findKeyColumns(const QString& table) {
     m_keyColumns.clear();
     m_identityColumn.clear();
     m_defaults.clear();
-    if (m_lock == LockType::ReadOnly || !m_connection || !m_connection->isOpen())
-        return;
-    if (!m_updateTableSet)
-        m_updateTable = baseTableOf(sql());
-    if (m_updateTable.isEmpty())
+    m_updateTable = table;
+    if (m_lock == LockType::ReadOnly || !m_connection || !m_connection->isOpen() || table.isEmpty())
         return;
     const Engine& engine = m_connection->engine();
     const QList<ColumnInfo> cols = engine.columns(*m_connection, m_updateTable);
@@ -611,8 +427,6 @@ void Query::moveTo(int index) {
         return;
     m_cursor = index;
     emitCurrent();
-    if (afterScroll)
-        afterScroll(*this);
 }
 
 void Query::first() {
@@ -679,10 +493,6 @@ void Query::moveBy(int distance) {
 Bookmark Query::bookmark() const {
     const Row* r = currentRow();
     return r ? Bookmark{r->id} : Bookmark{};
-}
-
-bool Query::bookmarkValid(const Bookmark& mark) const {
-    return mark.isValid() && viewIndexOf(mark.id) >= 0;
 }
 
 void Query::gotoBookmark(const Bookmark& mark) {
@@ -909,8 +719,6 @@ void Query::autoPost() {
 void Query::post() {
     if (m_state != EditState::Edit && m_state != EditState::Insert)
         return;
-    if (beforePost)
-        beforePost(*this);
     Row& r = *currentRow();
     if (m_state == EditState::Edit) {
         if (r.values == m_editSaved) {
@@ -926,11 +734,8 @@ void Query::post() {
     if (m_lock == LockType::Optimistic && r.state != RowState::Unchanged) {
         Writer w(*this);
         const QVariant id = w.write(r); // on failure the edit stays open
-        if (id.isValid()) {
-            const int f = fieldIndex(m_identityColumn);
-            r.values[f] = id;
-            m_lastInsertId = id;
-        }
+        if (id.isValid())
+            r.values[fieldIndex(m_identityColumn)] = id;
         r.state = RowState::Unchanged;
         r.original = r.values;
     }
@@ -1029,8 +834,6 @@ void Query::deleteRecord() {
         r->state = RowState::Deleted; // kept, pending, out of sight
         dropFromView(m_cursor, false);
     }
-    if (afterScroll)
-        afterScroll(*this);
 }
 
 void Query::applyUpdates() {
@@ -1042,37 +845,15 @@ void Query::applyUpdates() {
             pending.push_back(i);
     if (pending.empty())
         return;
-    Connection& c = *m_connection;
     Writer w(*this);
-    const Engine& engine = c.engine();
-    const QString savepoint = QStringLiteral("kestrel_batch");
-    // Inside the caller's transaction the batch fails alone through a
-    // savepoint; otherwise it is a transaction of its own.
-    const bool own = !c.inTransaction();
-    if (own)
-        c.beginTransaction();
-    else
-        c.exec(engine.savepointSql(savepoint));
     std::vector<QVariant> assigned(pending.size());
-    try {
+    {
+        // Inside the caller's transaction the guard is a savepoint, so a
+        // failed batch takes back only its own rows.
+        Transaction transaction(*m_connection);
         for (size_t p = 0; p < pending.size(); ++p)
             assigned[p] = w.write(m_rows[pending[p]]);
-        if (own)
-            c.commit();
-        else
-            c.exec(engine.releaseSavepointSql(savepoint));
-    } catch (...) {
-        try {
-            if (own) {
-                c.rollback();
-            } else {
-                c.exec(engine.rollbackToSavepointSql(savepoint));
-                c.exec(engine.releaseSavepointSql(savepoint));
-            }
-        } catch (...) {
-            // The first error is the one to report.
-        }
-        throw;
+        transaction.commit();
     }
     // Written: only now does the cache take on the new state.
     const int identity = m_identityColumn.isEmpty() ? -1 : fieldIndex(m_identityColumn);
@@ -1083,10 +864,8 @@ void Query::applyUpdates() {
             drop[pending[p]] = 1;
             continue;
         }
-        if (assigned[p].isValid() && identity >= 0) {
+        if (assigned[p].isValid() && identity >= 0)
             r.values[identity] = assigned[p];
-            m_lastInsertId = assigned[p];
-        }
         r.state = RowState::Unchanged;
         r.original = r.values;
     }
@@ -1237,33 +1016,6 @@ void Query::addCalculatedField(const QString& name, std::function<QVariant(const
     m_extras << e;
     if (m_open)
         addExtraFields();
-}
-
-// --- blobs and text ----------------------------------------------------------------------
-
-void Query::loadBlobFromFile(const QString& field, const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    setValue(field, f.readAll());
-}
-
-void Query::saveBlobToFile(const QString& field, const QString& path) const {
-    const QByteArray data = asBytes(field);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-        throw Error(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
-}
-
-QString Query::toText() const {
-    QString out = fieldNames().join(QLatin1Char('\t')) + QLatin1Char('\n');
-    for (int row = 0; row < int(m_view.size()); ++row) {
-        QStringList cells;
-        for (int f = 0; f < int(m_fields.size()); ++f)
-            cells << plainText(rowValue(m_rows[m_view[row]], f));
-        out += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
-    }
-    return out;
 }
 
 } // namespace db

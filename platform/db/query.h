@@ -69,15 +69,13 @@ public:
 
     // --- statement -------------------------------------------------------
     // Changing the statement closes the set (pending changes are dropped).
-    // A new statement (setSql, clearSql) starts without parameter values, so
-    // a value meant for one statement never reaches the next user of a shared
-    // query; editing lines (addSql, setSqlLine) keeps them. Like a window's
-    // field definitions, declared kinds, the update table, lookup and
-    // calculated fields, filter and sort stay with the query.
+    // A new statement (setSql) starts without parameter values, so a value
+    // meant for one statement never reaches the next user of a shared query;
+    // editing lines (addSql, setSqlLine) keeps them. Like a window's field
+    // definitions, declared kinds, lookup and calculated fields, filter and
+    // sort stay with the query.
     void setSql(const QString& text);
     QString sql() const;
-    QStringList sqlLines() const { return m_lines; }
-    void clearSql();
     void addSql(const QString& line);
     void setSqlLine(int index, const QString& line); // 0-based; appends empty lines up to it
 
@@ -88,10 +86,6 @@ public:
     // Declared kinds win over the connection's.
     void setFieldKind(const QString& column, Kind kind);
 
-    // Table that writes go to; found from the statement when not set.
-    void setUpdateTable(const QString& table);
-    QString updateTable() const { return m_updateTable; }
-
     // --- parameters (":name" in the text; always bound, never spliced) ---
     QStringList paramNames() const;
     void setParam(const QString& name, const QVariant& value);
@@ -100,10 +94,9 @@ public:
     void clearParams();
 
     // --- running ---------------------------------------------------------
-    void open();    // runs the statement and caches the rows; throws db::Error
-    int exec();     // runs a statement without result; returns rows affected
-    void close();   // drops rows and pending changes
-    void refresh(); // runs the statement again, cursor to the same key when possible
+    void open();  // runs the statement and caches the rows; throws db::Error
+    int exec();   // runs a statement without result; returns rows affected
+    void close(); // drops rows and pending changes
     bool isOpen() const { return m_open; }
 
     // --- navigation over the visible rows (filtered, sorted, no deleted) --
@@ -119,7 +112,6 @@ public:
     void setRecNo(int recNo);
     void moveBy(int distance);
     Bookmark bookmark() const;
-    bool bookmarkValid(const Bookmark& mark) const;
     void gotoBookmark(const Bookmark& mark);      // throws db::Error when the row is gone
     int currentIndex() const { return m_cursor; } // 0-based visible row, -1 when empty
 
@@ -134,7 +126,6 @@ public:
     const FieldInfo& field(int index) const { return m_fields.at(index); }
     QString fieldName(int index) const { return m_fields.at(index).name; }
     int fieldIndex(const QString& name) const; // case-insensitive, -1 when absent
-    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     QStringList fieldNames() const;
 
     // Value of the current row (null QVariant when empty); throws db::Error
@@ -175,22 +166,21 @@ public:
     bool isModified() const; // any row pending (or an edit under way)
     int pendingCount() const;
     RowState rowState() const; // of the current row
-    // Key the engine assigned to the last row this set inserted.
-    QVariant lastInsertId() const { return m_lastInsertId; }
+    // Writes go to the one table of a plain "select ... from t"; a key the
+    // engine assigns to an inserted row is in the row once it is written.
 
     // --- locate, filter, sort -------------------------------------------
     // `fields` separated by ';' (or one name); values one per field. Moves
     // the cursor when found, leaves it where it was when not.
     bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
     bool locate(const QString& field, const QVariant& value, LocateOptions options = {});
-    // Filter text: comparisons "field op literal" (= <> != < > <= >=, like
-    // with % or *, is [not] null) joined by and/or/not with parentheses;
-    // literals are numbers or 'text' ('' for a quote). Evaluated over the
-    // cached rows, never sent to the engine. Throws db::Error for bad text.
+    // Filter text: comparisons "field op literal" (= <> != < > <= >=) joined
+    // by "and"; literals are numbers or 'text' ('' for a quote), read in the
+    // field's kind. Evaluated over the cached rows, never sent to the engine.
+    // Throws db::Error for bad text.
     void setFilter(const QString& text);
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
-    bool isFiltered() const { return m_filtered; }
     // "field [asc|desc], ..." over the cached rows; empty for the read order.
     void setSort(const QString& text);
     QString sort() const { return m_sortText; }
@@ -209,28 +199,21 @@ public:
     // --- events ----------------------------------------------------------
     std::function<void(Query&)> afterOpen;
     std::function<void(Query&)> afterInsert; // after append()/insert() made the new row current
-    std::function<void(Query&)> afterScroll; // after the cursor moved to another row
-    std::function<void(Query&)> beforePost;  // may throw to refuse the row
 
     // --- files -----------------------------------------------------------
     // The whole set (columns with kinds, every row with its state and the
     // original values of changed and deleted rows) as XML; throws on I/O.
     void saveToXml(const QString& path) const;
     // Replaces this set by the one in the file; open afterwards. Pending rows
-    // stay pending (and can be applied when a connection and table are set).
+    // stay pending (and can be applied when a connection is set and the file
+    // names the table). A blob field is read with asBytes() and written with
+    // setValue(QByteArray).
     void loadFromXml(const QString& path);
-    // Blob field from and to a file.
-    void loadBlobFromFile(const QString& field, const QString& path);
-    void saveBlobToFile(const QString& field, const QString& path) const;
-
-    // Plain text of every visible row, tab-separated with a header line, for
-    // printing and debugging.
-    QString toText() const;
 
 signals:
     void opened();
     void closed();
-    void reset();             // rows replaced: filter, sort, refresh, enable controls
+    void reset();             // rows replaced: filter, sort, enable controls
     void rowChanged(int row); // values of a visible row changed
     // Around each row added to or taken from the visible rows, so a model can
     // tell its views before and after.
@@ -267,9 +250,9 @@ private:
     void autoPost();
     void rebuildView(bool keepCurrent);
     bool passesFilter(const Row& row) const;
-    void setupFields(const QSqlRecord& record);
+    void setupFields(const QSqlRecord& record, const QString& table);
     void addExtraFields();
-    void findKeyColumns();
+    void findKeyColumns(const QString& table);
     void emitReset();
     void emitCurrent();
     void insertAt(int viewPosition);
@@ -285,7 +268,6 @@ private:
     LockType m_lock = LockType::ReadOnly;
     QHash<QString, Kind> m_declaredKinds;
     QString m_updateTable;
-    bool m_updateTableSet = false;
     QStringList m_keyColumns; // primary key of the update table, else empty
     QString m_identityColumn;
     QVariantList m_defaults;           // per result column: the table's constant default, for new rows
@@ -306,7 +288,6 @@ private:
     QVariantList m_editSaved;
     RowState m_editSavedState = RowState::Unchanged;
     bool m_insertTouched = false; // a value was set in the row being inserted
-    QVariant m_lastInsertId;
     mutable const Row* m_computing = nullptr;
 
     QString m_filterText;

@@ -2,17 +2,14 @@
 
 #include "value_compare.h"
 
-#include <QRegularExpression>
-
 namespace db {
 
+// One comparison of a field with a literal; a filter is all of them at once.
 struct Query::Filter::Node {
-    enum Op { And, Or, Not, Eq, Ne, Lt, Gt, Le, Ge, Like, IsNull, NotNull };
+    enum Op { Eq, Ne, Lt, Gt, Le, Ge };
     Op op = Eq;
     int field = -1;
     QVariant literal;
-    QRegularExpression pattern;
-    std::unique_ptr<Node> left, right;
 };
 
 namespace {
@@ -28,11 +25,15 @@ class Parser {
 public:
     Parser(const Query& query, const QString& text) : m_query(query), m_text(text) { advance(); }
 
-    std::unique_ptr<Node> parseAll() {
-        auto n = parseOr();
+    std::vector<Node> parseAll() {
+        std::vector<Node> all{parseComparison()};
+        while (isWord("and")) {
+            advance();
+            all.push_back(parseComparison());
+        }
         if (m_tok.type != Token::End)
             fail(QStringLiteral("unexpected \"%1\"").arg(m_tok.text));
-        return n;
+        return all;
     }
 
 private:
@@ -81,12 +82,6 @@ private:
             while (m_pos < n && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == QLatin1Char('_')))
                 ++m_pos;
             m_tok = {Token::Ident, m_text.mid(start, m_pos - start)};
-        } else if (c == QLatin1Char('[')) {
-            const qsizetype end = m_text.indexOf(QLatin1Char(']'), m_pos);
-            if (end < 0)
-                fail(QStringLiteral("name not closed"));
-            m_tok = {Token::Ident, m_text.mid(m_pos + 1, end - m_pos - 1)};
-            m_pos = end + 1;
         } else {
             static const char* const two[] = {"<>", "!=", "<=", ">="};
             for (const char* t : two)
@@ -95,7 +90,7 @@ private:
                     m_pos += 2;
                     return;
                 }
-            if (QStringLiteral("=<>()").contains(c)) {
+            if (QStringLiteral("=<>").contains(c)) {
                 m_tok = {Token::Symbol, QString(c)};
                 ++m_pos;
                 return;
@@ -104,106 +99,33 @@ private:
         }
     }
 
-    std::unique_ptr<Node> binary(Node::Op op, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
-        auto n = std::make_unique<Node>();
-        n->op = op;
-        n->left = std::move(l);
-        n->right = std::move(r);
-        return n;
-    }
-
-    std::unique_ptr<Node> parseOr() {
-        auto n = parseAnd();
-        while (isWord("or")) {
-            advance();
-            n = binary(Node::Or, std::move(n), parseAnd());
-        }
-        return n;
-    }
-
-    std::unique_ptr<Node> parseAnd() {
-        auto n = parseNot();
-        while (isWord("and")) {
-            advance();
-            n = binary(Node::And, std::move(n), parseNot());
-        }
-        return n;
-    }
-
-    std::unique_ptr<Node> parseNot() {
-        if (isWord("not")) {
-            advance();
-            return binary(Node::Not, parseNot(), nullptr);
-        }
-        if (m_tok.type == Token::Symbol && m_tok.text == QLatin1String("(")) {
-            advance();
-            auto n = parseOr();
-            if (!(m_tok.type == Token::Symbol && m_tok.text == QLatin1String(")")))
-                fail(QStringLiteral("\")\" missing"));
-            advance();
-            return n;
-        }
-        return parseComparison();
-    }
-
-    std::unique_ptr<Node> parseComparison() {
+    Node parseComparison() {
         if (m_tok.type != Token::Ident)
             fail(QStringLiteral("field name expected"));
-        auto n = std::make_unique<Node>();
-        n->field = m_query.fieldIndex(m_tok.text);
-        if (n->field < 0)
+        Node n;
+        n.field = m_query.fieldIndex(m_tok.text);
+        if (n.field < 0)
             fail(QStringLiteral("no field \"%1\"").arg(m_tok.text));
         advance();
-        if (isWord("is")) {
-            advance();
-            n->op = Node::IsNull;
-            if (isWord("not")) {
-                n->op = Node::NotNull;
-                advance();
-            }
-            if (!isWord("null"))
-                fail(QStringLiteral("\"null\" expected"));
-            advance();
-            return n;
-        }
-        if (isWord("like")) {
-            advance();
-            if (m_tok.type != Token::String)
-                fail(QStringLiteral("text expected after like"));
-            n->op = Node::Like;
-            QString rx;
-            for (QChar c : m_tok.text) {
-                if (c == QLatin1Char('%') || c == QLatin1Char('*'))
-                    rx += QStringLiteral(".*");
-                else if (c == QLatin1Char('_') || c == QLatin1Char('?'))
-                    rx += QLatin1Char('.');
-                else
-                    rx += QRegularExpression::escape(QString(c));
-            }
-            n->pattern = QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                                            QRegularExpression::DotMatchesEverythingOption);
-            advance();
-            return n;
-        }
         if (m_tok.type != Token::Symbol)
             fail(QStringLiteral("comparison expected"));
         const QString op = m_tok.text;
         if (op == QLatin1String("="))
-            n->op = Node::Eq;
+            n.op = Node::Eq;
         else if (op == QLatin1String("<>") || op == QLatin1String("!="))
-            n->op = Node::Ne;
+            n.op = Node::Ne;
         else if (op == QLatin1String("<"))
-            n->op = Node::Lt;
+            n.op = Node::Lt;
         else if (op == QLatin1String(">"))
-            n->op = Node::Gt;
+            n.op = Node::Gt;
         else if (op == QLatin1String("<="))
-            n->op = Node::Le;
+            n.op = Node::Le;
         else if (op == QLatin1String(">="))
-            n->op = Node::Ge;
+            n.op = Node::Ge;
         else
             fail(QStringLiteral("comparison expected"));
         advance();
-        n->literal = literalFor(n->field);
+        n.literal = literalFor(n.field);
         advance();
         return n;
     }
@@ -239,31 +161,9 @@ private:
     Token m_tok;
 };
 
-bool evaluate(const Node& n, const Query& q, const std::function<QVariant(int)>& value) {
-    switch (n.op) {
-    case Node::And:
-        return evaluate(*n.left, q, value) && evaluate(*n.right, q, value);
-    case Node::Or:
-        return evaluate(*n.left, q, value) || evaluate(*n.right, q, value);
-    case Node::Not:
-        return !evaluate(*n.left, q, value);
-    default:
-        break;
-    }
-    const QVariant v = value(n.field);
-    const bool null = !v.isValid() || v.isNull();
-    switch (n.op) {
-    case Node::IsNull:
-        return null;
-    case Node::NotNull:
-        return !null;
-    case Node::Like:
-        return !null && n.pattern.match(plainText(v)).hasMatch();
-    default:
-        break;
-    }
+bool holds(const Node& n, const QVariant& v) {
     // As in SQL, a null matches no comparison.
-    if (null)
+    if (!v.isValid() || v.isNull())
         return false;
     const int c = compareValues(v, n.literal);
     switch (n.op) {
@@ -279,22 +179,24 @@ bool evaluate(const Node& n, const Query& q, const std::function<QVariant(int)>&
         return c <= 0;
     case Node::Ge:
         return c >= 0;
-    default:
-        return false;
     }
+    return false;
 }
 
 } // namespace
 
 Query::Filter::Filter(const Query& query, const QString& text) {
     Parser p(query, text);
-    m_root = p.parseAll();
+    m_comparisons = p.parseAll();
 }
 
 Query::Filter::~Filter() = default;
 
 bool Query::Filter::matches(const Query& query, const Query::Row& row) const {
-    return evaluate(*m_root, query, [&](int field) { return query.rowValue(row, field); });
+    for (const Node& n : m_comparisons)
+        if (!holds(n, query.rowValue(row, n.field)))
+            return false;
+    return true;
 }
 
 } // namespace db

@@ -1,11 +1,11 @@
 #pragma once
-// The filter of a data set: a small expression language evaluated over the
-// cached rows (never handed to the engine), so a filter typed or assembled
-// from operator input cannot change what any SQL does.
+// The filter of a data set: comparisons of fields with literals, evaluated
+// over the cached rows and never handed to the engine, so no filter text can
+// change what any SQL does.
 
 #include "query.h"
 
-#include <memory>
+#include <vector>
 
 namespace db {
 
@@ -18,7 +18,7 @@ public:
     bool matches(const Query& query, const Query::Row& row) const;
 
 private:
-    std::unique_ptr<Node> m_root;
+    std::vector<Node> m_comparisons;
 };
 
 } // namespace db

@@ -243,12 +243,7 @@ void Query::loadFromXml(const QString& path) {
         row.id = m_nextId++;
         m_rows.push_back(std::move(row));
     }
-    if (!m_updateTableSet)
-        m_updateTable = table;
-    const bool tableSet = m_updateTableSet;
-    m_updateTableSet = !m_updateTable.isEmpty();
-    findKeyColumns();
-    m_updateTableSet = tableSet;
+    findKeyColumns(table);
     finishOpen();
 }
 

@@ -569,9 +569,9 @@ std::optional<ParsedText> ParsedText::parse(QStringView text, QString* error) {
             if (!e)
                 return std::nullopt;
             if (!literal.isEmpty())
-                out.m_parts.append({literal, std::nullopt});
+                out.m_segments.append({literal, std::nullopt});
             literal.clear();
-            out.m_parts.append({QString(), std::move(e)});
+            out.m_segments.append({QString(), std::move(e)});
             i = j + 1;
         } else {
             literal += c;
@@ -579,17 +579,17 @@ std::optional<ParsedText> ParsedText::parse(QStringView text, QString* error) {
         }
     }
     if (!literal.isEmpty())
-        out.m_parts.append({literal, std::nullopt});
+        out.m_segments.append({literal, std::nullopt});
     return out;
 }
 
 const Expression* ParsedText::soleExpression() const {
-    return m_parts.size() == 1 && m_parts[0].expression ? &*m_parts[0].expression : nullptr;
+    return m_segments.size() == 1 && m_segments[0].expression ? &*m_segments[0].expression : nullptr;
 }
 
 QString ParsedText::evaluate(const EvalContext& context, const QString& format) const {
     QString out;
-    for (const Part& p : m_parts)
+    for (const Segment& p : m_segments)
         out += p.expression ? p.expression->evaluate(context).display(format) : p.literal;
     return out;
 }

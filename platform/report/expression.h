@@ -88,21 +88,22 @@ private:
     std::shared_ptr<Node> m_root;
 };
 
-// A text with bracketed expressions, parsed once.
+// A text with bracketed expressions, parsed once: a run of literal text or
+// one bracketed expression per segment.
 class ParsedText {
 public:
-    struct Part {
+    struct Segment {
         QString literal;
         std::optional<Expression> expression;
     };
     static std::optional<ParsedText> parse(QStringView text, QString* error);
-    const QList<Part>& parts() const { return m_parts; }
+    const QList<Segment>& segments() const { return m_segments; }
     // The single expression when the text is exactly "[expr]".
     const Expression* soleExpression() const;
     QString evaluate(const EvalContext& context, const QString& format) const;
 
 private:
-    QList<Part> m_parts;
+    QList<Segment> m_segments;
 };
 
 } // namespace report

@@ -171,9 +171,9 @@ public:
                     ci.text = ParsedText::parse(i.text, error);
                     if (!ci.text)
                         return false;
-                    for (const auto& part : ci.text->parts())
-                        if (part.expression)
-                            for (Node* n : part.expression->aggregates())
+                    for (const auto& segment : ci.text->segments())
+                        if (segment.expression)
+                            for (Node* n : segment.expression->aggregates())
                                 n->slot = int(m_aggregates.size()), m_aggregates << n;
                 } else if (i.type == ItemType::Picture && !i.picture.isEmpty()) {
                     if (!pictures.contains(i.picture))

@@ -14,10 +14,10 @@ Money yuan(const char* text) {
 }
 
 // "code zl jhd amount" per row.
-std::vector<WalkRow> rows(const QStringList& specs) {
+std::vector<WalkRow> rows(const QStringList& chartRows) {
     std::vector<WalkRow> out;
-    for (const QString& s : specs) {
-        const QStringList f = s.split(u' ');
+    for (const QString& line : chartRows) {
+        const QStringList f = line.split(u' ');
         out.push_back({f[0], f[1].toInt(), directionOfJhd(f[2].toInt()), yuan(f[3].toUtf8().constData())});
     }
     return out;
@@ -36,7 +36,7 @@ private slots:
 };
 
 void TestBalanceWalk::walk_data() {
-    QTest::addColumn<QStringList>("specs");
+    QTest::addColumn<QStringList>("chartRows");
     QTest::addColumn<WalkResult::Kind>("kind");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("difference");
@@ -78,11 +78,11 @@ void TestBalanceWalk::walk_data() {
 }
 
 void TestBalanceWalk::walk() {
-    QFETCH(QStringList, specs);
+    QFETCH(QStringList, chartRows);
     QFETCH(WalkResult::Kind, kind);
     QFETCH(QString, code);
     QFETCH(QString, difference);
-    const std::vector<WalkRow> r = rows(specs);
+    const std::vector<WalkRow> r = rows(chartRows);
     const WalkResult w = walk_balances(r, CodeLevels({4, 2, 2, 0, 0, 0}));
     QCOMPARE(w.kind, kind);
     QCOMPARE(w.code, code);

@@ -121,10 +121,10 @@ private slots:
 void TestClosing::numberGaps_data() {
     QTest::addColumn<QList<int>>("numbers");
     QTest::addColumn<QString>("message");
-    QTest::newRow("1, 2, 4") << QList<int>{1, 2, 4} << closing_text::numberGap(2);
-    QTest::newRow("2, 3") << QList<int>{2, 3} << closing_text::numberGap(0);
-    QTest::newRow("1, 2, 3") << QList<int>{1, 2, 3} << closing_text::monthDone;
-    QTest::newRow("no vouchers") << QList<int>{} << closing_text::monthDone;
+    QTest::newRow("1, 2, 4") << QList<int>{1, 2, 4} << QStringLiteral("第2号凭证后出现断号。    ");
+    QTest::newRow("2, 3") << QList<int>{2, 3} << QStringLiteral("第0号凭证后出现断号。    ");
+    QTest::newRow("1, 2, 3") << QList<int>{1, 2, 3} << QStringLiteral("月结成功！   ");
+    QTest::newRow("no vouchers") << QList<int>{} << QStringLiteral("月结成功！   ");
 }
 
 void TestClosing::numberGaps() {
@@ -140,7 +140,7 @@ void TestClosing::numberGaps() {
     const ClosingOutcome o = close_month(set.conn(), sys(), a.confirm());
     QCOMPARE(o.message, message);
     QVERIFY(o.closeDialog); // a gap closes the dialog as a success does
-    const bool gap = message != closing_text::monthDone;
+    const bool gap = message != QStringLiteral("月结成功！   ");
     QCOMPARE(o.moved(), !gap);
     QCOMPARE(set.storedPeriod(), 2024 * 12 + (gap ? 3 : 4));
     QCOMPARE(int(sys().cur_period), set.storedPeriod());
@@ -154,9 +154,10 @@ void TestClosing::refusalsWriteNothing_data() {
     QTest::newRow("an unposted line") << Setup([](ClosingSet& s) {
         s.line(2024, 12, 1, "1001", "5", "0", 0);
         s.line(2024, 12, 1, "2001", "0", "5", 0);
-    }) << closing_text::unposted << false;
+    }) << QStringLiteral("本月凭证没有全部登帐。    ")
+                                      << false;
     QTest::newRow("a gap") << Setup([](ClosingSet& s) { s.line(2024, 12, 2, "1001", "0", "0"); })
-                           << closing_text::numberGap(0) << true;
+                           << QStringLiteral("第0号凭证后出现断号。    ") << true;
     QTest::newRow("parent differs from its children by 50") << Setup([](ClosingSet& s) {
         setColumn(s, "1001", "ncye", "500");
         setColumn(s, "100101", "ncye", "300");
@@ -170,7 +171,8 @@ void TestClosing::refusalsWriteNothing_data() {
     }) << QStringLiteral("余额不平,相差0.5") << false;
     QTest::newRow("a balance of an account gone from the chart") << Setup([](ClosingSet& s) {
         s.balanceRow("1003", 2024, {{"jf4", "0.01"}});
-    }) << closing_text::unknownAccount("1003") << false;
+    }) << QStringLiteral("科目1003已不在科目表中，但仍有余额，不能结帐。")
+                                                                 << false;
 }
 
 void TestClosing::refusalsWriteNothing() {
@@ -199,7 +201,7 @@ void TestClosing::zeroRowOfRemovedAccountIsPassedOver() {
     chart(set, 2024);
     set.balanceRow("1003", 2024, {});
     const ClosingOutcome o = close_month(set.conn(), sys(), [](const QString&) { return false; });
-    QCOMPARE(o.message, closing_text::yearDone);
+    QCOMPARE(o.message, QStringLiteral("年结成功！    "));
     QCOMPARE(set.balance("1003", "ncye", 2025), qint64(-1));
     QCOMPARE(int(set.count("select count(*) from accountcount where kjnf = 2025")), 8);
 }
@@ -213,7 +215,7 @@ void TestClosing::untransferredProfitAndLoss() {
 
     Answers no;
     ClosingOutcome o = close_month(set.conn(), sys(), no.confirm());
-    QCOMPARE(no.asked, QStringList{closing_text::untransferred});
+    QCOMPARE(no.asked, QStringList{QStringLiteral("发现本月还有损益科目没有结转，是否继续？")});
     QCOMPARE(o.result, ClosingOutcome::Declined);
     QVERIFY(o.message.isEmpty());
     QVERIFY(o.closeDialog);
@@ -223,8 +225,8 @@ void TestClosing::untransferredProfitAndLoss() {
     Answers yes;
     yes.yes = true;
     o = close_month(set.conn(), sys(), yes.confirm());
-    QCOMPARE(yes.asked, QStringList{closing_text::untransferred});
-    QCOMPARE(o.message, closing_text::monthDone);
+    QCOMPARE(yes.asked, QStringList{QStringLiteral("发现本月还有损益科目没有结转，是否继续？")});
+    QCOMPARE(o.message, QStringLiteral("月结成功！   "));
     QCOMPARE(set.storedPeriod(), 2024 * 12 + 4);
     QCOMPARE(int(sys().cur_year), 2024);
     QCOMPARE(int(sys().cur_month), 4);
@@ -240,7 +242,7 @@ void TestClosing::levelTwoProfitAndLossAsksNothing() {
     setColumn(set, "510101", "df3", "100");
     setColumn(set, "510102", "jf3", "100");
     Answers a;
-    QCOMPARE(close_month(set.conn(), sys(), a.confirm()).message, closing_text::monthDone);
+    QCOMPARE(close_month(set.conn(), sys(), a.confirm()).message, QStringLiteral("月结成功！   "));
     QVERIFY(a.asked.isEmpty());
 }
 
@@ -260,13 +262,13 @@ void TestClosing::anotherDesktopMovedThePeriod() {
     const int moved = set.storedPeriod();
     const ClosingOutcome o = close_month(set.conn(), sys(), [](const QString&) { return true; });
     QCOMPARE(o.result, ClosingOutcome::Refused);
-    QCOMPARE(o.message, closing_text::periodMoved);
+    QCOMPARE(o.message, QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
     QCOMPARE(set.storedPeriod(), moved);
     QCOMPARE(int(sys().cur_period), 2024 * 12 + month);
     QCOMPARE(set.rowsOfYear(2025), 0);
 
     const ClosingOutcome r = reverse_close_month(set.conn(), sys());
-    QCOMPARE(r.message, closing_text::periodMoved);
+    QCOMPARE(r.message, QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
     QCOMPARE(set.storedPeriod(), moved);
 }
 
@@ -276,7 +278,7 @@ void TestClosing::yearEndCarriesEveryBalance() {
     const QStringList before = set.snapshot(2024);
     Answers a;
     const ClosingOutcome o = close_month(set.conn(), sys(), a.confirm());
-    QCOMPARE(o.message, closing_text::yearDone);
+    QCOMPARE(o.message, QStringLiteral("年结成功！    "));
     QVERIFY(o.closeDialog);
     QVERIFY(a.asked.isEmpty());
     QCOMPARE(int(set.count("select kjnf from ztxx")), 2025);
@@ -314,7 +316,7 @@ void TestClosing::yearEndFailureLeavesNoNewYearRow() {
                            QStringLiteral("insert"), {}, QStringLiteral("disk full"));
     const ClosingOutcome o = close_month(set.conn(), sys(), [](const QString&) { return true; });
     QCOMPARE(o.result, ClosingOutcome::Failed);
-    QCOMPARE(o.message, closing_text::yearFailed);
+    QCOMPARE(o.message, QStringLiteral("年结失败！    "));
     QVERIFY(o.closeDialog);
     QCOMPARE(set.rowsOfYear(2025), 0);
     QCOMPARE(set.storedPeriod(), 2024 * 12 + 12);
@@ -326,12 +328,12 @@ void TestClosing::closeReverseCloseGivesTheSameRows() {
     ClosingSet set(2024, 12);
     yearEndSet(set);
     const auto yes = [](const QString&) { return true; };
-    QCOMPARE(close_month(set.conn(), sys(), yes).message, closing_text::yearDone);
+    QCOMPARE(close_month(set.conn(), sys(), yes).message, QStringLiteral("年结成功！    "));
     const QStringList closed = set.snapshot(2025);
     QCOMPARE(closed.size(), 4 + 3 + 2);
 
     const ClosingOutcome r = reverse_close_month(set.conn(), sys());
-    QCOMPARE(r.message, closing_text::reverseYearDone);
+    QCOMPARE(r.message, QStringLiteral("反结帐成功！    "));
     QVERIFY(r.closeDialog);
     QCOMPARE(set.rowsOfYear(2025), 0);
     QCOMPARE(set.storedPeriod(), 2024 * 12 + 12);
@@ -339,7 +341,7 @@ void TestClosing::closeReverseCloseGivesTheSameRows() {
     QCOMPARE(int(sys().cur_month), 12);
     QCOMPARE(int(sys().cur_period), 2024 * 12 + 12);
 
-    QCOMPARE(close_month(set.conn(), sys(), yes).message, closing_text::yearDone);
+    QCOMPARE(close_month(set.conn(), sys(), yes).message, QStringLiteral("年结成功！    "));
     QCOMPARE(set.snapshot(2025), closed);
 }
 
@@ -348,10 +350,14 @@ void TestClosing::reverseRefusals_data() {
     QTest::addColumn<int>("month");
     QTest::addColumn<bool>("posted");
     QTest::addColumn<QString>("message");
-    QTest::newRow("opening period in March") << 3 << 3 << false << closing_text::beforeOpening;
-    QTest::newRow("opening period in January") << 1 << 1 << false << closing_text::beforeOpening;
-    QTest::newRow("posted lines in the month") << 1 << 4 << true << closing_text::postedLines;
-    QTest::newRow("posted lines in January") << 1 << 1 << true << closing_text::beforeOpening;
+    QTest::newRow("opening period in March")
+        << 3 << 3 << false << QStringLiteral("不能恢复到开帐前的期间。    ");
+    QTest::newRow("opening period in January")
+        << 1 << 1 << false << QStringLiteral("不能恢复到开帐前的期间。    ");
+    QTest::newRow("posted lines in the month")
+        << 1 << 4 << true << QStringLiteral("请使用反登帐恢复凭证登帐前状态。    ");
+    QTest::newRow("posted lines in January")
+        << 1 << 1 << true << QStringLiteral("不能恢复到开帐前的期间。    ");
 }
 
 void TestClosing::reverseRefusals() {
@@ -383,25 +389,25 @@ void TestClosing::reverseMonthStepsBack() {
     chart(set, 2011);
     set.line(2011, 4, 1, "1001", "1", "0", 0);
     const ClosingOutcome o = reverse_close_month(set.conn(), sys());
-    QCOMPARE(o.message, closing_text::reverseMonthDone);
+    QCOMPARE(o.message, QStringLiteral("反结帐成功！   "));
     QCOMPARE(set.storedPeriod(), 2011 * 12 + 3);
     QCOMPARE(int(sys().cur_month), 3);
     QCOMPARE(int(sys().cur_period), 2011 * 12 + 3);
     QCOMPARE(int(set.count("select count(*) from account")), 1);
-    QCOMPARE(reverse_close_month(set.conn(), sys()).message, closing_text::beforeOpening);
+    QCOMPARE(reverse_close_month(set.conn(), sys()).message, QStringLiteral("不能恢复到开帐前的期间。    "));
 }
 
 void TestClosing::reverseFromJanuaryFailureChangesNothing() {
     ClosingSet set(2024, 12);
     yearEndSet(set);
     QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return true; }).message,
-             closing_text::yearDone);
+             QStringLiteral("年结成功！    "));
     const QStringList closed = set.snapshot(2025);
     testengine::failWrites(set.conn(), QStringLiteral("keep_xmqc"), QStringLiteral("xmqc"),
                            QStringLiteral("delete"), {}, QStringLiteral("locked"));
     const ClosingOutcome o = reverse_close_month(set.conn(), sys());
     QCOMPARE(o.result, ClosingOutcome::Failed);
-    QCOMPARE(o.message, closing_text::reverseFailed);
+    QCOMPARE(o.message, QStringLiteral("反结帐失败！    "));
     QVERIFY(o.closeDialog);
     QCOMPARE(set.snapshot(2025), closed);
     QCOMPARE(set.storedPeriod(), 2025 * 12 + 1);
@@ -432,7 +438,7 @@ void TestClosing::newYearOpeningsAgreeWithTheDetailLedger() {
     set.line(2024, 11, 1, "2202", "0", "300");
     post();
     QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return false; }).message,
-             closing_text::monthDone);
+             QStringLiteral("月结成功！   "));
     set.line(2024, 12, 1, "1001", "50", "0");
     set.line(2024, 12, 1, "6001", "0", "50");
     set.line(2024, 12, 2, "2202", "20", "0");
@@ -440,7 +446,7 @@ void TestClosing::newYearOpeningsAgreeWithTheDetailLedger() {
     post();
     Answers a;
     a.yes = true;
-    QCOMPARE(close_month(set.conn(), sys(), a.confirm()).message, closing_text::yearDone);
+    QCOMPARE(close_month(set.conn(), sys(), a.confirm()).message, QStringLiteral("年结成功！    "));
     QCOMPARE(a.asked.size(), 1); // revenue not transferred: carried like any other balance
 
     LedgerEngine engine(set.conn(), sys().code_len);

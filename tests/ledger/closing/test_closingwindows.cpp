@@ -71,7 +71,7 @@ void TestClosingWindows::closingFromTheMenuAsksAndTheStatusBarFollows() {
         r.answerExec(clickOk);
         r.answer(dialogs::Button::No);
         m.runFunction(QStringLiteral("N80"), false);
-        QCOMPARE(r.messageTexts(), QStringList{closing_text::untransferred});
+        QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("发现本月还有损益科目没有结转，是否继续？")});
         QCOMPARE(r.messages().first().caption, QString("操作确认"));
         QCOMPARE(r.messages().first().defaultButton, dialogs::Button::No);
         QCOMPARE(r.unexpected(), 0);
@@ -84,7 +84,8 @@ void TestClosingWindows::closingFromTheMenuAsksAndTheStatusBarFollows() {
         r.answer(dialogs::Button::Yes);
         r.answer(dialogs::Button::Ok);
         m.runFunction(QStringLiteral("N80"), false);
-        QCOMPARE(r.messageTexts(), QStringList({closing_text::untransferred, closing_text::monthDone}));
+        QCOMPARE(r.messageTexts(), QStringList({QStringLiteral("发现本月还有损益科目没有结转，是否继续？"),
+                                                QStringLiteral("月结成功！   ")}));
         QCOMPARE(r.messages().last().caption, QString("提示信息"));
         QCOMPARE(set.storedPeriod(), 2024 * 12 + 4);
         QCOMPARE(int(sys().cur_period), 2024 * 12 + 4);
@@ -103,7 +104,7 @@ void TestClosingWindows::reverseClosingFromTheMenu() {
     r.answerExec(clickOk);
     r.answer(dialogs::Button::Ok);
     m.runFunction(QStringLiteral("N84"), false);
-    QCOMPARE(r.messageTexts(), QStringList{closing_text::reverseMonthDone});
+    QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("反结帐成功！   ")});
     QCOMPARE(set.storedPeriod(), 2024 * 12 + 3);
     QCOMPARE(m.statusPanel(1), QString("会计期间：2024年3月"));
     QCOMPARE(usageLog(set), QStringList{"进入反结帐"});

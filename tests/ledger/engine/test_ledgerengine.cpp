@@ -433,6 +433,52 @@ private slots:
         QCOMPARE(expanded.at(expanded.size() - 2).ye, amount("96"));
     }
 
+    // The other line of a transfer between two sub-accounts is on the other
+    // side: the book of the parent keeps both lines as stored, because the
+    // other line belongs to the parent too; the book of one sub-account
+    // expands its line into the other.
+    void contraExpansionKeepsLinesOfTheBooksOwnSubAccounts() {
+        SetData s;
+        s.account("1002", "银行存款", 1);
+        s.account("100201", "工行", 1);
+        s.account("100202", "建行", 1);
+        s.line(kYear, {.kjyf = 1,
+                       .pzbh = 1,
+                       .pzfl = 1,
+                       .rq = day(1, 5),
+                       .itembm = "100201",
+                       .jfje = "50",
+                       .pzzy = "转入工行",
+                       .dfkm = "100202"});
+        s.line(kYear, {.kjyf = 1,
+                       .pzbh = 1,
+                       .pzfl = 2,
+                       .rq = day(1, 5),
+                       .itembm = "100202",
+                       .dfje = "50",
+                       .pzzy = "转出建行",
+                       .dfkm = "100201"});
+        LedgerEngine e(s.conn(), kLevels);
+        DetailOptions o = months(1, 1);
+        o.expandContra = true;
+        const auto lineRows = [](const BookRowSet& rows) {
+            QStringList out;
+            for (const BookRow& r : rows.rows())
+                if (r.kind == RowKind::Line)
+                    out << QStringList{r.pzzy, r.dfkm, r.jfje ? r.jfje->toString() : QString(),
+                                       r.dfje ? r.dfje->toString() : QString()}
+                               .join(QLatin1Char('|'));
+            return out;
+        };
+        BookRowSet parent;
+        QVERIFY(e.build_detail_ledger(parent, "1002", o));
+        QCOMPARE(lineRows(parent), (QStringList{QStringLiteral("转入工行|100202|50.00|"),
+                                                QStringLiteral("转出建行|100201||50.00")}));
+        BookRowSet child;
+        QVERIFY(e.build_detail_ledger(child, "100201", o));
+        QCOMPARE(lineRows(child), QStringList{QStringLiteral("转出建行|100202|50.00|")});
+    }
+
     void accountRange_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");

@@ -392,6 +392,28 @@ void TestVoucher::foreignAmountQuestion() {
     QVERIFY(v.save_pz(answer(true)).ok);
     QCOMPARE(asked, 2);
     QCOMPARE(set.count(QStringLiteral("select hl from account where pzfl = 1")), 6800000);
+
+    // On a credit line the foreign amount is held against the credit amount.
+    QStringList questions;
+    const auto record = [&questions](const QString& text) {
+        questions << text;
+        return false;
+    };
+    Voucher credit(set.conn());
+    credit.startNew();
+    credit.lines = linesOf({"1002,68.00,0,a", "2001,0,68.00,a"});
+    credit.lines[1].hl = *Rate::parse("6.8");
+    credit.lines[1].wbjf = Money::fromUnits(10);
+    const VoucherOutcome matching = credit.input_vali_pz(record);
+    QVERIFY2(matching.ok, qPrintable(matching.message));
+    QVERIFY(questions.isEmpty());
+    credit.lines = linesOf({"1002,68.01,0,a", "2001,0,68.01,a"});
+    credit.lines[1].hl = *Rate::parse("6.8");
+    credit.lines[1].wbjf = Money::fromUnits(10);
+    o = credit.input_vali_pz(record);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.focus, VoucherFocus::DebitColumn);
+    QCOMPARE(questions, QStringList{QStringLiteral("第2行 外币金额乘汇率不等于本位币金额,是否继续？")});
 }
 
 void TestVoucher::twoConnectionsGetTwoNumbers() {

@@ -220,6 +220,70 @@ private slots:
         QCOMPARE(f.conn.scalar(QStringLiteral("select n from t")).toInt(), 2);
     }
 
+    // A guard made inside a running transaction is a savepoint: it takes back
+    // only its own writes, a failed statement included, and the outer
+    // transaction decides about everything kept.
+    void guardInsideATransactionIsASavepoint() {
+        DbFixture f;
+        f.conn.exec(testengine::ddl(QStringLiteral("create table t (id integer primary key, name text)")));
+        const auto names = [&] {
+            return testengine::column(f.conn, QStringLiteral("select name from t order by id"))
+                .join(QLatin1Char(','));
+        };
+        {
+            Transaction outer(f.conn);
+            QVERIFY(!outer.isSavepoint());
+            f.conn.exec(QStringLiteral("insert into t values (1, 'kept')"));
+            {
+                Transaction inner(f.conn);
+                QVERIFY(inner.isSavepoint());
+                f.conn.exec(QStringLiteral("insert into t values (2, 'dropped')"));
+                // A failed statement inside the savepoint: on PostgreSQL it
+                // would abort the whole transaction without one.
+                QVERIFY_THROWS_EXCEPTION(Error, f.conn.exec(QStringLiteral("insert into t values (1, 'x')")));
+            } // not committed: back to the savepoint
+            QVERIFY(f.conn.inTransaction());
+            QCOMPARE(names(), QStringLiteral("kept"));
+            {
+                Transaction inner(f.conn);
+                f.conn.exec(QStringLiteral("insert into t values (3, 'inner')"));
+                {
+                    Transaction innermost(f.conn);
+                    f.conn.exec(QStringLiteral("insert into t values (4, 'innermost')"));
+                    innermost.commit();
+                }
+                inner.commit();
+            }
+            QCOMPARE(names(), QStringLiteral("kept,inner,innermost"));
+            // Nothing is committed before the outer guard commits.
+            Connection other(f.base() + QStringLiteral("KT"));
+            other.open();
+            QCOMPARE(other.scalar(QStringLiteral("select count(*) from t")).toInt(), 0);
+            outer.commit();
+            QCOMPARE(other.scalar(QStringLiteral("select count(*) from t")).toInt(), 3);
+        }
+        QVERIFY(!f.conn.inTransaction());
+        {
+            // The outer rollback takes back what a committed savepoint kept.
+            Transaction outer(f.conn);
+            {
+                Transaction inner(f.conn);
+                f.conn.exec(QStringLiteral("insert into t values (5, 'gone')"));
+                inner.commit();
+            }
+        }
+        QVERIFY(!f.conn.inTransaction());
+        QCOMPARE(names(), QStringLiteral("kept,inner,innermost"));
+        {
+            // A guard outliving its transaction ends quietly.
+            Transaction outer(f.conn);
+            Transaction inner(f.conn);
+            f.conn.exec(QStringLiteral("insert into t values (6, 'gone too')"));
+            outer.rollback();
+        }
+        QCOMPARE(names(), QStringLiteral("kept,inner,innermost"));
+    }
+
     void nestedBeginIsRefused() {
         DbFixture f;
         f.conn.beginTransaction();
