@@ -176,7 +176,12 @@ void BookDialog::BitBtn1Click() {
             return;
         }
     }
-    if (build())
+    if (!build())
+        return;
+    // A dialog made afresh at each opening goes once its book is built.
+    if (testAttribute(Qt::WA_DeleteOnClose))
+        close();
+    else
         hide();
 }
 

@@ -54,7 +54,8 @@ public:
 
     void FormShow();
     // "确定": the period check, then the book's own checks and build; the
-    // dialog hides once the book is built and stays as it is otherwise.
+    // dialog hides (or, when freed on close, closes) once the book is built
+    // and stays as it is otherwise.
     void BitBtn1Click();
     void BitBtn2Click(); // "取消"
 
@@ -121,9 +122,9 @@ public:
     // "查询条件": shows the condition dialog without waiting; a book whose
     // dialog is modal shows it its own way (showConditionsModally).
     virtual void BitBtn1Click();
-    void BitBtn2Click(); // "显示凭证", also a double-click on a grid
-    void BitBtn3Click(); // "打印预览"
-    void BitBtn5Click(); // "返回"
+    void BitBtn2Click();         // "显示凭证", also a double-click on a grid
+    virtual void BitBtn3Click(); // "打印预览"
+    void BitBtn5Click();         // "返回"
 
     // The shading ordinal of a shown row (as set by setShading), -1 when the
     // book shades nothing; and the colour it gives (invalid: the grid's own).

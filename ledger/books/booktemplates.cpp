@@ -127,4 +127,11 @@ report::Template accountSummaryTemplate() {
     return t;
 }
 
+report::Template listWithHeader(const QString& title, const QList<ListColumn>& columns,
+                                const QString& header) {
+    report::Template t = listTemplate(title, columns, true);
+    addHeaderLine(t, header);
+    return t;
+}
+
 } // namespace books

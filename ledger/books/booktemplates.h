@@ -17,5 +17,8 @@ report::Template journalTemplate();
 report::Template voucherQueryTemplate();
 // The account summary with its totals ("kmhz").
 report::Template accountSummaryTemplate();
+// A landscape list with one more line of parameters under the title.
+report::Template listWithHeader(const QString& title, const QList<ListColumn>& columns,
+                                const QString& header);
 
 } // namespace books

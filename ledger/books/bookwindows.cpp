@@ -1,6 +1,7 @@
 #include "bookwindows.h"
 
 #include "booktemplates.h"
+#include "dimensionwindows.h"
 #include "formfactory.h"
 #include "kmhz.h"
 #include "kmhz1.h"
@@ -26,4 +27,12 @@ void register_book_windows() {
     registerDefaultTemplate(QStringLiteral("pzcx"), [] { return books::voucherQueryTemplate(); });
     registerDefaultTemplate(QStringLiteral("rjz"), [] { return books::journalTemplate(); });
     registerDefaultTemplate(QStringLiteral("kmhz"), [] { return books::accountSummaryTemplate(); });
+    for (const books::DimensionBook& book : books::dimensionBooks()) {
+        const QString name = book.name;
+        formfactory::registerWindow(QStringLiteral("T") + book.dialogName(),
+                                    [name] { return makeDimensionDialog(name); });
+        formfactory::registerWindow(QStringLiteral("T") + name, [name] { return makeDimensionWindow(name); });
+        registerDefaultTemplate(name,
+                                [name] { return books::dimensionBookTemplate(books::dimensionBook(name)); });
+    }
 }
