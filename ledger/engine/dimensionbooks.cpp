@@ -134,6 +134,54 @@ void forEachPair(const DimensionLists& lists, const QHash<qint64, PairSums>& pai
 
 } // namespace
 
+void appendDimensionBook(BookRowSet& rows, const BookRow& base, Direction direction, Money opening,
+                         int firstMonth, const std::vector<const Line*>& lines) {
+    Money b = opening;
+    BookRow row = base;
+    row.kind = RowKind::Opening;
+    row.pzzy = kOpeningText;
+    row.rq = period_first_day(base.kjnf, firstMonth);
+    row.ye = b;
+    row.jhdmc = balanceText(direction, b);
+    rows.append(row);
+
+    int month = firstMonth;
+    Money md, mc;
+    auto closeMonth = [&] {
+        BookRow total = base;
+        total.kind = RowKind::MonthTotal;
+        total.pzzy = kMonthTotalText;
+        total.rq = period_last_day(base.kjnf, month);
+        total.ye = b;
+        total.jfje = md;
+        total.dfje = mc;
+        total.jhdmc = balanceText(direction, b);
+        rows.append(total);
+    };
+    for (const Line* l : lines) {
+        if (l->kjyf != month) {
+            closeMonth();
+            month = l->kjyf;
+            md = mc = Money();
+        }
+        b = applyMovement(direction, b, l->jfje, l->dfje);
+        md += l->jfje;
+        mc += l->dfje;
+        BookRow line = base;
+        line.kind = RowKind::Line;
+        line.kjyf = l->kjyf;
+        line.pzbh = l->pzbh;
+        line.pzzy = l->pzzy;
+        line.rq = l->rq;
+        line.jfje = l->jfje;
+        line.dfje = l->dfje;
+        line.ye = b;
+        line.jhdmc = balanceText(direction, b);
+        rows.append(line);
+    }
+    closeMonth();
+}
+
 DimensionLists readDimensionLists(db::Connection& connection, DimensionKind kind) {
     DimensionLists lists;
     const bool dept = kind == DimensionKind::Department;
@@ -268,7 +316,6 @@ std::vector<DimensionPairRows> buildDimensionDetail(db::Connection& connection, 
         }
     }
 
-    static const std::vector<int> none;
     const bool dept = kind == DimensionKind::Department;
     forEachPair(lists, pairs, o.lastMonth, [&](int m, int a, int, const PairSums& p) {
         const int first = rows.size();
@@ -283,51 +330,13 @@ std::vector<DimensionPairRows> buildDimensionDetail(db::Connection& connection, 
         base.itembm = account.code;
         (dept ? base.bmbm : base.xmbm) = lists.members[std::size_t(m)].code;
 
-        BookRow opening = base;
-        opening.kind = RowKind::Opening;
-        opening.pzzy = kOpeningText;
-        opening.rq = period_first_day(o.year, o.firstMonth);
-        opening.ye = b;
-        opening.jhdmc = balanceText(account.direction, b);
-        rows.append(opening);
-
-        int month = o.firstMonth;
-        Money md, mc;
-        auto closeMonth = [&] {
-            BookRow total = base;
-            total.kind = RowKind::MonthTotal;
-            total.pzzy = kMonthTotalText;
-            total.rq = period_last_day(o.year, month);
-            total.ye = b;
-            total.jfje = md;
-            total.dfje = mc;
-            total.jhdmc = balanceText(account.direction, b);
-            rows.append(total);
-        };
-        const auto it = shown.constFind(pairKey(m, a));
-        for (int i : it == shown.constEnd() ? none : *it) {
-            const Line& l = lines[std::size_t(i)];
-            if (l.kjyf != month) {
-                closeMonth();
-                month = l.kjyf;
-                md = mc = Money();
-            }
-            b = applyMovement(account.direction, b, l.jfje, l.dfje);
-            md += l.jfje;
-            mc += l.dfje;
-            BookRow row = base;
-            row.kind = RowKind::Line;
-            row.kjyf = l.kjyf;
-            row.pzbh = l.pzbh;
-            row.pzzy = l.pzzy;
-            row.rq = l.rq;
-            row.jfje = l.jfje;
-            row.dfje = l.dfje;
-            row.ye = b;
-            row.jhdmc = balanceText(account.direction, b);
-            rows.append(row);
+        std::vector<const Line*> mine;
+        if (const auto it = shown.constFind(pairKey(m, a)); it != shown.constEnd()) {
+            mine.reserve(it->size());
+            for (int i : *it)
+                mine.push_back(&lines[std::size_t(i)]);
         }
-        closeMonth();
+        appendDimensionBook(rows, base, account.direction, b, o.firstMonth, mine);
         built.push_back({m, a, first, rows.size() - first});
     });
     return built;

@@ -16,6 +16,7 @@
 #include "balances.h"
 #include "bookrows.h"
 #include "ledgerengine.h"
+#include "linereader.h"
 
 #include <QString>
 
@@ -81,5 +82,13 @@ struct DimensionPairRows {
 std::vector<DimensionPairRows> buildDimensionDetail(db::Connection& connection, DimensionKind kind,
                                                     const DimensionLists& lists, const PeriodOptions& options,
                                                     BookRowSet& rows);
+
+// One pair's detail book appended to `rows`: the opening row with the
+// balance before the first month, then the lines (of the first month on, in
+// book order) with the running balance, and a month total after each month
+// that has lines (after the first month when none has). `base` carries the
+// year, the account and the member code.
+void appendDimensionBook(BookRowSet& rows, const BookRow& base, Direction direction, Money opening,
+                         int firstMonth, const std::vector<const Line*>& lines);
 
 } // namespace ledger
