@@ -6,6 +6,7 @@
 //   ledger_bench [lines]      (default 1000000)
 
 #include "benchset.h"
+#include "bookstiming.h"
 #include "connection.h"
 #include "engine.h"
 #include "ledgerengine.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     });
     std::printf("detail ledger, range 1001..1009 (180 accounts), months 1-12: median %.1f ms (%d rows)\n",
                 range, rows);
+    timeBooks(c, all, QStringLiteral("1001"), kYear, kLevels);
     int steps = 0;
     QElapsedTimer whole;
     whole.start();

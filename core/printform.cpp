@@ -92,9 +92,14 @@ void Tprintform::FormShow() {
     m_list->setParam(QStringLiteral("form"), m_formKey);
     m_list->open();
     // A form key nobody has designed for yet starts with its built-in list.
+    m_laidOutRow = db::Bookmark();
     if (m_list->isEmpty()) {
-        if (auto t = defaultTemplate(m_formKey)) {
+        if (auto t = laidOutTemplate(m_formKey, shownColumns)) {
             m_engine.setTemplate(*t);
+            appendTemplate(kSystemTemplate);
+            m_laidOutRow = m_list->bookmark();
+        } else if (auto d = defaultTemplate(m_formKey)) {
+            m_engine.setTemplate(*d);
             appendTemplate(kSystemTemplate);
         }
     }
@@ -109,6 +114,12 @@ bool Tprintform::FormClose() {
     }
     if (!m_list->isOpen())
         return true;
+    // A template laid out for this visit's columns would misprint another's.
+    if (m_laidOutRow.isValid()) {
+        m_list->gotoBookmark(m_laidOutRow);
+        m_list->deleteRecord();
+    }
+    m_laidOutRow = db::Bookmark();
     try {
         // Ids follow the list's present order: 1, 2, 3 ...
         int position = 0;
@@ -204,6 +215,9 @@ void Tprintform::DesignBtnClick() {
     m_engine.setFileName(m_list->asString(QStringLiteral("reportname")));
     m_engine.design(this);
     if (ask_yes_no(QStringLiteral("再次确认，是否保存修改?    "))) {
+        // A saved design is the operator's own, kept like any other.
+        if (m_list->bookmark() == m_laidOutRow)
+            m_laidOutRow = db::Bookmark();
         m_list->edit();
         m_list->setValue(QStringLiteral("report"), m_engine.save());
         m_list->post();
@@ -244,6 +258,9 @@ void Tprintform::Button4Click() {
 void Tprintform::BitBtn2Click() {
     if (m_list->isEmpty())
         return;
-    if (ask_confirm(QStringLiteral("确定要删除所选择的报表吗?    ")))
-        m_list->deleteRecord();
+    if (!ask_confirm(QStringLiteral("确定要删除所选择的报表吗?    ")))
+        return;
+    if (m_list->bookmark() == m_laidOutRow)
+        m_laidOutRow = db::Bookmark();
+    m_list->deleteRecord();
 }

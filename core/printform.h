@@ -4,6 +4,7 @@
 // once at start; every print request is one modal visit.
 
 #include "printservice.h"
+#include "query.h"
 #include "report.h"
 
 #include <QDialog>
@@ -26,6 +27,8 @@ public:
 
     // The data-set link: the caller's data set to print.
     QueryDataSource RMDBDataSet1;
+    // The columns the caller shows, for a built-in template laid out now.
+    QList<ListColumn> shownColumns;
     report::Report& engine() { return m_engine; }
     db::Query* templates() const { return m_list; }
 
@@ -67,4 +70,7 @@ private:
     QString m_names[5];
     QString m_values[5];
     int m_callerRow = -1;
+    // The built-in template laid out for this visit, while it is in the list
+    // and not the operator's own design: dropped before the write-back.
+    db::Bookmark m_laidOutRow;
 };

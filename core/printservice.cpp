@@ -46,6 +46,24 @@ std::optional<report::Template> defaultTemplate(const QString& formKey) {
 }
 
 namespace {
+QHash<QString, LaidOutTemplate>& laidOut() {
+    static QHash<QString, LaidOutTemplate> d;
+    return d;
+}
+} // namespace
+
+void registerLaidOutTemplate(const QString& formKey, LaidOutTemplate make) {
+    laidOut()[formKey] = std::move(make);
+}
+
+std::optional<report::Template> laidOutTemplate(const QString& formKey, const QList<ListColumn>& shown) {
+    auto it = laidOut().constFind(formKey);
+    if (it == laidOut().constEnd() || !*it)
+        return std::nullopt;
+    return (*it)(shown);
+}
+
+namespace {
 report::Band band(report::BandType type, int height, bool stretch = false) {
     report::Band b;
     b.type = type;
@@ -115,10 +133,11 @@ report::Template listTemplate(const QString& title, const QList<ListColumn>& col
     return t;
 }
 
-void print_dataset(db::Query* data) {
+void print_dataset(db::Query* data, const QList<ListColumn>& shown) {
     auto* form = qobject_cast<Tprintform*>(formfactory::autoWindow(QStringLiteral("Tprintform")));
     if (!form)
         return;
     form->RMDBDataSet1.setQuery(data);
+    form->shownColumns = shown;
     form->run();
 }

@@ -35,17 +35,7 @@ private:
     db::Query* m_query = nullptr;
 };
 
-// Shows the print service modally for the request in sys() and `data`.
-void print_dataset(db::Query* data);
-
-// Built-in templates: a form key whose stored list is empty starts with its
-// built-in template under the name "系统提供模板", so every window prints
-// something sensible before anyone designs anything.
-void registerDefaultTemplate(const QString& formKey, std::function<report::Template()> make);
-std::optional<report::Template> defaultTemplate(const QString& formKey);
-
-// A plain list: a title with the set name and the request's parameters, a
-// column header on every page, one line per row, page numbers.
+// A column of a plain list: caption, field, width, pattern, alignment.
 struct ListColumn {
     QString caption;
     QString field;
@@ -53,4 +43,26 @@ struct ListColumn {
     QString format;  // number pattern for amounts, date pattern for dates
     report::HAlign align = report::HAlign::Left;
 };
+
+// Shows the print service modally for the request in sys() and `data`;
+// `shown` are the columns the caller shows, for a built-in template laid
+// out at print time.
+void print_dataset(db::Query* data, const QList<ListColumn>& shown = {});
+
+// Built-in templates: a form key whose stored list is empty starts with its
+// built-in template under the name "系统提供模板", so every window prints
+// something sensible before anyone designs anything.
+void registerDefaultTemplate(const QString& formKey, std::function<report::Template()> make);
+std::optional<report::Template> defaultTemplate(const QString& formKey);
+
+// A built-in template laid out at every visit from the columns the caller
+// shows (a book whose columns are made at run time). It is offered like any
+// built-in one but stored only once the operator saves a design of it, so
+// the next visit lays out its own columns again.
+using LaidOutTemplate = std::function<report::Template(const QList<ListColumn>& shown)>;
+void registerLaidOutTemplate(const QString& formKey, LaidOutTemplate make);
+std::optional<report::Template> laidOutTemplate(const QString& formKey, const QList<ListColumn>& shown);
+
+// A plain list: a title with the set name and the request's parameters, a
+// column header on every page, one line per row, page numbers.
 report::Template listTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape = false);

@@ -15,6 +15,7 @@
 #include "login1.h"
 #include "login2.h"
 #include "mmxg.h"
+#include "payrollwindows.h"
 #include "printform.h"
 #include "printservice.h"
 #include "reviewwindows.h"
@@ -58,4 +59,5 @@ void register_windows() {
     register_book_windows();
     register_review_windows();
     register_cashflow_windows();
+    register_payroll_windows();
 }

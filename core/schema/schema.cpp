@@ -196,27 +196,31 @@ QList<TableDef> makeSetTables() {
                   {index("xjll_gzdg_voucher", {"kjnf", "kjyf", "pzbh"}), index("xjll_gzdg_bm", {"bm"})}};
     t << TableDef{"bbmc", {text("bm", 20).notNull(), text("name", 60)}, {}};
 
+    // The payroll tables name their rows by a hidden identity `rid`, so a
+    // batch that changes an employee's number or swaps the order of two
+    // items writes each row where it was; the keys the program keeps are
+    // declared unique, so two desktops can never store one twice.
     t << TableDef{"gz_ygzd",
                   {text("ygbh", 10).notNull(), text("name", 10), text("sex", 2), text("bmbm", 6),
                    text("zw", 16), text("ph2", 20), text("sl", 8), small("zz"), dateTime("rzdate"),
                    text("email", 40), text("sfzh", 20), dateTime("csdate"), text("jg", 20), text("zip", 8),
-                   text("ph1", 20), text("addr", 60), text("bz", 60)},
-                  {}};
+                   text("ph1", 20), text("addr", 60), text("bz", 60), identity("rid")},
+                  {index("gz_ygzd_ygbh", {"ygbh"}, true)}};
     t << TableDef{"gz_xm",
-                  {integer("id"), text("xmmc", 20), small("field_id"), small("sybz"), text("exp", 600),
-                   text("zjbz", 4)},
-                  {}};
+                  {integer("id"), text("xmmc", 20), small("field_id").notNull(), small("sybz"),
+                   text("exp", 600), text("zjbz", 4), identity("rid")},
+                  {index("gz_xm_field_id", {"field_id"}, true)}};
     {
-        // Amounts never entered or computed stay empty (shown blank).
-        QList<ColumnDef> c{small("nian").notNull(), small("yue").notNull(), text("ygbh", 10).notNull(),
-                           text("bmbm", 6)};
+        // Amounts never entered or computed stay empty (shown blank). One row
+        // per employee and month.
+        QList<ColumnDef> c{small("nian").key(), small("yue").key(), text("ygbh", 10).key(), text("bmbm", 6)};
         c << numbered("je", 100, [](const QString& n) { return col(n, Kind::Money); });
-        t << TableDef{"gz_data", c, {index("gz_data_month", {"nian", "yue", "ygbh"})}};
+        t << TableDef{"gz_data", c, {index("gz_data_employee", {"ygbh"})}};
     }
-    t << TableDef{
-        "gz_ftxm",
-        {integer("id"), text("bmbm", 6), text("exp", 600), code("jfkm"), code("dfkm"), moneyOrNull("je")},
-        {}};
+    t << TableDef{"gz_ftxm",
+                  {integer("id"), text("bmbm", 6), text("exp", 600), code("jfkm"), code("dfkm"),
+                   moneyOrNull("je"), identity("rid")},
+                  {}};
 
     t << TableDef{"gdzc_zclb", {text("lbbm", 6).notNull(), text("lbmc", 30)}, {}};
     t << TableDef{"gdzc_zjfs", {text("zjbm", 6).notNull(), text("zjmc", 30), text("fs", 4)}, {}};

@@ -8,39 +8,14 @@ namespace books {
 using controls::Column;
 using controls::ColumnKind;
 
-Column bookColumn(const QString& field, const QString& caption, int width, ColumnKind kind, int band) {
-    Column c;
-    c.kind = kind;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    c.readOnly = true;
-    c.band = band;
-    c.captionAlignment = Qt::AlignCenter;
-    if (kind == ColumnKind::Currency) {
-        c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-    return c;
-}
-
-Column centred(Column c) {
-    c.alignment = Qt::AlignCenter;
-    return c;
-}
-
-Column moneyColumn(const QString& field, const QString& caption, int width, int band) {
-    return bookColumn(field, caption, width, ColumnKind::Currency, band);
-}
-
 void defineAmountGrid(controls::DBGrid* grid) {
-    grid->addColumn(bookColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date));
-    grid->addColumn(centred(bookColumn(QStringLiteral("pzbh"), QStringLiteral("凭证编号"), 70)));
-    grid->addColumn(bookColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
-    grid->addColumn(bookColumn(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 120));
+    grid->addColumn(gridColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date));
+    grid->addColumn(centred(gridColumn(QStringLiteral("pzbh"), QStringLiteral("凭证编号"), 70)));
+    grid->addColumn(gridColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
+    grid->addColumn(gridColumn(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 120));
     grid->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("借方金额")));
     grid->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("贷方金额")));
-    grid->addColumn(centred(bookColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40)));
+    grid->addColumn(centred(gridColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40)));
     grid->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("余额")));
 }
 
@@ -50,24 +25,24 @@ void defineForeignGrid(controls::DBGrid* grid) {
     const int credit = grid->addBand(QStringLiteral("贷方金额"));
     const int side = grid->addBand(QString());
     const int balance = grid->addBand(QStringLiteral("余额"));
-    grid->addColumn(bookColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date, none));
+    grid->addColumn(gridColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date, none));
     grid->addColumn(
-        centred(bookColumn(QStringLiteral("pzbh"), QStringLiteral("编号"), 50, ColumnKind::Mask, none)));
-    grid->addColumn(bookColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 180, ColumnKind::Mask, none));
+        centred(gridColumn(QStringLiteral("pzbh"), QStringLiteral("编号"), 50, ColumnKind::Mask, none)));
+    grid->addColumn(gridColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 180, ColumnKind::Mask, none));
     grid->addColumn(
-        bookColumn(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 100, ColumnKind::Mask, none));
-    Column rate = bookColumn(QStringLiteral("hl"), QStringLiteral("汇率"), 70, ColumnKind::Mask, none);
+        gridColumn(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 100, ColumnKind::Mask, none));
+    Column rate = gridColumn(QStringLiteral("hl"), QStringLiteral("汇率"), 70, ColumnKind::Mask, none);
     rate.displayFormat = QStringLiteral("#.######");
     rate.alignment = Qt::AlignRight | Qt::AlignVCenter;
     grid->addColumn(rate);
-    grid->addColumn(moneyColumn(QStringLiteral("wbjf"), QStringLiteral("外币"), 90, debit));
-    grid->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("本位币"), 90, debit));
-    grid->addColumn(moneyColumn(QStringLiteral("wbdf"), QStringLiteral("外币"), 90, credit));
-    grid->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("本位币"), 90, credit));
+    grid->addColumn(moneyColumn(QStringLiteral("wbjf"), QStringLiteral("外币"), debit, 90));
+    grid->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("本位币"), debit, 90));
+    grid->addColumn(moneyColumn(QStringLiteral("wbdf"), QStringLiteral("外币"), credit, 90));
+    grid->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("本位币"), credit, 90));
     grid->addColumn(
-        centred(bookColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, side)));
-    grid->addColumn(moneyColumn(QStringLiteral("wbye"), QStringLiteral("外币"), 90, balance));
-    grid->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("余额"), 90, balance));
+        centred(gridColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, side)));
+    grid->addColumn(moneyColumn(QStringLiteral("wbye"), QStringLiteral("外币"), balance, 90));
+    grid->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("余额"), balance, 90));
     grid->setBandsVisible(true);
 }
 

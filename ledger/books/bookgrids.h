@@ -1,10 +1,9 @@
 #pragma once
-// The grid columns the books share: read-only columns of text, dates and
-// amounts, and the two layouts of the three-column books (the detail ledger
+// The two layouts of the three-column books (the detail ledger
 // and the journal): the amount layout "金额式" and the banded
 // foreign-currency layout "外币式".
 
-#include "gridcolumn.h"
+#include "bookcolumns.h"
 
 class QAbstractItemModel;
 
@@ -13,13 +12,6 @@ class DBGrid;
 }
 
 namespace books {
-
-// A read-only column with a centred caption; amounts are right-aligned in
-// the money format (zero blank).
-controls::Column bookColumn(const QString& field, const QString& caption, int width,
-                            controls::ColumnKind kind = controls::ColumnKind::Mask, int band = -1);
-controls::Column moneyColumn(const QString& field, const QString& caption, int width = 110, int band = -1);
-controls::Column centred(controls::Column c);
 
 // 日期, 凭证编号, 摘要, 对方科目, 借方金额, 贷方金额, 方向, 余额.
 void defineAmountGrid(controls::DBGrid* grid);

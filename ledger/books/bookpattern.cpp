@@ -40,6 +40,12 @@ QWidget* findWindow(const QString& name) {
     return nullptr;
 }
 
+void showResult(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 OnTopPause::OnTopPause(QWidget* window)
     : m_window(window),
       m_paused(window && window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint) {
@@ -112,9 +118,12 @@ void BookDialog::addPeriod() {
         ComboBox3->addItem(QString::number(m));
     }
     months->addWidget(ComboBox2);
-    months->addWidget(new QLabel(QStringLiteral("月  至"), this));
+    auto* to = new QLabel(QStringLiteral("月  至"), this);
+    auto* end = new QLabel(QStringLiteral("月"), this);
+    months->addWidget(to);
     months->addWidget(ComboBox3);
-    months->addWidget(new QLabel(QStringLiteral("月"), this));
+    months->addWidget(end);
+    m_endMonthPart = {to, ComboBox3, end};
     m_conditions->addRow(QStringLiteral("会计期间："), months);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { ComboBox3Change(); });
@@ -136,6 +145,14 @@ void BookDialog::setPeriod(int year, int startMonth, int endMonth) {
     dxSpinEdit1->setValue(year);
     ComboBox2->setCurrentIndex(startMonth - 1);
     ComboBox3->setCurrentIndex(endMonth - 1);
+}
+
+void BookDialog::setSingleMonth() {
+    // The start label keeps its "月"; the end month moves with the start.
+    static_cast<QLabel*>(m_endMonthPart.first())->setText(QStringLiteral("月"));
+    for (QWidget* w : m_endMonthPart.mid(1))
+        w->hide();
+    connect(ComboBox2, &QComboBox::currentIndexChanged, ComboBox3, &QComboBox::setCurrentIndex);
 }
 
 void BookDialog::ComboBox2Change() {
@@ -220,6 +237,22 @@ bool fillAndShow(QWidget* window, const std::function<void()>& fill) {
 }
 
 // --- the voucher form --------------------------------------------------------
+// --- the chart and the voucher form -----------------------------------------
+
+QString pickAccount(QWidget* window) {
+    // Until the chart of accounts is part of the program codes are typed.
+    auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
+    if (!chart)
+        return QString();
+    SysPublic& s = sys();
+    s.open_mode = 2; // pick any account, summary accounts too
+    s.return_text.clear();
+    {
+        const OnTopPause pause(window);
+        dialogs::exec(chart);
+    }
+    return sys().return_text;
+}
 
 bool openVoucher(const VoucherKey& key) {
     auto* form = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kjpz")));
@@ -346,6 +379,10 @@ void BookWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BookWindow::BitBtn1Click() {
+    if (m_modalConditions) {
+        showConditionsModally();
+        return;
+    }
     if (QWidget* dialog = findWindow(m_conditionDialog)) {
         dialog->show();
         dialog->raise();
@@ -363,7 +400,9 @@ void BookWindow::showConditionsModally() {
 
 std::optional<VoucherKey> BookWindow::currentVoucher() const {
     const db::Query& q = *ADOQuery1;
-    if (!q.isOpen() || q.isEmpty() || q.isNull(QStringLiteral("pzbh")) || q.isNull(QStringLiteral("kjyf")))
+    if (!q.isOpen() || q.isEmpty() || q.fieldIndex(QStringLiteral("pzbh")) < 0 ||
+        q.fieldIndex(QStringLiteral("kjyf")) < 0 || q.isNull(QStringLiteral("pzbh")) ||
+        q.isNull(QStringLiteral("kjyf")))
         return std::nullopt;
     return VoucherKey{q.asInt(QStringLiteral("kjnf")), q.asInt(QStringLiteral("kjyf")),
                       q.asInt(QStringLiteral("pzbh"))};
@@ -387,6 +426,10 @@ QList<std::pair<QString, QString>> BookWindow::printParameters() const {
     return {{QStringLiteral("会计年度"), Label4->text()}, {QStringLiteral("期间"), Label5->text()}};
 }
 
+QList<ListColumn> BookWindow::shownColumns() const {
+    return {};
+}
+
 void BookWindow::printRows(db::Query* rows, const QString& formKey) {
     SysPublic& s = sys();
     s.print_form_key = formKey;
@@ -397,7 +440,7 @@ void BookWindow::printRows(db::Query* rows, const QString& formKey) {
         s.print_param_value[std::size_t(i)] = params[i].second;
     }
     const OnTopPause pause(this);
-    print_dataset(rows);
+    print_dataset(rows, shownColumns());
 }
 
 void BookWindow::BitBtn3Click() {

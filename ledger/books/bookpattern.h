@@ -6,7 +6,10 @@
 // the conditions again. A book derives both and adds its own conditions,
 // columns and buttons.
 
+#include "printservice.h"
+
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -69,6 +72,8 @@ public:
 protected:
     // Rows of the book's own conditions go below the period.
     QFormLayout* conditions() const { return m_conditions; }
+    // A book of one month: the end month is not asked (it follows the start).
+    void setSingleMonth();
     // Builds the book; false (after its own message) leaves the dialog open.
     virtual bool build() = 0;
     // The progress bar after `done` of `total` accounts.
@@ -85,6 +90,7 @@ private:
 
     PeriodCheck m_check;
     QFormLayout* m_conditions = nullptr;
+    QList<QWidget*> m_endMonthPart; // the end month and its labels
 };
 
 struct VoucherKey {
@@ -97,6 +103,11 @@ struct VoucherKey {
 // database error is shown instead and gives false (what the window showed
 // before stays).
 bool fillAndShow(QWidget* window, const std::function<void()>& fill);
+// Shows the chart of accounts in its picking mode over `window` and waits;
+// the picked code, or empty text when nothing was picked (also when the
+// chart is not part of the program). The picked name is left in
+// sys().return_text2.
+QString pickAccount(QWidget* window);
 
 // Opens a voucher in the voucher form by its key and waits for it; true
 // when the form hands back that vouchers were changed. Nothing opens when
@@ -119,16 +130,18 @@ public:
     // Books that select by voucher date show no year or period.
     void setPeriodPanelVisible(bool visible);
 
-    // "查询条件": shows the condition dialog without waiting; a book whose
-    // dialog is modal shows it its own way (showConditionsModally).
+    // "查询条件": shows the condition dialog, without waiting unless the
+    // book asks it to be modal.
     virtual void BitBtn1Click();
     void BitBtn2Click();         // "显示凭证", also a double-click on a grid
     virtual void BitBtn3Click(); // "打印预览"
     void BitBtn5Click();         // "返回"
 
-    // The shading ordinal of a shown row (as set by setShading), -1 when the
-    // book shades nothing; and the colour it gives (invalid: the grid's own).
+    // The shading ordinal of a shown row (as setRowOrdinals gave it), -1
+    // when the book shades nothing; and the colour it gives (invalid: the
+    // grid's own).
     virtual int hh(int row) const;
+    void setRowOrdinals(std::vector<int> ordinals) { m_hh = std::move(ordinals); }
     QColor rowColor(int row) const;
     static QColor shade(int hh);
 
@@ -151,13 +164,14 @@ protected:
     QHBoxLayout* buttons() const { return m_buttons; }
     // Adds a bottom button before "返回".
     QPushButton* addButton(const QString& caption);
+    // "查询条件" shows the condition dialog modally.
+    void setModalConditions(bool modal) { m_modalConditions = modal; }
     // A read-only grid on the shown rows, shaded by hh, opening the voucher
     // of a row on a double-click.
     controls::DBGrid* addGrid();
 
-    // One shading ordinal per shown row.
-    void setShading(std::vector<int> hh) { m_hh = std::move(hh); }
-    // The voucher of the current row; none for rows without a voucher number.
+    // The voucher of the current row; none for rows without a voucher number
+    // and in books whose rows have no voucher key.
     virtual std::optional<VoucherKey> currentVoucher() const;
     // Shows the condition dialog and waits for it.
     void showConditionsModally();
@@ -167,6 +181,9 @@ protected:
     // Runs work of a handler; a database error ends it with the error box,
     // and what was shown before stays.
     void guarded(const std::function<void()>& work);
+    // The columns the book shows, for a built-in template laid out at print
+    // time; none by default.
+    virtual QList<ListColumn> shownColumns() const;
     // The print request with the book's parameters, then the print service.
     void printRows(db::Query* rows, const QString& formKey);
     // Name and value of each print parameter: by default "会计年度" and
@@ -179,9 +196,10 @@ protected:
 private:
     db::Connection* m_connection;
     QString m_conditionDialog;
+    bool m_modalConditions = false;
+    std::vector<int> m_hh;
     db::DatasetModel* m_model = nullptr;
     QList<QWidget*> m_periodPanel;
-    std::vector<int> m_hh;
     QHBoxLayout* m_top = nullptr;
     QVBoxLayout* m_body = nullptr;
     QHBoxLayout* m_buttons = nullptr;
@@ -205,5 +223,7 @@ private:
 
 // The top-level window of that name, or nullptr.
 QWidget* findWindow(const QString& name);
+// Shows a result window after a build, in front.
+void showResult(QWidget* window);
 
 } // namespace books

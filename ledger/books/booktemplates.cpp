@@ -2,6 +2,8 @@
 
 #include "displayformat.h"
 
+#include <algorithm>
+
 namespace books {
 
 namespace {
@@ -21,13 +23,21 @@ void addHeaderLine(report::Template& t, const QString& text) {
     }
 }
 
+const QString kMoney = QString::fromLatin1(kMoneyDisplayFormat);
+
 } // namespace
+
+report::Template periodTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape) {
+    using namespace report;
+    Template t = listTemplate(title, columns, landscape);
+    addHeaderLine(t, QStringLiteral("会计年度：[会计年度]    期间：[期间]"));
+    return t;
+}
 
 report::Template bookTemplate(const QString& title, const QList<ListColumn>& columns) {
     using namespace report;
-    Template t = listTemplate(title, columns, true);
+    Template t = periodTemplate(title, columns);
     const int width = t.page.contentWidth();
-    addHeaderLine(t, QStringLiteral("会计年度：[会计年度]    期间：[期间]"));
     Band account;
     account.type = BandType::GroupHeader;
     account.group = QStringLiteral("itembm");
@@ -50,7 +60,7 @@ namespace {
 
 // The three-column books in their amount layout.
 report::Template threeColumnTemplate(const QString& title) {
-    const QString money = QString::fromLatin1(kMoneyDisplayFormat);
+    const QString& money = kMoney;
     using report::HAlign;
     return bookTemplate(
         title,
@@ -75,7 +85,7 @@ report::Template journalTemplate() {
 }
 
 report::Template voucherQueryTemplate() {
-    const QString money = QString::fromLatin1(kMoneyDisplayFormat);
+    const QString& money = kMoney;
     using report::HAlign;
     return listTemplate(QStringLiteral("凭证查询"),
                         {{QStringLiteral("日期"), QStringLiteral("rq_date"), 240,
@@ -91,7 +101,7 @@ report::Template voucherQueryTemplate() {
 
 report::Template accountSummaryTemplate() {
     using namespace report;
-    const QString money = QString::fromLatin1(kMoneyDisplayFormat);
+    const QString& money = kMoney;
     const QList<ListColumn> columns{
         {QStringLiteral("科目编码"), QStringLiteral("itembm"), 300, {}, HAlign::Left},
         {QStringLiteral("科目名称"), QStringLiteral("kmmc"), 600, {}, HAlign::Left},
@@ -131,6 +141,87 @@ report::Template listWithHeader(const QString& title, const QList<ListColumn>& c
                                 const QString& header) {
     report::Template t = listTemplate(title, columns, true);
     addHeaderLine(t, header);
+    return t;
+}
+
+report::Template generalLedgerTemplate() {
+    using report::HAlign;
+    return periodTemplate(QStringLiteral("总帐"),
+                          {{QStringLiteral("科目编码"), QStringLiteral("itembm"), 300, {}, HAlign::Left},
+                           {QStringLiteral("科目名称"), QStringLiteral("kmmc"), 560, {}, HAlign::Left},
+                           {QStringLiteral("月份"), QStringLiteral("yf"), 160, {}, HAlign::Center},
+                           {QStringLiteral("摘要"), QStringLiteral("pzzy"), 260, {}, HAlign::Center},
+                           {QStringLiteral("借方金额"), QStringLiteral("jfje"), 420, kMoney, HAlign::Right},
+                           {QStringLiteral("贷方金额"), QStringLiteral("dfje"), 420, kMoney, HAlign::Right},
+                           {QStringLiteral("方向"), QStringLiteral("jhdmc"), 140, {}, HAlign::Center},
+                           {QStringLiteral("余额"), QStringLiteral("ye"), 420, kMoney, HAlign::Right}});
+}
+
+report::Template trialBalanceTemplate() {
+    using namespace report;
+    QList<ListColumn> columns{{QStringLiteral("科目编码"), QStringLiteral("itembm"), 260, {}, HAlign::Left},
+                              {QStringLiteral("科目名称"), QStringLiteral("kmmc"), 390, {}, HAlign::Left}};
+    const QStringList bands{QStringLiteral("期初余额"), QStringLiteral("本期发生"),
+                            QStringLiteral("期末余额"), QStringLiteral("本年累计")};
+    const QStringList fields{QStringLiteral("qc"), QStringLiteral("bq"), QStringLiteral("qm"),
+                             QStringLiteral("bn")};
+    for (const QString& f : fields) {
+        columns.append({QStringLiteral("借方"), f + QStringLiteral("jf"), 265, kMoney, HAlign::Right});
+        columns.append({QStringLiteral("贷方"), f + QStringLiteral("df"), 265, kMoney, HAlign::Right});
+    }
+    Template t = periodTemplate(QStringLiteral("试算平衡表"), columns);
+    // The band captions above their debit and credit columns.
+    for (Band& b : t.bands) {
+        if (b.type != BandType::ColumnHeader)
+            continue;
+        const int row = b.height;
+        for (Item& item : b.items)
+            item.rect.translate(0, row);
+        int x = 0;
+        for (int i = 0; i < 2; ++i) {
+            x += columns[i].width;
+            b.items[i].rect.setTop(0); // the account columns span both rows
+        }
+        for (int i = 0; i < bands.size(); ++i) {
+            Item band = b.items[2 + 2 * i];
+            band.rect = QRect(x, 0, 2 * columns[2 + 2 * i].width, row);
+            band.text = bands[i];
+            b.items << band;
+            x += band.rect.width();
+        }
+        b.height += row;
+    }
+    return t;
+}
+
+report::Template multiColumnTemplate(const QList<ListColumn>& shown) {
+    using namespace report;
+    const int page = PageSetup{.landscape = true}.contentWidth();
+    qint64 total = 0;
+    for (const ListColumn& c : shown)
+        total += std::max(1, c.width);
+    QList<ListColumn> columns;
+    int used = 0;
+    for (int i = 0; i < shown.size(); ++i) {
+        ListColumn c = shown[i];
+        // The last column takes what rounding left, so the columns fill the page exactly.
+        c.width = i + 1 == shown.size() ? page - used : int(qint64(std::max(1, c.width)) * page / total);
+        used += c.width;
+        columns << c;
+    }
+    Template t = bookTemplate(QStringLiteral("多栏帐"), columns);
+    // Many narrow columns: a smaller type so amounts still fit their cells.
+    const int narrowest =
+        columns.isEmpty()
+            ? page
+            : std::min_element(columns.begin(), columns.end(), [](const ListColumn& a, const ListColumn& b) {
+                  return a.width < b.width;
+              })->width;
+    if (narrowest < 200)
+        for (Band& b : t.bands)
+            if (b.type == BandType::ColumnHeader || b.type == BandType::MasterData)
+                for (Item& item : b.items)
+                    item.fontSize = std::max(60, narrowest / 2);
     return t;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // Built-in print templates of the books: the list of the print service
-// with the period parameters under the title and, per account, a heading
-// with the account's full name, so one template serves the shown account
-// and all accounts alike.
+// with the period parameters under the title and, for the books of one
+// account after another, a heading per account with the account's full
+// name, so one template serves the shown account and all accounts alike.
 
 #include "printservice.h"
 
 namespace books {
 
+// The print service's list with the period parameters under the title.
+report::Template periodTemplate(const QString& title, const QList<ListColumn>& columns,
+                                bool landscape = true);
+// The same with a heading per account.
 report::Template bookTemplate(const QString& title, const QList<ListColumn>& columns);
 // The detail ledger in its amount layout ("mxz", "mxz1").
 report::Template detailLedgerTemplate();
@@ -20,5 +24,12 @@ report::Template accountSummaryTemplate();
 // A landscape list with one more line of parameters under the title.
 report::Template listWithHeader(const QString& title, const QList<ListColumn>& columns,
                                 const QString& header);
+// The general ledger ("zflz").
+report::Template generalLedgerTemplate();
+// The trial balance ("phb"): its four bands of debit and credit columns.
+report::Template trialBalanceTemplate();
+// The multi-column ledger ("dlz"), laid out from the columns it shows,
+// their widths in proportion, filling the page.
+report::Template multiColumnTemplate(const QList<ListColumn>& shown);
 
 } // namespace books

@@ -2,16 +2,22 @@
 
 #include "booktemplates.h"
 #include "dimensionwindows.h"
+#include "dlz.h"
+#include "dlz1.h"
 #include "formfactory.h"
 #include "kmhz.h"
 #include "kmhz1.h"
 #include "mxz.h"
 #include "mxz1.h"
+#include "phb.h"
+#include "phb1.h"
 #include "printservice.h"
 #include "pzcx.h"
 #include "pzcx1.h"
 #include "rjz.h"
 #include "rjz1.h"
+#include "zflz.h"
+#include "zflz1.h"
 
 void register_book_windows() {
     formfactory::registerWindow(QStringLiteral("Tmxz1"), [] { return new Tmxz1; });
@@ -35,4 +41,13 @@ void register_book_windows() {
         registerDefaultTemplate(name,
                                 [name] { return books::dimensionBookTemplate(books::dimensionBook(name)); });
     }
+    formfactory::registerWindow(QStringLiteral("Tzflz1"), [] { return new Tzflz1; });
+    formfactory::registerWindow(QStringLiteral("Tzflz"), [] { return new Tzflz; });
+    registerDefaultTemplate(QStringLiteral("zflz"), [] { return books::generalLedgerTemplate(); });
+    formfactory::registerWindow(QStringLiteral("Tphb1"), [] { return new Tphb1; });
+    formfactory::registerWindow(QStringLiteral("Tphb"), [] { return new Tphb; });
+    registerDefaultTemplate(QStringLiteral("phb"), [] { return books::trialBalanceTemplate(); });
+    formfactory::registerWindow(QStringLiteral("Tdlz1"), [] { return new Tdlz1; });
+    formfactory::registerWindow(QStringLiteral("Tdlz"), [] { return new Tdlz; });
+    registerLaidOutTemplate(QStringLiteral("dlz"), books::multiColumnTemplate);
 }

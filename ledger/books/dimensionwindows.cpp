@@ -1,5 +1,6 @@
 #include "dimensionwindows.h"
 
+#include "balancebooks.h"
 #include "bookconditions.h"
 #include "bookgrids.h"
 #include "dataset_model.h"
@@ -93,7 +94,7 @@ books::DimensionConditions DimensionBookDialog::conditionsAsked() const {
 
 bool DimensionBookDialog::build() {
     if (!m_book.detail) {
-        const QString refusal = ledger::checkLedgerPeriod(year(), startMonth(), endMonth());
+        const QString refusal = ledger::checkGeneralLedgerPeriod(year(), startMonth(), endMonth());
         if (!refusal.isEmpty()) {
             show_info(refusal);
             return false;
@@ -134,8 +135,8 @@ DimensionBookWindow::DimensionBookWindow(const books::DimensionBook& book, db::C
         return m_names.value(code);
     });
 
-    using books::bookColumn;
     using books::centred;
+    using books::gridColumn;
     using books::moneyColumn;
     using controls::ColumnKind;
     dxDBGrid1 = addGrid();
@@ -148,30 +149,30 @@ DimensionBookWindow::DimensionBookWindow(const books::DimensionBook& book, db::C
         nameCaption = department(book) ? QStringLiteral("部门名称") : QStringLiteral("项目名称");
     }
     if (book.detail) {
-        dxDBGrid1->addColumn(bookColumn(keyField, keyCaption, 100));
-        dxDBGrid1->addColumn(bookColumn(nameColumn(book), nameCaption, 160));
-        dxDBGrid1->addColumn(bookColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date));
-        dxDBGrid1->addColumn(centred(bookColumn(QStringLiteral("pzbh"), QStringLiteral("编号"), 50)));
-        dxDBGrid1->addColumn(bookColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
+        dxDBGrid1->addColumn(gridColumn(keyField, keyCaption, 100));
+        dxDBGrid1->addColumn(gridColumn(nameColumn(book), nameCaption, 160));
+        dxDBGrid1->addColumn(gridColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date));
+        dxDBGrid1->addColumn(centred(gridColumn(QStringLiteral("pzbh"), QStringLiteral("编号"), 50)));
+        dxDBGrid1->addColumn(gridColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
         dxDBGrid1->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("借方金额")));
         dxDBGrid1->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("贷方金额")));
-        dxDBGrid1->addColumn(centred(bookColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40)));
+        dxDBGrid1->addColumn(centred(gridColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40)));
         dxDBGrid1->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("余额")));
     } else {
         const int keys = dxDBGrid1->addBand(QString());
         const int opening = dxDBGrid1->addBand(QString());
         const int movement = dxDBGrid1->addBand(QStringLiteral("本期发生额"));
         const int closing = dxDBGrid1->addBand(QString());
-        dxDBGrid1->addColumn(bookColumn(keyField, keyCaption, 100, ColumnKind::Mask, keys));
-        dxDBGrid1->addColumn(bookColumn(nameColumn(book), nameCaption, 160, ColumnKind::Mask, keys));
+        dxDBGrid1->addColumn(gridColumn(keyField, keyCaption, 100, ColumnKind::Mask, keys));
+        dxDBGrid1->addColumn(gridColumn(nameColumn(book), nameCaption, 160, ColumnKind::Mask, keys));
         dxDBGrid1->addColumn(
-            centred(bookColumn(QStringLiteral("yf"), QStringLiteral("月份"), 50, ColumnKind::Mask, keys)));
-        dxDBGrid1->addColumn(moneyColumn(QStringLiteral("qcye"), QStringLiteral("期初余额"), 110, opening));
-        dxDBGrid1->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("借方"), 110, movement));
-        dxDBGrid1->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("贷方"), 110, movement));
+            centred(gridColumn(QStringLiteral("yf"), QStringLiteral("月份"), 50, ColumnKind::Mask, keys)));
+        dxDBGrid1->addColumn(moneyColumn(QStringLiteral("qcye"), QStringLiteral("期初余额"), opening, 110));
+        dxDBGrid1->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("借方"), movement, 110));
+        dxDBGrid1->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("贷方"), movement, 110));
         dxDBGrid1->addColumn(centred(
-            bookColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, closing)));
-        dxDBGrid1->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("期末余额"), 110, closing));
+            gridColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, closing)));
+        dxDBGrid1->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("期末余额"), closing, 110));
         dxDBGrid1->setBandsVisible(true);
     }
     openShown();
@@ -216,7 +217,7 @@ void DimensionBookWindow::build(const books::DimensionConditions& conditions, bo
     m_conditions = conditions;
     const QString viewBefore = ComboBox1->currentText();
     openShown();
-    setShading({});
+    setRowOrdinals({});
 
     // The members and accounts as they are now: one added or removed since
     // the last build shows at once.
@@ -350,7 +351,7 @@ void DimensionBookWindow::applyView(const QString& text) {
     }
     q.enableControls();
     q.first();
-    setShading(m_book.shaded ? std::move(hh) : std::vector<int>{});
+    setRowOrdinals(m_book.shaded ? std::move(hh) : std::vector<int>{});
 }
 
 std::optional<books::VoucherKey> DimensionBookWindow::currentVoucher() const {

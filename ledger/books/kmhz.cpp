@@ -33,17 +33,18 @@ Tkmhz::Tkmhz(db::Connection* connection, QWidget* parent)
         return m_names.value(q.asString(QStringLiteral("itembm")));
     });
 
-    using books::bookColumn;
+    using books::gridColumn;
     dxDBGrid1 = addGrid();
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     dxDBGrid1->setRowSelect(true);
-    controls::Column code = bookColumn(QStringLiteral("itembm"), QStringLiteral("科目编码"), 120);
+    controls::Column code = gridColumn(QStringLiteral("itembm"), QStringLiteral("科目编码"), 120);
     code.footer = controls::FooterKind::Count;
     code.footerFormat = QStringLiteral("合计：");
     dxDBGrid1->addColumn(code);
-    dxDBGrid1->addColumn(bookColumn(QStringLiteral("kmmc"), QStringLiteral("科目名称"), 240));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("kmmc"), QStringLiteral("科目名称"), 240));
     for (const auto& [field, caption] : {std::pair{"jfje", "借方金额"}, std::pair{"dfje", "贷方金额"}}) {
-        controls::Column c = books::moneyColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 140);
+        controls::Column c =
+            books::moneyColumn(QString::fromLatin1(field), QString::fromUtf8(caption), -1, 140);
         c.footer = controls::FooterKind::Sum;
         c.footerFormat = QString::fromLatin1(kMoneyDisplayFormat);
         dxDBGrid1->addColumn(c);

@@ -1,6 +1,7 @@
 #include "mxz.h"
 
 #include "accountcode.h"
+#include "bookcolumns.h"
 #include "bookconditions.h"
 #include "bookgrids.h"
 #include "bookshading.h"
@@ -87,7 +88,7 @@ void Tmxz::ComboBox1Change() {
 void Tmxz::showAccount(const QString& code) {
     m_shown = code;
     ledger::openBookQuery(*ADOQuery1);
-    setShading({});
+    setRowOrdinals({});
     if (code.isEmpty()) {
         Label6->clear();
         return;
@@ -95,7 +96,7 @@ void Tmxz::showAccount(const QString& code) {
     ledger::appendToQuery(*ADOQuery1, m_rows, code);
     ADOQuery1->first();
     const std::vector<int>& mine = m_rows.rowsOf(code);
-    setShading(ledger::voucherOrdinals(m_rows, mine));
+    setRowOrdinals(ledger::voucherOrdinals(m_rows, mine));
     if (!mine.empty())
         Label6->setText(m_rows.at(mine.front()).kmmc_long);
     else

@@ -54,17 +54,7 @@ MxzConditions Tmxz1::conditionsAsked() const {
 }
 
 void Tmxz1::pickAccount(controls::ButtonEdit* field, controls::ButtonEdit* other) {
-    // Until the chart of accounts is part of the program the range is typed.
-    auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
-    if (!chart)
-        return;
-    SysPublic& s = sys();
-    s.open_mode = 2; // pick any account, summary accounts too
-    {
-        const books::OnTopPause pause(this);
-        dialogs::exec(chart);
-    }
-    const QString code = sys().return_text;
+    const QString code = books::pickAccount(this);
     if (code.isEmpty())
         return;
     field->setText(code);
@@ -101,8 +91,6 @@ bool Tmxz1::build() {
         return false;
     }
     endProgress();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    books::showResult(window);
     return true;
 }

@@ -21,23 +21,23 @@ Tpzcx::Tpzcx(db::Connection* connection, QWidget* parent)
         return q.asDate(QStringLiteral("rq"));
     });
 
-    using books::bookColumn;
+    using books::gridColumn;
     using controls::ColumnKind;
     dxDBGrid1 = addGrid();
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    controls::Column year = bookColumn(QStringLiteral("kjnf"), QStringLiteral("年"), 40);
+    controls::Column year = gridColumn(QStringLiteral("kjnf"), QStringLiteral("年"), 40);
     year.visible = false;
-    controls::Column month = bookColumn(QStringLiteral("kjyf"), QStringLiteral("月"), 30);
+    controls::Column month = gridColumn(QStringLiteral("kjyf"), QStringLiteral("月"), 30);
     month.visible = false;
     dxDBGrid1->addColumn(year);
     dxDBGrid1->addColumn(month);
-    dxDBGrid1->addColumn(bookColumn(QStringLiteral("rq_date"), QStringLiteral("日期"), 90, ColumnKind::Date));
-    dxDBGrid1->addColumn(books::centred(bookColumn(QStringLiteral("pzbh"), QStringLiteral("凭证号"), 60)));
-    dxDBGrid1->addColumn(bookColumn(QStringLiteral("fhbz"), QStringLiteral("审核"), 40, ColumnKind::Check));
-    dxDBGrid1->addColumn(bookColumn(QStringLiteral("jzbz"), QStringLiteral("登帐"), 40, ColumnKind::Check));
-    dxDBGrid1->addColumn(bookColumn(QStringLiteral("itembm"), QStringLiteral("科目编码"), 100));
-    dxDBGrid1->addColumn(bookColumn(QStringLiteral("kmmc"), QStringLiteral("科目名称"), 160));
-    dxDBGrid1->addColumn(bookColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("rq_date"), QStringLiteral("日期"), 90, ColumnKind::Date));
+    dxDBGrid1->addColumn(books::centred(gridColumn(QStringLiteral("pzbh"), QStringLiteral("凭证号"), 60)));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("fhbz"), QStringLiteral("审核"), 40, ColumnKind::Check));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("jzbz"), QStringLiteral("登帐"), 40, ColumnKind::Check));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("itembm"), QStringLiteral("科目编码"), 100));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("kmmc"), QStringLiteral("科目名称"), 160));
+    dxDBGrid1->addColumn(gridColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
     dxDBGrid1->addColumn(books::moneyColumn(QStringLiteral("jfje"), QStringLiteral("借方金额")));
     dxDBGrid1->addColumn(books::moneyColumn(QStringLiteral("dfje"), QStringLiteral("贷方金额")));
     dxDBGrid1->setModel(model());
@@ -45,12 +45,12 @@ Tpzcx::Tpzcx(db::Connection* connection, QWidget* parent)
 
 void Tpzcx::run(const ledger::VoucherQueryConditions& conditions) {
     m_conditions = conditions;
-    setShading({});
+    setRowOrdinals({});
     // Read with the lines, so an account added since shows its name.
     m_names = ledger::accountNames(connection());
     ledger::setVoucherQuery(*ADOQuery1, conditions);
     ADOQuery1->open();
-    setShading(ledger::voucherShading(*ADOQuery1));
+    setRowOrdinals(ledger::voucherShading(*ADOQuery1));
     ADOQuery1->first();
 }
 

@@ -40,7 +40,7 @@ void Trjz::build(const RjzConditions& conditions) {
     ADOQuery1->first();
     std::vector<int> all(std::size_t(m_rows.size()));
     std::iota(all.begin(), all.end(), 0);
-    setShading(ledger::voucherOrdinals(m_rows, all));
+    setRowOrdinals(ledger::voucherOrdinals(m_rows, all));
 
     if (conditions.foreignLayout)
         books::showLayout(dxDBGrid2, dxDBGrid1, model());

@@ -1,6 +1,7 @@
 #include "closing.h"
 
 #include "accountcode.h"
+#include "balancebooks.h"
 #include "balancewalk.h"
 #include "ledgerdb.h"
 #include "statement.h"
@@ -67,15 +68,6 @@ ClosingChart readChart(db::Connection& connection) {
     return chart;
 }
 
-bool allZero(const BalanceRow& row) {
-    auto zero = [](const std::array<Money, 12>& months) {
-        return std::all_of(months.begin(), months.end(), [](Money m) { return m.isZero(); });
-    };
-    return row.ncye.isZero() && row.ljjf.isZero() && row.ljdf.isZero() && row.wbncye.isZero() &&
-           row.wbljjf.isZero() && row.wbljdf.isZero() && zero(row.jf) && zero(row.df) && zero(row.wbjf) &&
-           zero(row.wbdf);
-}
-
 MonthEndReview refuse(const QString& message, bool closeDialog) {
     MonthEndReview r;
     r.refusal = message;
@@ -117,7 +109,7 @@ MonthEndReview review(db::Connection& connection, const SysPublic& state, const 
         const BalanceRow& row = rows[code];
         const auto entry = chart.entries.constFind(code);
         if (entry == chart.entries.constEnd()) {
-            if (allZero(row))
+            if (allFiguresZero(row))
                 continue;
             return refuse(closing_text::unknownAccount(code), false);
         }

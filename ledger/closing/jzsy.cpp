@@ -2,7 +2,6 @@
 
 #include "dm1pas.h"
 #include "errorbox.h"
-#include "formfactory.h"
 #include "syspublic.h"
 #include "transfer.h"
 #include "zw_kjpz.h"
@@ -35,20 +34,8 @@ void Tjzsy::BitBtn1Click() {
             reject();
         return;
     }
-    auto* form = qobject_cast<Tzw_kjpz*>(formfactory::autoWindow(QStringLiteral("Tzw_kjpz")));
-    if (!form)
-        return;
     // A new voucher, shown without waiting, holding the transfer's lines.
-    sys().open_mode = Tzw_kjpz::voucher_mode_new;
-    if (form->isVisible())
-        form->FormShow();
-    else
-        form->show();
-    form->raise();
-    form->activateWindow();
-    form->clearLines();
-    for (const ledger::VoucherLine& line : o.lines)
-        form->appendLine(line);
-    form->linesDone();
+    if (!open_prepared_voucher(o.lines))
+        return;
     accept();
 }

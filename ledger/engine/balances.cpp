@@ -37,36 +37,48 @@ QString prefixCondition(const QString& column, const QString& prefix, QVariantLi
     return rangeCondition(column, prefixSuccessor(prefix), values, prefix);
 }
 
-const QString kBalanceColumns = [] {
-    QStringList c{QStringLiteral("itembm"), QStringLiteral("ncye"),   QStringLiteral("ljjf"),
-                  QStringLiteral("ljdf"),   QStringLiteral("wbncye"), QStringLiteral("wbljjf"),
-                  QStringLiteral("wbljdf")};
-    for (const char* p : {"jf", "df", "wbjf", "wbdf"})
+// The columns of a balance row, with or without the foreign figures.
+QString balanceColumns(bool foreign) {
+    QStringList c{QStringLiteral("itembm"), QStringLiteral("ncye"), QStringLiteral("ljjf"),
+                  QStringLiteral("ljdf")};
+    if (foreign)
+        c << QStringLiteral("wbncye") << QStringLiteral("wbljjf") << QStringLiteral("wbljdf");
+    for (const char* p : {"jf", "df", "wbjf", "wbdf"}) {
+        if (!foreign && p[0] == 'w')
+            continue;
         for (int m = 1; m <= 12; ++m)
             c << QString::fromLatin1(p) + QString::number(m);
+    }
     return c.join(QStringLiteral(", "));
-}();
+}
 
 QHash<QString, BalanceRow> readBalances(db::Connection& connection, const QString& where,
-                                        const QVariantList& values) {
+                                        const QVariantList& values, bool foreign = true) {
+    static const QString withForeign = balanceColumns(true);
+    static const QString without = balanceColumns(false);
     QHash<QString, BalanceRow> out;
     db::Reader r(connection,
-                 QStringLiteral("select ") + kBalanceColumns + QStringLiteral(" from accountcount where ") +
-                     where,
+                 QStringLiteral("select ") + (foreign ? withForeign : without) +
+                     QStringLiteral(" from accountcount where ") + where,
                  values);
     while (r.next()) {
         BalanceRow b;
         b.ncye = r.money(1);
         b.ljjf = r.money(2);
         b.ljdf = r.money(3);
-        b.wbncye = r.money(4);
-        b.wbljjf = r.money(5);
-        b.wbljdf = r.money(6);
+        const int months = foreign ? 7 : 4;
+        if (foreign) {
+            b.wbncye = r.money(4);
+            b.wbljjf = r.money(5);
+            b.wbljdf = r.money(6);
+        }
         for (int m = 0; m < 12; ++m) {
-            b.jf[std::size_t(m)] = r.money(7 + m);
-            b.df[std::size_t(m)] = r.money(19 + m);
-            b.wbjf[std::size_t(m)] = r.money(31 + m);
-            b.wbdf[std::size_t(m)] = r.money(43 + m);
+            b.jf[std::size_t(m)] = r.money(months + m);
+            b.df[std::size_t(m)] = r.money(months + 12 + m);
+            if (foreign) {
+                b.wbjf[std::size_t(m)] = r.money(months + 24 + m);
+                b.wbdf[std::size_t(m)] = r.money(months + 36 + m);
+            }
         }
         out.insert(r.text(0), b);
     }
@@ -151,11 +163,11 @@ OpeningBalance openingFromRow(const BalanceRow* row, int month, Direction direct
 }
 
 QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QString& lo,
-                                           const QString& hi) {
+                                           const QString& hi, bool foreign) {
     QVariantList values{year};
     const QString where =
         QStringLiteral("kjnf = ? and ") + rangeCondition(QStringLiteral("itembm"), hi, values, lo);
-    return readBalances(connection, where, values);
+    return readBalances(connection, where, values, foreign);
 }
 
 QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QStringList& codes) {

@@ -65,9 +65,10 @@ struct PeriodTotals {
 OpeningBalance openingFromRow(const BalanceRow* row, int month, Direction direction);
 
 // The balance rows of one year whose codes lie in [lo, hi) (an empty hi: no
-// upper bound), or of the listed codes; one read.
+// upper bound), or of the listed codes; one read. Without `foreign` the
+// foreign-currency figures are not read (they stay zero).
 QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QString& lo,
-                                           const QString& hi);
+                                           const QString& hi, bool foreign = true);
 QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year, const QStringList& codes);
 
 // The same from the year's balance rows read for a build.

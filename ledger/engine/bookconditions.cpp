@@ -16,15 +16,6 @@ QString checkStartPeriod(int year, int startMonth) {
     return QString();
 }
 
-QString checkLedgerPeriod(int year, int startMonth, int endMonth) {
-    const SysPublic& s = sys();
-    if (year < s.open_year || (year == s.open_year && startMonth < s.open_month))
-        return kStartBeforeOpening;
-    if (year > s.cur_year || (year == s.cur_year && endMonth > s.cur_month))
-        return kEndAfterCurrent;
-    return QString();
-}
-
 QString checkAccountRange(const QString& startCode, const QString& endCode) {
     if (startCode.isEmpty() && endCode.isEmpty())
         return kChooseRange;

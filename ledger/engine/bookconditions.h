@@ -17,7 +17,6 @@ namespace ledger {
 
 inline const QString kStartBeforeOpening = QStringLiteral("起始月份不能小于开帐日期");
 inline const QString kStartAfterCurrent = QStringLiteral("起始月份不能大于当前会计月份");
-inline const QString kEndAfterCurrent = QStringLiteral("终止月份不能大于当前会计月份");
 inline const QString kChooseRange = QStringLiteral("请选择科目范围    ");
 inline const QString kRangeOrder = QStringLiteral("选择科目范围应按从小到大的次序");
 
@@ -25,9 +24,6 @@ inline const QString kRangeOrder = QStringLiteral("选择科目范围应按从�
 // month of this year, or empty text; against the login state's opening and
 // current period. The end month is not checked.
 QString checkStartPeriod(int year, int startMonth);
-// The same for a ledger of months: the start against the opening period,
-// the end against the current one.
-QString checkLedgerPeriod(int year, int startMonth, int endMonth);
 // The message that refuses an account range (codes trimmed by the caller),
 // or empty text: one of the two codes must be given, and the start must not
 // sort after the end.

@@ -212,11 +212,13 @@ std::vector<DimensionLedgerRow> buildDimensionLedger(db::Connection& connection,
         const QString dim = dimensionColumn(kind);
         QVariantList values;
         const QString where = lineWhere(kind, o, values);
-        db::Reader r(connection,
-                     QStringLiteral("select itembm, %1, kjyf, sum(jfje), sum(dfje) from account where %2 "
-                                    "group by itembm, %1, kjyf")
-                         .arg(dim, where),
-                     values);
+        // Read line by line and summed here: a grouped read would be ordered
+        // by account, and the engine would walk the whole year's lines in
+        // that order to give it.
+        db::Reader r(
+            connection,
+            QStringLiteral("select itembm, %1, kjyf, jfje, dfje from account where %2").arg(dim, where),
+            values);
         while (r.next()) {
             const int month = r.integer(2);
             if (!validMonth(month))

@@ -6,9 +6,9 @@
 // running balance and a total after each month).
 //
 // A build reads everything once: the members, the flagged accounts, one
-// grouped read of the dimension opening balances and either one grouped
-// read of the lines (ledgers) or one read of the lines themselves (detail
-// books). Each line and opening is then added in memory to every pair it
+// grouped read of the dimension opening balances and one read of the year's
+// lines that carry the dimension (the ledgers sum them by month, the
+// detail books list them). Each line and opening is then added in memory to every pair it
 // belongs to: a flagged account takes in every account whose code begins
 // with its own, a department every department whose code begins with its
 // own, a project only its own code.

@@ -5,6 +5,7 @@ namespace ledger {
 const QList<GeneratedVoucher>& generated_vouchers() {
     static const QList<GeneratedVoucher> rows{
         {kProfitTransferTag, QStringLiteral("结转凭证已生成过，如有必要删除后再结转。")},
+        {kSalaryTransferTag, QStringLiteral("工资结转凭证已生成过，如有必要删除后再结转。")},
     };
     return rows;
 }

@@ -28,5 +28,6 @@ bool generated_voucher_exists(db::Connection& connection, const QString& tag, in
                               const VoucherKey& except = {});
 
 inline const QString kProfitTransferTag = QStringLiteral("sys_jzsy");
+inline const QString kSalaryTransferTag = QStringLiteral("sys_jzgz");
 
 } // namespace ledger

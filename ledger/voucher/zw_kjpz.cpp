@@ -586,6 +586,24 @@ void Tzw_kjpz::linesDone() {
     show_fzhs();
 }
 
+Tzw_kjpz* open_prepared_voucher(const std::vector<VoucherLine>& lines) {
+    auto* form = qobject_cast<Tzw_kjpz*>(formfactory::autoWindow(QStringLiteral("Tzw_kjpz")));
+    if (!form)
+        return nullptr;
+    sys().open_mode = Tzw_kjpz::voucher_mode_new;
+    if (form->isVisible())
+        form->FormShow();
+    else
+        form->show();
+    form->raise();
+    form->activateWindow();
+    form->clearLines();
+    for (const VoucherLine& line : lines)
+        form->appendLine(line);
+    form->linesDone();
+    return form;
+}
+
 // --- tool bar -------------------------------------------------------------
 
 std::optional<VoucherOutcome> Tzw_kjpz::othersRefusal() const {

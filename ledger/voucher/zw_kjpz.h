@@ -177,3 +177,8 @@ private:
     bool m_headerGuard = false;
     bool m_exitChecked = false;
 };
+
+// The voucher form as a new voucher, shown without waiting, holding the
+// prepared `lines` (an open form is restarted as new first); nothing when the
+// form cannot be made.
+Tzw_kjpz* open_prepared_voucher(const std::vector<ledger::VoucherLine>& lines);

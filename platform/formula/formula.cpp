@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace formula {
 
@@ -224,6 +225,28 @@ private:
         return m_pos < m_text.size() ? m_text[m_pos] : QChar();
     }
 
+    // The next token's first character where an operator may follow; a
+    // name that starts there (when names come first) is no operator.
+    QChar peekOperator() {
+        const QChar c = peek();
+        return m_options.namesFirst && longestName() >= 0 ? QChar() : c;
+    }
+
+    // The index of the longest name starting at the current place, or -1.
+    int longestName() const {
+        int best = -1;
+        qsizetype bestLength = 0;
+        const QStringView rest = m_text.mid(m_pos);
+        for (int i = 0; i < m_options.names.size(); ++i) {
+            const QString& n = m_options.names[i];
+            if (n.size() > bestLength && rest.startsWith(n)) {
+                best = i;
+                bestLength = n.size();
+            }
+        }
+        return best;
+    }
+
     bool fail(ErrorKind kind) {
         if (m_out.m_error.ok()) {
             m_out.m_error.error = kind;
@@ -237,7 +260,7 @@ private:
     bool expression() {
         if (!term())
             return false;
-        for (QChar c = peek(); c == u'+' || c == u'-'; c = peek()) {
+        for (QChar c = peekOperator(); c == u'+' || c == u'-'; c = peekOperator()) {
             ++m_pos;
             if (!term())
                 return false;
@@ -249,7 +272,7 @@ private:
     bool term() {
         if (!factor())
             return false;
-        for (QChar c = peek(); c == u'*' || c == u'/'; c = peek()) {
+        for (QChar c = peekOperator(); c == u'*' || c == u'/'; c = peekOperator()) {
             ++m_pos;
             if (!factor())
                 return false;
@@ -267,6 +290,8 @@ private:
 
     bool factor() {
         const QChar c = peek();
+        if (m_options.namesFirst && longestName() >= 0)
+            return name();
         if (c == u'(') {
             ++m_pos;
             if (!descend() || !expression())
@@ -323,18 +348,10 @@ private:
     }
 
     bool name() {
-        int best = -1;
-        qsizetype bestLength = 0;
-        for (int i = 0; i < m_options.names.size(); ++i) {
-            const QString& n = m_options.names[i];
-            if (n.size() > bestLength && m_text.mid(m_pos).startsWith(n)) {
-                best = i;
-                bestLength = n.size();
-            }
-        }
+        const int best = longestName();
         if (best < 0)
             return fail(ErrorKind::Syntax);
-        m_pos += bestLength;
+        m_pos += m_options.names[best].size();
         m_out.m_program.push_back({Step::Name, Rational(), best});
         return true;
     }
@@ -362,16 +379,31 @@ std::vector<int> Expression::namesUsed() const {
     return out;
 }
 
-Result Expression::evaluate(const std::function<std::optional<Rational>(int)>& valueOf) const {
+// One evaluator for both kinds of values: `Value` is a Rational, or an
+// optional Rational where a name may be empty.
+template <typename Value, typename Lookup> Result Expression::run(const Lookup& valueOf) const {
     if (!m_error.ok())
         return m_error;
+    constexpr bool emptyAllowed = !std::is_same_v<Value, Rational>;
     Result result;
     const auto failed = [&result](ErrorKind kind) {
         result.error = kind;
         result.value.reset();
         return result;
     };
-    std::vector<Rational> stack;
+    const auto present = [](const Value& v) {
+        if constexpr (emptyAllowed)
+            return v.has_value();
+        else
+            return true;
+    };
+    const auto of = [](const Value& v) -> const Rational& {
+        if constexpr (emptyAllowed)
+            return *v;
+        else
+            return v;
+    };
+    std::vector<Value> stack;
     stack.reserve(16);
     for (const Step& s : m_program) {
         switch (s.op) {
@@ -379,14 +411,20 @@ Result Expression::evaluate(const std::function<std::optional<Rational>(int)>& v
             stack.push_back(s.value);
             continue;
         case Step::Name: {
-            const auto v = valueOf ? valueOf(s.name) : std::nullopt;
-            if (!v)
-                return failed(ErrorKind::NoValue);
-            stack.push_back(*v);
+            const auto v = valueOf(s.name);
+            if constexpr (emptyAllowed) {
+                stack.push_back(v);
+            } else {
+                if (!v)
+                    return failed(ErrorKind::NoValue);
+                stack.push_back(*v);
+            }
             continue;
         }
         case Step::Neg: {
-            const auto v = stack.back().negated();
+            if (!present(stack.back()))
+                continue;
+            const auto v = of(stack.back()).negated();
             if (!v)
                 return failed(ErrorKind::Overflow);
             stack.back() = *v;
@@ -395,32 +433,47 @@ Result Expression::evaluate(const std::function<std::optional<Rational>(int)>& v
         default:
             break;
         }
-        const Rational b = stack.back();
+        const Value b = stack.back();
         stack.pop_back();
-        const Rational a = stack.back();
+        Value& a = stack.back();
+        if (!present(a) || !present(b)) {
+            a = Value();
+            continue;
+        }
         std::optional<Rational> v;
         switch (s.op) {
         case Step::Add:
-            v = a.plus(b);
+            v = of(a).plus(of(b));
             break;
         case Step::Sub:
-            v = a.minus(b);
+            v = of(a).minus(of(b));
             break;
         case Step::Mul:
-            v = a.times(b);
+            v = of(a).times(of(b));
             break;
         default:
-            if (b.isZero())
+            if (of(b).isZero())
                 return failed(ErrorKind::DivisionByZero);
-            v = a.dividedBy(b);
+            v = of(a).dividedBy(of(b));
             break;
         }
         if (!v)
             return failed(ErrorKind::Overflow);
-        stack.back() = *v;
+        a = *v;
     }
-    result.value = stack.empty() ? Rational() : stack.back();
+    if (stack.empty())
+        result.value = Rational();
+    else if (present(stack.back()))
+        result.value = of(stack.back());
     return result;
+}
+
+Result Expression::evaluate(const std::function<std::optional<Rational>(int)>& valueOf) const {
+    return run<Rational>([&valueOf](int name) { return valueOf ? valueOf(name) : std::nullopt; });
+}
+
+Result Expression::evaluateOrEmpty(const std::function<std::optional<Rational>(int)>& valueOf) const {
+    return run<std::optional<Rational>>(valueOf);
 }
 
 Result evaluate(QStringView text, const Options& options,

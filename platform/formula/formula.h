@@ -72,6 +72,10 @@ struct Options {
     // Names that stand for values; at each place the longest name that
     // starts there is taken.
     QStringList names;
+    // A name that starts at a place is taken before a number, a sign, an
+    // operator or a parenthesis there, so a name may begin with any of them
+    // (a name standing where an operator belongs is then a syntax error).
+    bool namesFirst = false;
 };
 
 struct Result {
@@ -93,8 +97,14 @@ public:
 
     // The value, with `valueOf(index)` for each name (nothing: NoValue).
     Result evaluate(const std::function<std::optional<Rational>(int name)>& valueOf = {}) const;
+    // The same where a name without a value is empty, as an empty amount
+    // is in a database: every operation with an empty operand gives an
+    // empty result (no value and no error), and a division by zero fails
+    // only when both sides have a value.
+    Result evaluateOrEmpty(const std::function<std::optional<Rational>(int name)>& valueOf) const;
 
 private:
+    template <typename Value, typename Lookup> Result run(const Lookup& valueOf) const;
     struct Step {
         enum Op { Push, Name, Neg, Add, Sub, Mul, Div } op;
         Rational value;

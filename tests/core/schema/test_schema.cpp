@@ -107,13 +107,13 @@ private slots:
                               << "bm name";
         QTest::newRow("gz_ygzd")
             << "gz_ygzd"
-            << "ygbh name sex bmbm zw ph2 sl zz rzdate email sfzh csdate jg zip ph1 addr bz";
+            << "ygbh name sex bmbm zw ph2 sl zz rzdate email sfzh csdate jg zip ph1 addr bz rid";
         QTest::newRow("gz_xm") << "gz_xm"
-                               << "id xmmc field_id sybz exp zjbz";
+                               << "id xmmc field_id sybz exp zjbz rid";
         QTest::newRow("gz_data") << "gz_data"
                                  << "nian yue ygbh bmbm je1..100";
         QTest::newRow("gz_ftxm") << "gz_ftxm"
-                                 << "id bmbm exp jfkm dfkm je";
+                                 << "id bmbm exp jfkm dfkm je rid";
         QTest::newRow("gdzc_zclb") << "gdzc_zclb"
                                    << "lbbm lbmc";
         QTest::newRow("gdzc_zjfs") << "gdzc_zjfs"

@@ -4,6 +4,7 @@
 // the print service's first template printed with the request's variables,
 // and the login state they start from.
 
+#include "bookcheck.h"
 #include "formfactory.h"
 #include "printform.h"
 #include "syspublic.h"
@@ -23,15 +24,8 @@ namespace bookwindows {
 // 2026, the current period March 2026, codes of 4, 2 and 2 digits.
 void startOfTest();
 
-// A stand-in for a long-lived window of another part of the program.
-QDialog* standIn(const QString& className);
-
 // The real print service, made as the program makes it.
 Tprintform* printService();
-
-// What the print service's first template prints of the bound rows with
-// the request's variables; the template a key starts with is the built-in one.
-QStringList printedTexts(Tprintform& service, QString* error);
 
 // The print request, the rows handed over and what the built-in template
 // printed of them, taken when the print service is shown.
@@ -47,8 +41,5 @@ std::shared_ptr<PrintedRequest> capturePrint(dialogs::ScriptedResponder& answers
 // Runs the menu item twice as the main window does and gives the top-level
 // windows of that name afterwards.
 QList<QWidget*> openedTwiceFromMenu(const QString& component, const QString& name);
-
-// The long-lived windows made for a test go, and the factory forgets them.
-void dropWindows();
 
 } // namespace bookwindows

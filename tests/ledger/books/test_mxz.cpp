@@ -1,3 +1,4 @@
+#include "bookcheck.h"
 #include "bookwindows.h"
 #include "bookwindows_fixture.h"
 #include "dialogs.h"
@@ -123,7 +124,7 @@ class TestMxz : public QObject {
 private slots:
     void init() { startOfTest(); }
 
-    void cleanup() { bookwindows::dropWindows(); }
+    void cleanup() { dropWindows(); }
 
     void firstShowingTakesTheCurrentPeriodAndClosingOnlyHides() {
         Books set;

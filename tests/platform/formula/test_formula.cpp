@@ -20,6 +20,10 @@ private slots:
     void roundingWhenWritten();
     void deepNestingIsRefusedLongChainsAreNot();
     void namesAndSigns();
+    void namesComeFirstWhenAsked_data();
+    void namesComeFirstWhenAsked();
+    void emptyValues_data();
+    void emptyValues();
 };
 
 void TestFormula::values_data() {
@@ -173,6 +177,68 @@ void TestFormula::namesAndSigns() {
     QCOMPARE(int(Expression::parse(QStringLiteral("基本工资 奖金"), o).error().error),
              int(ErrorKind::Syntax));
     QCOMPARE(int(Expression::parse(QStringLiteral("工资"), o).error().error), int(ErrorKind::Syntax));
+}
+
+void TestFormula::namesComeFirstWhenAsked_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value"); // "syntax" when refused
+    QTest::newRow("a name beginning with a digit") << "2号补贴*2"
+                                                   << "20";
+    QTest::newRow("a name beginning with a sign") << "1+(+补)"
+                                                  << "4";
+    QTest::newRow("the number before a name") << "2*2号补贴"
+                                              << "20";
+    QTest::newRow("a name where an operator belongs") << "1+补"
+                                                      << "syntax";
+}
+
+void TestFormula::namesComeFirstWhenAsked() {
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    Options o;
+    o.names = {QStringLiteral("2号补贴"), QStringLiteral("+补")};
+    o.allowSigns = false;
+    o.namesFirst = true;
+    const Result r = evaluate(text, o, [](int name) { return Rational::fromInteger(name == 0 ? 10 : 3); });
+    QCOMPARE(r.ok() ? r.value->toString() : QStringLiteral("syntax"), value);
+    // Without namesFirst the digit is read as a number first.
+    if (text.startsWith(u'2') && text.contains(u'号'))
+        QVERIFY(!Expression::parse(text, Options{false, 200, o.names}).isValid());
+}
+
+void TestFormula::emptyValues_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value"); // "empty", or the error kind as a number
+    QTest::newRow("an empty operand") << "a+b"
+                                      << "empty";
+    QTest::newRow("empty times zero") << "b*0"
+                                      << "empty";
+    QTest::newRow("empty by zero") << "b/z"
+                                   << "empty";
+    QTest::newRow("by an empty amount") << "a/b"
+                                        << "empty";
+    QTest::newRow("by zero") << "a/z" << QString::number(int(ErrorKind::DivisionByZero));
+    QTest::newRow("an empty part and a division by zero elsewhere")
+        << "b+a/z" << QString::number(int(ErrorKind::DivisionByZero));
+    QTest::newRow("values only") << "a*2+z"
+                                 << "14";
+}
+
+void TestFormula::emptyValues() {
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    Options o;
+    o.names = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("z")};
+    const Expression e = Expression::parse(text, o);
+    QVERIFY(e.isValid());
+    const Result r = e.evaluateOrEmpty([](int name) -> std::optional<Rational> {
+        if (name == 1)
+            return std::nullopt;
+        return Rational::fromInteger(name == 0 ? 7 : 0);
+    });
+    const QString got =
+        !r.ok() ? QString::number(int(r.error)) : (r.value ? r.value->toString() : QStringLiteral("empty"));
+    QCOMPARE(got, value);
 }
 
 QTEST_GUILESS_MAIN(TestFormula)

@@ -1,0 +1,233 @@
+#include "gz_gzlr.h"
+
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "dm1pas.h"
+#include "errorbox.h"
+#include "gz_gzlr2.h"
+#include "gz_ygzd2.h"
+#include "payrollwindow.h"
+#include "query.h"
+#include "salarydata.h"
+#include "syspublic.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace payroll;
+
+Tgz_gzlr::Tgz_gzlr(db::Connection& connection, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinMaxButtonsHint),
+      m_connection(connection) {
+    setWindowTitle(QStringLiteral("工资录入"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    ADOQueryyg = new db::Query(&connection, this);
+    ADOQueryyg->setSql(QStringLiteral("select ygbh,name,bmbm  from gz_ygzd order by ygbh"));
+    ADOQuerybm = new db::Query(&connection, this);
+    ADOQuerybm->setSql(QStringLiteral("select * from bmbm order by bmbm"));
+    ADOQueryxm = new db::Query(&connection, this);
+    ADOQueryxm->setSql(kItemsInUseSql);
+    // Only the shown flags change, in memory: never written back.
+    ADOQueryxm->setLockType(db::LockType::BatchOptimistic);
+
+    ADOQuery1 = new db::Query(&connection, this);
+    ADOQuery1->addSql(QStringLiteral("SELECT * FROM gz_data "));
+    ADOQuery1->addSql(QStringLiteral("where nian=:nian and yue=:yue "));
+    ADOQuery1->addSql(QStringLiteral(" and 1=1  "));
+    ADOQuery1->addSql(QStringLiteral("order by ygbh"));
+    // Each finished row is written at once.
+    ADOQuery1->setLockType(db::LockType::Optimistic);
+    ADOQuery1->addLookupField(QStringLiteral("name"), QStringLiteral("ygbh"), ADOQueryyg,
+                              QStringLiteral("ygbh"), QStringLiteral("name"));
+    ADOQuery1->addLookupField(QStringLiteral("bmmc"), QStringLiteral("bmbm"), ADOQuerybm,
+                              QStringLiteral("bmbm"), QStringLiteral("bmmc"));
+    m_model = new db::DatasetModel(ADOQuery1, this);
+
+    Panel2 = new QLabel(this);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setMinimumWidth(160);
+    dxDBGrid1 = new controls::DBGrid(this);
+    dxDBGrid1->setModel(m_model);
+    dxDBGrid1->setImmediateEditor(true);
+    // Rows come from the employees, not from typing.
+    dxDBGrid1->setDeleteConfirmation(false);
+    Button1 = new QPushButton(QStringLiteral("删除"), this);
+    Button2 = new QPushButton(QStringLiteral("项目过滤"), this);
+    Button4 = new QPushButton(QStringLiteral("重新计算"), this);
+    BitBtn1 = new QPushButton(QStringLiteral("返回"), this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(Panel2);
+    top->addWidget(ComboBox1);
+    top->addStretch();
+    for (QPushButton* b : {Button1, Button2, Button4, BitBtn1}) {
+        b->setAutoDefault(false);
+        top->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(dxDBGrid1, 1);
+
+    connect(ComboBox1, &QComboBox::activated, this, &Tgz_gzlr::ComboBox1Change);
+    connect(Button1, &QPushButton::clicked, this, &Tgz_gzlr::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &Tgz_gzlr::Button2Click);
+    connect(Button4, &QPushButton::clicked, this, &Tgz_gzlr::Button4Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tgz_gzlr::BitBtn1Click);
+    connect(dxDBGrid1, &controls::DBGrid::rowDoubleClicked, this, &Tgz_gzlr::dxDBGrid1DblClick);
+    connect(dxDBGrid1, &controls::DBGrid::cellEdited, this, [this](int, int column, const QString& text) {
+        // An amount typed and then cleared counts as 0, not as empty.
+        const QString field = dxDBGrid1->column(column).field;
+        if (text.trimmed().isEmpty() && field.startsWith(QLatin1String("je")) && ADOQuery1->isNull(field))
+            ADOQuery1->setValue(field, QVariant::fromValue(Money()));
+    });
+    resize(900, 520);
+}
+
+Tgz_gzlr::Tgz_gzlr(QWidget* parent) : Tgz_gzlr(dm1->ADOConnection1, parent) {}
+
+void Tgz_gzlr::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown && !event->spontaneous()) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tgz_gzlr::closeEvent(QCloseEvent* event) {
+    postEdit();
+    ADOQuery1->close();
+    QWidget::closeEvent(event);
+}
+
+void Tgz_gzlr::FormShow() {
+    place_below_tool_area(this);
+    create_reserved_items(m_connection);
+    ADOQueryxm->open();
+    ADOQueryxm->disableControls();
+    for (ADOQueryxm->first(); !ADOQueryxm->eof(); ADOQueryxm->next())
+        ADOQueryxm->setValue(QStringLiteral("hh"), 1);
+    ADOQueryxm->first();
+    ADOQueryxm->enableControls();
+    fill_department_filter(ComboBox1, m_connection);
+    ADOQuerybm->open();
+    build_item_columns();
+    ADOQueryyg->open();
+}
+
+void Tgz_gzlr::build_item_columns() {
+    dxDBGrid1->clearColumns();
+    add_leading_column(dxDBGrid1, QStringLiteral("ygbh"), QStringLiteral("编号"), 40, true);
+    add_leading_column(dxDBGrid1, QStringLiteral("name"), QStringLiteral("姓名"), 60, true);
+    add_leading_column(dxDBGrid1, QStringLiteral("bmmc"), QStringLiteral("部门"), 60, true);
+    const QList<SalaryItem> items = items_of(*ADOQueryxm);
+    const int hh = ADOQueryxm->fieldIndex(QStringLiteral("hh"));
+    add_salary_columns(dxDBGrid1,
+                       salary_columns(items, [&](int i) { return ADOQueryxm->valueAt(i, hh).toInt() == 1; }),
+                       true);
+}
+
+void Tgz_gzlr::postEdit() {
+    if (dxDBGrid1->isEditing())
+        dxDBGrid1->view()->setFocus();
+    if (ADOQuery1->isOpen() &&
+        (ADOQuery1->state() == db::EditState::Edit || ADOQuery1->state() == db::EditState::Insert)) {
+        try {
+            ADOQuery1->post();
+        } catch (const db::Error& e) {
+            show_db_error(e, this);
+        }
+    }
+}
+
+void Tgz_gzlr::reopen(const QString& departmentCode) {
+    ADOQuery1->close();
+    set_department_filter(ADOQuery1, departmentCode);
+    ADOQuery1->setParam(QStringLiteral("nian"), m_year);
+    ADOQuery1->setParam(QStringLiteral("yue"), m_month);
+    ADOQuery1->open();
+}
+
+void Tgz_gzlr::openMonth(int year, int month) {
+    postEdit();
+    m_year = year;
+    m_month = month;
+    reopen(QString());
+    ComboBox1->setCurrentIndex(-1);
+    if (ADOQuery1->isEmpty()) {
+        const auto [fromYear, fromMonth] = previous_month(year, month);
+        if (month_has_rows(m_connection, fromYear, fromMonth) && ask_yes_no(salary_text::copyQuestion)) {
+            try {
+                copy_previous_month(m_connection, year, month);
+            } catch (const db::Error& e) {
+                show_db_error(e, this);
+            }
+            reopen(QString());
+        }
+    }
+    Panel2->setText(salary_month_text(year, month));
+}
+
+void Tgz_gzlr::ComboBox1Change() {
+    postEdit();
+    const QString entry = ComboBox1->currentText();
+    if (entry.isEmpty() || m_year == 0)
+        return;
+    reopen(department_filter_code(entry));
+}
+
+void Tgz_gzlr::Button1Click() {
+    postEdit();
+    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty() || !ask_confirm(salary_text::deleteQuestion))
+        return;
+    try {
+        ADOQuery1->deleteRecord();
+    } catch (const db::Error& e) {
+        show_db_error(e, this);
+    }
+}
+
+void Tgz_gzlr::Button2Click() {
+    postEdit();
+    Tgz_gzlr2 filter(ADOQueryxm, this);
+    if (filter.showModal() == QDialog::Accepted)
+        build_item_columns();
+}
+
+void Tgz_gzlr::Button4Click() {
+    postEdit();
+    if (m_year == 0 || !ask_yes_no(salary_text::recalcQuestion))
+        return;
+    ComboBox1->setCurrentIndex(-1);
+    ADOQuery1->disableControls();
+    try {
+        const RecalcOutcome outcome = recalculate_month(m_connection, m_year, m_month);
+        if (!outcome.ok())
+            show_info(outcome.message);
+    } catch (const db::Error& e) {
+        show_db_error(e, this);
+    }
+    // New employees have rows now; their names are read again.
+    ADOQueryyg->close();
+    ADOQueryyg->open();
+    reopen(QString());
+    ADOQuery1->enableControls();
+}
+
+void Tgz_gzlr::BitBtn1Click() {
+    close();
+}
+
+void Tgz_gzlr::dxDBGrid1DblClick() {
+    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
+        return;
+    sys().return_text = ADOQuery1->asString(QStringLiteral("ygbh"));
+    Tgz_ygzd2 card(m_connection, this);
+    card.showModal();
+}

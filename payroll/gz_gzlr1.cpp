@@ -1,0 +1,22 @@
+#include "gz_gzlr1.h"
+
+#include "dm1pas.h"
+#include "gz_gzlr.h"
+#include "syspublic.h"
+
+Tgz_gzlr1::Tgz_gzlr1(db::Connection& connection, QWidget* parent)
+    : SalaryMonthPicker(parent), m_connection(connection) {}
+
+Tgz_gzlr1::Tgz_gzlr1(QWidget* parent) : Tgz_gzlr1(dm1->ADOConnection1, parent) {}
+
+void Tgz_gzlr1::openMonth(int year, int month) {
+    auto* grid = qobject_cast<Tgz_gzlr*>(find_form(QStringLiteral("gz_gzlr")));
+    if (!grid) {
+        grid = new Tgz_gzlr(m_connection);
+        grid->setObjectName(QStringLiteral("gz_gzlr"));
+    }
+    grid->show();
+    grid->raise();
+    grid->activateWindow();
+    grid->openMonth(year, month);
+}

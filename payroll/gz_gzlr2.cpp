@@ -1,0 +1,52 @@
+#include "gz_gzlr2.h"
+
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "query.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Tgz_gzlr2::Tgz_gzlr2(db::Query* items, QWidget* parent) : ModalWindow(parent), m_items(items) {
+    setWindowTitle(QStringLiteral("选择要显示的项目"));
+    dxDBGrid1 = new controls::DBGrid(this);
+    dxDBGrid1->setModel(new db::DatasetModel(items, this));
+    controls::Column shown;
+    shown.kind = controls::ColumnKind::Check;
+    shown.field = QStringLiteral("hh");
+    shown.caption = QString();
+    shown.width = 30;
+    dxDBGrid1->addColumn(shown);
+    controls::Column name;
+    name.field = QStringLiteral("xmmc");
+    name.caption = QStringLiteral("项目名称");
+    name.width = 160;
+    name.readOnly = true;
+    dxDBGrid1->addColumn(name);
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2->setAutoDefault(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dxDBGrid1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    layout->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    resize(260, 360);
+}
+
+void Tgz_gzlr2::FormShow() {
+    m_items->setFilter(QStringLiteral("id > 3"));
+    m_items->setFiltered(true);
+}
+
+void Tgz_gzlr2::FormClose() {
+    if (m_items->state() == db::EditState::Edit)
+        m_items->post();
+    m_items->setFiltered(false);
+}

@@ -1,0 +1,97 @@
+#include "payrollwindow.h"
+
+#include "dbgrid.h"
+#include "main.h"
+#include "printservice.h"
+#include "query.h"
+#include "syspublic.h"
+
+#include <QComboBox>
+#include <QPalette>
+#include <QToolTip>
+#include <QWidget>
+
+void place_below_tool_area(QWidget* window) {
+    if (!mainform)
+        return;
+    window->setGeometry(0, 50, mainform->width() - 8, mainform->height() - 58);
+}
+
+void print_payroll(db::Query* data, const QString& formKey, const QString& parameterName,
+                   const QString& parameterValue) {
+    SysPublic& s = sys();
+    s.print_form_key = formKey;
+    s.print_param_count = parameterName.isEmpty() ? 0 : 1;
+    s.print_param_name[0] = parameterName;
+    s.print_param_value[0] = parameterValue;
+    print_dataset(data);
+}
+
+namespace {
+
+QColor entryColour() {
+    return QToolTip::palette().color(QPalette::ToolTipBase);
+}
+
+} // namespace
+
+void add_leading_column(controls::DBGrid* grid, const QString& field, const QString& caption, int width,
+                        bool coloured) {
+    controls::Column c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    c.readOnly = true;
+    c.tabStop = false;
+    c.captionAlignment = Qt::AlignCenter;
+    if (coloured)
+        c.color = entryColour();
+    grid->addColumn(c);
+}
+
+void add_salary_columns(controls::DBGrid* grid, const QList<payroll::SalaryColumn>& columns, bool entry) {
+    for (const payroll::SalaryColumn& s : columns) {
+        controls::Column c;
+        c.kind = controls::ColumnKind::Currency;
+        c.field = QStringLiteral("je%1").arg(s.field);
+        c.caption = s.caption;
+        c.width = 55;
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        c.captionAlignment = Qt::AlignCenter;
+        c.displayFormat = QStringLiteral("#.##");
+        c.readOnly = !entry || s.hasFormula;
+        c.tabStop = !c.readOnly;
+        if (entry && s.hasFormula)
+            c.color = entryColour();
+        grid->addColumn(c);
+    }
+}
+
+void fill_department_filter(QComboBox* filter, db::Connection& connection) {
+    filter->clear();
+    filter->addItem(QStringLiteral("全部部门"));
+    db::Query q(&connection);
+    q.setSql(QStringLiteral("select * from bmbm order by bmbm"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        filter->addItem(q.asString(QStringLiteral("bmbm")) + QLatin1Char('-') +
+                        q.asString(QStringLiteral("bmmc")));
+    filter->setCurrentIndex(-1);
+}
+
+QString department_filter_code(const QString& entry) {
+    if (entry.isEmpty() || entry == QStringLiteral("全部部门"))
+        return QString();
+    return entry.section(QLatin1Char('-'), 0, 0);
+}
+
+void set_department_filter(db::Query* month, const QString& code) {
+    if (code.isEmpty()) {
+        month->setSqlLine(2, QStringLiteral(" and 1=1  "));
+        return;
+    }
+    // The department and its sub-departments: a bound prefix comparison.
+    month->setSqlLine(2, QStringLiteral(" and substr(bmbm, 1, :len) = :prefix "));
+    month->setParam(QStringLiteral("len"), int(code.size()));
+    month->setParam(QStringLiteral("prefix"), code);
+}

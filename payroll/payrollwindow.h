@@ -1,0 +1,47 @@
+#pragma once
+// What the payroll windows share: where the large ones stand, and the
+// print request they hand to the print service.
+
+#include <QString>
+
+class QWidget;
+namespace db {
+class Connection;
+class Query;
+} // namespace db
+
+// At the left edge, 50 pixels below the top, as wide as the main window
+// less 8 and as high as it less 58 pixels (nothing without a main window).
+void place_below_tool_area(QWidget* window);
+
+// Prints `data` with the templates of `formKey`; one named parameter when
+// `parameterName` is given.
+void print_payroll(db::Query* data, const QString& formKey, const QString& parameterName = {},
+                   const QString& parameterValue = {});
+
+#include "salaryitems.h"
+
+#include <QList>
+
+class QComboBox;
+namespace controls {
+class DBGrid;
+}
+
+// The item columns of a salary grid or sheet, each reading je<field>, 55
+// wide, caption centred, amounts as "#.##". In the salary grid (`entry`) an
+// item without a formula is typed in; formulas and totals are read-only on
+// the tool-tip colour. A sheet's columns are all read-only and plain.
+void add_salary_columns(controls::DBGrid* grid, const QList<payroll::SalaryColumn>& columns, bool entry);
+// A read-only leading column (编号, 姓名, 部门).
+void add_leading_column(controls::DBGrid* grid, const QString& field, const QString& caption, int width,
+                        bool coloured);
+
+// The department filter: "全部部门", then "code-name" of every department in
+// code order.
+void fill_department_filter(QComboBox* filter, db::Connection& connection);
+// The code of a filter entry ("" for 全部部门 or no entry).
+QString department_filter_code(const QString& entry);
+// Sets the month statement's filter line (its third line) and parameters
+// for a department code, empty for every department.
+void set_department_filter(db::Query* month, const QString& code);

@@ -1,0 +1,179 @@
+// The salary allocation on real sets: the first rows and their renumbering,
+// the sums of the rows' formulas over the month's salaries as one table,
+// the voucher lines merged and not, and the one allocation voucher a month
+// that the voucher save itself enforces.
+
+#include "allocation.h"
+#include "generatedvouchers.h"
+#include "payroll_fixture.h"
+
+#include <QTest>
+
+using namespace payroll;
+using ledger::VoucherLine;
+
+namespace {
+
+// "dfkm:0.00/100.00" per line: the account, its debit and its credit.
+QStringList described(const std::vector<VoucherLine>& lines) {
+    QStringList out;
+    for (const VoucherLine& l : lines) {
+        out << l.itembm + u':' + l.jfje.toString() + u'/' + l.dfje.toString();
+        if (l.pzzy != QStringLiteral("结转工资费用") || l.pzly != QStringLiteral("sys_jzgz"))
+            out << QStringLiteral("wrong summary or tag");
+    }
+    return out;
+}
+
+// Three departments under 01 and one beside it; items 基本工资 (4), 奖金 (5).
+void salaries(PayrollSet& set) {
+    set.items({"基本工资", "增项", "", "奖金", "增项", "", "扣款", "减项", ""});
+    set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("0101"), {"1=1000", "4=1000", "5=10"});
+    set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("0102"), {"1=2000", "4=2000", "5="});
+    set.salary(2024, 3, QStringLiteral("0003"), QStringLiteral("01"), {"1=500", "4=0", "5=5"});
+    set.salary(2024, 3, QStringLiteral("0004"), QStringLiteral("02"), {"1=700", "4=700", "6=30"});
+    set.salary(2024, 3, QStringLiteral("0005"), QStringLiteral("011"), {"1=0.01"});
+    set.salary(2024, 3, QStringLiteral("0006"), QStringLiteral("0101"), {"1=0.01"});
+    // Another month does not count.
+    set.salary(2024, 2, QStringLiteral("0001"), QStringLiteral("0101"), {"1=9999"});
+}
+
+AllocationRule rule(const QString& department, const QString& formula, const QString& debit = "5101",
+                    const QString& credit = "2151") {
+    return AllocationRule{department, formula, debit, credit};
+}
+
+quint16 save(PayrollSet& set, const std::vector<VoucherLine>& lines,
+             ledger::VoucherOutcome* outcome = nullptr) {
+    ledger::Voucher v(set.conn());
+    v.header.date = QDate(2024, 3, 31);
+    v.startNew();
+    v.lines = lines;
+    const ledger::VoucherOutcome o = v.save_pz([](const QString&) { return true; });
+    if (outcome)
+        *outcome = o;
+    return o.ok && o.written ? v.header.number : 0;
+}
+
+} // namespace
+
+class TestAllocation : public QObject {
+    Q_OBJECT
+private slots:
+    void theFirstRowsAndTheirRenumbering() {
+        PayrollSet set;
+        QVERIFY(create_allocation_rows(set.conn()));
+        QVERIFY(!create_allocation_rows(set.conn()));
+        db::Query rows(&set.conn());
+        rows.setSql(kAllocationRowsSql);
+        rows.setLockType(db::LockType::BatchOptimistic);
+        rows.open();
+        QCOMPARE(rows.recordCount(), 15);
+        QCOMPARE(
+            set.count(QStringLiteral("select count(*) from gz_ftxm where id between 1 and 15 and je = 0")),
+            15);
+        // A row inserted before the third and the last deleted: 1..15 in the shown order.
+        rows.setRecNo(3);
+        rows.insert();
+        rows.setValue(QStringLiteral("bmbm"), QStringLiteral("02"));
+        rows.post();
+        rows.last();
+        rows.deleteRecord();
+        renumber_allocation_rows(set.conn(), rows);
+        QCOMPARE(rows.recNo(), 1);
+        QCOMPARE(testengine::column(set.conn(), QStringLiteral("select id from gz_ftxm where bmbm = '02'")),
+                 QStringList{"3"});
+        QCOMPARE(set.count(QStringLiteral("select count(*) from gz_ftxm")), 15);
+        QCOMPARE(set.count(QStringLiteral("select max(id) from gz_ftxm")), 15);
+        QCOMPARE(set.count(QStringLiteral("select count(distinct id) from gz_ftxm")), 15);
+    }
+
+    void theSums_data() {
+        QTest::addColumn<QList<AllocationRule>>("rules");
+        QTest::addColumn<QString>("expected"); // amounts, or the message
+        QTest::newRow("01 covers 0101, 0102, 011 and itself")
+            << QList<AllocationRule>{rule("01", "应发合计"), rule("02", "应发合计")} << "3500.02 700.00";
+        QTest::newRow("empty amounts are skipped")
+            << QList<AllocationRule>{rule("01", "奖金"), rule("01", "基本工资+奖金")} << "15.00 1015.00";
+        QTest::newRow("incomplete rows give 0")
+            << QList<AllocationRule>{rule("", "应发合计"), rule("01", " "), rule("01", "应发合计", " "),
+                                     rule("01", "应发合计", "5101", "")}
+            << "0.00 0.00 0.00 0.00";
+        QTest::newRow("a department without salaries")
+            << QList<AllocationRule>{rule("03", "应发合计")} << "0.00";
+        QTest::newRow("a negative sum") << QList<AllocationRule>{rule("02", "0-扣款")} << "-30.00";
+        QTest::newRow("fractions of a cent are summed first")
+            << QList<AllocationRule>{rule("0101", "应发合计/2"), rule("01", "应发合计/2")}
+            << "500.01 1750.01";
+        QTest::newRow("a bad formula")
+            << QList<AllocationRule>{rule("02", "应发合计"), rule("01", "应发合计+")}
+            << "公式定义错'应发合计+'";
+        QTest::newRow("a division by an employee's 0")
+            << QList<AllocationRule>{rule("01", "应发合计/基本工资")} << "公式定义错'应发合计/基本工资'";
+    }
+    void theSums() {
+        QFETCH(QList<AllocationRule>, rules);
+        PayrollSet set;
+        salaries(set);
+        const AllocationSums sums = allocation_sums(set.conn(), 2024, 3, rules);
+        QStringList got;
+        for (qint64 a : sums.amounts)
+            got << Money::fromCents(a).toString();
+        QTEST(sums.ok() ? got.join(u' ') : sums.message, "expected");
+        QVERIFY(sums.ok() || sums.amounts.isEmpty());
+    }
+
+    void theLines_data() {
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("merged") << true
+                                << QStringList{"2151:0.00/3501.00", "5101:3501.00/0.00", "2181:0.00/-30.00",
+                                               "5102:-30.00/0.00"};
+        QTest::newRow("one pair per row")
+            << false << QStringList{"2151:0.00/2801.00", "5101:2801.00/0.00", "2181:0.00/-30.00",
+                                    "5102:-30.00/0.00",  "2151:0.00/700.00",  "5101:700.00/0.00"};
+    }
+    void theLines() {
+        QFETCH(bool, merge);
+        QFETCH(QStringList, lines);
+        const QList<AllocationRule> rules{rule("01", "x"), rule("", "x"), rule("02", "x", "5102", "2181"),
+                                          rule("02", "x")};
+        QCOMPARE(described(allocation_lines(rules, {280100, 0, -3000, 70000}, merge)), lines);
+    }
+
+    void oneAllocationVoucherAMonth() {
+        PayrollSet set;
+        set.chart({"2151", "应付工资", "5101", "管理费用"});
+        salaries(set);
+        const QList<AllocationRule> rules{rule("01", "应发合计/3")};
+        const AllocationSums sums = allocation_sums(set.conn(), 2024, 3, rules);
+        const std::vector<VoucherLine> lines = allocation_lines(rules, sums.amounts, true);
+        QVERIFY(!allocation_voucher_exists(set.conn(), 2024, 3));
+        const quint16 first = save(set, lines);
+        QVERIFY(first > 0);
+        // It balances although every employee's third has fractions of a cent.
+        QCOMPARE(set.count(QStringLiteral("select sum(jfje) - sum(dfje) from account")), 0);
+        QCOMPARE(set.count(QStringLiteral("select sum(jfje) from account")), 116667);
+        QVERIFY(allocation_voucher_exists(set.conn(), 2024, 3));
+        QVERIFY(!allocation_voucher_exists(set.conn(), 2024, 4));
+
+        // Another desktop prepared the same voucher before the first was saved.
+        ledger::VoucherOutcome refused;
+        QCOMPARE(save(set, lines, &refused), quint16(0));
+        QCOMPARE(refused.message, QStringLiteral("工资结转凭证已生成过，如有必要删除后再结转。"));
+        QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzly = 'sys_jzgz'")), 2);
+
+        // The saved one can still be changed.
+        ledger::Voucher v(set.conn());
+        QVERIFY(v.load({2024, 3, first}));
+        v.lines[0].pzzy = QStringLiteral("结转三月工资");
+        QVERIFY(v.save_pz([](const QString&) { return true; }).ok);
+        // Deleted, it may be made again.
+        QVERIFY(v.delete_pz([](const QString&) { return true; }).ok);
+        QVERIFY(!allocation_voucher_exists(set.conn(), 2024, 3));
+        QVERIFY(save(set, lines) > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAllocation)
+#include "test_allocation.moc"

@@ -1,0 +1,559 @@
+// The item windows and the salary grid on real sets under the offscreen
+// platform: the reserved items on first opening, the 100-item limit, the
+// dialog's refusals and the formula-only change, the delete refusals, the
+// formula editor; the month picker's guard, the copy question, the grid's
+// columns, the department filter, hidden columns, the row delete and the
+// recalculation with its questions.
+
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "editors.h"
+#include "employeecard.h"
+#include "formfactory.h"
+#include "gz_gzlr.h"
+#include "gz_gzlr1.h"
+#include "gz_gzlr2.h"
+#include "gz_xmdy.h"
+#include "gz_xmdy1.h"
+#include "gz_xmdy2.h"
+#include "gz_ygzd.h"
+#include "gz_ygzd2.h"
+#include "main.h"
+#include "payroll_fixture.h"
+#include "salarydata.h"
+#include "salaryitems.h"
+#include "window_answers.h"
+#include "windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace payroll;
+
+namespace {
+
+// Answers the next modal window as a Tgz_xmdy1.
+void onItemDialog(dialogs::ScriptedResponder& answers, const std::function<void(Tgz_xmdy1&)>& act) {
+    onNextWindow(answers, [act](QDialog* d) { act(*static_cast<Tgz_xmdy1*>(d)); });
+}
+
+// Answers the next formula editor: `formula` typed, then 确定.
+void onFormulaEditor(dialogs::ScriptedResponder& answers, const QString& formula) {
+    onNextWindow(answers, [formula](QDialog* d) {
+        auto* editor = static_cast<Tgz_xmdy2*>(d);
+        editor->Memo1->setText(formula);
+        editor->BitBtn1->click();
+    });
+}
+
+QStringList items(PayrollSet& set) {
+    return testengine::column(set.conn(),
+                              QStringLiteral("select id || ':' || xmmc || ':' || field_id || ':' || "
+                                             "coalesce(zjbz, '') || ':' || coalesce(exp, '') "
+                                             "from gz_xm order by id"));
+}
+
+QStringList captions(controls::DBGrid* grid) {
+    QStringList out;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        out << grid->column(c).caption;
+    return out;
+}
+
+// The salary grid of March 2024 over departments 01 (0101, 0102) and 02.
+class SalarySet : public PayrollSet {
+public:
+    SalarySet() {
+        departments({"01", "总部", "0101", "办公室", "0102", "财务部", "02", "工厂"});
+        items({"基本工资", "增项", "", "奖金", "增项", "基本工资*0.1", "养老保险", "减项", "应发合计*0.08"});
+        employee(QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral("0101"));
+        employee(QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral("0102"));
+        employee(QStringLiteral("0003"), QStringLiteral("丙"), QStringLiteral("02"));
+    }
+};
+
+class Grid {
+public:
+    explicit Grid(SalarySet& set) : w(new Tgz_gzlr(set.conn())) { w->FormShow(); }
+    ~Grid() { delete w.data(); }
+    QStringList shownNumbers() {
+        QStringList out;
+        for (w->ADOQuery1->first(); !w->ADOQuery1->eof(); w->ADOQuery1->next())
+            out << w->ADOQuery1->asString(QStringLiteral("ygbh"));
+        return out;
+    }
+    QPointer<Tgz_gzlr> w;
+};
+
+} // namespace
+
+class TestSalaryWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<Tgz_gzlr*>(w) || qobject_cast<Tgz_xmdy*>(w))
+                delete w;
+    }
+
+    void theMenuOpensEachWindowOnce_data() {
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("员工信息") << "MenuItem40"
+                                  << "gz_ygzd"
+                                  << "进入员工信息";
+        QTest::newRow("工资项目") << "MenuItem41"
+                                  << "gz_xmdy"
+                                  << "进入工资项目";
+        QTest::newRow("工资数据录入") << "MenuItem42"
+                                      << "gz_gzlr1"
+                                      << "进入工资录入";
+        QTest::newRow("制作工资凭证") << "MenuItem43"
+                                      << "gz_zzpz"
+                                      << "进入制作工资凭证";
+        // The sheets keep no usage log.
+        QTest::newRow("打印工资条") << "MenuItem44"
+                                    << "gz_gzt1"
+                                    << "";
+        QTest::newRow("工资发放表") << "MenuItem45"
+                                    << "gz_gzffb1"
+                                    << "";
+        QTest::newRow("工资汇总表") << "MenuItem46"
+                                    << "gz_gzhzb1"
+                                    << "";
+    }
+    void theMenuOpensEachWindowOnce() {
+        QFETCH(QString, component);
+        QFETCH(QString, name);
+        SalarySet set;
+        register_windows();
+        Tmainform m;
+        dialogs::ScriptedResponder answers;
+        m.runFunction(component, false);
+        QWidget* first = find_form(name);
+        QVERIFY(first && first->isVisible());
+        m.runFunction(component, false);
+        QCOMPARE(find_form(name), first);
+        int windows = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows += w->objectName() == name ? 1 : 0;
+        QCOMPARE(windows, 1);
+        const QString log = fetched<QString>("log");
+        QCOMPARE(testengine::column(set.conn(), QStringLiteral("select title from sjlog")),
+                 log.isEmpty() ? QStringList() : (QStringList{log, log}));
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(find_form(name), nullptr);
+        QCOMPARE(answers.unexpected(), 0);
+        formfactory::unregisterAll();
+    }
+
+    // --- the items ------------------------------------------------------------
+
+    void aNewSetGetsTheReservedItems() {
+        PayrollSet set;
+        Tgz_xmdy w(set.conn());
+        w.FormShow();
+        QCOMPARE(items(set), (QStringList{"1:应发合计:1::", "2:应扣合计:2::", "3:实发合计:3::"}));
+        QCOMPARE(w.ADOQuery1->recordCount(), 3);
+        const int field = w.dxDBGrid1->columnOfField(QStringLiteral("field_id"));
+        const QAbstractItemModel* shown = w.dxDBGrid1->view()->model();
+        QCOMPARE(shown->data(shown->index(0, field)).toString(), QStringLiteral("JE1"));
+    }
+
+    void theHundredItemLimit_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("99") << 99;
+        QTest::newRow("100") << 100;
+    }
+    void theHundredItemLimit() {
+        QFETCH(int, count);
+        PayrollSet set;
+        set.items({});
+        for (int i = 4; i <= count; ++i)
+            set.conn().exec(
+                QStringLiteral("insert into gz_xm (id, xmmc, field_id, sybz, zjbz) values (?, ?, ?, 1, "
+                               "'增项')"),
+                {i, QStringLiteral("项%1").arg(i), i});
+        dialogs::ScriptedResponder answers;
+        Tgz_xmdy w(set.conn());
+        w.FormShow();
+        int field = 0;
+        onItemDialog(answers, [&](Tgz_xmdy1&) { field = w.ADOQuery1->asInt(QStringLiteral("field_id")); });
+        w.Button1->click();
+        QCOMPARE(answers.execCount(), count < 100 ? 1 : 0);
+        QCOMPARE(answers.messageTexts(), count < 100 ? QStringList() : QStringList{item_text::tooMany});
+        QCOMPARE(field, count < 100 ? 100 : 0);
+        QCOMPARE(w.ADOQuery1->recordCount(), count);
+    }
+
+    void addingAnItem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind"); // -1 none
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("part of a reserved name")
+            << "应发" << 0 << item_text::nameOverlap(QStringLiteral("应发合计"));
+        QTest::newRow("containing one")
+            << "应发合计补贴" << 0 << item_text::nameOverlap(QStringLiteral("应发合计"));
+        QTest::newRow("a number") << "100" << 0 << item_text::numericName;
+        QTest::newRow("no name") << "  " << 0 << item_text::noName;
+        QTest::newRow("no kind") << "津贴" << -1 << item_text::noKind;
+        QTest::newRow("saved") << " 津贴 " << 1 << "";
+    }
+    void addingAnItem() {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(QString, refusal);
+        PayrollSet set;
+        set.items({"基本工资", "增项", ""});
+        dialogs::ScriptedResponder answers;
+        Tgz_xmdy w(set.conn());
+        w.FormShow();
+        onItemDialog(answers, [&](Tgz_xmdy1& d) {
+            QCOMPARE(d.mode(), 1);
+            QVERIFY(d.xmmc->isEnabled());
+            QVERIFY(d.sybz->isChecked());
+            d.xmmc->setText(name);
+            d.zjbz->setCurrentIndex(kind);
+            d.BitBtn1->click();
+            QCOMPARE(d.result() == QDialog::Accepted, refusal.isEmpty());
+        });
+        w.Button1->click();
+        QCOMPARE(answers.messageTexts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        const QStringList before{"1:应发合计:1::", "2:应扣合计:2::", "3:实发合计:3::", "4:基本工资:4:增项:"};
+        QCOMPARE(items(set), refusal.isEmpty() ? before + QStringList{"5:津贴:5:减项:"} : before);
+        QCOMPARE(w.ADOQuery1->recordCount(), refusal.isEmpty() ? 5 : 4);
+    }
+
+    void saveAndAddKeepsTheDialogOpen() {
+        PayrollSet set;
+        set.items({});
+        dialogs::ScriptedResponder answers;
+        Tgz_xmdy w(set.conn());
+        w.FormShow();
+        onItemDialog(answers, [&](Tgz_xmdy1& d) {
+            d.xmmc->setText(QStringLiteral("基本工资"));
+            d.zjbz->setCurrentIndex(0);
+            d.Button1->click();
+            QCOMPARE(d.mode(), 1);
+            QCOMPARE(d.xmmc->text(), QString());
+            d.xmmc->setText(QStringLiteral("个税"));
+            d.zjbz->setCurrentIndex(1);
+            d.BitBtn1->click();
+        });
+        w.Button1->click();
+        QCOMPARE(items(set).mid(3), (QStringList{"4:基本工资:4:增项:", "5:个税:5:减项:"}));
+    }
+
+    void onlyTheFormulaOfSomeItemsChanges_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a reserved item") << 1 << "";
+        QTest::newRow("an item named in a formula") << 4 << item_text::usedChangeFormulaOnly;
+    }
+    void onlyTheFormulaOfSomeItemsChanges() {
+        QFETCH(int, row);
+        QFETCH(QString, message);
+        PayrollSet set;
+        set.items({"基本工资", "增项", "", "奖金", "增项", "基本工资*0.1"});
+        dialogs::ScriptedResponder answers;
+        Tgz_xmdy w(set.conn());
+        w.FormShow();
+        w.ADOQuery1->setRecNo(row);
+        onItemDialog(answers, [&](Tgz_xmdy1& d) {
+            QCOMPARE(d.mode(), 2);
+            QVERIFY(!d.xmmc->isEnabled());
+            QVERIFY(!d.zjbz->isEnabled());
+            QVERIFY(!d.sybz->isEnabled());
+            onFormulaEditor(answers, QStringLiteral("基本工资*2"));
+            d.Button2->click();
+            QCOMPARE(d.exp->text(), QStringLiteral("基本工资*2"));
+            d.BitBtn1->click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        });
+        w.Button2->click();
+        QCOMPARE(answers.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(items(set).at(row - 1).section(u':', 4), QStringLiteral("基本工资*2"));
+    }
+
+    void deletingItems_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<int>("left");
+        QTest::newRow("reserved") << 2 << item_text::reservedDelete << 6;
+        QTest::newRow("named in a formula") << 4 << item_text::usedDelete << 6;
+        QTest::newRow("free") << 6 << "" << 5;
+    }
+    void deletingItems() {
+        QFETCH(int, row);
+        QFETCH(QString, refusal);
+        PayrollSet set;
+        set.items({"基本工资", "增项", "", "奖金", "增项", "基本工资*0.1", "补贴", "增项", ""});
+        dialogs::ScriptedResponder answers;
+        Tgz_xmdy w(set.conn());
+        w.FormShow();
+        w.ADOQuery1->setRecNo(row);
+        if (refusal.isEmpty())
+            answers.answer(dialogs::Button::Yes);
+        w.Button3->click();
+        QCOMPARE(answers.messageTexts(), QStringList{refusal.isEmpty() ? item_text::confirmDelete : refusal});
+        if (refusal.isEmpty())
+            QCOMPARE(answers.messages().first().caption, QStringLiteral("确认信息"));
+        QCOMPARE(items(set).size(), fetched<int>("left"));
+    }
+
+    void theFormulaEditor() {
+        PayrollSet set;
+        set.items({"基本工资", "增项", "", "奖金", "增项", ""});
+        set.conn().exec(QStringLiteral("update gz_xm set sybz = 0 where xmmc = '奖金'"));
+        dialogs::ScriptedResponder answers;
+        sys().return_text = QStringLiteral("应发合计");
+        sys().return_number = 0;
+        Tgz_xmdy2 editor(set.conn());
+        editor.FormShow();
+        QCOMPARE(editor.ListBox1->count(), 4);
+        QCOMPARE(editor.Memo1->text(), QStringLiteral("应发合计"));
+        // At the caret, not over a selection.
+        editor.Memo1->setCaretPosition(2);
+        editor.operators[3]->click();
+        QCOMPARE(editor.Memo1->text(), QStringLiteral("应发/合计"));
+        editor.Memo1->setText(QString());
+        editor.ListBox1->setCurrentRow(3);
+        editor.ListBox1DblClick();
+        for (int op : {2, 4})
+            editor.operators[op]->click();
+        editor.ListBox1->setCurrentRow(0);
+        editor.ListBox1DblClick();
+        editor.operators[5]->click();
+        QCOMPARE(editor.Memo1->text(), QStringLiteral("基本工资*(应发合计)"));
+        editor.Button1->click();
+        QCOMPARE(answers.messageTexts(), QStringList{item_text::formulaOk});
+        answers.clear();
+        // 确定 on a formula that fails the check stays.
+        editor.Memo1->setText(QStringLiteral("基本工资+奖金"));
+        editor.BitBtn1->click();
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("含有非法字符,请重新输入公式。")});
+        QCOMPARE(sys().return_number, 0);
+        // A blank one gives an empty formula.
+        editor.Button2->click();
+        editor.Memo1->setText(QStringLiteral("  "));
+        editor.BitBtn1->click();
+        QCOMPARE(sys().return_number, 1);
+        QCOMPARE(sys().return_text, QString());
+    }
+
+    // --- the salary grid --------------------------------------------------------
+
+    void theMonthPickerGuard() {
+        SalarySet set;
+        sys().open_year = 2024;
+        sys().open_month = 4;
+        dialogs::ScriptedResponder answers;
+        auto* picker = new Tgz_gzlr1(set.conn());
+        picker->FormShow();
+        QCOMPARE(picker->SpinEdit1->value(), 2024);
+        QCOMPARE(picker->ComboBox1->currentText(), QStringLiteral("   3"));
+        picker->BitBtn1->click();
+        QCOMPARE(answers.messageTexts(), QStringList{salary_text::beforeOpening});
+        QVERIFY(find_form(QStringLiteral("gz_gzlr")) == nullptr);
+        picker->setMonth(2024, 9);
+        picker->BitBtn1->click();
+        auto* grid = qobject_cast<Tgz_gzlr*>(find_form(QStringLiteral("gz_gzlr")));
+        QVERIFY(grid);
+        QCOMPARE(grid->Panel2->text(), QStringLiteral("工资月份：2024年9月"));
+        QCOMPARE(grid->month(), 9);
+    }
+
+    void anEmptyMonthOffersTheMonthBefore_data() {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("copied") << 3 << true << 2;
+        QTest::newRow("not copied") << 3 << false << 0;
+        QTest::newRow("January from December") << 1 << true << 2;
+    }
+    void anEmptyMonthOffersTheMonthBefore() {
+        QFETCH(int, month);
+        QFETCH(bool, yes);
+        SalarySet set;
+        const int fromYear = month == 1 ? 2023 : 2024, fromMonth = month == 1 ? 12 : month - 1;
+        set.salary(fromYear, fromMonth, QStringLiteral("0001"), QStringLiteral("0101"), {"4=1000"});
+        set.salary(fromYear, fromMonth, QStringLiteral("0009"), QStringLiteral("0101"), {"4=800"});
+        dialogs::ScriptedResponder answers;
+        answers.answer(yes ? dialogs::Button::Yes : dialogs::Button::No);
+        Grid g(set);
+        g.w->openMonth(2024, month);
+        QCOMPARE(answers.messageTexts(), QStringList{salary_text::copyQuestion});
+        QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::Yes);
+        QCOMPARE(g.w->ADOQuery1->recordCount(), fetched<int>("rows"));
+        // One who has left keeps the copied row until the recalculation.
+        QCOMPARE(set.rowsOf(2024, month), yes ? (QStringList{"0001", "0009"}) : QStringList());
+        // A month with rows, or one whose month before is empty, asks nothing.
+        answers.clear();
+        g.w->openMonth(2024, 11);
+        QCOMPARE(answers.messages().size(), 0);
+    }
+
+    void theColumnsInTheirOrder() {
+        SalarySet set;
+        set.conn().exec(QStringLiteral("insert into gz_xm (id, xmmc, field_id, sybz, zjbz, exp) values "
+                                       "(8, '个税', 9, 1, '减项', null), (9, '停用', 10, 0, '增项', null), "
+                                       "(10, '补贴', 11, 1, '增项', null)"));
+        Grid g(set);
+        QCOMPARE(captions(g.w->dxDBGrid1),
+                 (QStringList{"编号", "姓名", "部门", "基本工资", "奖金", "补贴", "应发合计", "养老保险",
+                              "个税", "应扣合计", "实发合计"}));
+        const auto column = [&](const char* caption) {
+            for (int c = 0; c < g.w->dxDBGrid1->columnCount(); ++c)
+                if (g.w->dxDBGrid1->column(c).caption == QString::fromUtf8(caption))
+                    return g.w->dxDBGrid1->column(c);
+            return controls::Column();
+        };
+        QCOMPARE(column("补贴").field, QStringLiteral("je11"));
+        QVERIFY(!column("基本工资").readOnly);
+        QVERIFY(!column("基本工资").color.isValid());
+        for (const char* computed : {"奖金", "养老保险", "应发合计", "应扣合计", "实发合计", "编号"}) {
+            QVERIFY2(column(computed).readOnly, computed);
+            QVERIFY2(column(computed).color.isValid(), computed);
+        }
+    }
+
+    void theDepartmentFilter() {
+        SalarySet set;
+        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("0101"));
+        set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("0102"));
+        set.salary(2024, 3, QStringLiteral("0003"), QStringLiteral("02"));
+        set.salary(2024, 3, QStringLiteral("0004"), QStringLiteral("01"));
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.w->openMonth(2024, 3);
+        QCOMPARE(g.w->ComboBox1->itemText(0), QStringLiteral("全部部门"));
+        QCOMPARE(g.w->ComboBox1->itemText(1), QStringLiteral("01-总部"));
+        const auto filter = [&](const QString& entry) {
+            g.w->ComboBox1->setCurrentIndex(g.w->ComboBox1->findText(entry));
+            g.w->ComboBox1Change();
+            return g.shownNumbers();
+        };
+        QCOMPARE(filter(QStringLiteral("01-总部")), (QStringList{"0001", "0002", "0004"}));
+        QCOMPARE(filter(QStringLiteral("0102-财务部")), QStringList{"0002"});
+        QCOMPARE(filter(QStringLiteral("全部部门")), (QStringList{"0001", "0002", "0003", "0004"}));
+        filter(QStringLiteral("02-工厂"));
+        // The recalculation works on every department and clears the filter.
+        answers.answer(dialogs::Button::Yes);
+        g.w->Button4->click();
+        QCOMPARE(answers.messageTexts(), QStringList{salary_text::recalcQuestion});
+        QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::Yes);
+        QCOMPARE(g.w->ComboBox1->currentIndex(), -1);
+        QCOMPARE(g.shownNumbers(), (QStringList{"0001", "0002", "0003"}));
+    }
+
+    void typingAndRecalculating() {
+        SalarySet set;
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.w->openMonth(2024, 3);
+        QCOMPARE(g.w->ADOQuery1->recordCount(), 0);
+        answers.answer(dialogs::Button::Yes);
+        g.w->Button4Click();
+        QCOMPARE(g.w->ADOQuery1->recordCount(), 3);
+        // Typed into the grid, written when the row is finished.
+        auto* model = qobject_cast<db::DatasetModel*>(g.w->dxDBGrid1->model());
+        const int basic = g.w->dxDBGrid1->columnOfField(QStringLiteral("je4"));
+        QVERIFY(model->setData(model->index(0, model->columnOf(QStringLiteral("je4"))),
+                               QVariant::fromValue(Money::fromUnits(1000))));
+        g.w->ADOQuery1->post();
+        QCOMPARE(set.amount(2024, 3, "0001", 4), QStringLiteral("1000.00"));
+        // An amount cleared in place counts 0.
+        g.w->ADOQuery1->setRecNo(2);
+        g.w->ADOQuery1->setValue(QStringLiteral("je4"), QVariant());
+        emit g.w->dxDBGrid1->cellEdited(1, basic, QString());
+        g.w->ADOQuery1->post();
+        QCOMPARE(set.amount(2024, 3, "0002", 4), QStringLiteral("0.00"));
+        answers.answer(dialogs::Button::No);
+        g.w->Button4Click();
+        QCOMPARE(set.amount(2024, 3, "0001", 3), QStringLiteral("null"));
+        answers.answer(dialogs::Button::Yes);
+        g.w->Button4Click();
+        QCOMPARE(set.amount(2024, 3, "0001", 3), QStringLiteral("1012.00"));
+        g.w->ADOQuery1->first();
+        QCOMPARE(g.w->ADOQuery1->asMoney(QStringLiteral("je3")), Money::fromUnits(1012));
+        QCOMPARE(g.w->ADOQuery1->asString(QStringLiteral("name")), QStringLiteral("甲"));
+        QCOMPARE(g.w->ADOQuery1->asString(QStringLiteral("bmmc")), QStringLiteral("办公室"));
+
+        // A failure says which formula and writes nothing.
+        set.conn().exec(QStringLiteral("update gz_xm set exp = '基本工资/基本工资' where xmmc = '奖金'"));
+        answers.clear();
+        answers.answer(dialogs::Button::Yes);
+        g.w->Button4Click();
+        QCOMPARE(answers.messageTexts(),
+                 (QStringList{salary_text::recalcQuestion, "公式定义错'基本工资/基本工资'"}));
+        QCOMPARE(set.amount(2024, 3, "0001", 5), QStringLiteral("100.00"));
+        QCOMPARE(g.w->ADOQuery1->recordCount(), 3);
+    }
+
+    void deletingARow_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void deletingARow() {
+        QFETCH(bool, yes);
+        SalarySet set;
+        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("0101"));
+        set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("0102"));
+        dialogs::ScriptedResponder answers;
+        answers.answer(yes ? dialogs::Button::Yes : dialogs::Button::No);
+        Grid g(set);
+        g.w->openMonth(2024, 3);
+        g.w->Button1->click();
+        QCOMPARE(answers.messageTexts(), QStringList{salary_text::deleteQuestion});
+        QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::No);
+        QCOMPARE(set.rowsOf(2024, 3), yes ? QStringList{"0002"} : (QStringList{"0001", "0002"}));
+    }
+
+    void hidingColumns() {
+        SalarySet set;
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        onNextWindow(answers, [](QDialog* d) {
+            auto* filter = static_cast<Tgz_gzlr2*>(d);
+            // The totals are not offered.
+            QCOMPARE(filter->dxDBGrid1->rowCount(), 3);
+            auto* m = qobject_cast<db::DatasetModel*>(filter->dxDBGrid1->model());
+            QVERIFY(m->setData(m->index(1, m->columnOf(QStringLiteral("hh"))), 0));
+            filter->BitBtn1->click();
+        });
+        g.w->Button2->click();
+        QCOMPARE(captions(g.w->dxDBGrid1), (QStringList{"编号", "姓名", "部门", "基本工资", "应发合计",
+                                                        "养老保险", "应扣合计", "实发合计"}));
+        QCOMPARE(g.w->ADOQueryxm->recordCount(), 6);
+    }
+
+    void aDoubleClickShowsTheEmployee() {
+        SalarySet set;
+        set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("0102"));
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.w->openMonth(2024, 3);
+        QString shown;
+        onNextWindow(answers, [&](QDialog* d) { shown = static_cast<Tgz_ygzd2*>(d)->card->name->text(); });
+        emit g.w->dxDBGrid1->rowDoubleClicked(0);
+        QCOMPARE(shown, QStringLiteral("乙"));
+        QCOMPARE(sys().return_text, QStringLiteral("0002"));
+    }
+};
+
+QTEST_MAIN(TestSalaryWindows)
+#include "test_salarywindows.moc"
