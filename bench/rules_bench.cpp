@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
         state.setCurrentPeriod(2024, 3);
         state.operator_name = QStringLiteral("张三");
         state.right_entry = QStringLiteral("1");
+        state.rights = right_flag::all;
 
         c.beginTransaction();
         for (const QString& s : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         s.setCurrentPeriod(2024, 3);
         s.operator_name = QStringLiteral("张三");
         s.right_entry = QStringLiteral("1");
+        s.rights = right_flag::all;
         c.beginTransaction();
         for (const QString& sql : schema::createTablesSql(schema::setTables(), schema::SqliteDialect()))
             c.exec(sql);

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -47,13 +48,9 @@ private:
 };
 
 bool askDelete(const QString& text) {
-    dialogs::MessageRequest m;
-    m.caption = QStringLiteral("确认信息");
-    m.text = text;
-    m.icon = dialogs::Icon::Warning;
-    m.buttons = {dialogs::Button::Yes, dialogs::Button::No};
-    m.defaultButton = dialogs::Button::Yes;
-    return dialogs::message(m) == dialogs::Button::Yes;
+    return dialogs::ask(nullptr, QStringLiteral("确认信息"), text, dialogs::Icon::Warning,
+                        {dialogs::Button::Yes, dialogs::Button::No},
+                        dialogs::Button::Yes) == dialogs::Button::Yes;
 }
 
 } // namespace
@@ -112,13 +109,13 @@ template <typename Work> void Tczyxx::guarded(Work work) {
 
 void Tczyxx::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // In the middle of the screen, not where the window manager would put it.
+    if (!event->spontaneous())
+        dialogs::centre(this);
     if (m_opened)
         return;
     m_opened = true;
-    guarded([this] {
-        m_list.open();
-        return QString();
-    });
+    guarded([this] { return m_list.open(); });
 }
 
 void Tczyxx::closeEvent(QCloseEvent* event) {

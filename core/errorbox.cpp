@@ -4,12 +4,10 @@
 #include "error.h"
 #include "syspublic.h"
 
+void show_error(const QString& text, QWidget* parent) {
+    dialogs::tell(parent, QString::fromLatin1(kProductName), text, dialogs::Icon::Critical);
+}
+
 void show_db_error(const db::Error& error, QWidget* parent) {
-    dialogs::MessageRequest m;
-    m.parent = parent;
-    m.caption = QString::fromLatin1(kProductName);
-    m.text = error.message();
-    m.icon = dialogs::Icon::Critical;
-    m.buttons = {dialogs::Button::Ok};
-    dialogs::message(m);
+    show_error(error.message(), parent);
 }

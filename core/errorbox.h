@@ -1,9 +1,12 @@
 #pragma once
-// The standard error box for a database error that reaches a window.
+// The program's error box for a failure a window does not handle itself (a
+// database error): caption the product name, critical icon, 确定. A library
+// of its own, so every window can show it without linking the rest.
 
+class QString;
+class QWidget;
 namespace db {
 class Error;
 }
-class QWidget;
 
 void show_db_error(const db::Error& error, QWidget* parent = nullptr);

@@ -18,7 +18,9 @@
 
 namespace {
 const QString kConnectFailed = QStringLiteral("数据库连接失败！    ");
-}
+const QString kNotKept =
+    QStringLiteral("密码无法加密保存，本次的连接设置未写入配置文件，下次启动时请重新输入。");
+} // namespace
 
 Tlogin::Tlogin(QWidget* parent) : QDialog(parent), m_iniPath(serverlink::iniPath()) {
     setObjectName(QStringLiteral("login"));
@@ -105,6 +107,7 @@ void Tlogin::BitBtn1Click() {
     } catch (const std::runtime_error&) {
         // Without a key the password cannot be kept safely; the answers are
         // asked again at the next start rather than written in clear.
+        show_info(kNotKept);
     }
     sys().dialog_result = QStringLiteral("1");
     accept();

@@ -33,6 +33,12 @@ bool right_granted(const QVariant& flag) {
 void apply_operator_rights(const std::function<QVariant(const QString&)>& flagOf) {
     sys().right_entry =
         right_granted(flagOf(QStringLiteral("bz1"))) ? QStringLiteral("1") : QStringLiteral("0");
+    // The rules test these, not the menu: they hold until the next login.
+    std::uint32_t held = 0;
+    for (const QString& right : operator_rights())
+        if (right_granted(flagOf(right)))
+            held |= 1u << (QStringView(right).mid(2).toInt() - 1);
+    sys().rights = held;
     if (!mainform)
         return;
     for (const QString& right : operator_rights()) {

@@ -46,6 +46,7 @@ private:
 const QStringList& operator_rights();
 bool right_granted(const QVariant& flag);
 
-// Sets `right_entry` from `bz1` and enables each right's main-menu items by
-// the operator's flags, one right after the other in the order above.
+// Sets `right_entry` from `bz1` and the rights of the login state from the
+// flags above, and enables each right's main-menu items by the operator's
+// flags, one right after the other in the order above.
 void apply_operator_rights(const std::function<QVariant(const QString& flag)>& flagOf);

@@ -1,6 +1,7 @@
 #include "loginframe.h"
 
 #include "dm1pas.h"
+#include "pushbuttons.h"
 #include "syspublic.h"
 
 #include <QApplication>
@@ -46,19 +47,16 @@ QVBoxLayout* build(QDialog* dialog, const QString& caption, const QString& headi
 }
 
 QList<QPushButton*> buttons(QDialog* dialog, QVBoxLayout* column, const QStringList& texts) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
+    QStringList names;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        names << QStringLiteral("BitBtn%1").arg(i + 1);
     QList<QPushButton*> made;
-    for (const QString& text : texts) {
-        auto* b = new QPushButton(text, dialog);
-        b->setObjectName(QStringLiteral("BitBtn%1").arg(made.size() + 1));
-        const bool isDefault = made.isEmpty();
+    column->addLayout(controls::buttonRow(dialog, texts, &made, names));
+    for (QPushButton* b : made) {
+        const bool isDefault = b == made.first();
         b->setAutoDefault(isDefault);
         b->setDefault(isDefault);
-        row->addWidget(b);
-        made << b;
     }
-    column->addLayout(row);
     return made;
 }
 

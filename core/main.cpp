@@ -26,8 +26,6 @@ Tmainform* mainform = nullptr;
 
 namespace {
 
-const QString kNoRight = QStringLiteral("您没有使用授权！  ");
-
 QIcon toolIcon(QStyle* style, int index) {
     static const QStyle::StandardPixmap pictures[] = {
         QStyle::SP_FileIcon,
@@ -177,7 +175,7 @@ void Tmainform::runFunction(const QString& component, bool testEnabled) {
     if (!a)
         return;
     if (testEnabled && !a->isEnabled()) {
-        show_info(kNoRight);
+        show_info(kNoRightText);
         return;
     }
     open(component);
@@ -293,8 +291,20 @@ void Tmainform::changeOperator() {
     if (auto* d = qobject_cast<QDialog*>(w.data()))
         dialogs::exec(d);
     delete w.data();
-    if (s.dialog_result == QLatin1String("1"))
-        refresh_status_bar();
+    if (s.dialog_result != QLatin1String("1"))
+        return;
+    closeOpenWindows();
+    refresh_status_bar();
+}
+
+void Tmainform::closeOpenWindows() {
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !w->isModal())
+            open << w;
+    for (const QPointer<QWidget>& w : open)
+        if (w)
+            w->close();
 }
 
 void Tmainform::changeAccountSet() {
@@ -308,8 +318,10 @@ void Tmainform::changeAccountSet() {
     if (auto* d = qobject_cast<QDialog*>(w.data()))
         dialogs::exec(d);
     delete w.data();
-    if (s.dialog_result != QLatin1String("0"))
+    if (s.dialog_result != QLatin1String("0")) {
+        closeOpenWindows();
         return;
+    }
     // Cancelled: the chooser may have connected to another set meanwhile;
     // the previous set comes back with its login state untouched.
     dm1->ADOConnection1.close();

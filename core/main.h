@@ -55,6 +55,10 @@ private:
     void Timer1Timer();
     void changeOperator();
     void changeAccountSet();
+    // After another operator or set took over: every window opened under the
+    // previous login closes, so none of them goes on with rights or data of
+    // that login.
+    void closeOpenWindows();
     void openWebSite();
     void open(const QString& component);
 

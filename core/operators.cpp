@@ -19,15 +19,22 @@ QString flagName(int n) {
 }
 } // namespace
 
-OperatorList::OperatorList(db::Connection* connection) : m_connection(connection), m_query(connection) {
+OperatorList::OperatorList(db::Connection* connection, const SysPublic& state)
+    : m_connection(connection), m_state(state), m_query(connection) {
     m_query.setLockType(db::LockType::BatchOptimistic);
     m_query.setSql(QStringLiteral("select * from czyxx order by id"));
 }
 
-void OperatorList::open() {
+QString OperatorList::refuseWithoutRight() const {
+    return m_state.hasRight(right_flag::operators) ? QString() : kNoRightText;
+}
+
+QString OperatorList::open() {
+    if (const QString refusal = refuseWithoutRight(); !refusal.isEmpty())
+        return refusal;
     m_query.open();
     if (!m_query.isEmpty())
-        return;
+        return {};
     // A set without operators gets its administrator back, without a
     // password and with no right granted (the flags are never null).
     m_query.append();
@@ -37,9 +44,12 @@ void OperatorList::open() {
     setAllRights(false);
     m_query.post();
     m_query.applyUpdates();
+    return {};
 }
 
 QString OperatorList::add() {
+    if (const QString refusal = refuseWithoutRight(); !refusal.isEmpty())
+        return refusal;
     if (m_query.recordCount() > kMaxOperators)
         return kTooMany;
     const QVariant highest = m_connection->scalar(QStringLiteral("select max(id) from czyxx"));
@@ -69,6 +79,8 @@ QString OperatorList::checkName(const QString& name) {
 }
 
 QString OperatorList::confirm(const QString& name, const QString& typedPassword, bool setPassword) {
+    if (const QString refusal = refuseWithoutRight(); !refusal.isEmpty())
+        return refusal;
     if (const QString bad = checkName(name); !bad.isEmpty())
         return bad;
     m_query.setValue(kName, name);
@@ -86,6 +98,8 @@ void OperatorList::discard() {
 }
 
 QString OperatorList::deleteCurrent() {
+    if (const QString refusal = refuseWithoutRight(); !refusal.isEmpty())
+        return refusal;
     if (const QString bad = pendingNameProblem(); !bad.isEmpty())
         return bad;
     m_query.deleteRecord();
@@ -93,6 +107,8 @@ QString OperatorList::deleteCurrent() {
 }
 
 QString OperatorList::clearPassword() {
+    if (const QString refusal = refuseWithoutRight(); !refusal.isEmpty())
+        return refusal;
     if (const QString bad = pendingNameProblem(); !bad.isEmpty())
         return bad;
     m_query.setValue(kPassword, QString(QLatin1String("")));
@@ -112,6 +128,10 @@ QString OperatorList::pendingNameProblem() const {
 }
 
 QString OperatorList::write() {
+    // Rights are those of the login: the ones held when the list opened may
+    // have gone with a change of operator.
+    if (const QString refusal = refuseWithoutRight(); !refusal.isEmpty())
+        return refusal;
     if (m_query.state() != db::EditState::Browse && m_query.state() != db::EditState::Inactive)
         m_query.post();
     if (const QString bad = pendingNameProblem(); !bad.isEmpty())

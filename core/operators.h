@@ -3,10 +3,12 @@
 // `czyxx`) in one cached list that is written in one batch, the guards that
 // keep the administrator (the first operator) as it is, and the checks every
 // change of a name or password passes. The windows Tczyxx and Tczyxx1 show
-// the messages these rules return.
+// the messages these rules return. Reading and writing the list need the
+// right bz15 of the login state ("您没有使用授权！  " without it).
 
 #include "connection.h"
 #include "query.h"
+#include "syspublic.h"
 
 #include <QObject>
 #include <QString>
@@ -26,13 +28,14 @@ public:
     static constexpr int kRightBoxes = 17; // bz1..bz17 have a check box
     static constexpr int kMaxOperators = 10000000;
 
-    explicit OperatorList(db::Connection* connection);
+    explicit OperatorList(db::Connection* connection, const SysPublic& state = sys());
 
     db::Query& query() { return m_query; }
 
     // Opens "select * from czyxx order by id"; an empty table gets the
-    // administrator (id 1, "管理员", no password), written at once.
-    void open();
+    // administrator (id 1, "管理员", no password), written at once. Returns
+    // the refusal text (the list then stays closed).
+    QString open();
     void close() { m_query.close(); }
 
     // The first row of the list (lowest id) is the administrator.
@@ -75,8 +78,10 @@ private:
     // The refusal text of the first pending row whose name may not be written.
     QString pendingNameProblem() const;
     QString write();
+    QString refuseWithoutRight() const;
 
     db::Connection* m_connection;
+    const SysPublic& m_state;
     db::Query m_query;
 };
 

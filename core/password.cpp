@@ -4,14 +4,15 @@
 
 #include <sodium.h>
 
-#include <optional>
 #include <stdexcept>
 
 namespace password {
 
 namespace {
 
-std::optional<Limits> g_limits;
+// Nothing outside the program's own code lowers the cost of real operator
+// passwords: only a test calls setLimits().
+Limits g_limits = Limits::Interactive;
 
 void initSodium() {
     if (sodium_init() < 0)
@@ -25,11 +26,7 @@ void setLimits(Limits l) {
 }
 
 Limits limits() {
-    if (!g_limits)
-        g_limits = qEnvironmentVariable("KESTREL_PWHASH_LIMITS") == QLatin1String("min")
-                       ? Limits::Minimum
-                       : Limits::Interactive;
-    return *g_limits;
+    return g_limits;
 }
 
 bool isHashed(const QString& stored) {

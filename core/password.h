@@ -30,9 +30,9 @@ struct Check {
 // Compares the entry, as typed, with the stored form.
 Check check(const QString& stored, const QString& typed);
 
-// Work limits of new hashes: libsodium's interactive limits by default. Tests
-// lower them to the minimum, either here or with the environment variable
-// KESTREL_PWHASH_LIMITS=min; verifying reads the limits from the stored form.
+// Work limits of new hashes: libsodium's interactive limits, always, in the
+// program. Tests lower them to the minimum here (no setting or environment
+// variable can); verifying reads the limits from the stored form.
 enum class Limits { Interactive, Minimum };
 void setLimits(Limits limits);
 Limits limits();

@@ -4,6 +4,7 @@
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "dm1pas.h"
+#include "pushbuttons.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -42,10 +43,8 @@ Tprintform::Tprintform(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QVBoxLayout;
     auto add = [this, buttons](QPushButton*& b, const char* name, const char* caption,
                                void (Tprintform::*slot)()) {
-        b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
+        b = controls::addButton(this, buttons, QString::fromUtf8(caption), QString::fromLatin1(name));
         b->setAutoDefault(false);
-        buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, slot] {
             (this->*slot)();
             dxDBGrid1->setFocus();
@@ -140,13 +139,7 @@ bool Tprintform::FormClose() {
 }
 
 void Tprintform::reportError(const QString& text) {
-    dialogs::MessageRequest m;
-    m.parent = this;
-    m.caption = QString::fromLatin1(kProductName);
-    m.text = text;
-    m.icon = dialogs::Icon::Critical;
-    m.buttons = {dialogs::Button::Ok};
-    dialogs::message(m);
+    show_error(text, this);
 }
 
 bool Tprintform::loadCurrent() {

@@ -1,17 +1,18 @@
 #include "setbackup.h"
 
-#include "dialect.h"
-#include "schema.h"
-#include "setfile.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #ifndef KESTREL_VERSION
 #define KESTREL_VERSION "0"
@@ -26,6 +27,26 @@ void fail(QString* error, const QString& text) {
         *error = text;
 }
 
+// The part file of an earlier backup to the same name that was killed or
+// failed, with its journal (a journal left beside a new file of that name
+// would be rolled back into it).
+void removeLeftovers(const QString& temp) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(temp + QLatin1String(suffix));
+}
+
+void syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
 } // namespace
 
 QString defaultFileName(const QString& setCode, const QDate& day) {
@@ -36,68 +57,68 @@ QString defaultFolder(const QString& exeDir) {
     return QDir(exeDir).filePath(QStringLiteral("bak"));
 }
 
-bool backup(db::Connection& set, const QString& path, const QString& setCode, QString* error) {
+bool allowed(const SysPublic& state) {
+    return state.hasRight(right_flag::backup);
+}
+
+bool backup(db::Connection& set, const QString& path, const QString& setCode, QString* error,
+            const SysPublic& state, const schema::TableCopied& copied) {
+    if (!allowed(state)) {
+        fail(error, kNoRightText);
+        return false;
+    }
     if (!set.isOpen()) {
         fail(error, QStringLiteral("no set is open"));
         return false;
     }
     // The new file is written under a name of its own; the old backup under
-    // the chosen name survives a backup that fails halfway.
+    // the chosen name survives a backup that fails or is killed halfway.
     const QString temp = path + QStringLiteral(".part");
-    if (!schema::writeBackupFile(set.database(), temp, setCode, QStringLiteral(KESTREL_VERSION),
-                                 QDateTime::currentDateTimeUtc(), error)) {
-        QFile::remove(temp);
+    removeLeftovers(temp);
+    bool written = false;
+    try {
+        // Lines, balances and chart as of one moment: a posting committed
+        // between two tables must not reach one of them only.
+        db::ReadSnapshot snapshot(set);
+        written = schema::writeBackupFile(set.database(), temp, setCode, QStringLiteral(KESTREL_VERSION),
+                                          QDateTime::currentDateTimeUtc(), error, copied);
+    } catch (const db::Error& e) {
+        fail(error, e.message());
+    }
+    if (!written) {
+        removeLeftovers(temp);
         return false;
     }
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
                             std::filesystem::path(path.toStdU16String()), ec);
     if (ec) {
-        QFile::remove(temp);
+        removeLeftovers(temp);
         fail(error, QString::fromStdString(ec.message()));
         return false;
     }
+    // The rename itself lasts only once the folder is on disk.
+    syncFolder(QFileInfo(path).absolutePath());
     return true;
 }
 
 bool checkFile(const QString& path, QString* error) {
-    if (!QFile::exists(path)) {
-        fail(error, QStringLiteral("no such file: ") + path);
-        return false;
-    }
-    schema::SqliteFile file(path, true);
-    if (!file.db().isOpen()) {
-        fail(error, QStringLiteral("cannot open ") + path);
-        return false;
-    }
-    const auto marker = schema::readBackupMarker(file.db());
-    if (!marker) {
-        fail(error, QStringLiteral("not a set backup: ") + path);
-        return false;
-    }
-    if (marker->formatVersion < 1 || marker->formatVersion > schema::kBackupFormatVersion) {
-        fail(error,
-             QStringLiteral("set backup format version %1 is not supported").arg(marker->formatVersion));
-        return false;
-    }
-    // A cut-off or damaged file can still show its marker; reading every page
-    // tells it apart before the set is touched.
-    QSqlQuery q(file.db());
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
-        q.value(0).toString() != QLatin1String("ok")) {
-        fail(error, QStringLiteral("damaged set backup: ") + path);
+    if (const auto fault = schema::backupFileFault(path)) {
+        fail(error, *fault);
         return false;
     }
     return true;
 }
 
-bool restore(db::Connection& set, const QString& path, QString* error) {
+bool restore(db::Connection& set, const QString& path, QString* error, const SysPublic& state) {
+    if (!allowed(state)) {
+        fail(error, kNoRightText);
+        return false;
+    }
     if (!set.isOpen()) {
         fail(error, QStringLiteral("no set is open"));
         return false;
     }
-    if (!checkFile(path, error))
-        return false;
     try {
         return schema::restoreBackupFile(path, set.database(), error);
     } catch (const std::invalid_argument& e) {

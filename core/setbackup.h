@@ -1,11 +1,15 @@
 #pragma once
 // Backup and restore of the open account set in the portable set container
 // (see core/schema/setfile.h): the same file restores on either engine.
-// A backup is written beside its target and moved into place only when
-// complete; a restore checks the whole file first and replaces the set's
-// tables in one transaction, so a refused or failed restore changes nothing.
+// A backup reads every table in one snapshot, is written beside its target
+// and moved into place only when complete; a restore checks the whole file
+// first and replaces the set's tables in one transaction, so a refused or
+// failed restore changes nothing. Both need the right bz14 of the login
+// state.
 
 #include "connection.h"
+#include "setfile.h"
+#include "syspublic.h"
 
 #include <QDate>
 #include <QString>
@@ -19,16 +23,25 @@ QString defaultFileName(const QString& setCode, const QDate& day);
 // The folder "bak" beside the program.
 QString defaultFolder(const QString& exeDir);
 
-// Writes the set open on `set` to `path` (an existing file is replaced only
-// once the new one is complete).
-bool backup(db::Connection& set, const QString& path, const QString& setCode, QString* error);
+// Whether the logged-in operator may back up and restore the set.
+bool allowed(const SysPublic& state = sys());
 
-// True when `path` is a set container of a format this program reads and
-// every page of it reads back.
+// Writes the set open on `set` to `path`: every table as of one moment,
+// however long the copy takes and whatever other desktops save meanwhile
+// (they do not wait for it). An existing file is replaced only once the new
+// one is complete and on disk; what a killed earlier backup to that name
+// left beside it goes. `copied` hears of each table once it is read.
+// Without the right `error` is "您没有使用授权！  ".
+bool backup(db::Connection& set, const QString& path, const QString& setCode, QString* error,
+            const SysPublic& state = sys(), const schema::TableCopied& copied = {});
+
+// True when `path` is a set container this program may restore; otherwise
+// `error` names the first fault, in the operator's words.
 bool checkFile(const QString& path, QString* error);
 
 // Replaces the tables of the set open on `set` by those of `path`; on any
-// failure the set is left as it was and stays open.
-bool restore(db::Connection& set, const QString& path, QString* error);
+// failure the set is left as it was and stays open, and `error` says why
+// (the first fault of the file, "您没有使用授权！  ", or a failed write).
+bool restore(db::Connection& set, const QString& path, QString* error, const SysPublic& state = sys());
 
 } // namespace setbackup

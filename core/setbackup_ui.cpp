@@ -33,6 +33,11 @@ template <typename Work> bool whileWaiting(Work work) {
 } // namespace
 
 void MenuItem63Click() {
+    // Before any question: an operator without the right is told so at once.
+    if (!setbackup::allowed()) {
+        show_info(kNoRightText);
+        return;
+    }
     if (!ask_yes_no(QStringLiteral("确认进行帐套备份吗？  ")))
         return;
     const SysPublic& s = sys();
@@ -55,6 +60,10 @@ void MenuItem63Click() {
 }
 
 void MenuItem64Click() {
+    if (!setbackup::allowed()) {
+        show_info(kNoRightText);
+        return;
+    }
     if (!ask_yes_no(QStringLiteral("确认进行帐套恢复吗？  ")))
         return;
     const QString folder = setbackup::defaultFolder(sys().exe_dir);
@@ -62,9 +71,11 @@ void MenuItem64Click() {
     const QString path = dialogs::openFileName(mainform, QStringLiteral("数据恢复"), folder, kFilter);
     if (path.isEmpty())
         return;
-    const bool ok = whileWaiting([&] { return setbackup::restore(dm1->ADOConnection1, path, nullptr); });
+    QString error;
+    const bool ok = whileWaiting([&] { return setbackup::restore(dm1->ADOConnection1, path, &error); });
     if (!ok) {
-        show_info(QStringLiteral("恢复出错！   "));
+        // What was wrong with the file, below the message.
+        show_info(QStringLiteral("恢复出错！   ") + (error.isEmpty() ? QString() : u'\n' + error));
         return;
     }
     try {

@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 Tsjlog::Tsjlog(QWidget* parent)
@@ -66,11 +67,17 @@ Tsjlog::~Tsjlog() {
 
 void Tsjlog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // In the middle of the screen, not where the window manager would put it.
+    if (!event->spontaneous())
+        dialogs::centre(this);
     if (m_opened)
         return;
     m_opened = true;
     try {
-        open_usage_log(m_log, m_condition);
+        if (const QString refusal = open_usage_log(m_log, m_condition); !refusal.isEmpty()) {
+            show_info(refusal);
+            return;
+        }
         m_operators.open();
     } catch (const db::Error& e) {
         show_db_error(e, this);
@@ -94,9 +101,15 @@ void Tsjlog::applyCondition(int mode, const UsageLogCondition& condition) {
     // Deleting does not change what the list is filtered by.
     const UsageLogCondition shown = mode == 2 ? m_condition : condition;
     try {
+        QString refusal;
         if (mode == 2)
-            delete_usage_log(dm1->ADOConnection1, condition);
-        open_usage_log(m_log, shown);
+            refusal = delete_usage_log(dm1->ADOConnection1, condition);
+        if (refusal.isEmpty())
+            refusal = open_usage_log(m_log, shown);
+        if (!refusal.isEmpty()) {
+            show_info(refusal);
+            return;
+        }
         m_condition = shown;
     } catch (const db::Error& e) {
         show_db_error(e, this);

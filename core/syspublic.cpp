@@ -27,6 +27,10 @@ void SysPublic::setCurrentPeriod(int year, int month) {
     cur_period = qint16(year * 12 + month);
 }
 
+bool SysPublic::hasRight(int flag) const {
+    return flag >= 1 && flag <= 30 && ((rights >> (flag - 1)) & 1u) != 0;
+}
+
 QDate period_first_day(int year, int month) {
     return QDate(year, month, 1);
 }

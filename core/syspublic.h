@@ -32,6 +32,11 @@ struct SysPublic {
     qint32 opt_same_reviewer = 0;
     qint32 opt_edit_others = 0;
     QString right_entry;
+    // The right flags granted at the last login: bit n-1 for `bz`n of the
+    // operator's `czyxx` row. Rules that need a right test it here, so a
+    // window left open from an earlier login can do no more than the
+    // operator now logged in may.
+    std::uint32_t rights = 0;
 
     // Hand-over values.
     QString dialog_result;
@@ -58,7 +63,24 @@ struct SysPublic {
 
     // Moves the current period; the three values only ever change together.
     void setCurrentPeriod(int year, int month);
+    // Whether the logged-in operator holds `bz`flag (1..30).
+    bool hasRight(int flag) const;
 };
+
+// The right flags that rules check themselves (the `bz` number of `czyxx`).
+namespace right_flag {
+inline constexpr int entry = 1;      // 会计凭证录入、修改
+inline constexpr int review = 3;     // 凭证审核、重排凭证号
+inline constexpr int posting = 4;    // 凭证登帐、月末结转
+inline constexpr int backup = 14;    // 帐套备份、恢复
+inline constexpr int operators = 15; // 操作员授权
+inline constexpr int usageLog = 16;  // 管理上机日志
+// Every flag bz1..bz30.
+inline constexpr std::uint32_t all = 0x3fffffffu;
+} // namespace right_flag
+
+// The refusal of a function the logged-in operator has no right to.
+inline const QString kNoRightText = QStringLiteral("您没有使用授权！  ");
 
 // The one record of the run.
 SysPublic& sys();
@@ -70,8 +92,8 @@ bool ask_confirm(const QString& text); // "操作确认", Yes/No, default No
 bool ask_yes_no(const QString& text);  // "操作确认", Yes/No, default Yes
 void show_info(const QString& text);   // "提示信息", OK
 // The error box for failures the windows do not handle themselves (a
-// database error): caption the product name, critical icon, OK.
-void show_error(const QString& text);
+// database error): caption the product name, critical icon, OK (errorbox.h).
+void show_error(const QString& text, QWidget* parent = nullptr);
 
 // First and last day of an accounting month.
 QDate period_first_day(int year, int month);
@@ -94,5 +116,11 @@ void refresh_status_bar();
 bool is_form_open(const QString& name);
 // That window, or nullptr.
 QWidget* find_form(const QString& name);
+// Where the voucher form and every result window stand on each showing: at
+// the left edge 50 pixels from the top, the main window's width less 8 and
+// its height less 58 (the size only when there is a main window). Such a
+// window is placed once before it is first shown, so that its frame's corner
+// stays where it is put.
+void place_result_window(QWidget* window);
 
 inline constexpr char kProductName[] = "Quorvane";

@@ -7,17 +7,13 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
 bool ask(const QString& text, dialogs::Button defaultButton) {
-    dialogs::MessageRequest m;
-    m.caption = QStringLiteral("操作确认");
-    m.text = text;
-    m.icon = dialogs::Icon::Question;
-    m.buttons = {dialogs::Button::Yes, dialogs::Button::No};
-    m.defaultButton = defaultButton;
-    return dialogs::message(m) == dialogs::Button::Yes;
+    return dialogs::ask(nullptr, QStringLiteral("操作确认"), text, dialogs::Icon::Question,
+                        {dialogs::Button::Yes, dialogs::Button::No}, defaultButton) == dialogs::Button::Yes;
 }
 
 } // namespace
@@ -30,22 +26,7 @@ bool ask_yes_no(const QString& text) {
 }
 
 void show_info(const QString& text) {
-    dialogs::MessageRequest m;
-    m.caption = QStringLiteral("提示信息");
-    m.text = text;
-    m.icon = dialogs::Icon::Information;
-    m.buttons = {dialogs::Button::Ok};
-    m.defaultButton = dialogs::Button::Ok;
-    dialogs::message(m);
-}
-
-void show_error(const QString& text) {
-    dialogs::MessageRequest m;
-    m.caption = QString::fromLatin1(kProductName);
-    m.text = text;
-    m.icon = dialogs::Icon::Critical;
-    m.buttons = {dialogs::Button::Ok};
-    dialogs::message(m);
+    dialogs::tell(nullptr, QStringLiteral("提示信息"), text);
 }
 
 void refresh_status_bar() {
@@ -58,6 +39,22 @@ void refresh_status_bar() {
                                     QStringLiteral("年") + QString::number(s.cur_month) +
                                     QStringLiteral("月"));
     mainform->setStatusPanel(2, QStringLiteral("操作员：") + s.operator_name);
+}
+
+void place_result_window(QWidget* window) {
+    if (!window)
+        return;
+    // Both windows carry the same frame, so their inner sizes differ by as
+    // much as their frames do.
+    if (mainform)
+        window->resize(mainform->width() - 8, mainform->height() - 58);
+    // The corner of the frame, wherever the window manager draws it. A
+    // window moved before it is first made keeps its frame where it is put;
+    // once made, it is moved by its frame, last, after any resize.
+    if (window->testAttribute(Qt::WA_WState_Created) && window->windowHandle())
+        window->windowHandle()->setFramePosition(QPoint(0, 50));
+    else
+        window->move(0, 50);
 }
 
 QWidget* find_form(const QString& name) {

@@ -28,7 +28,9 @@ QVariantMap UsageLogCondition::values() const {
     return v;
 }
 
-void open_usage_log(db::Query& list, const UsageLogCondition& condition) {
+QString open_usage_log(db::Query& list, const UsageLogCondition& condition, const SysPublic& state) {
+    if (!state.hasRight(right_flag::usageLog))
+        return kNoRightText;
     list.close();
     list.setSql(QStringLiteral("select * from sjlog"));
     list.addSql(condition.whereLine());
@@ -38,8 +40,13 @@ void open_usage_log(db::Query& list, const UsageLogCondition& condition) {
     for (auto it = values.begin(); it != values.end(); ++it)
         list.setParam(it.key(), it.value());
     list.open();
+    return {};
 }
 
-int delete_usage_log(db::Connection& connection, const UsageLogCondition& condition) {
-    return connection.exec(QStringLiteral("delete from sjlog") + condition.whereLine(), condition.values());
+QString delete_usage_log(db::Connection& connection, const UsageLogCondition& condition,
+                         const SysPublic& state) {
+    if (!state.hasRight(right_flag::usageLog))
+        return kNoRightText;
+    connection.exec(QStringLiteral("delete from sjlog") + condition.whereLine(), condition.values());
+    return {};
 }

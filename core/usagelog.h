@@ -5,6 +5,7 @@
 
 #include "connection.h"
 #include "query.h"
+#include "syspublic.h"
 
 #include <QDate>
 #include <QString>
@@ -24,7 +25,10 @@ struct UsageLogCondition {
     QVariantMap values() const;
 };
 
+// Both need the right bz16 of the login state and return the refusal text
+// ("您没有使用授权！  "), or an empty text when done.
 // The viewer's list: "select * from sjlog", the condition, "order by rq desc".
-void open_usage_log(db::Query& list, const UsageLogCondition& condition);
-// Deletes every entry the condition matches; returns how many went.
-int delete_usage_log(db::Connection& connection, const UsageLogCondition& condition);
+QString open_usage_log(db::Query& list, const UsageLogCondition& condition, const SysPublic& state = sys());
+// Deletes every entry the condition matches.
+QString delete_usage_log(db::Connection& connection, const UsageLogCondition& condition,
+                         const SysPublic& state = sys());

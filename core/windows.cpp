@@ -1,6 +1,7 @@
 #include "windows.h"
 
 #include "about.h"
+#include "assetwindows.h"
 #include "basewindows.h"
 #include "bookwindows.h"
 #include "calcu.h"
@@ -18,6 +19,7 @@
 #include "payrollwindows.h"
 #include "printform.h"
 #include "printservice.h"
+#include "reportwindows.h"
 #include "reviewwindows.h"
 #include "setbackup_ui.h"
 #include "sjlog.h"
@@ -59,5 +61,7 @@ void register_windows() {
     register_book_windows();
     register_review_windows();
     register_cashflow_windows();
+    register_assets_windows();
     register_payroll_windows();
+    register_report_windows();
 }

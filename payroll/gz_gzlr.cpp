@@ -107,7 +107,7 @@ void Tgz_gzlr::closeEvent(QCloseEvent* event) {
 }
 
 void Tgz_gzlr::FormShow() {
-    place_below_tool_area(this);
+    place_result_window(this);
     create_reserved_items(m_connection);
     ADOQueryxm->open();
     ADOQueryxm->disableControls();

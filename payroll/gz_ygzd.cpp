@@ -156,7 +156,7 @@ void Tgz_ygzd::closeEvent(QCloseEvent* event) {
 }
 
 void Tgz_ygzd::FormShow() {
-    place_below_tool_area(this);
+    place_result_window(this);
     ADOQuerybmbm->open();
     ADOQuerybmbm->disableControls();
     for (ADOQuerybmbm->first(); !ADOQuerybmbm->eof();) {

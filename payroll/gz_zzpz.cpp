@@ -142,7 +142,7 @@ void Tgz_zzpz::closeEvent(QCloseEvent* event) {
 }
 
 void Tgz_zzpz::FormShow() {
-    place_below_tool_area(this);
+    place_result_window(this);
     try {
         create_allocation_rows(m_connection);
         ADOQuerybm->open();

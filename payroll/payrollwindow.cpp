@@ -11,12 +11,6 @@
 #include <QToolTip>
 #include <QWidget>
 
-void place_below_tool_area(QWidget* window) {
-    if (!mainform)
-        return;
-    window->setGeometry(0, 50, mainform->width() - 8, mainform->height() - 58);
-}
-
 void print_payroll(db::Query* data, const QString& formKey, const QString& parameterName,
                    const QString& parameterValue) {
     SysPublic& s = sys();

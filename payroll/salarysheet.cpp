@@ -147,7 +147,7 @@ void SalarySheet::closeEvent(QCloseEvent* event) {
 }
 
 void SalarySheet::FormShow() {
-    place_below_tool_area(this);
+    place_result_window(this);
     try {
         create_reserved_items(m_connection);
         ADOQueryxm->open();

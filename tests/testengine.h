@@ -70,14 +70,18 @@ inline QString programTag() {
     return tag;
 }
 
-// Drops this program's databases from the test server, once per program.
-inline void clearPostgres(const QString& base) {
+// Drops this program's databases from the test server: at its first fixture
+// (left-overs of an earlier run) and when it ends, so that a whole run never
+// keeps every program's databases on the disk at once.
+inline void clearPostgres(const QString& base, bool atExit = false) {
     db::Connection server;
     server.setConnectionString(base + QStringLiteral("postgres"));
     server.setConnectTimeout(6);
     try {
         server.open();
     } catch (const db::Error& e) {
+        if (atExit)
+            return;
         noServer(e.message());
     }
     QStringList names;
@@ -104,8 +108,16 @@ inline QString freshServer(const QString& sqliteFolder) {
         return QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(sqliteFolder);
     static int fixtures = 0;
     QString base = postgresBase();
-    if (fixtures == 0)
+    if (fixtures == 0) {
         clearPostgres(base);
+        qAddPostRoutine([] {
+            try {
+                clearPostgres(postgresBase(), true);
+            } catch (const db::Error&) {
+                // What is left is cleared by the program's next run.
+            }
+        });
+    }
     base.insert(base.lastIndexOf(QLatin1String("Initial Catalog=")),
                 QStringLiteral("Database Prefix=%1f%2_;").arg(programTag()).arg(++fixtures));
     return base;

@@ -1,10 +1,13 @@
 #include "u_update.h"
 
+#include "dialogs.h"
+
 #include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    dialogs::installTranslations();
     QApplication::setApplicationName(QStringLiteral("Brightmere"));
     TF_Update window(QApplication::applicationDirPath(),
                      QFileInfo(QApplication::applicationFilePath()).fileName());

@@ -21,13 +21,7 @@ QString withSlash(const QString& folder) {
 }
 
 void inform(QWidget* parent, const QString& text, dialogs::Icon icon) {
-    dialogs::MessageRequest m;
-    m.parent = parent;
-    m.caption = QStringLiteral("软件提示");
-    m.text = text;
-    m.icon = icon;
-    m.buttons = {dialogs::Button::Ok};
-    dialogs::message(m);
+    dialogs::tell(parent, QStringLiteral("软件提示"), text, icon);
 }
 
 } // namespace
@@ -89,14 +83,9 @@ TF_Update::TF_Update(const QString& folder, const QString& selfName, QWidget* pa
 QString TF_Update::read_config_value(const QString& fileName, const QString& section, const QString& key) {
     if (const auto value = updater::read_ini_value(m_folder + fileName, section, key))
         return *value;
-    dialogs::MessageRequest m;
-    m.parent = this;
-    m.caption = QStringLiteral("错误信息");
-    m.text = QStringLiteral("读配置文件") + m_folder + fileName + QStringLiteral("不存在");
-    m.icon = dialogs::Icon::Critical;
-    m.buttons = {dialogs::Button::Yes};
-    m.defaultButton = dialogs::Button::Yes;
-    dialogs::message(m);
+    dialogs::ask(this, QStringLiteral("错误信息"),
+                 QStringLiteral("读配置文件") + m_folder + fileName + QStringLiteral("不存在"),
+                 dialogs::Icon::Critical, {dialogs::Button::Yes}, dialogs::Button::Yes);
     return QString();
 }
 

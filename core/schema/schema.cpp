@@ -57,10 +57,14 @@ ColumnDef money(const char* name) {
     return money(QString::fromLatin1(name));
 }
 ColumnDef flag(const QString& name) {
-    return col(name, Kind::Small).notNull().byDefault(0);
+    return col(name, Kind::Small).notNull().byDefault(0).within(0, 1);
 }
 ColumnDef flag(const char* name) {
     return flag(QString::fromLatin1(name));
+}
+// An accounting month of a period.
+ColumnDef month(const char* name, Kind kind) {
+    return col(name, kind).within(1, 12);
 }
 ColumnDef code(const char* name) {
     return text(name, kCodeWidth);
@@ -85,9 +89,9 @@ QList<TableDef> makeSetTables() {
     QList<TableDef> t;
 
     t << TableDef{"ztxx",
-                  {integer("qykjnf"), integer("qykjyf"), integer("kjnf"), integer("kjyf"), integer("kmcd1"),
-                   integer("kmcd2"), integer("kmcd3"), integer("kmcd4"), integer("kmcd5"), integer("kmcd6"),
-                   flag("bz1"), flag("bz2")},
+                  {integer("qykjnf"), month("qykjyf", Kind::Int), integer("kjnf"), month("kjyf", Kind::Int),
+                   integer("kmcd1"), integer("kmcd2"), integer("kmcd3"), integer("kmcd4"), integer("kmcd5"),
+                   integer("kmcd6"), flag("bz1"), flag("bz2")},
                   {}};
 
     // `id` is assigned by the engine when an account is added.
@@ -102,7 +106,7 @@ QList<TableDef> makeSetTables() {
     // operator columns are as wide as an operator's name.
     t << TableDef{"account",
                   {small("kjnf").notNull(),
-                   small("kjyf").notNull(),
+                   month("kjyf", Kind::Small).notNull(),
                    small("pzbh").notNull(),
                    small("pzfl"),
                    dateTime("rq"),
@@ -191,7 +195,7 @@ QList<TableDef> makeSetTables() {
         {identity("id"), integer("parent"), text("bm", 12).notNull(), text("mc", 40), text("fx", 4)},
         {index("xjll_code_bm", {"bm"})}};
     t << TableDef{"xjll_gzdg",
-                  {integer("kjnf").notNull(), integer("kjyf").notNull(), integer("pzbh").notNull(),
+                  {integer("kjnf").notNull(), month("kjyf", Kind::Int).notNull(), integer("pzbh").notNull(),
                    text("bm", 12).notNull(), moneyOrNull("lrje"), moneyOrNull("lcje")},
                   {index("xjll_gzdg_voucher", {"kjnf", "kjyf", "pzbh"}), index("xjll_gzdg_bm", {"bm"})}};
     t << TableDef{"bbmc", {text("bm", 20).notNull(), text("name", 60)}, {}};
@@ -222,9 +226,18 @@ QList<TableDef> makeSetTables() {
                    moneyOrNull("je"), identity("rid")},
                   {}};
 
-    t << TableDef{"gdzc_zclb", {text("lbbm", 6).notNull(), text("lbmc", 30)}, {}};
-    t << TableDef{"gdzc_zjfs", {text("zjbm", 6).notNull(), text("zjmc", 30), text("fs", 4)}, {}};
-    t << TableDef{"gdzc_syzk", {text("zkbm", 6).notNull(), text("zkmc", 30), text("zjbz", 10)}, {}};
+    // The asset tables' keys are declared: a code, a card number, a card's
+    // disposal and a card's row of a period each exist once, so two desktops
+    // cannot add the same one twice.
+    t << TableDef{"gdzc_zclb",
+                  {text("lbbm", 6).notNull(), text("lbmc", 30)},
+                  {index("gdzc_zclb_lbbm", {"lbbm"}, true)}};
+    t << TableDef{"gdzc_zjfs",
+                  {text("zjbm", 6).notNull(), text("zjmc", 30), text("fs", 4)},
+                  {index("gdzc_zjfs_zjbm", {"zjbm"}, true)}};
+    t << TableDef{"gdzc_syzk",
+                  {text("zkbm", 6).notNull(), text("zkmc", 30), text("zjbz", 10)},
+                  {index("gdzc_syzk_zkbm", {"zkbm"}, true)}};
     t << TableDef{"gdzc_kp",
                   {text("gzbh", 10).notNull(),
                    text("gzmc", 30),
@@ -248,7 +261,7 @@ QList<TableDef> makeSetTables() {
                    small("zxyf").byDefault(0),
                    integer("yjgzl"),
                    integer("ytgzl")},
-                  {index("gdzc_kp_gzbh", {"gzbh"})}};
+                  {index("gdzc_kp_gzbh", {"gzbh"}, true)}};
     t << TableDef{"gdzc_kpfj",
                   {text("gzbh", 10).notNull(), integer("id"), text("sbmc", 30), text("fjggxh", 30),
                    text("jldw", 10), rate("sl"), moneyOrNull("je"), date("syrq"), text("bz", 60)},
@@ -256,16 +269,16 @@ QList<TableDef> makeSetTables() {
     t << TableDef{"gdzc_jc",
                   {text("gzbh", 10).notNull(), dateTime("rq"), text("zjbm", 6), moneyOrNull("qlsr"),
                    moneyOrNull("qlfy"), text("bz", 60)},
-                  {}};
+                  {index("gdzc_jc_gzbh", {"gzbh"}, true)}};
     t << TableDef{
         "gdzc_gzl",
         {integer("yue").notNull(), text("gzbh", 10).notNull(), integer("gzl").byDefault(0), integer("qcgzl")},
-        {index("gdzc_gzl_key", {"yue", "gzbh"})}};
+        {index("gdzc_gzl_key", {"yue", "gzbh"}, true)}};
     t << TableDef{"gdzc_zjjl",
                   {integer("yue").notNull(), text("gzbh", 10).notNull(), text("lbbm", 6), text("bmbm", 6),
                    code("dykm"), rate("yzjl"), moneyOrNull("yzje"), moneyOrNull("ljzj"), integer("ytyf"),
                    moneyOrNull("y_ljzj"), integer("y_ytyf"), rate("y_yzjl"), moneyOrNull("y_yzje")},
-                  {index("gdzc_zjjl_key", {"yue", "gzbh"})}};
+                  {index("gdzc_zjjl_key", {"yue", "gzbh"}, true)}};
     return t;
 }
 

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 namespace schema {
 
@@ -43,6 +44,9 @@ struct ColumnDef {
     bool nullable = true;
     QVariant defaultValue;   // invalid = no default; an integer or a string literal otherwise
     bool primaryKey = false; // part of the table's primary key (Identity columns always are)
+    // The values the program can work with, where they are narrower than the
+    // kind's (flags 0..1, months 1..12); a restore refuses others.
+    std::optional<std::pair<qint64, qint64>> range;
 
     ColumnDef notNull() const {
         ColumnDef c = *this;
@@ -58,6 +62,11 @@ struct ColumnDef {
     ColumnDef byDefault(const QVariant& value) const {
         ColumnDef c = *this;
         c.defaultValue = value;
+        return c;
+    }
+    ColumnDef within(qint64 low, qint64 high) const {
+        ColumnDef c = *this;
+        c.range = std::pair{low, high};
         return c;
     }
 };

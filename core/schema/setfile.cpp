@@ -1,11 +1,13 @@
 #include "setfile.h"
 
 #include "dialect.h"
+#include "postgres_copy.h"
 #include "schema.h"
 
 #include <QAtomicInt>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -93,6 +95,48 @@ QVariant portable(const QVariant& value, Kind kind) {
     return value;
 }
 
+// The rows `in` reads, into `table` of `target` (columns `to`): one COPY on a
+// server, which would otherwise answer a statement per row over the wire,
+// else one prepared INSERT run per row.
+bool writeRows(QSqlQuery& in, const TableDef& table, const QSqlDatabase& target, const Dialect& targetDialect,
+               const QStringList& to, const QList<Kind>& kinds, QString* error) {
+    const qsizetype columns = to.size();
+    QVariantList row;
+    if (db::canCopyIn(target)) {
+        try {
+            db::CopyIn copy(target, targetDialect.quote(table.name), to);
+            while (in.next()) {
+                row.clear();
+                for (qsizetype i = 0; i < columns; ++i)
+                    row << portable(in.value(int(i)), kinds[i]);
+                copy.add(row);
+            }
+            copy.finish();
+            return true;
+        } catch (const db::Error& e) {
+            fail(error, e.message() + QLatin1String("\nin: ") + table.name);
+            return false;
+        }
+    }
+    QSqlQuery out(target);
+    const QString insert = QLatin1String("INSERT INTO ") + targetDialect.quote(table.name) +
+                           QLatin1String(" (") + to.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
+                           QStringList(columns, QStringLiteral("?")).join(QLatin1String(", ")) + u')';
+    if (!out.prepare(insert)) {
+        fail(error, out.lastError().text() + QLatin1String("\nin: ") + insert);
+        return false;
+    }
+    while (in.next()) {
+        for (qsizetype i = 0; i < columns; ++i)
+            out.bindValue(int(i), portable(in.value(int(i)), kinds[i]));
+        if (!out.exec()) {
+            fail(error, out.lastError().text() + QLatin1String("\nin: ") + insert);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlDatabase& target,
                const Dialect& targetDialect, bool targetHasTable, QString* error) {
     QSqlQuery out(target);
@@ -109,13 +153,12 @@ bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlData
 
     const QSqlRecord present = source.record(table.name);
     const QSqlDriver* driver = source.driver();
-    QStringList from, to, marks;
+    QStringList from, to;
     QList<Kind> kinds;
     for (const ColumnDef& c : table.columns)
         if (present.contains(c.name)) {
             from << driver->escapeIdentifier(c.name, QSqlDriver::FieldName);
             to << targetDialect.quote(c.name);
-            marks << QStringLiteral("?");
             kinds << c.kind;
         }
     if (from.isEmpty())
@@ -128,21 +171,8 @@ bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlData
                   driver->escapeIdentifier(table.name, QSqlDriver::TableName),
               error))
         return false;
-    const QString insert = QLatin1String("INSERT INTO ") + targetDialect.quote(table.name) +
-                           QLatin1String(" (") + to.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
-                           marks.join(QLatin1String(", ")) + u')';
-    if (!out.prepare(insert)) {
-        fail(error, out.lastError().text() + QLatin1String("\nin: ") + insert);
+    if (!writeRows(in, table, target, targetDialect, to, kinds, error))
         return false;
-    }
-    while (in.next()) {
-        for (int i = 0; i < from.size(); ++i)
-            out.bindValue(i, portable(in.value(i), kinds[i]));
-        if (!out.exec()) {
-            fail(error, out.lastError().text() + QLatin1String("\nin: ") + insert);
-            return false;
-        }
-    }
     for (const QString& sql : targetDialect.afterRowsCopied(table))
         if (!exec(out, sql, error))
             return false;
@@ -150,12 +180,15 @@ bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlData
 }
 
 bool copyTables(const QSqlDatabase& source, const QSqlDatabase& target, const Dialect& targetDialect,
-                QString* error) {
+                QString* error, const TableCopied& copied = {}) {
     const QStringList existing = target.tables();
-    for (const TableDef& table : setTables())
+    for (const TableDef& table : setTables()) {
         if (!copyTable(table, source, target, targetDialect,
                        existing.contains(table.name, Qt::CaseInsensitive), error))
             return false;
+        if (copied)
+            copied(table.name);
+    }
     return true;
 }
 
@@ -257,32 +290,205 @@ bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, QStri
 }
 
 bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString& setCode,
-                     const QString& programVersion, const QDateTime& writtenAt, QString* error) {
+                     const QString& programVersion, const QDateTime& writtenAt, QString* error,
+                     const TableCopied& copied) {
     return writeContainer(path, setCode, programVersion, writtenAt, error, [&](const QSqlDatabase& db) {
-        return copyTables(set, db, SqliteDialect(), error);
+        return copyTables(set, db, SqliteDialect(), error, copied);
     });
+}
+
+namespace {
+
+// The tables without which a restored set cannot be opened or keep its books.
+const QStringList& requiredTables() {
+    static const QStringList names{QStringLiteral("ztxx"), QStringLiteral("czyxx"),
+                                   QStringLiteral("iteminfo"), QStringLiteral("account"),
+                                   QStringLiteral("accountcount")};
+    return names;
+}
+
+std::pair<qint64, qint64> kindRange(Kind kind) {
+    if (kind == Kind::Small)
+        return {-32768, 32767};
+    return {-2147483648LL, 2147483647LL};
+}
+
+// An SQL expression over the container (SQLite) that is 1 when column
+// `quoted` of a row holds a value of the column's kind and range, or null
+// where the column allows it, and 0 otherwise; never null itself.
+QString soundValue(const ColumnDef& c, const QString& quoted) {
+    QString ok;
+    switch (c.kind) {
+    case Kind::Text:
+        ok = QStringLiteral("typeof(%1) = 'text'").arg(quoted);
+        if (c.width > 0)
+            ok += QStringLiteral(" AND length(%1) <= %2").arg(quoted).arg(c.width);
+        break;
+    case Kind::Small:
+    case Kind::Int: {
+        const auto [low, high] = kindRange(c.kind);
+        ok = QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN %2 AND %3").arg(quoted).arg(low).arg(high);
+        break;
+    }
+    case Kind::BigInt:
+    case Kind::Money: // whole cents: a fraction of a cent is a real
+    case Kind::Rate:
+    case Kind::Identity:
+        ok = QStringLiteral("typeof(%1) = 'integer'").arg(quoted);
+        break;
+    case Kind::Date:
+    case Kind::DateTime:
+        // A real day (SQLite would roll 2026-02-30 over into March) with
+        // an optional time of day.
+        ok = QStringLiteral("typeof(%1) = 'text' AND date(%1, '+0 days') = substr(%1, 1, 10) AND "
+                            "datetime(%1) IS NOT NULL")
+                 .arg(quoted);
+        break;
+    case Kind::Blob:
+        ok = QStringLiteral("typeof(%1) IN ('blob', 'text')").arg(quoted);
+        break;
+    }
+    if (c.range)
+        ok +=
+            QStringLiteral(" AND %1 BETWEEN %2 AND %3").arg(quoted).arg(c.range->first).arg(c.range->second);
+    ok = QStringLiteral("coalesce(%1, 0)").arg(ok);
+    if (c.nullable && !c.primaryKey)
+        ok = QStringLiteral("(%1 IS NULL OR %2)").arg(quoted, ok);
+    return ok;
+}
+
+// What is wrong with a value that soundValue() refused, in the operator's words.
+QString valueFault(const ColumnDef& c, const QString& type, const QVariant& value) {
+    if (type == QLatin1String("null"))
+        return QStringLiteral("不能为空");
+    switch (c.kind) {
+    case Kind::Text:
+        return type != QLatin1String("text") ? QStringLiteral("不是文本")
+                                             : QStringLiteral("超过 %1 个字符").arg(c.width);
+    case Kind::Money:
+        return type == QLatin1String("real") ? QStringLiteral("金额不是整分") : QStringLiteral("不是金额");
+    case Kind::Rate:
+        return QStringLiteral("不是六位小数的数值");
+    case Kind::Date:
+    case Kind::DateTime:
+        return QStringLiteral("不是有效的日期");
+    case Kind::Blob:
+        return QStringLiteral("不是二进制数据");
+    case Kind::Small:
+    case Kind::Int:
+    case Kind::BigInt:
+    case Kind::Identity:
+        break;
+    }
+    if (type != QLatin1String("integer"))
+        return QStringLiteral("不是整数");
+    const qint64 v = value.toLongLong();
+    if (c.range && (v < c.range->first || v > c.range->second))
+        return QStringLiteral("%1 不在 %2 到 %3 之间").arg(v).arg(c.range->first).arg(c.range->second);
+    const auto [low, high] = kindRange(c.kind);
+    return QStringLiteral("%1 不在 %2 到 %3 之间").arg(v).arg(low).arg(high);
+}
+
+// The first value of `table` in the container that the set cannot take.
+std::optional<QString> tableFault(const QSqlDatabase& file, const TableDef& table) {
+    const QSqlRecord present = file.record(table.name);
+    const SqliteDialect sqlite;
+    QList<const ColumnDef*> columns;
+    QStringList checks;
+    for (const ColumnDef& c : table.columns) {
+        if (present.contains(c.name)) {
+            columns << &c;
+            checks << soundValue(c, sqlite.quote(c.name));
+        } else if (!c.nullable && !c.defaultValue.isValid() && c.kind != Kind::Identity) {
+            return QStringLiteral("数据表 %1 缺少列 %2").arg(table.name, c.name);
+        }
+    }
+    if (columns.isEmpty())
+        return std::nullopt;
+    const QString from = sqlite.quote(table.name);
+    QSqlQuery q(file);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE NOT (%3) LIMIT 1")
+                    .arg(checks.join(QLatin1String(", ")), from, checks.join(QLatin1String(" AND ")))))
+        return QStringLiteral("数据表 %1 无法读取").arg(table.name);
+    if (!q.next())
+        return std::nullopt;
+    const qint64 rowid = q.value(0).toLongLong();
+    int bad = 0;
+    while (bad < columns.size() && q.value(bad + 1).toInt() == 1)
+        ++bad;
+    const ColumnDef& c = *columns.value(bad, columns.front());
+    const QString quoted = sqlite.quote(c.name);
+    QSqlQuery cell(file);
+    cell.prepare(QStringLiteral("SELECT typeof(%1), %1, (SELECT count(*) FROM %2 WHERE rowid <= ?) FROM %2 "
+                                "WHERE rowid = ?")
+                     .arg(quoted, from));
+    cell.addBindValue(rowid);
+    cell.addBindValue(rowid);
+    if (!cell.exec() || !cell.next())
+        return QStringLiteral("数据表 %1 无法读取").arg(table.name);
+    return QStringLiteral("数据表 %1 第 %2 行的 %3 %4")
+        .arg(table.name)
+        .arg(cell.value(2).toLongLong())
+        .arg(c.name, valueFault(c, cell.value(0).toString(), cell.value(1)));
+}
+
+std::optional<QString> contentFault(const QSqlDatabase& file) {
+    const QStringList tables = file.tables();
+    for (const QString& name : requiredTables())
+        if (!tables.contains(name, Qt::CaseInsensitive))
+            return QStringLiteral("备份文件中没有数据表 %1").arg(name);
+    QSqlQuery q(file);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM ztxx")) || !q.next() || q.value(0).toLongLong() != 1)
+        return QStringLiteral("数据表 ztxx 应恰有一行帐套设置，备份文件中有 %1 行")
+            .arg(q.value(0).toLongLong());
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM czyxx WHERE id = 1")) || !q.next() ||
+        q.value(0).toLongLong() != 1)
+        return QStringLiteral("数据表 czyxx 中没有管理员（编号 1 的操作员）");
+    for (const TableDef& table : setTables())
+        if (tables.contains(table.name, Qt::CaseInsensitive))
+            if (auto fault = tableFault(file, table))
+                return fault;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> backupFileFault(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("找不到备份文件 %1").arg(name);
+    SqliteFile file(path, true);
+    if (!file.db().isOpen())
+        return QStringLiteral("备份文件 %1 无法打开").arg(name);
+    const auto marker = readBackupMarker(file.db());
+    if (!marker)
+        return QStringLiteral("%1 不是帐套备份文件").arg(name);
+    if (marker->formatVersion < 1 || marker->formatVersion > kBackupFormatVersion)
+        return QStringLiteral("备份文件的格式版本 %1 不是本程序能读的版本").arg(marker->formatVersion);
+    // A cut-off or damaged file can still show its marker; reading every
+    // page tells it apart.
+    QSqlQuery q(file.db());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
+        q.value(0).toString() != QLatin1String("ok"))
+        return QStringLiteral("备份文件 %1 已损坏").arg(name);
+    return contentFault(file.db());
 }
 
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
                        QString* error) {
-    if (!QFile::exists(path)) {
-        fail(error, QStringLiteral("no such file: ") + path);
+    if (const auto fault = backupFileFault(path)) {
+        fail(error, *fault);
         return false;
     }
     SqliteFile file(path, true);
     if (!isOpen(file, error))
         return false;
-    const auto marker = readBackupMarker(file.db());
-    if (!marker) {
-        fail(error, QStringLiteral("not a set backup: ") + path);
-        return false;
-    }
-    if (marker->formatVersion < 1 || marker->formatVersion > kBackupFormatVersion) {
-        fail(error,
-             QStringLiteral("set backup format version %1 is not supported").arg(marker->formatVersion));
-        return false;
-    }
-    return copySetTables(file.db(), target, targetDialect, error);
+    QString copyError;
+    if (copySetTables(file.db(), target, targetDialect, &copyError))
+        return true;
+    fail(error, QStringLiteral("写入帐套时出错，帐套保持原样（%1）").arg(copyError));
+    return false;
 }
 
 } // namespace schema

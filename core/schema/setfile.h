@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace schema {
@@ -76,14 +77,29 @@ bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, const
 // The same in the dialect of the target's engine.
 bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, QString* error);
 
+// Called with a table's name once its rows are copied.
+using TableCopied = std::function<void(const QString& table)>;
+
 // Writes the open set `set` into a new container at `path` (replacing a file
-// there); on failure no file is left behind.
+// there); on failure no file is left behind. The tables are read one after
+// the other: a caller that needs them to agree reads them in one snapshot.
 bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString& setCode,
-                     const QString& programVersion, const QDateTime& writtenAt, QString* error);
+                     const QString& programVersion, const QDateTime& writtenAt, QString* error,
+                     const TableCopied& copied = {});
+
+// The first reason why the container at `path` must not replace a set, in
+// the operator's words, or nothing when it may: not a container of ours, a
+// newer format version, a damaged file, a table a set needs missing (`ztxx`
+// with its one row, `czyxx` with the administrator, the chart, the lines and
+// the balances), a column that must have a value missing, or a value that
+// is not of its column's kind and range (money in whole cents, months
+// 1..12, flags 0 or 1, text within its width, real dates, null only where
+// the column allows it).
+std::optional<QString> backupFileFault(const QString& path);
 
 // Replaces the tables of `target` by those of the container at `path`.
-// Refuses a file that is not a container or was written in a newer format
-// version; on any failure `target` is left as it was.
+// Refuses, before `target` is touched, a file backupFileFault() finds fault
+// with (`error` is that fault); on any failure `target` is left as it was.
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
                        QString* error);
 // The same in the dialect of the target's engine.

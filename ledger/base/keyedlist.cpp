@@ -53,6 +53,10 @@ void KeyedEditDialog::FormClose() {
 }
 
 void KeyedEditDialog::OkClick() {
+    // An empty key first, then the dialog's own fields, then a taken key.
+    const bool empty = keyEdit->text().trimmed().isEmpty();
+    if (!empty && !checkFields())
+        return;
     const QString refusal = ledger::key_refusal(m_connection, m_key, keyEdit->text(), m_oldKey);
     if (!refusal.isEmpty()) {
         basemsg::refuse(this, refusal);
@@ -147,7 +151,7 @@ void KeyedListWindow::DeleteClick() {
         return;
     const QString refusal = deleteRefusal();
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        tellRefusal(refusal);
         return;
     }
     if (!confirmDelete())
@@ -165,8 +169,12 @@ void KeyedListWindow::DeleteClick() {
     }
     if (!refused.isEmpty()) {
         m_list->cancelUpdates();
-        basemsg::refuse(this, refused);
+        tellRefusal(refused);
     }
+}
+
+void KeyedListWindow::tellRefusal(const QString& text) {
+    basemsg::refuse(this, text);
 }
 
 QString KeyedListWindow::writeDelete(const QString&) {

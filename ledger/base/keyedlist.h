@@ -46,6 +46,9 @@ protected:
     // may refuse (it then shows its own message) by returning false.
     virtual void loadFields() {}
     virtual bool storeFields() { return true; }
+    // Checked after an empty key and before a taken one; false (after its
+    // own message) keeps the dialog open.
+    virtual bool checkFields() { return true; }
     // Writes the pending rows of the list; returns a refusal found inside
     // the save's locked transaction (nothing written) or an empty text;
     // throws db::Error.
@@ -95,6 +98,8 @@ protected:
     // inside the delete's locked transaction (nothing written) or an empty
     // text; throws db::Error.
     virtual QString writeDelete(const QString& key);
+    // The box that tells why a delete is refused.
+    virtual void tellRefusal(const QString& text);
 
     db::Connection& m_connection;
 

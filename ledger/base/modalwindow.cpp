@@ -1,6 +1,7 @@
 #include "modalwindow.h"
 
 #include "errorbox.h"
+#include "pushbuttons.h"
 #include "syspublic.h"
 
 #include <QBoxLayout>
@@ -22,13 +23,9 @@ int ModalWindow::exec() {
 }
 
 QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringList& captions) {
-    QList<QPushButton*> out;
-    for (const QString& caption : captions) {
-        auto* b = new QPushButton(caption, owner);
+    const QList<QPushButton*> out = controls::addButtons(owner, into, captions);
+    for (QPushButton* b : out)
         b->setAutoDefault(false);
-        into->addWidget(b);
-        out << b;
-    }
     if (into->direction() == QBoxLayout::TopToBottom)
         into->addStretch();
     return out;
@@ -36,42 +33,24 @@ QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringLi
 
 namespace basemsg {
 
-namespace {
-
-dialogs::Button ask(QWidget* parent, const QString& caption, const QString& text, dialogs::Icon icon,
-                    const QList<dialogs::Button>& buttons, dialogs::Button defaultButton) {
-    dialogs::MessageRequest m;
-    m.parent = parent;
-    m.caption = caption;
-    m.text = text;
-    m.icon = icon;
-    m.buttons = buttons;
-    m.defaultButton = defaultButton;
-    return dialogs::message(m);
-}
-
-} // namespace
-
-void tell(QWidget* parent, const QString& caption, const QString& text, dialogs::Icon icon) {
-    ask(parent, caption, text, icon, {dialogs::Button::Ok}, dialogs::Button::Ok);
-}
-
 void refuse(QWidget* parent, const QString& text) {
-    tell(parent, QStringLiteral("提示"), text);
+    dialogs::tell(parent, QStringLiteral("提示"), text);
 }
 
 void warn(QWidget* parent, const QString& text) {
-    tell(parent, QStringLiteral("警告"), text, dialogs::Icon::Warning);
+    dialogs::tell(parent, QStringLiteral("警告"), text, dialogs::Icon::Warning);
 }
 
 bool okCancel(QWidget* parent, const QString& caption, const QString& text) {
-    return ask(parent, caption, text, dialogs::Icon::Question, {dialogs::Button::Ok, dialogs::Button::Cancel},
-               dialogs::Button::Ok) == dialogs::Button::Ok;
+    return dialogs::ask(parent, caption, text, dialogs::Icon::Question,
+                        {dialogs::Button::Ok, dialogs::Button::Cancel},
+                        dialogs::Button::Ok) == dialogs::Button::Ok;
 }
 
 bool yesNoWarning(QWidget* parent, const QString& caption, const QString& text) {
-    return ask(parent, caption, text, dialogs::Icon::Warning, {dialogs::Button::Yes, dialogs::Button::No},
-               dialogs::Button::Yes) == dialogs::Button::Yes;
+    return dialogs::ask(parent, caption, text, dialogs::Icon::Warning,
+                        {dialogs::Button::Yes, dialogs::Button::No},
+                        dialogs::Button::Yes) == dialogs::Button::Yes;
 }
 
 void saveFailed(QWidget* parent, const db::Error& error) {

@@ -37,9 +37,6 @@ QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringLi
 
 namespace basemsg {
 
-// A box with OK only.
-void tell(QWidget* parent, const QString& caption, const QString& text,
-          dialogs::Icon icon = dialogs::Icon::Information);
 // "提示" with OK; the refusals of the dictionaries.
 void refuse(QWidget* parent, const QString& text);
 // A warning with OK; the refusals of a save.

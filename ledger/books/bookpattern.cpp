@@ -8,8 +8,8 @@
 #include "editors.h"
 #include "error.h"
 #include "formfactory.h"
-#include "main.h"
 #include "printservice.h"
+#include "pushbuttons.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -46,23 +45,6 @@ void showResult(QWidget* window) {
     window->activateWindow();
 }
 
-OnTopPause::OnTopPause(QWidget* window)
-    : m_window(window),
-      m_paused(window && window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint) {
-    if (!m_paused)
-        return;
-    // Changing the flags hides the window; show it again at once.
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    window->show();
-}
-
-OnTopPause::~OnTopPause() {
-    if (!m_paused || !m_window)
-        return;
-    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    m_window->show();
-}
-
 // --- the condition dialog ----------------------------------------------------
 
 BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* parent)
@@ -84,16 +66,12 @@ BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* paren
     ProgressBar1->hide();
     layout->addWidget(ProgressBar1);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    QList<QPushButton*> row;
+    layout->addLayout(controls::buttonRow(this, {QStringLiteral("确定"), QStringLiteral("取消")}, &row,
+                                          {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2")}));
+    BitBtn1 = row[0];
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    row->addWidget(BitBtn1);
-    row->addWidget(BitBtn2);
-    layout->addLayout(row);
+    BitBtn2 = row[1];
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
@@ -178,11 +156,7 @@ void BookDialog::FormShow() {
 void BookDialog::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    dialogs::centre(this);
 }
 
 void BookDialog::BitBtn1Click() {
@@ -230,16 +204,13 @@ bool fillAndShow(QWidget* window, const std::function<void()>& fill) {
         show_error(e.message());
         return false;
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    showResult(window);
     return true;
 }
 
-// --- the voucher form --------------------------------------------------------
 // --- the chart and the voucher form -----------------------------------------
 
-QString pickAccount(QWidget* window) {
+QString pickAccount(QWidget* /*window*/) {
     // Until the chart of accounts is part of the program codes are typed.
     auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
     if (!chart)
@@ -247,10 +218,7 @@ QString pickAccount(QWidget* window) {
     SysPublic& s = sys();
     s.open_mode = 2; // pick any account, summary accounts too
     s.return_text.clear();
-    {
-        const OnTopPause pause(window);
-        dialogs::exec(chart);
-    }
+    dialogs::exec(chart);
     return sys().return_text;
 }
 
@@ -276,6 +244,7 @@ BookWindow::BookWindow(const QString& caption, const QString& conditionDialog, d
       m_connection(connection ? connection : &dm1->ADOConnection1), m_conditionDialog(conditionDialog) {
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    place();
     ADOQuery1 = new db::Query(m_connection, this);
     ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
     m_model = new db::DatasetModel(ADOQuery1, this);
@@ -299,18 +268,17 @@ BookWindow::BookWindow(const QString& caption, const QString& conditionDialog, d
     m_body = new QVBoxLayout;
     layout->addLayout(m_body, 1);
 
-    m_buttons = new QHBoxLayout;
-    m_buttons->addStretch(1);
-    BitBtn1 = new QPushButton(QStringLiteral("查询条件"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("显示凭证"), this);
-    BitBtn3 = new QPushButton(QStringLiteral("打印预览"), this);
-    BitBtn5 = new QPushButton(QStringLiteral("返回"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn5})
-        m_buttons->addWidget(b);
+    QList<QPushButton*> row;
+    m_buttons = controls::buttonRow(this,
+                                    {QStringLiteral("查询条件"), QStringLiteral("显示凭证"),
+                                     QStringLiteral("打印预览"), QStringLiteral("返回")},
+                                    &row,
+                                    {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2"),
+                                     QStringLiteral("BitBtn3"), QStringLiteral("BitBtn5")});
+    BitBtn1 = row[0];
+    BitBtn2 = row[1];
+    BitBtn3 = row[2];
+    BitBtn5 = row[3];
     layout->addLayout(m_buttons);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
@@ -362,10 +330,7 @@ QColor BookWindow::rowColor(int row) const {
 }
 
 void BookWindow::place() {
-    if (!mainform)
-        return;
-    move(0, 50);
-    resize(mainform->width() - 8, mainform->height() - 58);
+    place_result_window(this);
 }
 
 void BookWindow::showEvent(QShowEvent* event) {
@@ -391,11 +356,8 @@ void BookWindow::BitBtn1Click() {
 }
 
 void BookWindow::showConditionsModally() {
-    auto* dialog = qobject_cast<QDialog*>(findWindow(m_conditionDialog));
-    if (!dialog)
-        return;
-    const OnTopPause pause(this);
-    dialogs::exec(dialog);
+    if (auto* dialog = qobject_cast<QDialog*>(findWindow(m_conditionDialog)))
+        dialogs::exec(dialog);
 }
 
 std::optional<VoucherKey> BookWindow::currentVoucher() const {
@@ -412,13 +374,8 @@ void BookWindow::BitBtn2Click() {
     const auto key = currentVoucher();
     if (!key)
         return;
-    bool modified = false;
-    {
-        const OnTopPause pause(this);
-        modified = openVoucher(*key);
-    }
     // A changed or deleted voucher must not stay offered by its old key.
-    if (modified)
+    if (openVoucher(*key))
         guarded([this] { rebuild(); });
 }
 
@@ -439,7 +396,6 @@ void BookWindow::printRows(db::Query* rows, const QString& formKey) {
         s.print_param_name[std::size_t(i)] = params[i].first;
         s.print_param_value[std::size_t(i)] = params[i].second;
     }
-    const OnTopPause pause(this);
     print_dataset(rows, shownColumns());
 }
 

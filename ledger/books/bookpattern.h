@@ -205,22 +205,6 @@ private:
     QHBoxLayout* m_buttons = nullptr;
 };
 
-// The modal windows of the rest of the program (the voucher form, the chart,
-// the print service) have no parent here; while one of them is up, a window
-// of ours that stays on top steps down, so the modal one is not hidden behind
-// it, and it stays on top again afterwards.
-class OnTopPause {
-public:
-    explicit OnTopPause(QWidget* window);
-    ~OnTopPause();
-    OnTopPause(const OnTopPause&) = delete;
-    OnTopPause& operator=(const OnTopPause&) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-    bool m_paused = false;
-};
-
 // The top-level window of that name, or nullptr.
 QWidget* findWindow(const QString& name);
 // Shows a result window after a build, in front.

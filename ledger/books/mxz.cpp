@@ -41,8 +41,8 @@ controls::DBGrid* Tmxz::visibleGrid() const {
     return m_conditions.foreignLayout ? dxDBGrid2 : dxDBGrid1;
 }
 
-void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progress) {
-    const QString before = m_shown;
+void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progress, bool keepShown) {
+    const QString before = keepShown ? m_shown : QString();
     m_conditions = conditions;
 
     const std::vector<ledger::Account> accounts =
@@ -104,7 +104,7 @@ void Tmxz::showAccount(const QString& code) {
 }
 
 void Tmxz::rebuild() {
-    build(m_conditions);
+    build(m_conditions, {}, true);
 }
 
 QString Tmxz::printKey() const {

@@ -25,9 +25,10 @@ public:
     explicit Tmxz(db::Connection* connection = nullptr, QWidget* parent = nullptr);
 
     // Builds the books of the accounts of the range, fills the chooser and
-    // shows the first account (on a rebuild: the account shown before, when
-    // it is still in the range).
-    void build(const MxzConditions& conditions, const ledger::Progress& progress = {});
+    // shows the first account; `keepShown` (the rebuild after a voucher was
+    // changed) shows the account shown before, when it is still in the range.
+    void build(const MxzConditions& conditions, const ledger::Progress& progress = {},
+               bool keepShown = false);
     const MxzConditions& conditions() const { return m_conditions; }
     const ledger::BookRowSet& rows() const { return m_rows; }
 

@@ -87,17 +87,8 @@ ledger::VoucherQueryConditions Tpzcx1::conditionsAsked() const {
 }
 
 void Tpzcx1::pickAccount(controls::ButtonEdit* field) {
-    auto* chart = qobject_cast<QDialog*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
-    if (!chart)
-        return;
-    SysPublic& s = sys();
-    s.open_mode = 2; // pick any account, summary accounts too
-    s.return_text.clear();
-    {
-        const books::OnTopPause pause(this);
-        dialogs::exec(chart);
-    }
-    field->setText(sys().return_text);
+    // A cancelled pick empties the edit.
+    field->setText(books::pickAccount(this));
 }
 
 void Tpzcx1::dxButtonEdit1ButtonClick() {

@@ -179,7 +179,6 @@ void Txjllgzdg::BitBtn4Click() {
     s.voucher_month = key->kjyf;
     s.voucher_no = key->pzbh;
     {
-        const books::OnTopPause pause(this);
         Txjllcf split(&connection());
         dialogs::exec(&split);
     }

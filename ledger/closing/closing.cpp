@@ -284,6 +284,8 @@ std::vector<CarriedOpening> carried_project_openings(db::Connection& connection,
 }
 
 ClosingOutcome close_month(db::Connection& connection, SysPublic& state, const Confirm& ask) {
+    if (!state.hasRight(right_flag::posting))
+        return outcome(ClosingOutcome::Refused, kNoRightText, true);
     const bool yearEnd = state.cur_month == 12;
     bool agreed = false;
     for (;;) {
@@ -306,6 +308,8 @@ ClosingOutcome close_month(db::Connection& connection, SysPublic& state, const C
 }
 
 ClosingOutcome reverse_close_month(db::Connection& connection, SysPublic& state) {
+    if (!state.hasRight(right_flag::posting))
+        return outcome(ClosingOutcome::Refused, kNoRightText, true);
     const int year = state.cur_year;
     const int month = state.cur_month;
     if (year * 12 + month <= state.open_year * 12 + state.open_month)

@@ -11,6 +11,9 @@
 // to them (dm1->ADOConnection1 and sys() in the program) and move that
 // state's period on success.
 //
+// Both need the posting right (bz4) of the login state and are refused with
+// "您没有使用授权！  " without it.
+//
 // Every closing and reverse closing runs in one transaction that starts
 // with lock_for_write, and changes the period with a statement guarded by
 // the period it expects, so two desktops cannot both close (or reverse) the

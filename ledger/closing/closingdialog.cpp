@@ -1,6 +1,7 @@
 #include "closingdialog.h"
 
 #include "dialogs.h"
+#include "errorbox.h"
 #include "syspublic.h"
 
 #include <QHBoxLayout>
@@ -41,13 +42,7 @@ void TClosingDialog::runRule(const std::function<ledger::ClosingOutcome()>& rule
     try {
         o = rule();
     } catch (const db::Error& e) {
-        dialogs::MessageRequest m;
-        m.parent = this;
-        m.caption = QString::fromLatin1(kProductName);
-        m.text = e.message();
-        m.icon = dialogs::Icon::Critical;
-        m.buttons = {dialogs::Button::Ok};
-        dialogs::message(m);
+        show_db_error(e, this);
         return;
     }
     if (o.moved())

@@ -7,19 +7,23 @@
 
 namespace ledger {
 
-QString profit_account(db::Connection& connection) {
+QString greatest_account(db::Connection& connection, const QString& namePart, const QStringList& codes) {
     db::Query q(&connection);
     q.setSql(QStringLiteral("select itembm, itemmc from iteminfo"));
     q.open();
     QString best;
     for (q.first(); !q.eof(); q.next()) {
         const QString code = q.asString(QStringLiteral("itembm"));
-        if (q.asString(QStringLiteral("itemmc")).contains(QStringLiteral("本年利润")) ||
-            code == QLatin1String("321") || code == QLatin1String("3131"))
+        if (q.asString(QStringLiteral("itemmc")).contains(namePart) || codes.contains(code))
             if (code > best)
                 best = code;
     }
     return best;
+}
+
+QString profit_account(db::Connection& connection) {
+    return greatest_account(connection, QStringLiteral("本年利润"),
+                            {QStringLiteral("321"), QStringLiteral("3131")});
 }
 
 TransferOutcome prepare_profit_transfer(db::Connection& connection, const SysPublic& state) {

@@ -10,6 +10,7 @@
 #include "voucher.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -29,6 +30,10 @@ struct TransferOutcome {
     // closing balance, in code order; summary "结转本年利润", tag "sys_jzsy".
     std::vector<VoucherLine> lines;
 };
+
+// The greatest code (compared as text) among the accounts whose name
+// contains `namePart` or whose code is one of `codes`; empty when none is.
+QString greatest_account(db::Connection& connection, const QString& namePart, const QStringList& codes);
 
 // The current-year profit account: the greatest code among the accounts
 // whose name contains 本年利润 or whose code is 321 or 3131; empty when

@@ -19,12 +19,7 @@ const QString kListSql = QStringLiteral("select * from account where fhbz=1 and 
 void showPostingOutcome(QWidget* parent, const ledger::PostingOutcome& outcome) {
     if (outcome.message.isEmpty())
         return;
-    dialogs::message({parent,
-                      outcome.caption,
-                      outcome.message,
-                      dialogs::Icon::Warning,
-                      {dialogs::Button::Ok},
-                      dialogs::Button::Ok});
+    dialogs::tell(parent, outcome.caption, outcome.message, dialogs::Icon::Warning);
 }
 
 Tpzjz::Tpzjz(db::Connection* connection, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "pzsh1.h"
 
+#include "dialogs.h"
 #include "formfactory.h"
 #include "pzsh.h"
 #include "review.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -76,10 +76,8 @@ void Tpzsh1::showEvent(QShowEvent* event) {
 }
 
 void Tpzsh1::FormShow() {
-    if (parentWidget() == nullptr) {
-        if (QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - rect().center());
-    }
+    if (parentWidget() == nullptr)
+        dialogs::centre(this);
     // Only the first showing proposes the current period.
     if (SpinEdit1->value() != kFirstYear)
         return;

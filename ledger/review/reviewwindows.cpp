@@ -10,7 +10,14 @@
 #include "syspublic.h"
 
 void unreview_current_period() {
-    if (!dm1 || !ask_yes_no(ledger::review_text::confirmUnreview))
+    if (!dm1)
+        return;
+    // Refused before the question; the rule refuses on its own as well.
+    if (!sys().hasRight(right_flag::review)) {
+        show_info(kNoRightText);
+        return;
+    }
+    if (!ask_yes_no(ledger::review_text::confirmUnreview))
         return;
     // The rule writes the usage-log row once the reversal has succeeded.
     const ledger::ReviewOutcome outcome = ledger::unreview_period(dm1->ADOConnection1, sys());

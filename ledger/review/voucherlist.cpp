@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "displayformat.h"
 #include "formfactory.h"
+#include "pushbuttons.h"
 #include "sidelists.h"
 #include "syspublic.h"
 #include "voucher.h"
@@ -142,12 +143,7 @@ bool VoucherList::openVoucher(quint16 mode) {
 }
 
 void VoucherList::placeBelowToolArea(QWidget* window) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != window && w->objectName() == QLatin1String("mainform") && w->isVisible()) {
-            window->setGeometry(w->x(), w->y() + 50, w->width() - 8, w->height() - 58);
-            return;
-        }
-    }
+    place_result_window(window);
 }
 
 QWidget* VoucherList::findWindow(const QString& name) {
@@ -164,18 +160,14 @@ VoucherListWindow::VoucherListWindow(db::Connection* connection, const QString& 
     setObjectName(name);
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
+    VoucherList::placeBelowToolArea(this);
     m_list = new VoucherList(m_connection, sql, decorated, this);
     m_list->addColumns(withPreparer);
 }
 
 QList<QPushButton*> VoucherListWindow::layOut(QWidget* top, const QStringList& captions) {
     QList<QPushButton*> made;
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (const QString& caption : captions) {
-        made << new QPushButton(caption, this);
-        buttons->addWidget(made.back());
-    }
+    QHBoxLayout* buttons = controls::buttonRow(this, captions, &made);
     auto* layout = new QVBoxLayout(this);
     if (top)
         layout->addWidget(top);

@@ -52,6 +52,8 @@ qint64 balanceRows(db::Connection& c, int year) {
 
 PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
     using namespace posting_text;
+    if (!state.hasRight(right_flag::posting))
+        return outcome(PostingOutcome::Failed, kNoRightText, infoCaption, true);
     if (!validMonth(state))
         return outcome(PostingOutcome::Failed, postFailed, errorCaption, true);
     const MonthColumns col(state.cur_month);
@@ -140,6 +142,8 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
 
 PostingOutcome unpost_period(db::Connection& connection, const SysPublic& state) {
     using namespace posting_text;
+    if (!state.hasRight(right_flag::posting))
+        return outcome(PostingOutcome::Failed, kNoRightText, infoCaption, true);
     if (!validMonth(state))
         return outcome(PostingOutcome::Failed, unpostFailed, errorCaption, true);
     const MonthColumns col(state.cur_month);

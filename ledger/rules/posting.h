@@ -2,7 +2,9 @@
 // Posting (登帐) adds the reviewed, unposted lines of the current period into
 // the current month's columns of `accountcount` for each line's account and
 // every ancestor, and marks them posted; un-posting (反登帐) returns the month
-// to the state before posting. Each runs in one locked write transaction.
+// to the state before posting. Each runs in one locked write transaction,
+// and needs the posting right (bz4) of the login state: without it the
+// outcome is "您没有使用授权！  " and nothing is read or written.
 
 #include "connection.h"
 #include "syspublic.h"

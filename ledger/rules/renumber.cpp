@@ -44,6 +44,8 @@ std::optional<int> first_gap(db::Connection& connection, int year, int month) {
 }
 
 QString renumber_vouchers(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::review))
+        return kNoRightText;
     const int year = state.cur_year, month = state.cur_month;
     db::Transaction tx(connection);
     lock_for_write(connection);

@@ -30,8 +30,10 @@ std::optional<int> first_gap(db::Connection& connection, int year, int month);
 // the order of their old numbers, in one transaction under the write lock:
 // voucher by voucher in ascending old number (numbers only move down, so no
 // two vouchers ever share one), each with its split rows; split rows of the
-// month whose voucher is gone are dropped. Returns kPeriodMoved when another
-// desktop moved the period meanwhile (nothing written), else an empty text.
+// month whose voucher is gone are dropped. Returns "您没有使用授权！  "
+// without the right bz3 of the login state, kPeriodMoved when another
+// desktop moved the period meanwhile (nothing written either way), else an
+// empty text.
 // Throws db::Error with nothing written.
 QString renumber_vouchers(db::Connection& connection, const SysPublic& state);
 

@@ -6,8 +6,21 @@
 
 namespace ledger {
 
+namespace {
+
+ReviewOutcome refusedWithoutRight() {
+    ReviewOutcome out;
+    out.ok = false;
+    out.message = kNoRightText;
+    return out;
+}
+
+} // namespace
+
 ReviewOutcome batch_review(db::Connection& connection, const SysPublic& state, const QList<qint64>& lineIds) {
     ReviewOutcome out;
+    if (!state.hasRight(right_flag::review))
+        return refusedWithoutRight();
     if (lineIds.isEmpty())
         return out;
     const QString op = state.operator_name;
@@ -43,6 +56,8 @@ ReviewOutcome batch_review(db::Connection& connection, const SysPublic& state, c
 }
 
 ReviewOutcome unreview_period(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::review))
+        return refusedWithoutRight();
     ReviewOutcome out;
     const QVariantList period{state.cur_year, state.cur_month};
     try {

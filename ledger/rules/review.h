@@ -1,6 +1,8 @@
 #pragma once
 // Review of vouchers by a second operator and its reversal for the current
-// period. The review in the voucher form is Voucher::review_pz.
+// period. The review in the voucher form is Voucher::review_pz. Each needs
+// the review right (bz3) of the login state and is refused with
+// "您没有使用授权！  " without it.
 
 #include "connection.h"
 #include "syspublic.h"

@@ -7,6 +7,8 @@
 #include "splitrows.h"
 #include "statement.h"
 
+#include <algorithm>
+
 namespace ledger {
 
 namespace {
@@ -116,7 +118,9 @@ void Voucher::startNew(const QDate& today) {
     m_loadedKey = VoucherKey();
     m_loadedDate = QDate();
     m_loadedAttachments = 0;
+    m_loadedIds.clear();
     m_reviewed = m_posted = m_linesRemoved = false;
+    m_storedLines.clear();
     m_state = New;
 }
 
@@ -139,6 +143,7 @@ bool Voucher::load(const VoucherKey& key) {
         return false;
     std::vector<VoucherLine> read;
     read.reserve(size_t(q.recordCount()));
+    std::vector<qint64> ids;
     for (q.first(); !q.eof(); q.next()) {
         VoucherLine l;
         l.itembm = q.asString(QStringLiteral("itembm"));
@@ -163,7 +168,10 @@ bool Voucher::load(const VoucherKey& key) {
         l.dfkm = q.asString(QStringLiteral("dfkm"));
         l.stored = true;
         read.push_back(std::move(l));
+        ids.push_back(q.value(QStringLiteral("id")).toLongLong());
     }
+    std::sort(ids.begin(), ids.end());
+    m_loadedIds = std::move(ids);
     q.first();
     lines = std::move(read);
     m_loadedKey = key;
@@ -176,12 +184,23 @@ bool Voucher::load(const VoucherKey& key) {
     header.attachments = m_loadedAttachments;
     m_state = Stored;
     m_linesRemoved = false;
+    m_storedLines = lines;
     return true;
 }
 
-bool Voucher::is_pz_modified(bool linesEdited) const {
-    return m_state == New || m_linesRemoved || linesEdited || header.number != m_loadedKey.pzbh ||
-           header.attachments != m_loadedAttachments || header.date != m_loadedDate;
+bool Voucher::is_pz_modified() const {
+    if (m_state == New || m_linesRemoved || header.number != m_loadedKey.pzbh ||
+        header.attachments != m_loadedAttachments || header.date != m_loadedDate)
+        return true;
+    // Without a removal the stored lines are still there, in their order.
+    size_t next = 0;
+    for (const VoucherLine& l : lines) {
+        if (!l.stored)
+            return true;
+        if (next >= m_storedLines.size() || !(l == m_storedLines[next++]))
+            return true;
+    }
+    return next != m_storedLines.size();
 }
 
 void Voucher::removeLine(int index) {
@@ -352,6 +371,7 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
 
     quint16 number = header.number;
     std::vector<VoucherLine> filled;
+    std::vector<qint64> savedIds;
     try {
         db::Transaction tx(m_connection);
         lock_for_write(m_connection);
@@ -364,6 +384,8 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
                                              m_state == Stored ? m_loadedKey : VoucherKey()))
             return VoucherOutcome::refused(made->alreadyMade);
         if (m_state == Stored) {
+            if (linesChangedElsewhere())
+                return VoucherOutcome::refused(voucher_text::changedElsewhere, VoucherFocus::Grid);
             // Someone may have reviewed or posted it since it was loaded.
             const Flags now = readFlags(m_connection, m_loadedKey);
             if (now.reviewed || now.posted)
@@ -383,6 +405,7 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
         }
         filled = filledLines();
         writeLines(filled, number);
+        savedIds = storedIds(keyOf(header.date, number));
         tx.commit();
     } catch (const db::Error&) {
         return VoucherOutcome::refused(saveFailed, VoucherFocus::Grid);
@@ -391,11 +414,13 @@ VoucherOutcome Voucher::save_pz(const Question& askForeign) {
     for (VoucherLine& l : filled)
         l.stored = true;
     lines = std::move(filled);
+    m_storedLines = lines;
     header.number = number;
     m_sys.return_text = modified;
     m_loadedKey = keyOf(header.date, number);
     m_loadedDate = header.date;
     m_loadedAttachments = header.attachments;
+    m_loadedIds = std::move(savedIds);
     m_reviewed = m_posted = m_linesRemoved = false;
     m_state = Stored;
     return VoucherOutcome::success(true);
@@ -416,6 +441,10 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm) {
     try {
         db::Transaction tx(m_connection);
         lock_for_write(m_connection);
+        // Deleting by the key alone would take another desktop's voucher
+        // saved under it since.
+        if (linesChangedElsewhere())
+            return VoucherOutcome::refused(voucher_text::changedElsewhere, VoucherFocus::Grid);
         const Flags now = readFlags(m_connection, m_loadedKey);
         if (now.reviewed || now.posted)
             return VoucherOutcome::refused(deleteReviewedOrPosted, VoucherFocus::Grid);
@@ -433,6 +462,21 @@ VoucherOutcome Voucher::delete_pz(const Question& confirm) {
     return done;
 }
 
+std::vector<qint64> Voucher::storedIds(const VoucherKey& key) const {
+    db::Reader r(m_connection,
+                 QStringLiteral("select id from account where ") + kKeyCondition +
+                     QStringLiteral(" order by id"),
+                 keyValues(key));
+    std::vector<qint64> ids;
+    while (r.next())
+        ids.push_back(r.integer64(0));
+    return ids;
+}
+
+bool Voucher::linesChangedElsewhere() const {
+    return storedIds(m_loadedKey) != m_loadedIds;
+}
+
 void Voucher::showAfterDelete() {
     const VoucherKey gone = m_loadedKey;
     for (SearchKind kind : {Previous, Next}) {
@@ -444,6 +488,8 @@ void Voucher::showAfterDelete() {
 
 VoucherOutcome Voucher::review_pz(bool modified) {
     using namespace voucher_text;
+    if (!m_sys.hasRight(right_flag::review))
+        return VoucherOutcome::refused(kNoRightText);
     if (!delete_false_row())
         return VoucherOutcome::refused(QString());
     if (modified || m_state != Stored)
@@ -459,6 +505,8 @@ VoucherOutcome Voucher::review_pz(bool modified) {
         db::Transaction tx(m_connection);
         lock_for_write(m_connection);
         // The voucher as it is now, not as it was loaded.
+        if (linesChangedElsewhere())
+            return VoucherOutcome::refused(voucher_text::changedElsewhere, VoucherFocus::Grid);
         const Flags now = readFlags(m_connection, m_loadedKey);
         if (now.posted)
             return VoucherOutcome::refused(reviewPosted, VoucherFocus::Grid);
@@ -477,6 +525,7 @@ VoucherOutcome Voucher::review_pz(bool modified) {
         l.fhbz = 1;
         l.fh = op;
     }
+    m_storedLines = lines;
     m_reviewed = true;
     m_sys.return_text = voucher_text::modified;
     return VoucherOutcome::success(true);

@@ -42,6 +42,7 @@ struct VoucherLine {
     // Read from the database (removing it sets the lines-removed flag).
     bool stored = false;
     bool isBlank() const { return itembm.trimmed().isEmpty(); }
+    bool operator==(const VoucherLine&) const = default;
 };
 
 struct VoucherHeader {
@@ -105,10 +106,12 @@ public:
     // no lines (the voucher is then left as it was).
     bool load(const VoucherKey& key);
 
-    // Anything to save: a new voucher always, a stored one when a stored line
-    // was removed, `linesEdited` (the form's own pending line changes), or
-    // the header's number, date or attachments differ from the loaded ones.
-    bool is_pz_modified(bool linesEdited) const;
+    // Anything to save: a new voucher always; a stored one when a stored line
+    // was removed, a line was added (and is still there), a stored line
+    // differs from what was loaded or saved, or the header's number, date or
+    // attachments differ from the loaded ones. A value typed over with the
+    // same value is no change.
+    bool is_pz_modified() const;
     // Removes a line (a stored one sets the lines-removed flag).
     void removeLine(int index);
     // Drops the lines without account; false when no line is left.
@@ -125,19 +128,23 @@ public:
     VoucherOutcome input_vali_pz(const Question& askForeign);
     // The whole save: rights, the others' rule, blank lines, the checks, then
     // numbering and every line written in one transaction. A voucher reviewed
-    // or posted since it was loaded, or a number taken meanwhile, is refused
-    // inside that transaction. On a database failure nothing is written, the
+    // or posted since it was loaded, changed or deleted by another desktop
+    // since (its lines are no longer the ones loaded), or a number taken
+    // meanwhile, is refused inside that transaction, the lines kept as they
+    // are. On a database failure nothing is written, the
     // lines stay as they were and the outcome says so.
     VoucherOutcome save_pz(const Question& askForeign);
     // The voucher delete (rights, the others' rule, reviewed or posted,
-    // `confirm` on "是否删除当前凭证? "), in one transaction; afterwards the
+    // `confirm` on "是否删除当前凭证? "), in one transaction that deletes
+    // only the lines loaded (else it is refused as changed elsewhere); afterwards the
     // form shows the previous voucher of the month, else the next, else a
     // new one.
     VoucherOutcome delete_pz(const Question& confirm);
-    // Review in the form: `modified` tells whether the form holds unsaved
-    // changes. Marks every line of the stored voucher reviewed by the
-    // operator, in one transaction and only while it is neither reviewed nor
-    // posted (nor the operator's own when the option forbids it).
+    // Review in the form, with the review right bz3: `modified` tells whether
+    // the form holds unsaved changes. Marks every line of the stored voucher
+    // reviewed by the operator, in one transaction and only while it is
+    // neither reviewed nor posted (nor the operator's own when the option
+    // forbids it) and its lines are still the ones loaded.
     VoucherOutcome review_pz(bool modified);
 
     // --- numbering and neighbours (also used without a loaded voucher) ----
@@ -159,6 +166,12 @@ private:
     // The voucher right, then the rule on others' vouchers.
     std::optional<VoucherOutcome> changeRefusal() const;
     void showAfterDelete();
+    // The ids of the lines under `key` now, in id order.
+    std::vector<qint64> storedIds(const VoucherKey& key) const;
+    // Asked under the write lock: the lines under the loaded key are still
+    // the ones this form loaded or last saved (a re-save gives new ids, a
+    // delete leaves none, and a voucher saved in its place has others).
+    bool linesChangedElsewhere() const;
 
     db::Connection& m_connection;
     SysPublic& m_sys;
@@ -169,6 +182,9 @@ private:
     bool m_reviewed = false;
     bool m_posted = false;
     bool m_linesRemoved = false;
+    std::vector<qint64> m_loadedIds; // `account.id` of the stored lines, in id order
+    // The stored lines as loaded or last written, in line order.
+    std::vector<VoucherLine> m_storedLines;
     Money m_debitSum, m_creditSum;
     QString m_firstDebit, m_firstCredit;
 };
@@ -199,6 +215,10 @@ inline const QString reviewPosted = QStringLiteral("该凭证已经登帐   ");
 inline const QString reviewDone = QStringLiteral("该凭证已经复核过   ");
 inline const QString reviewOwn = QStringLiteral("复核、制单不能是同一个人   ");
 inline const QString reviewFailed = QStringLiteral("凭证复核失败");
+// Our own: the lines under the voucher's key are no longer those the form
+// loaded (another desktop saved, deleted or replaced the voucher).
+inline const QString changedElsewhere =
+    QStringLiteral("该凭证已被其他操作员修改或删除，请重新打开后再操作。");
 // "第" N and the line text.
 QString lineMessage(int line, const QString& text);
 } // namespace voucher_text

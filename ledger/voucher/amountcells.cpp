@@ -116,6 +116,16 @@ void AmountEdit::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
         emit leave(event->key(), event->modifiers(), false);
         return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // An arrow that would leave the text leaves the cell, as in the grid.
+        if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+            !hasSelectedText() &&
+            cursorPosition() == (event->key() == Qt::Key_Left ? 0 : int(text().size()))) {
+            emit leave(event->key(), event->modifiers(), true);
+            return;
+        }
+        break;
     default:
         break;
     }

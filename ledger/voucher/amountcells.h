@@ -29,8 +29,9 @@ public:
 };
 
 // The editor laid over the focused amount cell. It holds the text being
-// typed; Enter, Tab, Backtab, Escape and the arrows up and down end the
-// typing and are handed on through `leave`.
+// typed; Enter, Tab, Backtab, Escape, the arrows up and down, Left at the
+// first digit and Right past the last end the typing and are handed on
+// through `leave`.
 class AmountEdit : public QLineEdit {
     Q_OBJECT
 public:

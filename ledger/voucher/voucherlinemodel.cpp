@@ -157,7 +157,6 @@ bool VoucherLineModel::insertRows(int row, int count, const QModelIndex& parent)
     // A new line starts blank: no codes or texts, every amount and flag 0.
     m_voucher.lines.insert(m_voucher.lines.begin() + row, size_t(count), VoucherLine());
     endInsertRows();
-    m_changed = true;
     setCurrentRow(row);
     return true;
 }
@@ -169,7 +168,6 @@ bool VoucherLineModel::removeRows(int row, int count, const QModelIndex& parent)
     for (int i = row + count - 1; i >= row; --i)
         m_voucher.removeLine(i);
     endRemoveRows();
-    m_changed = true;
     const int n = rowCount();
     m_current = -1;
     setCurrentRow(n == 0 ? -1 : std::min(row, n - 1));
@@ -179,14 +177,12 @@ bool VoucherLineModel::removeRows(int row, int count, const QModelIndex& parent)
 void VoucherLineModel::lineChanged(int row) {
     if (row < 0 || row >= rowCount())
         return;
-    m_changed = true;
     emit dataChanged(index(row, 0), index(row, FieldCount - 1));
 }
 
 void VoucherLineModel::reload() {
     beginResetModel();
     endResetModel();
-    m_changed = false;
     m_current = -1;
     setCurrentRow(rowCount() > 0 ? 0 : -1);
 }

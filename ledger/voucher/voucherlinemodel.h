@@ -3,7 +3,7 @@
 // pickers: one row per line of the voucher, the columns by field name
 // (headerData Qt::UserRole), amounts as Money in the edit role, and the
 // account, department and project names looked up from the form's lists.
-// Every change through the model marks the voucher as changed.
+// Whether the lines were changed is the voucher's to say.
 
 #include "voucher.h"
 
@@ -50,10 +50,6 @@ public:
     QString departmentName(const QString& code) const { return m_departmentNames.value(code); }
     QString projectName(const QString& code) const { return m_projectNames.value(code); }
 
-    // Something was typed, picked, added or removed since the last reload.
-    bool linesChanged() const { return m_changed; }
-    void setLinesChanged(bool changed) { m_changed = changed; }
-
     int currentRow() const { return m_current; }
 public slots:
     void setCurrentRow(int row);
@@ -64,7 +60,6 @@ private:
     Voucher& m_voucher;
     QHash<QString, QString> m_accountNames, m_departmentNames, m_projectNames;
     int m_current = -1;
-    bool m_changed = false;
 };
 
 } // namespace ledger

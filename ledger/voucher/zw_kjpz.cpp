@@ -72,9 +72,14 @@ Tzw_kjpz::Tzw_kjpz(db::Connection* connection, QWidget* parent)
     setWindowTitle(QStringLiteral("会计凭证"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     buildWindow();
+    place_result_window(this);
 }
 
-Tzw_kjpz::~Tzw_kjpz() = default;
+Tzw_kjpz::~Tzw_kjpz() {
+    // Whatever is being typed goes with the form: losing the focus on the way
+    // out must not write into lines already gone.
+    m_amount->stopTyping();
+}
 
 // --- the window ---------------------------------------------------------
 
@@ -141,6 +146,15 @@ void Tzw_kjpz::buildWindow() {
     head->addWidget(new QLabel(QStringLiteral("附件："), this));
     head->addWidget(m_attachments);
     head->addWidget(new QLabel(QStringLiteral("张"), this));
+    // The header is the voucher's: what is typed there goes straight in.
+    connect(m_number, &QSpinBox::valueChanged, this, [this](int number) {
+        if (!m_headerGuard)
+            m_voucher.header.number = quint16(number);
+    });
+    connect(m_attachments, &QSpinBox::valueChanged, this, [this](int attachments) {
+        if (!m_headerGuard)
+            m_voucher.header.attachments = qint16(attachments);
+    });
     connect(m_date, &controls::DateEdit::dateChanged, this, [this](const QDate& d) {
         if (m_headerGuard)
             return;
@@ -309,13 +323,7 @@ void Tzw_kjpz::showEvent(QShowEvent* event) {
 }
 
 void Tzw_kjpz::FormShow() {
-    m_exitChecked = false;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w != this && w->objectName() == QLatin1String("mainform") && w->isVisible()) {
-            setGeometry(w->x(), w->y() + 50, w->width() - 8, w->height() - 58);
-            break;
-        }
-    }
+    place_result_window(this);
     m_formMode = sys().open_mode;
     readSideLists();
     m_amount->setFont(m_grid->view()->font());
@@ -405,11 +413,9 @@ void Tzw_kjpz::showPeople(const QString& preparer, const QString& reviewer, cons
     m_poster->setText(poster);
 }
 
-void Tzw_kjpz::linesReplaced(bool keepChanged) {
-    const bool changed = keepChanged && m_model->linesChanged();
+void Tzw_kjpz::linesReplaced() {
     m_amount->stopTyping();
     m_model->reload();
-    m_model->setLinesChanged(changed);
     sumfoor();
     show_fzhs();
     placeAmountEditor();
@@ -417,7 +423,7 @@ void Tzw_kjpz::linesReplaced(bool keepChanged) {
 
 void Tzw_kjpz::ini_input_pz() {
     m_voucher.startNew();
-    linesReplaced(false);
+    linesReplaced();
     showHeader();
     showPeople(QString(), QString(), QString());
     focusGrid(0, gridColumn(VoucherLineModel::Pzzy));
@@ -430,7 +436,7 @@ void Tzw_kjpz::ini_modified_pz(quint16 year, quint16 month, quint16 number) {
         ini_input_pz();
         return;
     }
-    linesReplaced(false);
+    linesReplaced();
     showHeader();
     const VoucherLine* first = m_voucher.lines.empty() ? nullptr : &m_voucher.lines.front();
     showPeople(first ? first->zd : QString(), first ? first->fh : QString(), first ? first->jz : QString());
@@ -449,18 +455,15 @@ bool Tzw_kjpz::searth_one_pz(int year, int month, int kind, quint16 current, qui
 }
 
 bool Tzw_kjpz::is_pz_modified() const {
-    if (m_voucher.state() == ledger::Voucher::New || m_voucher.linesRemoved() || m_model->linesChanged())
-        return true;
-    return m_number->value() != m_voucher.loadedKey().pzbh ||
-           m_attachments->value() != m_voucher.loadedAttachments() ||
-           m_date->date() != m_voucher.loadedDate();
+    // The header widgets write into the voucher as they change.
+    return m_voucher.is_pz_modified();
 }
 
 bool Tzw_kjpz::delete_false_row() {
     const size_t before = m_voucher.lines.size();
     const bool remain = m_voucher.delete_false_row();
     if (m_voucher.lines.size() != before)
-        linesReplaced(true);
+        linesReplaced();
     return remain;
 }
 
@@ -537,13 +540,13 @@ bool Tzw_kjpz::save_pz() {
     takeHeader();
     const VoucherOutcome outcome = m_voucher.save_pz([](const QString& text) { return ask_confirm(text); });
     if (outcome.ok && outcome.written) {
-        linesReplaced(false);
+        linesReplaced();
         showHeader();
         showPeople(sys().operator_name, QString(), QString());
     } else {
         // Refused or failed: the lines stay as typed (blank ones dropped).
         if (int(m_voucher.lines.size()) != m_model->rowCount())
-            linesReplaced(true);
+            linesReplaced();
         showHeader();
     }
     showOutcome(outcome);
@@ -610,7 +613,7 @@ std::optional<VoucherOutcome> Tzw_kjpz::othersRefusal() const {
     return m_voucher.othersVoucherRefusal();
 }
 
-bool Tzw_kjpz::saveBeforeLeaving(bool ask, const QString& question) {
+bool Tzw_kjpz::saveIfModified(bool ask, const QString& question) {
     if (!delete_false_row() || !is_pz_modified())
         return true;
     if (ask && !ask_yes_no(question))
@@ -619,7 +622,7 @@ bool Tzw_kjpz::saveBeforeLeaving(bool ask, const QString& question) {
 }
 
 void Tzw_kjpz::browse(ledger::Voucher::SearchKind kind) {
-    if (!saveBeforeLeaving(true, kSaveQuestion)) {
+    if (!saveIfModified(true, kSaveQuestion)) {
         focusGrid();
         return;
     }
@@ -714,13 +717,7 @@ void Tzw_kjpz::splitClick() {
     if (!hasAccountLine())
         return;
     if (is_pz_modified()) {
-        dialogs::MessageRequest r;
-        r.parent = this;
-        r.caption = QStringLiteral("警告");
-        r.text = kSplitSaveFirst;
-        r.icon = dialogs::Icon::Warning;
-        r.buttons = {dialogs::Button::Ok};
-        dialogs::message(r);
+        dialogs::tell(this, QStringLiteral("警告"), kSplitSaveFirst, dialogs::Icon::Warning);
         return;
     }
     if (!is_xjkmpz()) {
@@ -741,7 +738,7 @@ void Tzw_kjpz::splitClick() {
 void Tzw_kjpz::deleteClick() {
     const VoucherOutcome outcome = m_voucher.delete_pz([](const QString& text) { return ask_confirm(text); });
     if (outcome.ok) {
-        linesReplaced(false);
+        linesReplaced();
         showHeader();
         if (m_voucher.state() == ledger::Voucher::Stored) {
             const VoucherLine& first = m_voucher.lines.front();
@@ -761,14 +758,14 @@ void Tzw_kjpz::newClick() {
         return;
     }
     // A new voucher is saved without asking; a stored one after Yes.
-    if (!saveBeforeLeaving(m_voucher.state() == ledger::Voucher::Stored, kSaveQuestion))
+    if (!saveIfModified(m_voucher.state() == ledger::Voucher::Stored, kSaveQuestion))
         return;
     ini_input_pz();
 }
 
 void Tzw_kjpz::saveClick() {
     // A refusal leaves the focus where its check put it.
-    if (delete_false_row() && is_pz_modified() && !save_pz())
+    if (!saveIfModified(false, QString()))
         return;
     focusGrid();
 }
@@ -791,7 +788,7 @@ void Tzw_kjpz::printClick() {
 }
 
 void Tzw_kjpz::exitClick() {
-    if (delete_false_row() && is_pz_modified() && (!ask_yes_no(kExitQuestion) ? false : !save_pz()))
+    if (!saveIfModified(true, kExitQuestion))
         return;
     close();
 }
@@ -800,11 +797,11 @@ void Tzw_kjpz::reviewClick() {
     takeHeader();
     const VoucherOutcome outcome = m_voucher.review_pz(is_pz_modified());
     if (outcome.ok && outcome.written) {
-        linesReplaced(false);
+        linesReplaced();
         const VoucherLine& first = m_voucher.lines.front();
         showPeople(first.zd, first.fh, first.jz);
     } else if (int(m_voucher.lines.size()) != m_model->rowCount()) {
-        linesReplaced(true);
+        linesReplaced();
     }
     showOutcome(outcome);
 }
@@ -1048,6 +1045,10 @@ void Tzw_kjpz::leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool 
         m_grid->setCurrentCell(row - 1, column);
     else if (key == Qt::Key_Down && row + 1 < m_model->rowCount())
         m_grid->setCurrentCell(row + 1, column);
+    else if (key == Qt::Key_Left && column > 0)
+        m_grid->setCurrentCell(row, column - 1);
+    else if (key == Qt::Key_Right && column + 1 < m_grid->columnCount())
+        m_grid->setCurrentCell(row, column + 1);
     placeAmountEditor();
 }
 

@@ -119,7 +119,7 @@ private:
     void takeHeader();
     void showPeople(const QString& preparer, const QString& reviewer, const QString& poster);
     // After the rules changed the voucher's lines.
-    void linesReplaced(bool keepChanged);
+    void linesReplaced();
     void showOutcome(const ledger::VoucherOutcome& outcome);
     void focusGrid(int row = -1, int column = -1);
     void readSideLists();
@@ -133,9 +133,11 @@ private:
     // Modal picker of another window through the form factory; true when
     // something was picked (return_text not empty).
     bool pick(const QString& className, quint16 mode);
-    // Saves when lines remain and the voucher is modified, after asking when
-    // `ask` is given; false when the operator's action must end.
-    bool saveBeforeLeaving(bool ask, const QString& question);
+    // What 前一张, 后一张, 新增, 保存 and 退出 share: drops the blank lines
+    // and, when lines remain and the voucher is modified, saves it (after
+    // asking `question` when `ask` is given; No drops the changes). False
+    // when a failed or refused save must end the operator's action.
+    bool saveIfModified(bool ask, const QString& question);
     void browse(ledger::Voucher::SearchKind kind);
     std::optional<ledger::VoucherOutcome> othersRefusal() const;
     // Some line has an account (printing and splitting need one).
@@ -175,7 +177,6 @@ private:
     int m_amountRow = -1;
     bool m_amountDebit = true;
     bool m_headerGuard = false;
-    bool m_exitChecked = false;
 };
 
 // The voucher form as a new voucher, shown without waiting, holding the

@@ -448,14 +448,9 @@ bool DBGrid::deleteRow() {
     if (!canEdit() || row < 0)
         return false;
     if (m_confirmDelete) {
-        dialogs::MessageRequest request;
-        request.parent = this;
-        request.caption = m_deleteCaption;
-        request.text = m_deleteText;
-        request.icon = dialogs::Icon::Question;
-        request.buttons = {dialogs::Button::Yes, dialogs::Button::No};
-        request.defaultButton = dialogs::Button::No;
-        if (dialogs::message(request) != dialogs::Button::Yes)
+        if (dialogs::ask(this, m_deleteCaption, m_deleteText, dialogs::Icon::Question,
+                         {dialogs::Button::Yes, dialogs::Button::No},
+                         dialogs::Button::No) != dialogs::Button::Yes)
             return false;
     }
     const int viewRow = m_model->viewRow(row);

@@ -179,6 +179,15 @@ void Connection::beginTransaction() {
     m_inTransaction = true;
 }
 
+void Connection::beginReadSnapshot() {
+    if (!isOpen())
+        throw Error(QStringLiteral("no open connection"));
+    if (m_inTransaction)
+        throw Error(QStringLiteral("a transaction is already running on this connection"));
+    exec(engine().beginReadSnapshotSql());
+    m_inTransaction = true;
+}
+
 void Connection::commit() {
     if (!m_inTransaction)
         throw Error(QStringLiteral("no transaction to commit"));
@@ -339,6 +348,17 @@ void Transaction::rollback() {
     const Engine& engine = m_connection.engine();
     m_connection.exec(engine.rollbackToSavepointSql(m_savepoint));
     m_connection.exec(engine.releaseSavepointSql(m_savepoint));
+}
+
+ReadSnapshot::ReadSnapshot(Connection& connection) : m_connection(connection) {
+    m_connection.beginReadSnapshot();
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    try {
+        m_connection.rollback(); // nothing was written: ending it is all
+    } catch (...) {
+    }
 }
 
 } // namespace db

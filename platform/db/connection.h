@@ -74,6 +74,9 @@ public:
     // Nesting is refused: a second begin throws (a Transaction guard nests as
     // a savepoint instead).
     void beginTransaction();
+    // A read-only transaction that reads one snapshot (see ReadSnapshot);
+    // commit() or rollback() ends it.
+    void beginReadSnapshot();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
@@ -130,6 +133,21 @@ private:
     Connection& m_connection;
     QString m_savepoint; // empty for a transaction of its own
     bool m_done = false;
+};
+
+// Guard: while it lives, every read on the connection sees the database as
+// of the first one, however many statements it takes and whatever other
+// connections commit meanwhile; other connections' writers never wait for
+// it. It is for reading only (a server refuses writes inside it).
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Connection& connection);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Connection& m_connection;
 };
 
 // Parses ":name" placeholders out of a statement (outside quotes, not "::")

@@ -110,6 +110,9 @@ public:
     // ("BEGIN IMMEDIATE") so that two programs saving together wait for each
     // other instead of one failing when it first writes.
     virtual QString beginTransactionSql() const { return QStringLiteral("BEGIN"); }
+    // Starting a read-only transaction whose reads all see the database as
+    // of its first read, without keeping other connections' writers waiting.
+    virtual QString beginReadSnapshotSql() const = 0;
     // Savepoints let a batch write inside an outer transaction fail alone.
     virtual QString savepointSql(const QString& name) const;
     virtual QString releaseSavepointSql(const QString& name) const;

@@ -32,6 +32,9 @@ public:
                    int commandTimeoutSeconds) const override;
     void afterOpen(Connection& connection) const override;
 
+    QString beginReadSnapshotSql() const override {
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
     QString typeName(const ColumnDef& column) const override;
     QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QString textToDate(const QString& expression, DateStyle style) const override;

@@ -59,6 +59,11 @@ void SqliteEngine::configure(QSqlDatabase& database, const ConnectionString& cs,
 }
 
 void SqliteEngine::afterOpen(Connection& connection) const {
+    // Write-ahead logging: a reader (a backup, a book) keeps its snapshot
+    // while other desktops save and post, and a writer never waits for a
+    // reader. The mode stays with the file; the set files live on this
+    // computer, as WAL needs.
+    connection.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     // Durable commits (a bookkeeper's entry survives a power cut once it is
     // committed), foreign keys enforced, and LIKE compares codes byte-wise
     // like "=" does.

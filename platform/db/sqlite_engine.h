@@ -16,6 +16,8 @@ public:
 
     QString typeName(const ColumnDef& column) const override;
     QString beginTransactionSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // In WAL mode a deferred transaction reads one snapshot while writers go on.
+    QString beginReadSnapshotSql() const override { return QStringLiteral("BEGIN DEFERRED"); }
     QString nullSafeEquals(const QString& quotedColumn, const QString& placeholder) const override;
     QString textToDate(const QString& expression, DateStyle style) const override;
     QString textToInteger(const QString& expression) const override;

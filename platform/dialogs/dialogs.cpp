@@ -3,8 +3,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+#include <QWindow>
 
 namespace dialogs {
 
@@ -37,49 +44,65 @@ Button fromStandard(int b) {
     }
 }
 
+QMessageBox::Icon toStandard(Icon icon) {
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::Information;
+}
+
+bool staysOnTop(const QWidget* w) {
+    return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// A visible window of the program that stays on top, other than `except`.
+bool someWindowOnTop(const QWidget* except) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* w : windows)
+        if (w != except && w->isWindow() && w->isVisible() && staysOnTop(w))
+            return true;
+    return false;
+}
+
 class RealResponder : public Responder {
 public:
     Button message(const MessageRequest& r) override {
-        QMessageBox box(r.parent ? r.parent : QApplication::activeWindow());
-        box.setWindowTitle(r.caption);
-        box.setText(r.text);
-        switch (r.icon) {
-        case Icon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case Icon::Question:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case Icon::Warning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case Icon::Critical:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        }
-        QMessageBox::StandardButtons buttons;
-        for (Button b : r.buttons)
-            buttons |= toStandard(b);
-        box.setStandardButtons(buttons ? buttons : QMessageBox::Ok);
-        box.setDefaultButton(toStandard(r.defaultButton));
-        box.setWindowModality(Qt::ApplicationModal);
-        return fromStandard(box.exec());
+        const std::unique_ptr<QMessageBox> box = messageBox(r);
+        const InFront front(box.get());
+        return fromStandard(box->exec());
     }
 
     QString file(const FileRequest& r) override {
-        const QString filter = toQtFilter(r.filter);
-        if (r.kind == FileRequest::Open)
-            return QFileDialog::getOpenFileName(r.parent, r.caption, r.directory, filter);
-        QFileDialog dlg(r.parent, r.caption, r.directory, filter);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        if (!r.defaultSuffix.isEmpty())
-            dlg.setDefaultSuffix(r.defaultSuffix);
+        QFileDialog dlg(r.parent ? r.parent : InFront::openerOf(nullptr), r.caption, r.directory,
+                        toQtFilter(r.filter));
+        // Qt's own dialog: it speaks the program's language and stands in
+        // front like every other modal window.
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        if (r.kind == FileRequest::Open) {
+            dlg.setAcceptMode(QFileDialog::AcceptOpen);
+            dlg.setFileMode(QFileDialog::ExistingFile);
+        } else {
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            if (!r.defaultSuffix.isEmpty())
+                dlg.setDefaultSuffix(r.defaultSuffix);
+        }
+        const InFront front(&dlg);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return QString();
         return dlg.selectedFiles().constFirst();
     }
 
-    int exec(QDialog* dialog) override { return dialog->exec(); }
+    int exec(QDialog* dialog) override {
+        const InFront front(dialog);
+        return dialog->exec();
+    }
 };
 
 RealResponder g_real;
@@ -96,6 +119,129 @@ Responder* responder() {
 
 Button message(const MessageRequest& request) {
     return responder()->message(request);
+}
+
+Button ask(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+           const QList<Button>& buttons, Button defaultButton) {
+    MessageRequest m;
+    m.parent = parent;
+    m.caption = caption;
+    m.text = text;
+    m.icon = icon;
+    m.buttons = buttons;
+    m.defaultButton = defaultButton;
+    return message(m);
+}
+
+void tell(QWidget* parent, const QString& caption, const QString& text, Icon icon) {
+    ask(parent, caption, text, icon, {Button::Ok}, Button::Ok);
+}
+
+QString buttonText(Button button) {
+    switch (button) {
+    case Button::Ok:
+        return QStringLiteral("确定");
+    case Button::Yes:
+        return QStringLiteral("是");
+    case Button::No:
+        return QStringLiteral("否");
+    case Button::Cancel:
+        return QStringLiteral("取消");
+    }
+    return QString();
+}
+
+int captionRoom(const QString& caption) {
+    // Window managers draw titles in their own, often bold and larger, font
+    // and put an icon and three buttons beside them.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) * 3 / 2 + 160;
+}
+
+std::unique_ptr<QMessageBox> messageBox(const MessageRequest& r) {
+    auto box = std::make_unique<QMessageBox>(r.parent ? r.parent : QApplication::activeWindow());
+    box->setWindowTitle(r.caption);
+    box->setText(r.text);
+    box->setIcon(toStandard(r.icon));
+    const QList<Button> buttons = r.buttons.isEmpty() ? QList<Button>{Button::Ok} : r.buttons;
+    for (Button b : buttons)
+        box->addButton(toStandard(b))->setText(buttonText(b));
+    if (buttons.contains(r.defaultButton))
+        box->setDefaultButton(toStandard(r.defaultButton));
+    box->setWindowModality(Qt::ApplicationModal);
+    // The box sizes itself to its text; a short text would cut the caption.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(captionRoom(r.caption), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
+bool installTranslations() {
+    static QTranslator* qtTexts = nullptr;
+    if (qtTexts)
+        return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    qtTexts = t;
+    return true;
+}
+
+QWidget* InFront::openerOf(const QWidget* window) {
+    if (window && window->parentWidget())
+        return window->parentWidget()->window();
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (w && w != window && w->isVisible())
+            return w->window();
+    QWidget* found = nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (w != window && w->isWindow() && w->isVisible() && staysOnTop(w))
+            found = w;
+    return found;
+}
+
+InFront::InFront(QWidget* window) : m_window(window) {
+    if (!window || window->isVisible())
+        return;
+    // Set before the window is made: changing the flags of a shown window
+    // would hide it.
+    if (!staysOnTop(window) && someWindowOnTop(window)) {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        m_addedOnTop = true;
+    }
+    if (!window->parentWidget()) {
+        QWidget* from = openerOf(window);
+        window->winId();
+        if (QWindow* handle = window->windowHandle())
+            handle->setTransientParent(from ? from->windowHandle() : nullptr);
+    }
+    // Once it is up it has the keyboard, whatever the window manager did.
+    QTimer::singleShot(0, window, [window] {
+        if (window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+        }
+    });
+}
+
+InFront::~InFront() {
+    if (m_addedOnTop && m_window && !m_window->isVisible())
+        m_window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+}
+
+void centre(QWidget* window) {
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 int exec(QDialog* dialog) {
     return responder()->exec(dialog);

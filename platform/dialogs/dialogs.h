@@ -3,15 +3,21 @@
 // boxes, file dialogs and modal windows. In the program the answers come from
 // real dialogs; a test installs a Responder that answers them instead, so no
 // test ever blocks on a modal loop.
+//
+// A real modal window stands in front of the window it is opened from and
+// takes the keyboard, even when that window stays on top (see InFront).
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace dialogs {
@@ -54,6 +60,48 @@ void setResponder(Responder* responder);
 Responder* responder();
 
 Button message(const MessageRequest& request);
+// A box with these buttons; the answer.
+Button ask(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+           const QList<Button>& buttons, Button defaultButton);
+// A box with 确定 only.
+void tell(QWidget* parent, const QString& caption, const QString& text, Icon icon = Icon::Information);
+// The caption of a standard button: 确定, 是, 否, 取消.
+QString buttonText(Button button);
+// The box the program shows for a request: the caption given, the buttons in
+// Chinese, wide enough that a window manager shows the caption whole.
+std::unique_ptr<QMessageBox> messageBox(const MessageRequest& request);
+// The least width of a box whose caption is `caption`: the caption in a
+// title bar's font with room for the window manager's buttons.
+int captionRoom(const QString& caption);
+
+// Qt's own Chinese texts (file dialogs, context menus, standard buttons),
+// from the translations the system keeps; false when they are not installed.
+bool installTranslations();
+
+// While a modal window runs it comes up in front of the window it is opened
+// from and takes the keyboard. It is made transient for that window and,
+// while some window of the program stays on top, stays on top itself until
+// it closes. The windows behind are left as they are, so they keep their
+// place and size.
+class InFront {
+public:
+    explicit InFront(QWidget* window);
+    ~InFront();
+    InFront(const InFront&) = delete;
+    InFront& operator=(const InFront&) = delete;
+
+    // The window a modal window is opened from: its parent's window, else
+    // the running modal window or the active window, else the last visible
+    // window that stays on top; nullptr when there is none.
+    static QWidget* openerOf(const QWidget* window);
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_addedOnTop = false;
+};
+
+// Centres a window (its frame) on the screen it stands on.
+void centre(QWidget* window);
 // Modal window through the seam; returns the dialog's result code.
 int exec(QDialog* dialog);
 QString openFileName(QWidget* parent, const QString& caption, const QString& directory,

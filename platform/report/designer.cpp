@@ -39,7 +39,7 @@ const char* kFormats[] = {
 } // namespace
 
 Designer::Designer(const Template& t, DataSource* source, const Variables& variables, QWidget* parent)
-    : QDialog(parent), m_template(t), m_source(source), m_variables(variables) {
+    : QDialog(parent), m_template(t), m_opened(saveTemplate(t)), m_source(source), m_variables(variables) {
     setWindowTitle(QStringLiteral("设计报表"));
     resize(1100, 750);
     auto* layout = new QVBoxLayout(this);
@@ -462,6 +462,28 @@ void Designer::previewReport() {
     }
     PreviewWindow window(*prepared, this);
     dialogs::exec(&window);
+}
+
+bool Designer::isModified() const {
+    return saveTemplate(m_template) != m_opened;
+}
+
+void Designer::reject() {
+    if (isModified()) {
+        switch (dialogs::ask(this, QStringLiteral("操作确认"), QStringLiteral("报表已修改，是否保存修改？"),
+                             dialogs::Icon::Question,
+                             {dialogs::Button::Yes, dialogs::Button::No, dialogs::Button::Cancel},
+                             dialogs::Button::Yes)) {
+        case dialogs::Button::Yes:
+            saveAndClose(); // an invalid template keeps the designer open
+            return;
+        case dialogs::Button::No:
+            break;
+        default:
+            return;
+        }
+    }
+    QDialog::reject();
 }
 
 bool Designer::saveAndClose() {

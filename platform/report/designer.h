@@ -4,7 +4,8 @@
 // properties edited in the panel beside; fields of the bound data, the
 // variables and the built-ins are picked from a list; the page is set up and
 // the report previewed from inside. Accepting the window ("保存") hands the
-// template back.
+// template back; closing it otherwise (取消, Escape, the close box) with
+// changes asks whether to keep them.
 
 #include "datasource.h"
 #include "layout.h"
@@ -46,6 +47,11 @@ public:
     void pageSetup();
     void previewReport();
     bool saveAndClose(); // refused with a message while the template is not valid
+    // The template differs from the one the designer was opened on.
+    bool isModified() const;
+    // 取消, Escape and the close box: with changes, "报表已修改，是否保存修改？"
+    // (是 keeps them as 保存 does, 否 drops them, 取消 stays).
+    void reject() override;
 
 private:
     void buildPanel();
@@ -57,6 +63,7 @@ private:
     Band* selectedBand();
 
     Template m_template;
+    QByteArray m_opened; // the template the designer was opened on, as stored
     DataSource* m_source;
     Variables m_variables;
     DesignerCanvas* m_canvas = nullptr;

@@ -4,13 +4,16 @@
 #include "messages.h"
 #include "pagesetupdialog.h"
 #include "render.h"
+#include "templateformat.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,6 +79,10 @@ PreviewWindow::PreviewWindow(const PreparedReport& report, QWidget* parent)
     connect(m_zoomBox, &QComboBox::activated, this,
             [this](int i) { setZoom(m_zoomBox->itemData(i).toDouble()); });
     bar->addWidget(m_zoomBox);
+    connect(addButton(QStringLiteral("open"), QStringLiteral("打开")), &QToolButton::clicked, this,
+            &PreviewWindow::loadReport);
+    connect(addButton(QStringLiteral("save"), QStringLiteral("保存")), &QToolButton::clicked, this,
+            &PreviewWindow::saveReport);
     m_find = new QLineEdit(m_bar);
     m_find->setObjectName(QStringLiteral("findText"));
     m_find->setPlaceholderText(QStringLiteral("查找"));
@@ -168,6 +175,47 @@ int PreviewWindow::findText(const QString& text) {
             }
     }
     return -1;
+}
+
+namespace {
+const QString kPreparedFilter = QStringLiteral("报表预览文件(*.krp)|*.krp|所有文件|*.*");
+}
+
+void PreviewWindow::saveReport() {
+    const QString path = dialogs::saveFileName(this, QStringLiteral("保存报表"), QString(), kPreparedFilter,
+                                               QString::fromLatin1(kPreparedSuffix));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(savePrepared(m_report)) < 0 || !file.commit())
+        showError(this, QStringLiteral("报表未能保存：") + file.errorString());
+}
+
+void PreviewWindow::loadReport() {
+    const QString path = dialogs::openFileName(this, QStringLiteral("打开报表"), QString(), kPreparedFilter);
+    QString error;
+    if (!path.isEmpty() && !openFile(path, &error))
+        showError(this, QStringLiteral("这不是完好的报表预览文件，未能打开。\n") + error);
+}
+
+bool PreviewWindow::openFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (file.size() > kMaxPreparedBytes) {
+        *error = QStringLiteral("the preview is larger than %1 MiB").arg(kMaxPreparedBytes / (1024 * 1024));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    auto loaded = loadPrepared(file.read(kMaxPreparedBytes + 1), error);
+    if (!loaded)
+        return false;
+    m_report = std::move(*loaded);
+    // Laid out elsewhere: the data it came from is not at hand.
+    setRelayout(m_pageSetup, {});
+    setCurrentPage(0);
+    return true;
 }
 
 void PreviewWindow::printPages() {

@@ -1,6 +1,7 @@
 #pragma once
 // The preview: pages through the prepared report, zooms, prints, saves as
-// PDF and exports to a spreadsheet file.
+// PDF and exports to a spreadsheet file; saves the prepared report to a file
+// of its own and opens such a file again.
 
 #include "layout.h"
 
@@ -37,6 +38,13 @@ public:
     const PageSetup& pageSetup() const { return m_pageSetup; }
 
 public slots:
+    // "保存" and "打开": the prepared report in the engine's own format. A
+    // report opened from a file has no page set-up of its own to change.
+    void saveReport();
+    void loadReport();
+    // The prepared report of `path`; false (with the reason) when it cannot
+    // be read or is damaged, and the preview shows what it showed.
+    bool openFile(const QString& path, QString* error);
     void printPages();
     void savePdf();
     void saveWorkbook();

@@ -2,7 +2,9 @@
 
 #include "expression.h"
 #include "jpeg.h"
+#include "layout.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -14,6 +16,7 @@ namespace report {
 namespace {
 
 const char kMagic[] = "kestrel-report";
+const char kPreparedMagic[] = "kestrel-prepared-report";
 
 QString quote(const QString& s) {
     QString out = QStringLiteral("\"");
@@ -189,6 +192,17 @@ struct Values {
         }
         return v;
     }
+    qint64 wide(const QString& key) {
+        bool good = false;
+        const QString s = map.value(key);
+        const qint64 v = s.toLongLong(&good);
+        static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+        if (!good || !digits.match(s).hasMatch()) {
+            bad(QStringLiteral("%1 must be a whole number").arg(key));
+            return 0;
+        }
+        return v;
+    }
     bool boolean(const QString& key) {
         const QString s = map.value(key);
         if (s != QLatin1String("0") && s != QLatin1String("1"))
@@ -246,6 +260,140 @@ bool decodablePicture(const QByteArray& bytes) {
     return !QImage::fromData(bytes, "PNG").isNull();
 }
 
+const QStringList& itemKeys() {
+    static const QStringList keys{
+        QStringLiteral("kind"),       QStringLiteral("x"),      QStringLiteral("y"),
+        QStringLiteral("w"),          QStringLiteral("h"),      QStringLiteral("text"),
+        QStringLiteral("format"),     QStringLiteral("font"),   QStringLiteral("size"),
+        QStringLiteral("style"),      QStringLiteral("color"),  QStringLiteral("fill"),
+        QStringLiteral("align"),      QStringLiteral("valign"), QStringLiteral("wrap"),
+        QStringLiteral("stretch"),    QStringLiteral("frame"),  QStringLiteral("line-width"),
+        QStringLiteral("line-color"), QStringLiteral("aspect"), QStringLiteral("picture")};
+    return keys;
+}
+
+// An object's keys in their fixed order; `picture` is the stored picture.
+Fields itemFields(const Item& i, const QByteArray& picture) {
+    const int style = (i.bold ? 1 : 0) | (i.italic ? 2 : 0) | (i.underline ? 4 : 0);
+    return {{QStringLiteral("kind"), QString::fromLatin1(itemKindName(i.type))},
+            {QStringLiteral("x"), QString::number(i.rect.x())},
+            {QStringLiteral("y"), QString::number(i.rect.y())},
+            {QStringLiteral("w"), QString::number(i.rect.width())},
+            {QStringLiteral("h"), QString::number(i.rect.height())},
+            {QStringLiteral("text"), quote(i.text)},
+            {QStringLiteral("format"), quote(i.format)},
+            {QStringLiteral("font"), quote(i.fontFamily)},
+            {QStringLiteral("size"), QString::number(i.fontSize)},
+            {QStringLiteral("style"), flagsText(style, kStyleLetters)},
+            {QStringLiteral("color"), colorText(i.color)},
+            {QStringLiteral("fill"), colorText(i.fill)},
+            {QStringLiteral("align"), QString::fromLatin1(halignName(i.halign))},
+            {QStringLiteral("valign"), QString::fromLatin1(valignName(i.valign))},
+            {QStringLiteral("wrap"), QString::number(int(i.wordWrap))},
+            {QStringLiteral("stretch"), QString::number(int(i.stretch))},
+            {QStringLiteral("frame"), flagsText(i.frame, kFrameLetters)},
+            {QStringLiteral("line-width"), QString::number(i.lineWidth)},
+            {QStringLiteral("line-color"), colorText(i.lineColor)},
+            {QStringLiteral("aspect"), QString::number(int(i.keepAspect))},
+            {QStringLiteral("picture"), quote(QString::fromLatin1(picture.toBase64()))}};
+}
+
+// Every key of an object but the picture.
+Item readItem(Values& v) {
+    Item i;
+    i.type = v.choice<ItemType>(QStringLiteral("kind"), {{"text", ItemType::Text},
+                                                         {"line", ItemType::Line},
+                                                         {"rect", ItemType::Rect},
+                                                         {"picture", ItemType::Picture}});
+    i.rect =
+        QRect(v.integer(QStringLiteral("x"), -kMaxLength, kMaxLength),
+              v.integer(QStringLiteral("y"), -kMaxLength, kMaxLength),
+              v.integer(QStringLiteral("w"), 0, kMaxLength), v.integer(QStringLiteral("h"), 0, kMaxLength));
+    i.text = v.text(QStringLiteral("text"));
+    i.format = v.text(QStringLiteral("format"), 200);
+    i.fontFamily = v.text(QStringLiteral("font"), 100);
+    i.fontSize = v.integer(QStringLiteral("size"), 10, 2000);
+    const int style = v.flags(QStringLiteral("style"), kStyleLetters);
+    i.bold = style & 1;
+    i.italic = style & 2;
+    i.underline = style & 4;
+    i.color = v.color(QStringLiteral("color"), false);
+    i.fill = v.color(QStringLiteral("fill"), true);
+    i.halign =
+        v.choice<HAlign>(QStringLiteral("align"),
+                         {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
+    i.valign =
+        v.choice<VAlign>(QStringLiteral("valign"),
+                         {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}});
+    i.wordWrap = v.boolean(QStringLiteral("wrap"));
+    i.stretch = v.boolean(QStringLiteral("stretch"));
+    i.frame = v.flags(QStringLiteral("frame"), kFrameLetters);
+    i.lineWidth = v.integer(QStringLiteral("line-width"), 0, 100);
+    i.lineColor = v.color(QStringLiteral("line-color"), false);
+    i.keepAspect = v.boolean(QStringLiteral("aspect"));
+    return i;
+}
+
+// The picture of an object: a readable JPEG or PNG, or nothing.
+QByteArray readPicture(Values& v) {
+    const QString pic = v.map.value(QStringLiteral("picture"));
+    if (v.ok && pic.size() > kMaxPictureBytes / 3 * 4 + 4)
+        v.bad(QStringLiteral("the picture is larger than %1 MiB").arg(kMaxPictureBytes / (1024 * 1024)));
+    if (!v.ok || pic.isEmpty())
+        return QByteArray();
+    auto decoded = QByteArray::fromBase64Encoding(pic.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        v.bad(QStringLiteral("the picture is not valid base64"));
+    else if (!decodablePicture(*decoded))
+        v.bad(QStringLiteral("the picture is not a readable JPEG or PNG"));
+    else
+        return *decoded;
+    return QByteArray();
+}
+
+// The lines of a file in one of the engine's formats, after its first line
+// ("<magic> <version>") and up to its "end" line; nothing when refused.
+std::optional<QStringList> formatLines(const QByteArray& data, const char* magic, qsizetype maxBytes,
+                                       const QString& what, QString& err) {
+    if (data.isEmpty()) {
+        err = QStringLiteral("the %1 is empty").arg(what);
+        return std::nullopt;
+    }
+    if (data.size() > maxBytes) {
+        err = QStringLiteral("the %1 is larger than %2 MiB").arg(what).arg(maxBytes / (1024 * 1024));
+        return std::nullopt;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(data);
+    if (decoder.hasError() || text.contains(QChar(0))) {
+        err = QStringLiteral("the %1 is not UTF-8 text").arg(what);
+        return std::nullopt;
+    }
+    QStringList lines = text.split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    const QString head = QString::fromLatin1(magic) + u' ';
+    bool versionOk = false;
+    const int version =
+        lines.isEmpty() || !lines[0].startsWith(head) ? 0 : lines[0].mid(head.size()).toInt(&versionOk);
+    if (!versionOk || version < 1) {
+        err = QStringLiteral("not a report %1").arg(what);
+        return std::nullopt;
+    }
+    if (version > kFormatVersion) {
+        err = QStringLiteral("the %1 was written by a newer version (format %2)").arg(what).arg(version);
+        return std::nullopt;
+    }
+    if (lines.size() < 3 || lines.last() != QLatin1String("end")) {
+        err = QStringLiteral("the %1 is incomplete (no end line)").arg(what);
+        return std::nullopt;
+    }
+    return lines;
+}
+
 } // namespace
 
 QByteArray saveTemplate(const Template& t) {
@@ -268,31 +416,8 @@ QByteArray saveTemplate(const Template& t) {
                              {QStringLiteral("current-row"), QString::number(int(b.currentRowOnly))},
                              {QStringLiteral("new-page"), QString::number(int(b.newPageAfter))},
                              {QStringLiteral("group"), quote(b.group)}});
-        for (const Item& i : b.items) {
-            const int style = (i.bold ? 1 : 0) | (i.italic ? 2 : 0) | (i.underline ? 4 : 0);
-            out +=
-                line("item", {{QStringLiteral("kind"), QString::fromLatin1(itemKindName(i.type))},
-                              {QStringLiteral("x"), QString::number(i.rect.x())},
-                              {QStringLiteral("y"), QString::number(i.rect.y())},
-                              {QStringLiteral("w"), QString::number(i.rect.width())},
-                              {QStringLiteral("h"), QString::number(i.rect.height())},
-                              {QStringLiteral("text"), quote(i.text)},
-                              {QStringLiteral("format"), quote(i.format)},
-                              {QStringLiteral("font"), quote(i.fontFamily)},
-                              {QStringLiteral("size"), QString::number(i.fontSize)},
-                              {QStringLiteral("style"), flagsText(style, kStyleLetters)},
-                              {QStringLiteral("color"), colorText(i.color)},
-                              {QStringLiteral("fill"), colorText(i.fill)},
-                              {QStringLiteral("align"), QString::fromLatin1(halignName(i.halign))},
-                              {QStringLiteral("valign"), QString::fromLatin1(valignName(i.valign))},
-                              {QStringLiteral("wrap"), QString::number(int(i.wordWrap))},
-                              {QStringLiteral("stretch"), QString::number(int(i.stretch))},
-                              {QStringLiteral("frame"), flagsText(i.frame, kFrameLetters)},
-                              {QStringLiteral("line-width"), QString::number(i.lineWidth)},
-                              {QStringLiteral("line-color"), colorText(i.lineColor)},
-                              {QStringLiteral("aspect"), QString::number(int(i.keepAspect))},
-                              {QStringLiteral("picture"), quote(QString::fromLatin1(i.picture.toBase64()))}});
-        }
+        for (const Item& i : b.items)
+            out += line("item", itemFields(i, i.picture));
     }
     out += QStringLiteral("end\n");
     return out.toUtf8();
@@ -305,31 +430,10 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
         err = why;
         return std::nullopt;
     };
-    if (data.isEmpty())
-        return refuse(QStringLiteral("the template is empty"));
-    if (data.size() > kMaxTemplateBytes)
-        return refuse(
-            QStringLiteral("the template is larger than %1 MiB").arg(kMaxTemplateBytes / (1024 * 1024)));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(data);
-    if (decoder.hasError() || text.contains(QChar(0)))
-        return refuse(QStringLiteral("the template is not UTF-8 text"));
-    QStringList lines = text.split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    for (QString& l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    if (lines.isEmpty() || !lines[0].startsWith(QLatin1String(kMagic) + u' '))
-        return refuse(QStringLiteral("not a report template"));
-    bool versionOk = false;
-    const int version = lines[0].mid(int(sizeof kMagic)).toInt(&versionOk);
-    if (!versionOk || version < 1)
-        return refuse(QStringLiteral("not a report template"));
-    if (version > kFormatVersion)
-        return refuse(QStringLiteral("the template was written by a newer version (format %1)").arg(version));
-    if (lines.size() < 3 || lines.last() != QLatin1String("end"))
-        return refuse(QStringLiteral("the template is incomplete (no end line)"));
+    const auto read = formatLines(data, kMagic, kMaxTemplateBytes, QStringLiteral("template"), err);
+    if (!read)
+        return std::nullopt;
+    const QStringList& lines = *read;
 
     Template t;
     int itemCount = 0;
@@ -379,58 +483,9 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
                 return refuse(QStringLiteral("line %1: an object before any band").arg(n + 1));
             if (++itemCount > kMaxItems)
                 return refuse(QStringLiteral("more than %1 objects").arg(kMaxItems));
-            v.expect({QStringLiteral("kind"),       QStringLiteral("x"),      QStringLiteral("y"),
-                      QStringLiteral("w"),          QStringLiteral("h"),      QStringLiteral("text"),
-                      QStringLiteral("format"),     QStringLiteral("font"),   QStringLiteral("size"),
-                      QStringLiteral("style"),      QStringLiteral("color"),  QStringLiteral("fill"),
-                      QStringLiteral("align"),      QStringLiteral("valign"), QStringLiteral("wrap"),
-                      QStringLiteral("stretch"),    QStringLiteral("frame"),  QStringLiteral("line-width"),
-                      QStringLiteral("line-color"), QStringLiteral("aspect"), QStringLiteral("picture")});
-            Item i;
-            i.type = v.choice<ItemType>(QStringLiteral("kind"), {{"text", ItemType::Text},
-                                                                 {"line", ItemType::Line},
-                                                                 {"rect", ItemType::Rect},
-                                                                 {"picture", ItemType::Picture}});
-            i.rect = QRect(v.integer(QStringLiteral("x"), -kMaxLength, kMaxLength),
-                           v.integer(QStringLiteral("y"), -kMaxLength, kMaxLength),
-                           v.integer(QStringLiteral("w"), 0, kMaxLength),
-                           v.integer(QStringLiteral("h"), 0, kMaxLength));
-            i.text = v.text(QStringLiteral("text"));
-            i.format = v.text(QStringLiteral("format"), 200);
-            i.fontFamily = v.text(QStringLiteral("font"), 100);
-            i.fontSize = v.integer(QStringLiteral("size"), 10, 2000);
-            const int style = v.flags(QStringLiteral("style"), kStyleLetters);
-            i.bold = style & 1;
-            i.italic = style & 2;
-            i.underline = style & 4;
-            i.color = v.color(QStringLiteral("color"), false);
-            i.fill = v.color(QStringLiteral("fill"), true);
-            i.halign = v.choice<HAlign>(
-                QStringLiteral("align"),
-                {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}});
-            i.valign = v.choice<VAlign>(
-                QStringLiteral("valign"),
-                {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}});
-            i.wordWrap = v.boolean(QStringLiteral("wrap"));
-            i.stretch = v.boolean(QStringLiteral("stretch"));
-            i.frame = v.flags(QStringLiteral("frame"), kFrameLetters);
-            i.lineWidth = v.integer(QStringLiteral("line-width"), 0, 100);
-            i.lineColor = v.color(QStringLiteral("line-color"), false);
-            i.keepAspect = v.boolean(QStringLiteral("aspect"));
-            const QString pic = v.map.value(QStringLiteral("picture"));
-            if (v.ok && pic.size() > kMaxPictureBytes / 3 * 4 + 4)
-                v.bad(QStringLiteral("the picture is larger than %1 MiB")
-                          .arg(kMaxPictureBytes / (1024 * 1024)));
-            if (v.ok && !pic.isEmpty()) {
-                auto decoded =
-                    QByteArray::fromBase64Encoding(pic.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-                if (!decoded)
-                    v.bad(QStringLiteral("the picture is not valid base64"));
-                else if (!decodablePicture(*decoded))
-                    v.bad(QStringLiteral("the picture is not a readable JPEG or PNG"));
-                else
-                    i.picture = *decoded;
-            }
+            v.expect(itemKeys());
+            Item i = readItem(v);
+            i.picture = readPicture(v);
             t.bands.last().items.append(i);
         } else {
             return refuse(QStringLiteral("line %1: unknown line \"%2\"").arg(n + 1).arg(keyword.left(40)));
@@ -478,6 +533,95 @@ bool validateTemplate(const Template& t, QString* error) {
         }
     }
     return true;
+}
+
+QByteArray savePrepared(const PreparedReport& r) {
+    QString out = QString::fromLatin1(kPreparedMagic) + u' ' + QString::number(kFormatVersion) + u'\n';
+    out += line("sheet", {{QStringLiteral("width"), QString::number(r.pageWidth)},
+                          {QStringLiteral("height"), QString::number(r.pageHeight)},
+                          {QStringLiteral("orientation"),
+                           r.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")}});
+    for (const PreparedPage& page : r.pages) {
+        out += QStringLiteral("page\n");
+        for (const PreparedItem& p : page.items) {
+            QByteArray picture;
+            if (!p.image.isNull()) {
+                QBuffer buffer(&picture);
+                buffer.open(QIODevice::WriteOnly);
+                p.image.save(&buffer, "PNG");
+            }
+            Fields fields = itemFields(p.item, picture);
+            fields.append({QStringLiteral("numeric"), QString::number(int(p.numeric))});
+            fields.append({QStringLiteral("scaled"), QString::number(p.scaled)});
+            fields.append({QStringLiteral("places"), QString::number(p.places)});
+            out += line("item", fields);
+        }
+    }
+    out += QStringLiteral("end\n");
+    return out.toUtf8();
+}
+
+std::optional<PreparedReport> loadPrepared(const QByteArray& data, QString* error) {
+    QString dummy;
+    QString& err = error ? *error : dummy;
+    const auto read = formatLines(data, kPreparedMagic, kMaxPreparedBytes, QStringLiteral("preview"), err);
+    if (!read)
+        return std::nullopt;
+    const QStringList& lines = *read;
+    PreparedReport r;
+    r.pages.clear();
+    qsizetype itemCount = 0;
+    for (int n = 1; n < lines.size() - 1; ++n) {
+        LineReader reader(lines[n], n + 1);
+        QString keyword;
+        Values v{{}, &reader, &err};
+        if (!reader.parse(&keyword, &v.map, &err))
+            return std::nullopt;
+        if (n == 1) {
+            if (keyword != QLatin1String("sheet")) {
+                err = QStringLiteral("line 2: the sheet must come first");
+                return std::nullopt;
+            }
+            v.expect({QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("orientation")});
+            r.pageWidth = v.integer(QStringLiteral("width"), 100, kMaxLength);
+            r.pageHeight = v.integer(QStringLiteral("height"), 100, kMaxLength);
+            r.landscape =
+                v.choice<bool>(QStringLiteral("orientation"), {{"portrait", false}, {"landscape", true}});
+        } else if (keyword == QLatin1String("page")) {
+            if (r.pages.size() >= kMaxPreparedPages) {
+                err = QStringLiteral("more than %1 pages").arg(kMaxPreparedPages);
+                return std::nullopt;
+            }
+            v.expect({});
+            r.pages.append(PreparedPage());
+        } else if (keyword == QLatin1String("item")) {
+            if (r.pages.isEmpty()) {
+                err = QStringLiteral("line %1: an object before any page").arg(n + 1);
+                return std::nullopt;
+            }
+            if (++itemCount > kMaxPreparedItems) {
+                err = QStringLiteral("more than %1 objects").arg(kMaxPreparedItems);
+                return std::nullopt;
+            }
+            v.expect(itemKeys() + QStringList{QStringLiteral("numeric"), QStringLiteral("scaled"),
+                                              QStringLiteral("places")});
+            PreparedItem p;
+            p.item = readItem(v);
+            const QByteArray picture = readPicture(v);
+            if (!picture.isEmpty())
+                p.image = decodePicture(picture);
+            p.numeric = v.boolean(QStringLiteral("numeric"));
+            p.scaled = v.wide(QStringLiteral("scaled"));
+            p.places = v.integer(QStringLiteral("places"), 0, 18);
+            r.pages.last().items.append(p);
+        } else {
+            err = QStringLiteral("line %1: unknown line \"%2\"").arg(n + 1).arg(keyword.left(40));
+            return std::nullopt;
+        }
+        if (!v.ok)
+            return std::nullopt;
+    }
+    return r;
 }
 
 } // namespace report

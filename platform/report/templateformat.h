@@ -14,6 +14,7 @@
 // parse, a picture that does not decode or a file over the size limits is
 // refused whole with a message, never loaded in part.
 
+#include "layout.h"
 #include "template.h"
 
 #include <QByteArray>
@@ -36,5 +37,23 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error);
 // The checks the reader makes on values it does not parse itself: group
 // pairing and expressions. Also used before the designer hands a template back.
 bool validateTemplate(const Template& t, QString* error);
+
+// A prepared report as the preview saves and loads it, in the same manner:
+//
+//   kestrel-prepared-report 1
+//   sheet width=2100 height=2970 orientation=portrait
+//   page
+//   item kind=text x=100 y=100 ... picture="" numeric=1 scaled=250 places=2
+//   end
+//
+// Objects carry the keys of a template's objects (their texts as printed,
+// their pictures as PNG) and the exact number a numeric text stands for.
+// A damaged file is refused whole with a message.
+inline constexpr qsizetype kMaxPreparedBytes = 512 * 1024 * 1024;
+inline constexpr int kMaxPreparedPages = 100000;
+inline constexpr qsizetype kMaxPreparedItems = 10000000;
+inline constexpr char kPreparedSuffix[] = "krp";
+QByteArray savePrepared(const PreparedReport& report);
+std::optional<PreparedReport> loadPrepared(const QByteArray& data, QString* error);
 
 } // namespace report

@@ -1,8 +1,11 @@
 #pragma once
-// Spreadsheet workbooks written as Office Open XML (.xlsx), which LibreOffice
-// and Excel open, and read back. Sheets hold cells (text, exact decimal
-// numbers, formulas kept as text) and JPEG pictures anchored at a cell.
-// Rows and columns count from 0.
+// New spreadsheet workbooks written as Office Open XML (.xlsx), which
+// LibreOffice and Excel open, and read back: sheets of cells (text, exact
+// decimal numbers, formulas kept as text) and JPEG pictures anchored at a
+// cell. Built on the same package and XML layer that edits existing files
+// (document.h). Rows and columns count from 0.
+
+#include "cellref.h"
 
 #include <QByteArray>
 #include <QList>
@@ -75,9 +78,5 @@ public:
 private:
     QList<Sheet> m_sheets;
 };
-
-// "A1" style reference for a 0-based cell, and back.
-QString cellReference(int row, int column);
-bool parseCellReference(QStringView ref, int* row, int* column);
 
 } // namespace workbook

@@ -27,6 +27,8 @@ public:
         s.set_name = QStringLiteral("实验帐套");
         s.operator_id = 1;
         s.operator_name = QStringLiteral("管理员");
+        s.right_entry = QStringLiteral("1");
+        s.rights = right_flag::all;
         s.setCurrentPeriod(2026, 1);
     }
 

@@ -4,6 +4,7 @@
 #include "login2.h"
 #include "maintfixture.h"
 #include "mmxg.h"
+#include "operators.h"
 #include "password.h"
 
 #include <QCheckBox>
@@ -245,6 +246,24 @@ private slots:
         d.okClick(); // three empty boxes
         QCOMPARE(answers.messageTexts(), QStringList{"原密码不对！   "});
         QVERIFY(d.result() != QDialog::Accepted);
+    }
+
+    // An operators window left open when an operator without 操作员授权
+    // logged in neither reads nor writes the operators.
+    void operatorsNeedTheirRight() {
+        MaintFixture fx;
+        fx.set().exec("update czyxx set mm = 'x' where id = 1");
+        OperatorList list(&fx.set());
+        QCOMPARE(list.open(), QString());
+        sys().rights &= ~(1u << (right_flag::operators - 1));
+        const QStringList refusals{list.add(), list.clearPassword(), list.deleteCurrent(),
+                                   list.confirm("新人", "", false)};
+        QCOMPARE(refusals, QStringList(4, kNoRightText));
+        OperatorList later(&fx.set());
+        QCOMPARE(later.open(), kNoRightText);
+        QVERIFY(!later.query().isOpen());
+        QCOMPARE(fx.rows("czyxx").size(), 1);
+        QCOMPARE(fx.set().scalar("select mm from czyxx where id = 1").toString(), QString("x"));
     }
 };
 

@@ -76,6 +76,38 @@ private slots:
         QVERIFY(again.RadioButton2->isChecked());
     }
 
+    // Without a key to protect the password nothing is written, the
+    // operator is told, and the chain goes on to the set chooser.
+    void aPasswordThatCannotBeProtectedIsNotWritten() {
+        LoginFixture fx;
+        fx.master().close();
+        writeIni(fx.iniFile(), {{"name", "#local#"}});
+        // The key's folder cannot be made: a file stands where it would be.
+        QFile blocker(fx.path("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("KESTREL_SECRET_DIR", fx.path("blocked/secret").toUtf8());
+        dialogs::ScriptedResponder answers;
+        {
+            Tlogin d;
+            d.RadioButton2->setChecked(true);
+            d.Edit2->setText("bob");
+            d.Edit3->setText("s3cret pw");
+            d.BitBtn1Click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(answers.messageTexts(),
+                 QStringList{"密码无法加密保存，本次的连接设置未写入配置文件，下次启动时请重新输入。"});
+        QCOMPARE(answers.messages().first().caption, QString("提示信息"));
+        QCOMPARE(sys().dialog_result, QString("1"));
+        QVERIFY(fx.master().isOpen());
+        QCOMPARE(iniValue(fx.iniFile(), "name"), QString("#local#"));
+        QVERIFY(!QSettings(fx.iniFile(), QSettings::IniFormat).contains("servers/mm"));
+        QFile ini(fx.iniFile());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(!ini.readAll().contains("s3cret"));
+    }
+
     // "Provider" chooses the engine; the server box names the host and port,
     // "Register" the register database; a wrong password fails as any
     // refused login does.

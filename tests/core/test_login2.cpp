@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -69,6 +70,15 @@ class TestLogin2 : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { formfactory::unregisterAll(); }
+
+    // First, before any test lowers the limits: the test-only cheap hash is
+    // out of reach of the environment a shipped program runs in.
+    void environmentCannotLowerTheHashCost() {
+        qputenv("KESTREL_PWHASH_LIMITS", "min");
+        QCOMPARE(password::limits(), password::Limits::Interactive);
+        QVERIFY(password::hash("pw").contains("m=65536"));
+        qunsetenv("KESTREL_PWHASH_LIMITS");
+    }
 
     void storedFormsMatch_data() {
         QTest::addColumn<QString>("stored");
@@ -183,6 +193,50 @@ private slots:
         QCOMPARE(m.statusPanel(2), QString("操作员：管理员"));
         for (const QString& c : bz4Items())
             QVERIFY2(m.menuItem(c)->isEnabled(), qPrintable(c));
+    }
+
+    // The rights the rules test are those of the last login, not of the
+    // menu nor a fresh read of the operators.
+    void loginStateHoldsTheOperatorsRights() {
+        LoginFixture fx;
+        openSampleWithClerk(fx, "");
+        QVERIFY(login(1, ""));
+        for (int flag = 1; flag <= 30; ++flag)
+            QCOMPARE(sys().hasRight(flag), flag <= 17 && flag != 4);
+        // Changed in the operators window: only the next login sees it.
+        fx.set().exec("update czyxx set bz4 = 1 where id = 2");
+        QVERIFY(!sys().hasRight(4));
+        QVERIFY(login(1, ""));
+        QVERIFY(sys().hasRight(4));
+    }
+
+    // The administrator had the posting window open; the operator who logs
+    // in next finds no window of the earlier login. A cancelled change
+    // keeps them.
+    void changeOfOperatorClosesTheWindowsOfTheEarlierLogin() {
+        LoginFixture fx;
+        openSampleWithClerk(fx, "");
+        formfactory::registerWindow("Tlogin2", [] { return new Tlogin2; });
+        Tmainform m;
+        m.show();
+        dialogs::ScriptedResponder answers;
+        QVERIFY(login(0, ""));
+        QPointer<QWidget> posting = new QWidget(&m, Qt::Window);
+        posting->setObjectName("pzjz");
+        posting->setAttribute(Qt::WA_DeleteOnClose);
+        posting->show();
+        answers.answerExec([](QDialog* d) {
+            d->reject();
+            return -1;
+        });
+        m.runFunction("MenuItem69", false);
+        QVERIFY(posting && posting->isVisible());
+
+        answerLogin(answers, 1, "");
+        m.runFunction("MenuItem69", false);
+        QCOMPARE(sys().operator_name, QString("张三"));
+        QTRY_VERIFY(!posting);
+        QVERIFY(m.isVisible());
     }
 
     void confirmationProvesTheAdministratorAndChangesNothingElse() {

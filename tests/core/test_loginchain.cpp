@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -78,8 +79,13 @@ private slots:
         QCOMPARE(statusBar(m), loggedIn);
         QVERIFY(m.menuItem("N76")->isEnabled());
 
+        // A window of the sample set, open while the set is changed.
+        QPointer<QWidget> window = new QWidget(&m, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+
         // 更换帐套: a new set is made in the chooser, then the chooser is
-        // cancelled; the sample set stays open as it was.
+        // cancelled; the sample set stays open as it was, and its window too.
         answerChooser(answers, false, [&answers](Tlogin1* chooser) {
             answers.answerExec([](QDialog* d) {
                 auto* n = qobject_cast<Tlogin3*>(d);
@@ -96,10 +102,13 @@ private slots:
         QVERIFY(fx.set().isOpen());
         QCOMPARE(statusBar(m), loggedIn);
         QCOMPARE(sys().set_code, QString("test"));
+        QVERIFY(window && window->isVisible());
 
-        // 更换帐套 to the new set opens it and logs in there.
+        // 更换帐套 to the new set opens it and logs in there; no window of
+        // the sample set stays open over it.
         answerChooser(answers, true, [](Tlogin1* chooser) { chooser->setCurrentRow(1); });
         m.runFunction("MenuItem70", false);
+        QTRY_VERIFY(!window); // closed, and freed as it frees itself on close
         QCOMPARE(fx.set().databaseName(), QString("NEW1"));
         QCOMPARE(m.statusPanel(0), QString("帐套：新公司"));
         QCOMPARE(sys().set_code, QString("NEW1"));

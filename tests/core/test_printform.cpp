@@ -1,3 +1,4 @@
+#include "designer.h"
 #include "dialogs.h"
 #include "displayformat.h"
 #include "fixture.h"
@@ -24,6 +25,19 @@ QStringList stored(SetFixture& f, const QString& form) {
     for (q.first(); !q.eof(); q.next())
         out << QString::number(q.asInt("id")) + ":" + q.asString("reportname");
     return out;
+}
+
+// The template stored first for a form key, as the engine reads it.
+report::Template firstBody(SetFixture& f, const QString& form) {
+    db::Query q(&f.conn());
+    q.setSql("select report from report where form=:form order by id");
+    q.setParam("form", form);
+    q.open();
+    report::Report r;
+    QString error;
+    if (q.isEmpty() || !r.load(q.asBytes("report"), &error))
+        return {};
+    return r.templ();
 }
 
 report::Template oneField(const QString& text) {
@@ -133,6 +147,57 @@ private slots:
         QCOMPARE(answers.messages().last().text, QString("再次确认，是否保存修改?    "));
         QCOMPARE(answers.messages().last().defaultButton, dialogs::Button::Yes);
         form.FormClose();
+        QCOMPARE(answers.unexpected(), 0);
+    }
+
+    // A designer closed by Escape whose changes the operator keeps hands
+    // them on; both questions answered Yes store them, not the old body.
+    void whatTheDesignerHoldsIsStored_data() {
+        QTest::addColumn<bool>("firstTemplate");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("first template") << true << "再次确认，是否保存修改?";
+        QTest::newRow("stored template") << false << "再次确认，是否保存修改?    ";
+    }
+    void whatTheDesignerHoldsIsStored() {
+        QFETCH(bool, firstTemplate);
+        QFETCH(QString, question);
+        SetFixture f(reportDdl());
+        Tprintform form;
+        dialogs::ScriptedResponder answers;
+        sys().print_form_key = "pzcx";
+        QTemporaryDir files;
+        if (!firstTemplate) {
+            report::Report one;
+            one.setTemplate(oneField("[name]"));
+            QString error;
+            QVERIFY(one.saveFile(files.filePath("one.rep"), &error));
+            form.FormShow();
+            answers.answerFile(files.filePath("one.rep"));
+            form.Button3Click();
+            QVERIFY(form.FormClose());
+            QCOMPARE(firstBody(f, "pzcx").bands.size(), 1);
+            answers.clear();
+        }
+        form.FormShow();
+        if (firstTemplate)
+            QVERIFY(form.templates()->isEmpty());
+        const int bandsBefore = firstTemplate ? 0 : 1;
+        answers.answerExec([](QDialog* dialog) {
+            auto* d = qobject_cast<report::Designer*>(dialog);
+            d->show();
+            d->addBand(report::BandType::Summary);
+            QTest::keyClick(d, Qt::Key_Escape);
+            d->hide();
+            return d->result();
+        });
+        answers.answer(dialogs::Button::Yes); // keep the designer's changes
+        answers.answer(dialogs::Button::Yes); // and store them
+        form.DesignBtnClick();
+        QCOMPARE(answers.messageTexts(), (QStringList{"报表已修改，是否保存修改？", question}));
+        QVERIFY(form.FormClose());
+        const report::Template t = firstBody(f, "pzcx");
+        QCOMPARE(t.bands.size(), bandsBefore + 1);
+        QCOMPARE(t.bands.last().type, report::BandType::Summary);
         QCOMPARE(answers.unexpected(), 0);
     }
 

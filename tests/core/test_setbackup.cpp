@@ -3,16 +3,22 @@
 #include "login2.h"
 #include "main.h"
 #include "maintfixture.h"
+#include "posting.h"
 #include "schema.h"
 #include "setbackup.h"
 #include "setbackup_ui.h"
 #include "setfile.h"
+#include "setsettings.h"
+#include "voucher.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -66,6 +72,47 @@ QMap<QString, QStringList> portableTables(db::Connection& set) {
         out[t.name].sort();
     }
     return out;
+}
+
+// `count` reviewed, unposted vouchers of two lines in 2026/1, of 100.00
+// and up, in one transaction.
+void addReviewedVouchers(MaintFixture& fx, int count) {
+    db::Transaction tx(fx.set());
+    for (int n = 1; n <= count; ++n)
+        for (int line = 1; line <= 2; ++line)
+            fx.set().exec(
+                "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, zd, fhbz, fh) "
+                "values (2026, 1, ?, ?, ?, ?, '备用金', ?, ?, '李四', 1, '王五')",
+                {n, line, QDateTime(QDate(2026, 1, 9), QTime(10, 0)), line == 1 ? "1001" : "2001",
+                 line == 1 ? 10000 + n : 0, line == 1 ? 0 : 10000 + n});
+    tx.commit();
+}
+
+// The login state of the set as it is stored (code lengths for posting).
+SysPublic loggedIn(MaintFixture& fx) {
+    SysPublic state = sys();
+    apply_set_settings(*read_set_settings(fx.set()), state);
+    return state;
+}
+
+// Run by the test program itself, as a second process: backs up the set of
+// the connection string in the variable to the file named after it, and
+// stops for good once the first table is in the new file, to be killed there.
+constexpr char kBackupUntilKilled[] = "KESTREL_TEST_BACKUP_UNTIL_KILLED";
+
+int backupUntilKilled() {
+    const QStringList args = qEnvironmentVariable(kBackupUntilKilled).split(u'\n');
+    db::Connection set(args.value(0));
+    set.open();
+    SysPublic state;
+    state.rights = right_flag::all;
+    const QString path = args.value(1);
+    setbackup::backup(set, path, "test", nullptr, state, [&](const QString&) {
+        QFile(path + ".started").open(QIODevice::WriteOnly);
+        for (;;)
+            QThread::sleep(60);
+    });
+    return 1;
 }
 
 } // namespace
@@ -122,6 +169,9 @@ private slots:
     void backupThenRestoreRoundTripsEveryTable() {
         MaintFixture fx;
         addBookkeeping(fx);
+        // Bytes and text that the copy into a server must carry unchanged.
+        fx.set().exec("insert into report (form, id, reportname, report) values ('mxz', 1, ?, ?)",
+                      {QString("制表\t换行\n反斜杠\\N"), QByteArray("\0\t\n\\x00\r", 6)});
         const QMap<QString, QStringList> before = everyTable(fx);
         QVERIFY(before["account"].size() == 2 && !before["accountcount"].isEmpty() &&
                 !before["iteminfo"].isEmpty());
@@ -133,6 +183,7 @@ private slots:
             fx.set().exec("delete from " + t.name);
         QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
         QCOMPARE(everyTable(fx), before);
+        QCOMPARE(fx.set().scalar("select report from report").toByteArray(), QByteArray("\0\t\n\\x00\r", 6));
     }
 
     void secondBackupToTheSameFileReplacesTheFirst() {
@@ -231,9 +282,203 @@ private slots:
         dialogs::ScriptedResponder answers;
         answerBackup(answers, file);
         MenuItem64Click();
-        QCOMPARE(answers.messageTexts(), QStringList({"确认进行帐套恢复吗？  ", "恢复出错！   "}));
+        // The message names the file below "恢复出错！   ".
+        const QStringList texts = answers.messageTexts();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[0], QString("确认进行帐套恢复吗？  "));
+        QVERIFY2(texts[1].startsWith("恢复出错！   \nbad.bak ") ||
+                     texts[1].startsWith("恢复出错！   \n备份文件 bad.bak "),
+                 qPrintable(texts[1]));
         QVERIFY(fx.set().isOpen());
         QCOMPARE(everyTable(fx), before);
+    }
+
+    // The backup reads lines and balances as of one moment: a voucher saved
+    // and a posting committed by another desktop between the read of the
+    // lines and of the balances reach neither (and wait for nothing). A
+    // file with unposted lines but posted balances would double every
+    // figure of the month once restored and posted again.
+    void backupIsOneSnapshotWhileAnotherDesktopPosts() {
+        MaintFixture fx;
+        constexpr int kVouchers = 2500;
+        addReviewedVouchers(fx, kVouchers);
+        SysPublic desktop = loggedIn(fx);
+        db::Connection other(fx.set().connectionString());
+        other.open();
+        QStringList during;
+        const QString file = fx.path("during.bak");
+        QString error;
+        const bool written =
+            setbackup::backup(fx.set(), file, "test", &error, sys(), [&](const QString& table) {
+                if (table != QLatin1String("account"))
+                    return;
+                ledger::Voucher v(other, desktop);
+                v.startNew();
+                v.lines.resize(2);
+                v.lines[0].itembm = "1001";
+                v.lines[0].jfje = Money::fromUnits(7);
+                v.lines[0].pzzy = "备份时";
+                v.lines[1].itembm = "2001";
+                v.lines[1].dfje = Money::fromUnits(7);
+                v.lines[1].pzzy = "备份时";
+                during << v.save_pz([](const QString&) { return true; }).message;
+                during << ledger::post_period(other, desktop).message;
+            });
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(during, QStringList({QString(), ledger::posting_text::postDone}));
+        QCOMPARE(fx.count("select count(*) from account where jzbz = 1"), 2 * kVouchers);
+
+        QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
+        QCOMPARE(fx.count("select count(*) from account"), 2 * kVouchers);
+        QCOMPARE(fx.count("select count(*) from account where jzbz = 1"), 0);
+        QCOMPARE(fx.count("select count(*) from accountcount where jf1 <> 0 or df1 <> 0"), 0);
+        QCOMPARE(ledger::post_period(fx.set(), desktop).result, ledger::PostingOutcome::Done);
+        const qint64 lines = fx.set().scalar("select sum(jfje) from account where jzbz = 1").toLongLong();
+        QCOMPARE(fx.set().scalar("select sum(jf1) from accountcount where itembm = '1001'").toLongLong(),
+                 lines);
+        QCOMPARE(fx.set().scalar("select sum(df1) from accountcount where itembm = '2001'").toLongLong(),
+                 lines);
+    }
+
+    // A backup killed halfway leaves the earlier backup under the name
+    // whole; the next backup to that name clears the part file and its
+    // journal and leaves only itself.
+    void killedBackupLeavesTheEarlierOneWhole() {
+        MaintFixture fx;
+        const QString file = fx.path("killed.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        fx.set().exec("update ztxx set kjyf = 7");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kBackupUntilKilled, fx.set().connectionString() + u'\n' + file);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file + ".started"), 60000);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QVERIFY(QFile::exists(file + ".part"));
+        QVERIFY(QFile::exists(file + ".part-journal"));
+
+        QString error;
+        QVERIFY2(setbackup::checkFile(file, &error), qPrintable(error));
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        QVERIFY(!QFile::exists(file + ".part"));
+        QVERIFY(!QFile::exists(file + ".part-journal"));
+        fx.set().exec("update ztxx set kjyf = 1");
+        QVERIFY(setbackup::restore(fx.set(), file, nullptr));
+        QCOMPARE(fx.count("select kjyf from ztxx"), 7);
+    }
+
+    // A file that looks like a backup but would leave a set nobody can log
+    // in to, that no longer opens, or whose figures break posting later, is
+    // refused before the set is touched, naming the first fault.
+    void craftedBackupIsRefused_data() {
+        QTest::addColumn<QStringList>("craft");
+        QTest::addColumn<QString>("fault");
+        // A table of the file rebuilt without its constraints, as a crafted
+        // file would have it.
+        const auto loose = [](const QString& t) {
+            return QStringList{"create table loose as select * from " + t, "drop table " + t,
+                               "alter table loose rename to " + t};
+        };
+        QTest::newRow("no settings") << QStringList{"drop table ztxx"} << "备份文件中没有数据表 ztxx";
+        QTest::newRow("no operators") << QStringList{"drop table czyxx"} << "备份文件中没有数据表 czyxx";
+        QTest::newRow("no chart") << QStringList{"drop table iteminfo"} << "备份文件中没有数据表 iteminfo";
+        QTest::newRow("two settings rows") << QStringList{"insert into ztxx select * from ztxx"}
+                                           << "数据表 ztxx 应恰有一行帐套设置，备份文件中有 2 行";
+        QTest::newRow("no administrator")
+            << QStringList{"update czyxx set id = 2"} << "数据表 czyxx 中没有管理员（编号 1 的操作员）";
+        QTest::newRow("fraction of a cent") << QStringList{"update account set jfje = 1234.5 where pzfl = 2"}
+                                            << "数据表 account 第 2 行的 jfje 金额不是整分";
+        QTest::newRow("amount as text") << QStringList{"update account set dfje = 'abc' where pzfl = 1"}
+                                        << "数据表 account 第 1 行的 dfje 不是金额";
+        QTest::newRow("month 13") << QStringList{"update account set kjyf = 13 where pzfl = 2"}
+                                  << "数据表 account 第 2 行的 kjyf 13 不在 1 到 12 之间";
+        QTest::newRow("right flag 2")
+            << QStringList{"update czyxx set bz3 = 2"} << "数据表 czyxx 第 1 行的 bz3 2 不在 0 到 1 之间";
+        QTest::newRow("empty right flag") << loose("czyxx") + QStringList{"update czyxx set bz1 = null"}
+                                          << "数据表 czyxx 第 1 行的 bz1 不能为空";
+        QTest::newRow("name too long")
+            << loose("account") + QStringList{"update account set zd = '一二三四五六七八九十十一'"}
+            << "数据表 account 第 1 行的 zd 超过 10 个字符";
+        QTest::newRow("no such day")
+            << QStringList{"update account set rq = '2026-02-30 10:00:00' where pzfl = 2"}
+            << "数据表 account 第 2 行的 rq 不是有效的日期";
+        QTest::newRow("month missing")
+            << QStringList{"drop index account_voucher", "drop index account_item",
+                           "drop index account_year_item", "alter table account drop column kjyf"}
+            << "数据表 account 缺少列 kjyf";
+    }
+    void craftedBackupIsRefused() {
+        QFETCH(QStringList, craft);
+        QFETCH(QString, fault);
+        MaintFixture fx;
+        addBookkeeping(fx);
+        const QString file = fx.path("crafted.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        {
+            schema::SqliteFile crafted(file);
+            for (const QString& sql : craft) {
+                QSqlQuery q(crafted.db());
+                QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
+            }
+        }
+        fx.set().exec("update ztxx set kjyf = 5");
+        const QMap<QString, QStringList> before = everyTable(fx);
+        dialogs::ScriptedResponder answers;
+        answerBackup(answers, file);
+        MenuItem64Click();
+        QCOMPARE(answers.messageTexts(), QStringList({"确认进行帐套恢复吗？  ", "恢复出错！   \n" + fault}));
+        QCOMPARE(everyTable(fx), before);
+    }
+
+    // A file whose values pass but whose rows the set cannot take (two
+    // balance rows of one account and year) fails while being copied in,
+    // and the set stays as it was, on either engine.
+    void copyThatFailsHalfwayLeavesTheSet() {
+        MaintFixture fx;
+        addBookkeeping(fx);
+        const QString file = fx.path("doubled.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        {
+            schema::SqliteFile crafted(file);
+            QSqlQuery q(crafted.db());
+            QVERIFY(q.exec("drop index accountcount_year_item"));
+            QVERIFY(q.exec("insert into accountcount select * from accountcount where itembm = '1001'"));
+        }
+        fx.set().exec("update ztxx set kjyf = 5");
+        const QMap<QString, QStringList> before = everyTable(fx);
+        dialogs::ScriptedResponder answers;
+        answerBackup(answers, file);
+        MenuItem64Click();
+        QCOMPARE(answers.messageTexts().size(), 2);
+        QVERIFY2(answers.messageTexts()[1].startsWith("恢复出错！   \n写入帐套时出错，帐套保持原样（"),
+                 qPrintable(answers.messageTexts()[1]));
+        QCOMPARE(everyTable(fx), before);
+        // The connection is usable after the failed copy.
+        QCOMPARE(fx.count("select kjyf from ztxx"), 5);
+    }
+
+    // An operator who has no right to them is refused at once, before any
+    // question, and the rules refuse on their own as well.
+    void backupAndRestoreNeedTheirRight() {
+        MaintFixture fx;
+        const QString file = fx.path("right.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        sys().rights &= ~(1u << (right_flag::backup - 1));
+        dialogs::ScriptedResponder answers;
+        MenuItem63Click();
+        MenuItem64Click();
+        QCOMPARE(answers.messageTexts(), QStringList({kNoRightText, kNoRightText}));
+        QString error;
+        QVERIFY(!setbackup::backup(fx.set(), fx.path("other.bak"), "test", &error));
+        QCOMPARE(error, kNoRightText);
+        QVERIFY(!QFile::exists(fx.path("other.bak")));
+        fx.set().exec("update ztxx set kjyf = 5");
+        QVERIFY(!setbackup::restore(fx.set(), file, &error));
+        QCOMPARE(error, kNoRightText);
+        QCOMPARE(fx.count("select kjyf from ztxx"), 5);
     }
 
     void unwritableTargetReportsAnErrorAndLogsNothing() {
@@ -247,5 +492,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSetBackup)
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(kBackupUntilKilled)) {
+        QCoreApplication app(argc, argv);
+        return backupUntilKilled();
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSetBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_setbackup.moc"

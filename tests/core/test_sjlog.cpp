@@ -2,6 +2,7 @@
 #include "maintfixture.h"
 #include "sjlog.h"
 #include "sjlog1.h"
+#include "usagelog.h"
 
 #include <QComboBox>
 #include <QtTest>
@@ -82,6 +83,17 @@ private slots:
         QCOMPARE(fx.count("select count(*) from sjlog"), 0);
         QCOMPARE(answers.messages().size(), 0);
         QCOMPARE(viewer.log().recordCount(), 0);
+    }
+
+    void logNeedsItsRight() {
+        MaintFixture fx;
+        addEntry(fx, 1, "管理员", "a", QDateTime(QDate(2026, 1, 9), QTime(9, 0)));
+        sys().rights &= ~(1u << (right_flag::usageLog - 1));
+        db::Query list(&fx.set());
+        QCOMPARE(open_usage_log(list, UsageLogCondition()), kNoRightText);
+        QVERIFY(!list.isOpen());
+        QCOMPARE(delete_usage_log(fx.set(), UsageLogCondition()), kNoRightText);
+        QCOMPARE(fx.count("select count(*) from sjlog"), 1);
     }
 
     void printAsksForTheLogTemplate() {

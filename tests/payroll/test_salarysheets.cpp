@@ -25,6 +25,7 @@
 #include "window_answers.h"
 #include "windows.h"
 #include "zw_kjpz.h"
+#include "zw_kmzd.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -142,6 +143,20 @@ private slots:
         });
         w.dxDBGrid1Column2ButtonClick();
         QCOMPARE(w.ADOQuery1->asString(QStringLiteral("exp")), QStringLiteral("应发合计"));
+        // An account from the chart, detail accounts only.
+        int chartMode = 0;
+        answers.answerExec([&chartMode](QDialog* d) {
+            auto* chart = qobject_cast<Tzw_kmzd*>(d);
+            if (!chart)
+                return int(QDialog::Rejected);
+            chartMode = chart->mode();
+            chart->ADOQuery1->locate(QStringLiteral("itembm"), QStringLiteral("5102"));
+            chart->BitBtn1Click();
+            return int(QDialog::Accepted);
+        });
+        w.dxDBGrid1Column4ButtonClick();
+        QCOMPARE(chartMode, int(Tzw_kmzd::chart_mode_pick_detail));
+        QCOMPARE(w.ADOQuery1->asString(QStringLiteral("dfkm")), QStringLiteral("5102"));
         putRow(w, 1, QStringLiteral("01"), QStringLiteral("应发合计"), QStringLiteral("5101"),
                QStringLiteral("2151"));
         putRow(w, 2, QStringLiteral("02"), QStringLiteral("应发合计"), QStringLiteral("5102"),

@@ -280,13 +280,13 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::newRow("not a container") << "garbage"
-                                         << "not a set backup";
+                                         << "不是帐套备份文件";
         QTest::newRow("newer format") << "newer"
-                                      << "version 2";
+                                      << "格式版本 2 ";
         QTest::newRow("duplicate balance rows") << "duplicates"
                                                 << "UNIQUE";
         QTest::newRow("missing file") << "missing"
-                                      << "no such file";
+                                      << "找不到备份文件";
     }
     void failedRestoreLeavesTheTarget() {
         QFETCH(QString, kind);
@@ -302,8 +302,11 @@ private slots:
             const QString seed =
                 kind == u"newer"
                     ? QStringLiteral("SELECT 1")
-                    : QStringLiteral("DROP INDEX accountcount_year_item;"
-                                     "INSERT INTO accountcount (itembm, kjnf) VALUES ('1', 1), ('1', 1)");
+                    : QStringLiteral(
+                          "INSERT INTO ztxx (qykjnf, qykjyf, kjnf, kjyf) VALUES (2026, 1, 2026, 1);"
+                          "INSERT INTO czyxx (id, name) VALUES (1, '管理员');"
+                          "DROP INDEX accountcount_year_item;"
+                          "INSERT INTO accountcount (itembm, kjnf) VALUES ('1', 1), ('1', 1)");
             QVERIFY2(writeSetFile(path, QStringLiteral("X"), QStringLiteral("1"), {seed},
                                   QDateTime::currentDateTimeUtc(), &error),
                      qPrintable(error));

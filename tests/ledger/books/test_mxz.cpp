@@ -262,6 +262,19 @@ private slots:
         QCOMPARE(chooser(*w), QStringList{"1002-银行存款"});
     }
 
+    void aNewRunShowsTheFirstAccountAgain() {
+        Books set;
+        Run run(set);
+        Tmxz* w = run.ok("1001", "1002");
+        w->ComboBox1->setCurrentIndex(2);
+        QCOMPARE(w->shownAccount(), QString("1002"));
+        // 确定 again, the same range: the first entry, as for any new run.
+        QCOMPARE(run.ok("1001", "1002"), w);
+        QCOMPARE(w->ComboBox1->currentIndex(), 0);
+        QCOMPARE(w->shownAccount(), QString("1001"));
+        QCOMPARE(w->Label6->text(), QString("1001  现金"));
+    }
+
     void theForeignLayoutShowsTheBandedGrid() {
         Books set;
         Run run(set);
@@ -374,14 +387,16 @@ private slots:
         int mode = 0;
         QDialog* opened = nullptr;
         QString textOnEntry = "unread";
-        bool onTopDuringVisit = true;
+        bool onTopDuringVisit = false;
+        QPoint placeDuringVisit;
         answers.answerExec([&](QDialog* d) {
             const SysPublic& s = sys();
             key = {s.voucher_year, s.voucher_month, s.voucher_no};
             mode = s.open_mode;
             opened = d;
             textOnEntry = s.return_text;
-            onTopDuringVisit = w->windowFlags() & Qt::WindowStaysOnTopHint;
+            onTopDuringVisit = w->windowFlags() & Qt::WindowStaysOnTopHint && w->isVisible();
+            placeDuringVisit = w->pos();
             // The operator deletes the voucher in the form.
             set.conn().exec("delete from account where kjnf = 2026 and kjyf = 2 and pzbh = 1");
             sys().return_text = handedBack;
@@ -393,8 +408,9 @@ private slots:
         QCOMPARE(mode, 2);
         QCOMPARE(opened, form);
         QVERIFY(textOnEntry.isEmpty());
-        // The form is not hidden behind the book, which is on top again after.
-        QVERIFY(!onTopDuringVisit);
+        // The book is left as it stands (the form comes up in front of it).
+        QVERIFY(onTopDuringVisit);
+        QCOMPARE(placeDuringVisit, w->pos());
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(w->isVisible());
         QCOMPARE(w->shownAccount(), QString("100101"));

@@ -116,6 +116,7 @@ private slots:
     void reverseMonthStepsBack();
     void reverseFromJanuaryFailureChangesNothing();
     void newYearOpeningsAgreeWithTheDetailLedger();
+    void closingNeedsThePostingRight();
 };
 
 void TestClosing::numberGaps_data() {
@@ -472,3 +473,20 @@ void TestClosing::newYearOpeningsAgreeWithTheDetailLedger() {
 
 QTEST_GUILESS_MAIN(TestClosing)
 #include "test_closing.moc"
+
+// A closing dialog left open from an earlier login does nothing for an
+// operator without the posting right.
+void TestClosing::closingNeedsThePostingRight() {
+    ClosingSet set(2024, 3);
+    chart(set, 2024);
+    sys().rights &= ~(1u << (right_flag::posting - 1));
+    const int period = set.storedPeriod();
+    Answers a;
+    for (const ClosingOutcome& o :
+         {close_month(set.conn(), sys(), a.confirm()), reverse_close_month(set.conn(), sys())}) {
+        QCOMPARE(o.result, ClosingOutcome::Refused);
+        QCOMPARE(o.message, kNoRightText);
+    }
+    QCOMPARE(set.storedPeriod(), period);
+    QCOMPARE(int(sys().cur_period), 2024 * 12 + 3);
+}

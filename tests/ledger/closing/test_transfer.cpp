@@ -320,6 +320,13 @@ void TestTransfer::renumberingKeepsWhatItDoesNotRenumber() {
     // Another desktop closed the month meanwhile.
     set.conn().exec(QStringLiteral("update ztxx set kjyf = 4"));
     QCOMPARE(renumber_vouchers(set.conn(), sys()), kPeriodMoved);
+    // An operator without the right renumbers nothing, whatever window is open.
+    sys().rights &= ~(1u << (right_flag::review - 1));
+    set.conn().exec(QStringLiteral("update ztxx set kjyf = 3"));
+    set.conn().exec(
+        QStringLiteral("update account set pzbh = 9 where kjnf = 2024 and kjyf = 3 and pzbh = 2"));
+    QCOMPARE(renumber_vouchers(set.conn(), sys()), kNoRightText);
+    QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{1, 9}));
 }
 
 void TestTransfer::failedRenumberingChangesNothing() {

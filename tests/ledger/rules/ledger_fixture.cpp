@@ -24,6 +24,7 @@ LedgerSet::LedgerSet(const ledger::CodeLengths& lengths, int year, int month) {
     s.operator_name = QStringLiteral("张三");
     s.operator_id = 1;
     s.right_entry = QStringLiteral("1");
+    s.rights = right_flag::all;
     conn().exec(QStringLiteral(
                     "insert into ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3, kmcd4, kmcd5, kmcd6) "
                     "values (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),

@@ -4,6 +4,7 @@
 
 #include "ledger_fixture.h"
 #include "posting.h"
+#include "review.h"
 #include "testengine.h"
 
 #include <QTest>
@@ -70,6 +71,7 @@ private slots:
     void unpostFailureRollsBack();
     void twoConnectionsPostEachLineOnce();
     void periodClosedElsewhereRefusesPosting();
+    void rulesNeedTheRightOfTheLogin();
 };
 
 void TestPosting::postsIntoEveryAncestor() {
@@ -300,4 +302,40 @@ void TestPosting::periodClosedElsewhereRefusesPosting() {
     QCOMPARE(unpost_period(set.conn(), sys()).message,
              QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 2);
+}
+
+// The administrator opened the posting window; then an operator with only
+// the entry right logged in. Whatever window is still open, the rules go
+// by the rights of the login state: nothing is reviewed, posted or undone
+// in that operator's name.
+void TestPosting::rulesNeedTheRightOfTheLogin() {
+    LedgerSet set;
+    chart(set);
+    reviewedVoucher(set, {LedgerSet::line("10020101", "10", "0"), LedgerSet::line("200101", "0", "10")});
+    const quint16 open =
+        set.saveVoucherAs(QStringLiteral("李四"), kMarch,
+                          {LedgerSet::line("100202", "5", "0"), LedgerSet::line("200101", "0", "5")});
+    SysPublic clerk = sys();
+    clerk.operator_name = QStringLiteral("录入员");
+    clerk.opt_same_reviewer = 1;
+    clerk.rights = 1u << (right_flag::entry - 1);
+    const auto state = [&] {
+        return testengine::column(set.conn(),
+                                  QStringLiteral("select fhbz * 10 + jzbz from account order by id")) +
+               testengine::column(set.conn(), QStringLiteral("select jf3 from accountcount order by itembm"));
+    };
+    const QStringList before = state();
+    const QList<qint64> ids{set.count(QStringLiteral("select min(id) from account where pzbh = ?"), {open})};
+    Voucher v(set.conn(), clerk);
+    QVERIFY(v.load({2024, 3, open}));
+    const QStringList refusals{post_period(set.conn(), clerk).message,
+                               unpost_period(set.conn(), clerk).message,
+                               batch_review(set.conn(), clerk, ids).message,
+                               unreview_period(set.conn(), clerk).message, v.review_pz(false).message};
+    QCOMPARE(refusals, QStringList(refusals.size(), kNoRightText));
+    QCOMPARE(state(), before);
+
+    clerk.rights |= 1u << (right_flag::posting - 1);
+    QCOMPARE(post_period(set.conn(), clerk).result, PostingOutcome::Done);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jz = '录入员'")), 2);
 }

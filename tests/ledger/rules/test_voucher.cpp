@@ -82,6 +82,8 @@ private slots:
     void deleteVoucher();
     void deleteRefusals();
     void reviewInForm();
+    void staleCopyKeepsTheOtherDesktopsChange();
+    void staleCopyOfADeletedVoucherSparesItsSuccessor();
 };
 
 void TestVoucher::refusalWritesNothing_data() {
@@ -173,7 +175,7 @@ void TestVoucher::onlyBlankLinesIsNothingToSave() {
     v.startNew();
     QCOMPARE(v.lines.size(), size_t(10));
     // A new voucher counts as modified, yet ten blank lines are nothing to save.
-    QVERIFY(v.is_pz_modified(false));
+    QVERIFY(v.is_pz_modified());
     const VoucherOutcome o = v.save_pz(yes);
     QVERIFY(o.ok);
     QVERIFY(!o.written);
@@ -537,18 +539,30 @@ void TestVoucher::removedStoredLineIsNoted() {
     storedVoucher(set, QStringLiteral("张三"), 1);
     Voucher v(set.conn());
     QVERIFY(v.load({2024, 3, 1}));
-    QVERIFY(!v.is_pz_modified(false));
-    QVERIFY(v.is_pz_modified(true));
+    QVERIFY(!v.is_pz_modified());
+    // An edit is a change; typing the old value back undoes it.
+    const QString summary = v.lines[0].pzzy;
+    v.lines[0].pzzy = QStringLiteral("改过");
+    QVERIFY(v.is_pz_modified());
+    v.lines[0].pzzy = summary;
+    QVERIFY(!v.is_pz_modified());
+    // A line added is a change while it is there; added blank and dropped
+    // again, it is none.
     v.lines.push_back(VoucherLine());
+    QVERIFY(v.is_pz_modified());
     v.removeLine(2);
     QVERIFY(!v.linesRemoved());
-    QVERIFY(!v.is_pz_modified(false));
+    QVERIFY(!v.is_pz_modified());
+    v.lines.insert(v.lines.begin(), VoucherLine());
+    QVERIFY(v.is_pz_modified());
+    QVERIFY(v.delete_false_row());
+    QVERIFY(!v.is_pz_modified());
     v.header.attachments = 2;
-    QVERIFY(v.is_pz_modified(false));
+    QVERIFY(v.is_pz_modified());
     v.header.attachments = 0;
     v.removeLine(0);
     QVERIFY(v.linesRemoved());
-    QVERIFY(v.is_pz_modified(false));
+    QVERIFY(v.is_pz_modified());
     v.lines.push_back(LedgerSet::line("1002", "100", "0"));
     QVERIFY(v.save_pz(yes).ok);
     QVERIFY(!v.linesRemoved());
@@ -641,3 +655,76 @@ void TestVoucher::reviewInForm() {
 
 QTEST_GUILESS_MAIN(TestVoucher)
 #include "test_voucher.moc"
+
+// Desktops A and B opened voucher 1; B saved 200.00. A's copy, with only its
+// summary changed, would put the old amounts back: it is refused, B's
+// amounts stay, and A keeps its lines to look at.
+void TestVoucher::staleCopyKeepsTheOtherDesktopsChange() {
+    LedgerSet set;
+    chart(set);
+    const quint16 n = storedVoucher(set, QStringLiteral("张三"));
+    db::Connection desktopB(set.conn().connectionString());
+    desktopB.open();
+    Voucher a(set.conn());
+    Voucher b(desktopB);
+    QVERIFY(a.load({2024, 3, n}));
+    QVERIFY(b.load({2024, 3, n}));
+    b.lines[0].jfje = Money::fromUnits(200);
+    b.lines[1].dfje = Money::fromUnits(200);
+    QVERIFY(b.save_pz(yes).ok);
+
+    a.lines[0].pzzy = QStringLiteral("只改摘要");
+    const VoucherOutcome o = a.save_pz(yes);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.message, vt::changedElsewhere);
+    QCOMPARE(set.count(QStringLiteral("select sum(jfje) from account")), 20000);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzzy = '只改摘要'")), 0);
+    QCOMPARE(a.lines.size(), size_t(2));
+    QCOMPARE(a.lines[0].pzzy, QStringLiteral("只改摘要"));
+    QCOMPARE(a.lines[0].jfje, Money::fromUnits(100));
+    QCOMPARE(a.state(), Voucher::Stored);
+    // Review and delete of the stale copy are refused the same way.
+    sys().opt_same_reviewer = 1;
+    QCOMPARE(a.review_pz(false).message, vt::changedElsewhere);
+    QCOMPARE(a.delete_pz(yes).message, vt::changedElsewhere);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 0")), 2);
+
+    // Opened again, A sees B's voucher and can change it; B, whose copy is
+    // now the stale one, cannot.
+    QVERIFY(a.load({2024, 3, n}));
+    a.lines[0].pzzy = QStringLiteral("只改摘要");
+    QVERIFY(a.save_pz(yes).ok);
+    QVERIFY(a.save_pz(yes).ok); // a copy just saved is the stored one
+    QCOMPARE(set.count(QStringLiteral("select sum(jfje) from account")), 20000);
+    QCOMPARE(b.save_pz(yes).message, vt::changedElsewhere);
+}
+
+// A opened voucher 1; B deleted it and C saved a new voucher that took
+// number 1. Neither A's save nor A's delete may take C's voucher.
+void TestVoucher::staleCopyOfADeletedVoucherSparesItsSuccessor() {
+    LedgerSet set;
+    chart(set);
+    QCOMPARE(int(storedVoucher(set, QStringLiteral("张三"), 1)), 1);
+    db::Connection other(set.conn().connectionString());
+    other.open();
+    Voucher a(set.conn());
+    QVERIFY(a.load({2024, 3, 1}));
+    Voucher b(other);
+    QVERIFY(b.load({2024, 3, 1}));
+    QVERIFY(b.delete_pz(yes).ok);
+    Voucher c(other);
+    c.header.date = kMarch;
+    c.startNew();
+    QCOMPARE(int(c.header.number), 1);
+    c.lines = linesOf({"1002,300,0,丙的凭证", "2001,0,300,丙的凭证"});
+    QVERIFY(c.save_pz(yes).ok);
+    QCOMPARE(int(c.loadedKey().pzbh), 1);
+
+    for (const VoucherOutcome& o : {a.save_pz(yes), a.delete_pz(yes)}) {
+        QVERIFY(!o.ok);
+        QCOMPARE(o.message, vt::changedElsewhere);
+    }
+    QCOMPARE(testengine::column(set.conn(), QStringLiteral("select pzzy from account order by pzfl")),
+             QStringList({"丙的凭证", "丙的凭证"}));
+    QCOMPARE(set.count(QStringLiteral("select sum(jfje) from account")), 30000);
+}

@@ -131,6 +131,8 @@ private slots:
     void emptiedAccountMakesTheLineBlank();
     void chartAndSummaryWindowsHandTheirRowToTheLine();
     void amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue();
+    void arrowsLeaveTheAmountCellAtTheEdgeOfTheText_data();
+    void arrowsLeaveTheAmountCellAtTheEdgeOfTheText();
     void buttonsUpdateTheFooters_data();
     void buttonsUpdateTheFooters();
     void foreignAmountDialog_data();
@@ -142,6 +144,8 @@ private slots:
     void browsingAsksBeforeLeavingAChangedVoucher_data();
     void browsingAsksBeforeLeavingAChangedVoucher();
     void exitAsksOnlyWhenSomethingIsTyped();
+    void aBlankLineAddedAndDroppedIsNoChange_data();
+    void aBlankLineAddedAndDroppedIsNoChange();
     void textStillBeingTypedIsSavedByAButton();
     void failedSaveKeepsTheLinesAndTellsTheOperator();
     void refusedSaveShowsTheLineAndWritesNothing();
@@ -384,6 +388,54 @@ void TestZwKjpz::amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue() {
     // On any other column the editor is hidden.
     f.grid()->setCurrentCell(0, f.col(VoucherLineModel::Pzzy));
     QVERIFY(!e->isVisible());
+}
+
+void TestZwKjpz::arrowsLeaveTheAmountCellAtTheEdgeOfTheText_data() {
+    QTest::addColumn<bool>("debit"); // typing into the debit cell, else the credit cell
+    QTest::addColumn<bool>("home");  // the cursor put before the first digit first
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("columnAfter"); // field of the cell focused afterwards
+    QTest::addColumn<bool>("stillTyping");
+    using F = VoucherLineModel;
+    QTest::newRow("left at the first digit: the name cell")
+        << true << true << int(Qt::Key_Left) << int(F::Kmmc) << false;
+    QTest::newRow("left inside the text moves the cursor")
+        << true << false << int(Qt::Key_Left) << int(F::Jfje) << true;
+    QTest::newRow("right past the last digit: the credit cell")
+        << true << false << int(Qt::Key_Right) << int(F::Dfje) << false;
+    QTest::newRow("right inside the text moves the cursor")
+        << true << true << int(Qt::Key_Right) << int(F::Jfje) << true;
+    QTest::newRow("left at the credit cell's first digit: the debit cell")
+        << false << true << int(Qt::Key_Left) << int(F::Jfje) << false;
+    QTest::newRow("right past the last column stays")
+        << false << false << int(Qt::Key_Right) << int(F::Dfje) << false;
+}
+
+void TestZwKjpz::arrowsLeaveTheAmountCellAtTheEdgeOfTheText() {
+    QFETCH(bool, debit);
+    QFETCH(bool, home);
+    QFETCH(int, key);
+    QFETCH(int, columnAfter);
+    QFETCH(bool, stillTyping);
+    FormFixture f;
+    f.open();
+    f.lines({"1001,0,0"});
+    const VoucherLineModel::Field cell = debit ? VoucherLineModel::Jfje : VoucherLineModel::Dfje;
+    f.grid()->setCurrentCell(0, f.col(cell));
+    FormFixture::type(QStringLiteral("12"));
+    AmountEdit* e = f.form.amountEdit();
+    QVERIFY(e->isTyping());
+    if (home)
+        FormFixture::key(Qt::Key_Home);
+    FormFixture::key(Qt::Key(key));
+    QCOMPARE(e->isTyping(), stillTyping);
+    QCOMPARE(f.grid()->currentColumn(), f.col(VoucherLineModel::Field(columnAfter)));
+    QCOMPARE(f.grid()->currentRow(), 0);
+    if (!stillTyping) {
+        // What was typed went into the cell it was typed in.
+        const VoucherLine& l = f.form.voucher().lines[0];
+        QCOMPARE(debit ? l.jfje : l.dfje, *Money::parse("12"));
+    }
 }
 
 void TestZwKjpz::buttonsUpdateTheFooters_data() {
@@ -629,6 +681,33 @@ void TestZwKjpz::exitAsksOnlyWhenSomethingIsTyped() {
     f.click(QStringLiteral("退出"));
     QVERIFY(f.form.isVisible());
     QCOMPARE(f.answers.messageTexts().last(), vt::unbalanced);
+}
+
+void TestZwKjpz::aBlankLineAddedAndDroppedIsNoChange_data() {
+    QTest::addColumn<QString>("leaving");
+    QTest::newRow("退出") << "退出";
+    QTest::newRow("前一张") << "前一张";
+    QTest::newRow("新增") << "新增(&A)";
+}
+
+void TestZwKjpz::aBlankLineAddedAndDroppedIsNoChange() {
+    QFETCH(QString, leaving);
+    FormFixture f;
+    // Another operator's voucher, which this one may change.
+    f.set.saveVoucherAs(QStringLiteral("李四"), kMarch,
+                        {LedgerSet::line("1001", "1", "0"), LedgerSet::line("2001", "0", "1")});
+    sys().opt_edit_others = 1;
+    sys().right_entry = QStringLiteral("1");
+    f.open(Tzw_kjpz::voucher_mode_open, 1);
+    sys().return_text.clear();
+    f.click(QStringLiteral("增行"));
+    QVERIFY(f.form.is_pz_modified());
+    f.click(leaving);
+    // Nothing asked, nothing written: the voucher is still 李四's.
+    QCOMPARE(f.answers.messages().size(), 0);
+    QVERIFY(sys().return_text.isEmpty());
+    QCOMPARE(f.rows(QStringLiteral("zd = '李四'")), 2);
+    QCOMPARE(f.rows(), 2);
 }
 
 void TestZwKjpz::textStillBeingTypedIsSavedByAButton() {

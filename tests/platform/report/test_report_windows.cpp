@@ -119,6 +119,74 @@ private slots:
         QCOMPARE(r.save(), before);
     }
 
+    // 取消, Escape and the close box with changes ask first: 是 keeps what
+    // the designer holds, 否 drops it, 取消 stays in the designer.
+    void closingTheDesignerWithChangesAsks_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("stillOpen");
+        QTest::newRow("是") << int(dialogs::Button::Yes) << true << false;
+        QTest::newRow("否") << int(dialogs::Button::No) << false << false;
+        QTest::newRow("取消") << int(dialogs::Button::Cancel) << false << true;
+    }
+    void closingTheDesignerWithChangesAsks() {
+        QFETCH(int, answer);
+        QFETCH(bool, kept);
+        QFETCH(bool, stillOpen);
+        for (const char* how : {"cancel", "escape", "close box"}) {
+            Report r;
+            const QByteArray before = r.save();
+            dialogs::ScriptedResponder answers;
+            answers.answer(dialogs::Button(answer));
+            bool openAfter = false;
+            answers.answerExec([&](QDialog* dialog) {
+                auto* d = qobject_cast<Designer*>(dialog);
+                d->show();
+                // Opened and left alone: closing asks nothing.
+                if (d->isModified())
+                    return int(QDialog::Rejected);
+                d->addBand(BandType::MasterData);
+                if (QByteArray(how) == "cancel")
+                    d->action(QStringLiteral("cancel"))->trigger();
+                else if (QByteArray(how) == "escape")
+                    QTest::keyClick(d, Qt::Key_Escape);
+                else
+                    d->close();
+                openAfter = d->isVisible();
+                d->hide();
+                return d->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            });
+            QCOMPARE(r.design(nullptr), kept);
+            QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("报表已修改，是否保存修改？")});
+            QCOMPARE(answers.messages().first().buttons.size(), 3);
+            QCOMPARE(openAfter, stillOpen);
+            QCOMPARE(r.save() != before, kept);
+            QCOMPARE(r.templ().bands.size(), kept ? 1 : 0);
+        }
+    }
+
+    void closingAnUnchangedDesignerAsksNothing() {
+        Report r;
+        Template t;
+        Band b;
+        b.type = BandType::MasterData;
+        Item i;
+        i.rect = QRect(0, 0, 500, 50);
+        i.text = QStringLiteral("[金额]");
+        b.items << i;
+        t.bands << b;
+        r.setTemplate(t);
+        dialogs::ScriptedResponder answers;
+        answers.answerExec([](QDialog* dialog) {
+            auto* d = qobject_cast<Designer*>(dialog);
+            d->show();
+            QTest::keyClick(d, Qt::Key_Escape);
+            return d->result();
+        });
+        QVERIFY(!r.design(nullptr));
+        QCOMPARE(answers.messages().size(), 0);
+    }
+
     void designerEditsPageDeletesAndLoadsPictures() {
         QTemporaryDir dir;
         const QString jpgPath = dir.filePath(QStringLiteral("logo.jpg"));
@@ -278,6 +346,110 @@ private slots:
                 pages);                     // saved as laid out in landscape
         QVERIFY(!r.templ().page.landscape); // the template itself is unchanged
         QVERIFY(workbook::Workbook::load(dir.filePath(QStringLiteral("p.xlsx")), &error));
+    }
+
+    // 保存 writes the prepared report to a file of its own; 打开 shows it
+    // again as it was, pictures and exact numbers included.
+    void previewSavesAndOpensThePreparedReport() {
+        auto source = fixture::ledger(120);
+        Template t = fixture::ledgerTemplate();
+        Item logo;
+        logo.type = ItemType::Picture;
+        logo.rect = QRect(0, 0, 200, 100);
+        logo.picture = fixture::sampleJpeg();
+        t.bands.first().items << logo;
+        Report r;
+        r.setTemplate(t);
+        r.setDataSource(&source);
+        QString error;
+        const auto prepared = r.prepare(&error);
+        QVERIFY2(prepared, qPrintable(error));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ledger.krp"));
+
+        dialogs::ScriptedResponder answers;
+        PreviewWindow saving(*prepared);
+        answers.answerFile(file);
+        click(&saving, "save");
+        QCOMPARE(answers.files().last().kind, dialogs::FileRequest::Save);
+        QCOMPARE(answers.files().last().defaultSuffix, QStringLiteral("krp"));
+
+        PreviewWindow opened(PreparedReport{});
+        opened.setRelayout(t.page,
+                           [](const PageSetup&, QString*) { return std::optional<PreparedReport>(); });
+        answers.answerFile(file);
+        click(&opened, "open");
+        QCOMPARE(answers.messages().size(), 0);
+        const PreparedReport& back = opened.prepared();
+        QCOMPARE(back.pages.size(), prepared->pages.size());
+        QCOMPARE(back.pageWidth, prepared->pageWidth);
+        QCOMPARE(back.landscape, prepared->landscape);
+        bool sawPicture = false, sawNumber = false;
+        for (int p = 0; p < back.pages.size(); ++p) {
+            QCOMPARE(back.texts(p), prepared->texts(p));
+            QCOMPARE(back.pages[p].items.size(), prepared->pages[p].items.size());
+            for (int i = 0; i < back.pages[p].items.size(); ++i) {
+                const PreparedItem& a = back.pages[p].items[i];
+                const PreparedItem& b = prepared->pages[p].items[i];
+                QCOMPARE(a.item.rect, b.item.rect);
+                QCOMPARE(a.numeric, b.numeric);
+                QCOMPARE(a.scaled, b.scaled);
+                QCOMPARE(a.places, b.places);
+                QCOMPARE(a.image.size(), b.image.size());
+                sawPicture |= !a.image.isNull();
+                sawNumber |= a.numeric && a.scaled != 0;
+            }
+        }
+        QVERIFY(sawPicture && sawNumber);
+        QCOMPARE(opened.currentPage(), 0);
+        // Opened from a file there is no data to lay out again.
+        QVERIFY(opened.findChild<QToolButton*>(QStringLiteral("pageSetup"))->isHidden());
+    }
+
+    void aDamagedPreviewFileIsRefused_data() {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray good = savePrepared([] {
+            PreparedReport r;
+            PreparedItem i;
+            i.item.text = QStringLiteral("1,234.50");
+            i.numeric = true;
+            i.scaled = 123450;
+            i.places = 2;
+            r.pages = {PreparedPage{{i}}};
+            return r;
+        }());
+        QTest::newRow("cut short") << good.left(good.size() - 8);
+        QTest::newRow("a template") << saveTemplate(Template());
+        QTest::newRow("not text") << QByteArray("\x00\x01\x02garbage", 10);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("object before a page") << QByteArray(good).replace("page\n", "");
+        QTest::newRow("unknown key") << QByteArray(good).replace("places=2", "places=2 colour=1");
+        QTest::newRow("bad number") << QByteArray(good).replace("scaled=123450", "scaled=12x");
+        QTest::newRow("bad picture") << QByteArray(good).replace("picture=\"\"", "picture=\"!!notbase64\"");
+        QTest::newRow("newer version")
+            << QByteArray(good).replace("kestrel-prepared-report 1", "kestrel-prepared-report 9");
+    }
+    void aDamagedPreviewFileIsRefused() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("bad.krp"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        PreparedReport shown;
+        shown.pages = {PreparedPage{}, PreparedPage{}};
+        PreviewWindow w(shown);
+        dialogs::ScriptedResponder answers;
+        answers.answerFile(file);
+        answers.answer(dialogs::Button::Ok);
+        click(&w, "open");
+        QCOMPARE(answers.messages().size(), 1);
+        QVERIFY(answers.messages().first().text.startsWith(
+            QStringLiteral("这不是完好的报表预览文件，未能打开。")));
+        QCOMPARE(answers.messages().first().icon, dialogs::Icon::Critical);
+        // What was shown stays.
+        QCOMPARE(w.prepared().pages.size(), 2);
     }
 
     void printWithoutPrinterWritesPdf() {

@@ -1,0 +1,186 @@
+#include "depreciationrun.h"
+
+#include "codetables.h"
+#include "depreciation.h"
+#include "ledgerdb.h"
+#include "statement.h"
+
+#include <optional>
+#include <vector>
+
+namespace assets {
+
+namespace {
+
+int currentPeriod(const SysPublic& state) {
+    return period_index(state.cur_year, state.cur_month);
+}
+
+bool recordsWhere(db::Connection& connection, const char* condition, int period) {
+    return connection
+               .scalar(
+                   QStringLiteral("select count(*) from gdzc_zjjl where %1").arg(QLatin1String(condition)),
+                   {period})
+               .toLongLong() > 0;
+}
+
+// Runs `work` in one locked transaction after `refusal` and the period
+// check have let it; a database error becomes `failed`.
+RunOutcome locked(db::Connection& connection, const SysPublic& state,
+                  const std::function<QString(db::Connection&, const SysPublic&)>& refusal,
+                  const std::function<int()>& work, const QString& done, const QString& failed) {
+    try {
+        db::Transaction tx(connection);
+        ledger::lock_for_write(connection);
+        if (ledger::period_moved(connection, state))
+            return {false, ledger::kPeriodMoved, 0};
+        const QString refused = refusal(connection, state);
+        if (!refused.isEmpty())
+            return {false, refused, 0};
+        const int cards = work();
+        tx.commit();
+        return {true, done, cards};
+    } catch (const db::Error&) {
+        return {false, failed, 0};
+    }
+}
+
+} // namespace
+
+QString run_refusal(db::Connection& connection, const SysPublic& state) {
+    const int p = currentPeriod(state);
+    if (recordsWhere(connection, "yue = ?", p))
+        return run_text::alreadyRun;
+    if (recordsWhere(connection, "yue > ?", p))
+        return run_text::laterRun;
+    return QString();
+}
+
+QString reversal_refusal(db::Connection& connection, const SysPublic& state) {
+    const int p = currentPeriod(state);
+    if (recordsWhere(connection, "yue > ?", p))
+        return run_text::reverseLaterFirst;
+    if (!recordsWhere(connection, "yue = ?", p))
+        return run_text::notRun;
+    return QString();
+}
+
+RunOutcome run_depreciation(db::Connection& connection, const SysPublic& state) {
+    const int p = currentPeriod(state);
+    return locked(
+        connection, state, run_refusal,
+        [&] {
+            struct Row {
+                DepreciationBasis basis;
+                QString lbbm, bmbm, dykm, zjff, zjbz;
+                Rate yzjl;
+                Money yzje;
+                int rzyf = 0;
+                std::optional<qint64> workload;
+            };
+            // Every card in service (or disposed in this period or later)
+            // that was entered by this period, with its state's flag and the
+            // period's workload; read whole before anything is written: a
+            // statement run while a forward-only read is open on the same
+            // connection may cut that read short.
+            std::vector<Row> rows;
+            {
+                db::Reader r(
+                    connection,
+                    QStringLiteral("select k.gzbh, k.lbbm, k.bmbm, k.dykm, k.gzyz, k.ljzj, k.yjczl, k.yjyf, "
+                                   "k.ytyf, k.yzjl, k.yzje, k.zjff, k.rzyf, s.zjbz, g.gzl from gdzc_kp k "
+                                   "left join gdzc_syzk s on s.zkbm = k.zkbm "
+                                   "left join gdzc_gzl g on g.yue = ? and g.gzbh = k.gzbh "
+                                   "where (k.zxyf = 0 or k.zxyf >= ?) and k.rzyf <= ? order by k.gzbh"),
+                    {p, p, p});
+                while (r.next()) {
+                    Row row;
+                    row.basis = {r.text(0),    r.money(4),  r.money(5), r.rate(6).value_or(Rate()),
+                                 r.integer(7), r.integer(8)};
+                    row.lbbm = r.text(1);
+                    row.bmbm = r.text(2);
+                    row.dykm = r.text(3);
+                    row.yzjl = r.rate(9).value_or(Rate());
+                    row.yzje = r.money(10);
+                    row.zjff = r.text(11);
+                    row.rzyf = r.integer(12);
+                    row.zjbz = r.text(13);
+                    if (!r.isNull(14))
+                        row.workload = r.integer64(14);
+                    rows.push_back(std::move(row));
+                }
+            }
+            db::PreparedStatement record(
+                connection,
+                QStringLiteral(
+                    "insert into gdzc_zjjl (yue, gzbh, lbbm, bmbm, dykm, yzjl, yzje, ljzj, ytyf, y_ljzj, "
+                    "y_ytyf, y_yzjl, y_yzje) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            db::PreparedStatement advance(
+                connection,
+                QStringLiteral("update gdzc_kp set ljzj = ?, ytyf = ?, yzjl = ?, yzje = ? where gzbh = ?"));
+            for (const Row& row : rows) {
+                const DepreciationBasis& b = row.basis;
+                Depreciation d =
+                    calc_monthly_depreciation(b, row.zjff, [&](const QString&) { return row.workload; });
+                const Money net = b.gzyz - b.ljzj;
+                const Money residual = residual_value(b.gzyz, b.yjczl);
+                const qint64 units = row.zjff == method::unitsOfProduction ? row.workload.value_or(0) : 1;
+                if (row.rzyf == p || row.zjbz == kind::notDepreciated || net <= residual ||
+                    b.yjyf == b.ytyf) {
+                    d = {};
+                } else if (net - d.amount < residual || b.yjyf - b.ytyf == units) {
+                    // Never below the residual value; the last month takes
+                    // what is left.
+                    d.amount = net - residual;
+                }
+                const Money ljzj = b.ljzj + d.amount;
+                const qint64 ytyf = d.amount.isZero() ? b.ytyf : b.ytyf + units;
+                record.run({p, b.gzbh, row.lbbm, row.bmbm, row.dykm, QVariant::fromValue(d.rate),
+                            QVariant::fromValue(d.amount), QVariant::fromValue(ljzj), ytyf,
+                            QVariant::fromValue(b.ljzj), b.ytyf, QVariant::fromValue(row.yzjl),
+                            QVariant::fromValue(row.yzje)});
+                if (!d.amount.isZero())
+                    advance.run({QVariant::fromValue(ljzj), ytyf, QVariant::fromValue(d.rate),
+                                 QVariant::fromValue(d.amount), b.gzbh});
+            }
+            return int(rows.size());
+        },
+        run_text::done, run_text::failed);
+}
+
+RunOutcome reverse_depreciation(db::Connection& connection, const SysPublic& state) {
+    const int p = currentPeriod(state);
+    return locked(
+        connection, state, reversal_refusal,
+        [&] {
+            // Read whole first, as the run does.
+            struct Before {
+                QString gzbh;
+                Money ljzj;
+                int ytyf = 0;
+                Rate yzjl;
+                Money yzje;
+            };
+            std::vector<Before> rows;
+            {
+                db::Reader r(connection,
+                             QStringLiteral("select gzbh, y_ljzj, y_ytyf, y_yzjl, y_yzje from gdzc_zjjl "
+                                            "where yue = ? order by gzbh"),
+                             {p});
+                while (r.next())
+                    rows.push_back(
+                        {r.text(0), r.money(1), r.integer(2), r.rate(3).value_or(Rate()), r.money(4)});
+            }
+            db::PreparedStatement restore(
+                connection,
+                QStringLiteral("update gdzc_kp set ljzj = ?, ytyf = ?, yzjl = ?, yzje = ? where gzbh = ?"));
+            for (const Before& b : rows)
+                restore.run({QVariant::fromValue(b.ljzj), b.ytyf, QVariant::fromValue(b.yzjl),
+                             QVariant::fromValue(b.yzje), b.gzbh});
+            connection.exec(QStringLiteral("delete from gdzc_zjjl where yue = ?"), {p});
+            return int(rows.size());
+        },
+        run_text::reversed, run_text::reverseFailed);
+}
+
+} // namespace assets

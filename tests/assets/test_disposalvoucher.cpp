@@ -1,0 +1,278 @@
+// Disposals and the depreciation voucher on a real set: a card's disposal
+// period follows its disposal, what a run keeps from changing, and the
+// voucher's lines, its credit account and its one-per-month rule, down to
+// the ledger's balance once it is posted.
+
+#include "assets_fixture.h"
+#include "depreciationrun.h"
+#include "depreciationvoucher.h"
+#include "disposals.h"
+#include "posting.h"
+
+#include <QTest>
+
+using namespace assets;
+
+namespace {
+
+Disposal disposalOf(const QString& gzbh, const QDate& day) {
+    Disposal d = new_disposal(day);
+    d.gzbh = gzbh;
+    return d;
+}
+
+int zxyf(AssetsSet& set, const char* gzbh) {
+    return set.stored(QString::fromLatin1(gzbh)).zxyf;
+}
+
+QString lineText(const ledger::VoucherLine& l) {
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(l.itembm, l.jfje.toString(), l.dfje.toString(), l.pzzy, l.pzly);
+}
+
+// Saves the prepared lines as the voucher form would, on the 20th.
+ledger::VoucherOutcome save(AssetsSet& set, const std::vector<ledger::VoucherLine>& lines) {
+    ledger::Voucher v(set.conn());
+    v.header.date = QDate(sys().cur_year, sys().cur_month, 20);
+    v.startNew();
+    v.lines = lines;
+    return v.save_pz([](const QString&) { return true; });
+}
+
+} // namespace
+
+class TestDisposalVoucher : public QObject {
+    Q_OBJECT
+private slots:
+    void disposalSetsMovesAndResetsTheCardsPeriod();
+    void disposalChecksInOrder();
+    void runKeepsDisposalsFromChanging();
+    void disposedCardIsDepreciatedInItsMonthOnly();
+
+    void voucherLinesByExpenseAccount();
+    void creditAccountRule();
+    void voucherOpeningRules();
+    void postedVoucherBooksTheRunsTotal();
+};
+
+void TestDisposalVoucher::disposalSetsMovesAndResetsTheCardsPeriod() {
+    AssetsSet set;
+    set.card(AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12));
+    set.card(AssetsSet::straightLine(QStringLiteral("0002"), "1200", "0", 12));
+    Disposal d = disposalOf(QStringLiteral("0001"), QDate(2024, 3, 18));
+    d.zjbm = QStringLiteral("2");
+    d.qlsr = *Money::parse("300");
+    QCOMPARE(save_disposal(set.conn(), d, std::nullopt), QString());
+    QCOMPARE(zxyf(set, "0001"), period_index(2024, 3));
+    const Disposal stored = *read_disposal(set.conn(), QStringLiteral("0001"));
+    QCOMPARE(stored.qlsr.toString(), QStringLiteral("300.00"));
+    QCOMPARE(stored.rq.date(), QDate(2024, 3, 18));
+
+    // Moved to the other card and to April: the first card is in service again.
+    Disposal moved = stored;
+    moved.gzbh = QStringLiteral("0002");
+    moved.rq = QDateTime(QDate(2024, 4, 2), QTime(0, 0));
+    QCOMPARE(save_disposal(set.conn(), moved, stored), QString());
+    QCOMPARE(zxyf(set, "0001"), 0);
+    QCOMPARE(zxyf(set, "0002"), period_index(2024, 4));
+    QVERIFY(!read_disposal(set.conn(), QStringLiteral("0001")));
+
+    QCOMPARE(delete_disposal(set.conn(), *read_disposal(set.conn(), QStringLiteral("0002"))), QString());
+    QCOMPARE(zxyf(set, "0002"), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_jc")), 0);
+    // A disposal deleted meanwhile is not written again.
+    QCOMPARE(save_disposal(set.conn(), moved, moved), disposal_text::gone);
+}
+
+void TestDisposalVoucher::disposalChecksInOrder() {
+    AssetsSet set;
+    for (const char* n : {"0001", "0002"})
+        set.card(AssetsSet::straightLine(QString::fromLatin1(n), "1200", "0", 12));
+    QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0001"), QDate(2024, 3, 5)), std::nullopt),
+             QString());
+    const Disposal first = *read_disposal(set.conn(), QStringLiteral("0001"));
+
+    struct Case {
+        const char* what;
+        Disposal d;
+        bool change; // of the stored disposal of 0001
+        QString refusal;
+        DisposalField focus;
+    };
+    Disposal undated = disposalOf(QStringLiteral("0002"), QDate());
+    const QList<Case> cases{
+        {"no asset", disposalOf(QStringLiteral("  "), QDate(2024, 3, 5)), false, disposal_text::noAsset,
+         DisposalField::Asset},
+        {"second disposal", disposalOf(QStringLiteral("0001"), QDate(2024, 3, 9)), false,
+         disposal_text::alreadyAdded, DisposalField::Asset},
+        {"changed onto a disposed card", disposalOf(QStringLiteral("0001"), QDate(2024, 3, 9)), true,
+         QString(), DisposalField::Asset},
+        {"no date", undated, false, disposal_text::noDate, DisposalField::Date},
+        {"new one", disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9)), false, QString(),
+         DisposalField::Asset},
+    };
+    for (const Case& c : cases) {
+        const DisposalRefusal r =
+            disposal_refusal(set.conn(), c.d, c.change ? std::optional<Disposal>(first) : std::nullopt);
+        QVERIFY2(r.text == c.refusal, c.what);
+        if (!c.refusal.isEmpty())
+            QVERIFY2(r.focus == c.focus, c.what);
+    }
+    // Changed to the number of another disposal.
+    QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9)), std::nullopt),
+             QString());
+    Disposal onto = first;
+    onto.gzbh = QStringLiteral("0002");
+    QCOMPARE(disposal_refusal(set.conn(), onto, first).text, disposal_text::alreadyChanged);
+    QCOMPARE(save_disposal(set.conn(), onto, first), disposal_text::alreadyChanged);
+    // A card deleted meanwhile.
+    set.conn().exec(QStringLiteral("delete from gdzc_kp where gzbh = '0002'"));
+    set.conn().exec(QStringLiteral("delete from gdzc_jc where gzbh = '0002'"));
+    QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9)), std::nullopt),
+             disposal_text::noAsset);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_jc")), 1);
+}
+
+void TestDisposalVoucher::runKeepsDisposalsFromChanging() {
+    AssetsSet set;
+    for (const char* n : {"0001", "0002", "0003"})
+        set.card(AssetsSet::straightLine(QString::fromLatin1(n), "1200", "0", 12));
+    QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0001"), QDate(2024, 3, 5)), std::nullopt),
+             QString());
+    const Disposal march = *read_disposal(set.conn(), QStringLiteral("0001"));
+    QCOMPARE(disposal_change_refusal(set.conn(), march), QString());
+    QVERIFY(run_depreciation(set.conn(), sys()).done);
+    QCOMPARE(disposal_change_refusal(set.conn(), march), disposal_text::runNoChange);
+    QCOMPARE(disposal_delete_refusal(set.conn(), march), disposal_text::runNoDelete);
+    Disposal changed = march;
+    changed.bz = QStringLiteral("改");
+    QCOMPARE(save_disposal(set.conn(), changed, march), disposal_text::runNoChange);
+    QCOMPARE(delete_disposal(set.conn(), march), disposal_text::runNoDelete);
+    QCOMPARE(zxyf(set, "0001"), period_index(2024, 3));
+    // A new disposal in the run month is taken (the card was depreciated
+    // in it); one dated before a month that has been run is not.
+    QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0002"), QDate(2024, 3, 30)), std::nullopt),
+             QString());
+    const DisposalRefusal early =
+        disposal_refusal(set.conn(), disposalOf(QStringLiteral("0003"), QDate(2024, 2, 28)), std::nullopt);
+    QCOMPARE(early.text, disposal_text::runNoChange);
+    QCOMPARE(early.focus, DisposalField::Date);
+    QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0003"), QDate(2024, 2, 28)), std::nullopt),
+             disposal_text::runNoChange);
+    QCOMPARE(zxyf(set, "0003"), 0);
+}
+
+void TestDisposalVoucher::disposedCardIsDepreciatedInItsMonthOnly() {
+    AssetsSet set;
+    set.card(AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12));
+    QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0001"), QDate(2024, 3, 15)), std::nullopt),
+             QString());
+    QVERIFY(run_depreciation(set.conn(), sys()).done);
+    QCOMPARE(set.records(set.period()), QStringList{QStringLiteral("0001:100.00:100.00:1")});
+    set.moveTo(2024, 4);
+    QVERIFY(run_depreciation(set.conn(), sys()).done);
+    QCOMPARE(set.records(set.period()), QStringList());
+}
+
+void TestDisposalVoucher::voucherLinesByExpenseAccount() {
+    AssetsSet set(2024, 3, {3, 2, 2, 0, 0, 0});
+    set.account(QStringLiteral("165"), QStringLiteral("累计折旧"), 1, 0);
+    const int p = set.period();
+    set.record(p, QStringLiteral("0001"), QStringLiteral("521"), "100");
+    set.record(p, QStringLiteral("0002"), QStringLiteral("541"), "50");
+    set.record(p, QStringLiteral("0003"), QStringLiteral("521"), "200");
+    set.record(p, QStringLiteral("0004"), QStringLiteral("551"), "0");
+    set.record(p - 1, QStringLiteral("0001"), QStringLiteral("521"), "999");
+    const DepreciationVoucher v = prepare_depreciation_voucher(set.conn(), sys());
+    QCOMPARE(v.refusal, QString());
+    QStringList lines;
+    for (const ledger::VoucherLine& l : v.lines)
+        lines << lineText(l);
+    QCOMPARE(lines, QStringList({"165 0.00 350.00 折旧费用 sys_jzzj", "521 300.00 0.00 计提折旧费用 sys_jzzj",
+                                 "541 50.00 0.00 计提折旧费用 sys_jzzj"}));
+
+    // A month whose records are all zero passes the opening rule but gives
+    // no lines.
+    set.moveTo(2024, 4);
+    set.record(set.period(), QStringLiteral("0001"), QStringLiteral("521"), "0");
+    const DepreciationVoucher none = prepare_depreciation_voucher(set.conn(), sys());
+    QCOMPARE(none.refusal, QString());
+    QVERIFY(none.lines.empty());
+}
+
+void TestDisposalVoucher::creditAccountRule() {
+    AssetsSet set;
+    QCOMPARE(accumulated_depreciation_account(set.conn()), QString());
+    set.account(QStringLiteral("1502"), QStringLiteral("持有至到期投资减值准备"));
+    QCOMPARE(accumulated_depreciation_account(set.conn()), QStringLiteral("1502"));
+    set.account(QStringLiteral("1602"), QStringLiteral("累计折旧"));
+    set.account(QStringLiteral("1601"), QStringLiteral("固定资产"));
+    // The greatest code as text among the name and code matches.
+    QCOMPARE(accumulated_depreciation_account(set.conn()), QStringLiteral("1602"));
+    set.account(QStringLiteral("165"), QStringLiteral("其他"));
+    QCOMPARE(accumulated_depreciation_account(set.conn()), QStringLiteral("165"));
+
+    // No account matches: the voucher's credit line has none, and the save
+    // refuses the voucher (the line without an account is dropped, and what
+    // is left does not balance).
+    AssetsSet bare;
+    bare.account(QStringLiteral("5502"), QStringLiteral("管理费用"), 5, 1);
+    bare.record(bare.period(), QStringLiteral("0001"), QStringLiteral("5502"), "100");
+    const DepreciationVoucher v = prepare_depreciation_voucher(bare.conn(), sys());
+    QCOMPARE(v.lines.front().itembm, QString());
+    const ledger::VoucherOutcome o = save(bare, v.lines);
+    QVERIFY(!o.ok);
+    QVERIFY(!o.message.isEmpty());
+    QCOMPARE(bare.count(QStringLiteral("select count(*) from account")), 0);
+}
+
+void TestDisposalVoucher::voucherOpeningRules() {
+    AssetsSet set;
+    set.account(QStringLiteral("1602"), QStringLiteral("累计折旧"), 1, 0);
+    set.account(QStringLiteral("5502"), QStringLiteral("管理费用"), 5, 1);
+    QCOMPARE(depreciation_voucher_refusal(set.conn(), sys()), voucher_text::notRun);
+    set.card(AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12));
+    QVERIFY(run_depreciation(set.conn(), sys()).done);
+    QCOMPARE(depreciation_voucher_refusal(set.conn(), sys()), QString());
+    const DepreciationVoucher v = prepare_depreciation_voucher(set.conn(), sys());
+    QVERIFY(save(set, v.lines).ok);
+    const QString made = QStringLiteral("本月折旧凭证已生成过，如有必要删除后再做。");
+    QCOMPARE(depreciation_voucher_refusal(set.conn(), sys()), made);
+    QCOMPARE(prepare_depreciation_voucher(set.conn(), sys()).refusal, made);
+    // A second one prepared before the first was saved is refused by the save.
+    const ledger::VoucherOutcome second = save(set, v.lines);
+    QVERIFY(!second.ok);
+    QCOMPARE(second.message, made);
+    QCOMPARE(set.count(QStringLiteral("select count(distinct pzbh) from account")), 1);
+}
+
+void TestDisposalVoucher::postedVoucherBooksTheRunsTotal() {
+    AssetsSet set(2024, 3, {3, 2, 2, 0, 0, 0});
+    set.account(QStringLiteral("165"), QStringLiteral("累计折旧"), 1, 0);
+    set.account(QStringLiteral("521"), QStringLiteral("制造费用"), 5, 1);
+    set.account(QStringLiteral("541"), QStringLiteral("管理费用"), 5, 1);
+    set.openYear(2024);
+    for (const char* n : {"0001", "0002", "0003"}) {
+        AssetCard c = AssetsSet::straightLine(QString::fromLatin1(n), "10000", "5", 36);
+        c.dykm =
+            QString::fromLatin1(n) == QLatin1String("0002") ? QStringLiteral("541") : QStringLiteral("521");
+        c.gzyz = c.gzyz + Money::fromCents(12345 * QString::fromLatin1(n).toInt());
+        set.card(c);
+    }
+    QVERIFY(run_depreciation(set.conn(), sys()).done);
+    const qint64 total =
+        set.count(QStringLiteral("select sum(yzje) from gdzc_zjjl where yue = ?"), {set.period()});
+    QVERIFY(total > 0);
+    const DepreciationVoucher v = prepare_depreciation_voucher(set.conn(), sys());
+    const ledger::VoucherOutcome saved = save(set, v.lines);
+    QVERIFY2(saved.ok, qPrintable(saved.message));
+    set.conn().exec(QStringLiteral("update account set fhbz = 1, fh = '王五'"));
+    QCOMPARE(ledger::post_period(set.conn(), sys()).result, ledger::PostingOutcome::Done);
+    QCOMPARE(set.balance(QStringLiteral("165"), QStringLiteral("df3")), total);
+    QCOMPARE(set.balance(QStringLiteral("521"), QStringLiteral("jf3")) +
+                 set.balance(QStringLiteral("541"), QStringLiteral("jf3")),
+             total);
+}
+
+QTEST_GUILESS_MAIN(TestDisposalVoucher)
+#include "test_disposalvoucher.moc"

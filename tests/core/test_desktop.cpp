@@ -1,0 +1,376 @@
+// The program's windows on a desktop with a window manager (Xvfb with
+// openbox), where stacking, focus and placement are the window manager's:
+// the main road's windows stand where they belong and stay there, and every
+// modal window (picker, message box, file dialog, print service) comes up in
+// front of the window it is opened from, even one that stays on top, and
+// takes the keyboard. What is asserted is read from the X server.
+
+#include "accountsets.h"
+#include "czyxx.h"
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "desktopsession.h"
+#include "dialogs.h"
+#include "dm1pas.h"
+#include "editors.h"
+#include "formfactory.h"
+#include "loginfixture.h"
+#include "main.h"
+#include "mxz.h"
+#include "mxz1.h"
+#include "printform.h"
+#include "pzsh.h"
+#include "pzsh1.h"
+#include "query.h"
+#include "setsettings.h"
+#include "sjlog.h"
+#include "syspublic.h"
+#include "voucher.h"
+#include "windows.h"
+#include "zw_kjpz.h"
+#include "zw_kmzd.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using desktop::modalOf;
+using desktop::ModalStep;
+
+// The sample set on the fixture's server, logged in as the administrator,
+// every window of the program registered and the main window maximised as
+// the program shows it. No scripted answers: the real windows run.
+class Desk {
+public:
+    Desk() {
+        accountsets::firstRunSetup(fx.master(), sys().exe_dir);
+        fx.set().setConnectionString(sys().base_conn_str + QStringLiteral("test"));
+        fx.set().open();
+        SysPublic& s = sys();
+        s.exe_dir = fx.path(QStringLiteral("program"));
+        s.set_code = QStringLiteral("test");
+        s.set_name = QStringLiteral("实验帐套");
+        s.operator_id = 1;
+        s.operator_name = QStringLiteral("管理员");
+        s.right_entry = QStringLiteral("1");
+        s.rights = right_flag::all;
+        apply_set_settings(*read_set_settings(fx.set()), s);
+        dialogs::installTranslations();
+        // An account that asks for all three pickers, with what they offer.
+        fx.set().exec(
+            QStringLiteral("insert into iteminfo (itembm, itemmc, zl, jhd, kmjc, bmhs, xmhs, wbhs, wbmc) "
+                           "values ('1122901', '外币客户', 1, 1, 2, 1, 1, 1, '美元')"));
+        fx.set().exec(QStringLiteral("insert into bmbm (parent, bmbm, bmmc) values (-1, '91', '销售部')"));
+        fx.set().exec(QStringLiteral("insert into xmbm (xmbm, xmmc) values ('P9', '一号工程')"));
+
+        formfactory::unregisterAll();
+        register_windows();
+        main = std::make_unique<Tmainform>();
+        formfactory::createAutoWindows();
+        main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        main->showMaximized();
+        // Logged in already: the login chain that the first showing starts
+        // is not wanted.
+        main->Timer1->stop();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        // Maximised by the window manager, as the program's main window is.
+        QVERIFY(desktop::waitFor([this] { return main->isMaximized(); }));
+    }
+
+    ~Desk() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != main.get() && w->isVisible())
+                w->close();
+        for (const QString& name : formfactory::autoCreationOrder())
+            delete formfactory::autoWindow(name);
+        main.reset();
+        formfactory::unregisterAll();
+    }
+
+    // A stored voucher of January 2026 on the sample chart.
+    quint16 voucher() {
+        ledger::Voucher v(fx.set());
+        v.startNew(QDate(2026, 1, 10));
+        v.lines.clear();
+        for (const auto& [code, debit, credit] :
+             {std::tuple{"1001", "100", "0"}, std::tuple{"1002001", "0", "100"}}) {
+            ledger::VoucherLine l;
+            l.itembm = QString::fromLatin1(code);
+            l.jfje = *Money::parse(debit);
+            l.dfje = *Money::parse(credit);
+            l.pzzy = QStringLiteral("提现");
+            v.lines.push_back(l);
+        }
+        const ledger::VoucherOutcome o = v.save_pz([](const QString&) { return true; });
+        return o.ok ? v.loadedKey().pzbh : 0;
+    }
+
+    LoginFixture fx;
+    std::unique_ptr<Tmainform> main;
+};
+
+// Where a result window and the voucher form stand.
+void standsBelowTheToolArea(const QWidget* window, const QWidget* main) {
+    QTRY_COMPARE(desktop::frame(window).topLeft(), QPoint(0, 50));
+    QCOMPARE(window->size(), main->size() - QSize(8, 58));
+}
+
+// A window in the middle of the screen (within its frame's decoration).
+void standsCentred(const QWidget* window) {
+    const QPoint middle = window->screen()->availableGeometry().center();
+    QTRY_VERIFY2(
+        (desktop::frame(window).center() - middle).manhattanLength() <= 30,
+        qPrintable(QStringLiteral("%1,%2").arg(desktop::frame(window).x()).arg(desktop::frame(window).y())));
+}
+
+// The modal window is in front of `behind` and has the keyboard.
+void inFrontOf(const QWidget* modal, const QWidget* behind) {
+    auto stacking = [&] {
+        QStringList ids;
+        for (quint64 id : desktop::stacking())
+            ids << QString::number(id, 16);
+        return QStringLiteral("%1 %2 over %3 in %4")
+            .arg(QString::fromLatin1(modal->metaObject()->className()))
+            .arg(quint64(modal->winId()), 0, 16)
+            .arg(quint64(behind->winId()), 0, 16)
+            .arg(ids.join(u' '));
+    };
+    QTRY_VERIFY2(desktop::above(modal, behind), qPrintable(stacking()));
+    QTRY_COMPARE(desktop::activeWindow(), quint64(modal->winId()));
+}
+
+// Escape typed through the X server, to whatever has the keyboard.
+void escape(QWidget* w) {
+    desktop::typeKey(QStringLiteral("Escape"));
+    QVERIFY2(desktop::waitFor([w] { return !w->isVisible(); }), qPrintable(w->metaObject()->className()));
+}
+
+} // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void theVoucherFormsPickersComeInFrontAndTakeTheKeyboard();
+    void theDetailLedgerStaysWhereItStandsAroundTheVoucherForm();
+    void maintenanceWindowsStandCentredWithTheirDialogsInFront();
+    void theReviewAndPostingListsStandBelowTheToolArea();
+};
+
+void TestDesktop::theVoucherFormsPickersComeInFrontAndTakeTheKeyboard() {
+    Desk desk;
+    Tzw_kjpz* seen = nullptr;
+    QString accountAfterEscape = QStringLiteral("unread");
+    QString accountSeen;
+    int pickers = 0;
+    const int steps = desktop::whileModal(
+        [&] { desk.main->runFunction(QStringLiteral("N70"), false); }, {modalOf("Tzw_kjpz", [&](QWidget* w) {
+            auto* form = qobject_cast<Tzw_kjpz*>(w);
+            seen = form;
+            standsBelowTheToolArea(form, desk.main.get());
+            QVERIFY(desktop::above(form, desk.main.get()));
+            // The account button: the chart, where Escape hands back the
+            // account under the cursor, which the operator now sees.
+            pickers += desktop::whileModal(
+                [&] { form->DBGrid1Column4ButtonClick(0); }, {modalOf("Tzw_kmzd", [&](QWidget* chart) {
+                    inFrontOf(chart, form);
+                    accountSeen =
+                        qobject_cast<Tzw_kmzd*>(chart)->ADOQuery1->asString(QStringLiteral("itembm"));
+                    escape(chart);
+                })});
+            accountAfterEscape = form->voucher().lines[0].itembm;
+            // The summary button.
+            pickers += desktop::whileModal([&] { form->summaryButtonClick(0); },
+                                           {modalOf("Tzw_zy", [&](QWidget* summaries) {
+                                               inFrontOf(summaries, form);
+                                               escape(summaries);
+                                           })});
+            // A typed account that keeps a currency, a department and a
+            // project: its three pickers one after the other.
+            auto inFront = [&](QWidget* picker) {
+                inFrontOf(picker, form);
+                escape(picker);
+            };
+            // Back from a picker the form has the keyboard again.
+            QTRY_VERIFY(form->isActiveWindow());
+            QTRY_COMPARE(desktop::activeWindow(), quint64(form->winId()));
+            pickers += desktop::whileModal(
+                [&] {
+                    form->grid()->setCurrentCell(0, form->gridColumn(ledger::VoucherLineModel::Itembm));
+                    form->grid()->view()->setFocus();
+                    for (QChar c : QStringLiteral("1122901"))
+                        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                },
+                {modalOf("Twb2", inFront), modalOf("Tbmzd2", inFront), modalOf("Txmzd2", inFront)});
+            // Leaving with a changed voucher asks, in front; Escape is No.
+            pickers +=
+                desktop::whileModal([&] { form->exitClick(); }, {modalOf("QMessageBox", [&](QWidget* box) {
+                                        inFrontOf(box, form);
+                                        auto* b = qobject_cast<QMessageBox*>(box);
+                                        QCOMPARE(b->text(), QStringLiteral("凭证已修改是否保存  "));
+                                        QCOMPARE(b->windowTitle(), QStringLiteral("操作确认"));
+                                        QVERIFY(b->width() >= dialogs::captionRoom(b->windowTitle()));
+                                        QStringList texts;
+                                        for (QAbstractButton* button : b->buttons())
+                                            texts << button->text();
+                                        texts.sort();
+                                        QCOMPARE(texts, (QStringList{"否", "是"}));
+                                        escape(box);
+                                    })});
+        })});
+    QCOMPARE(steps, 1);
+    QVERIFY(seen);
+    QCOMPARE(pickers, 6);
+    QVERIFY(!accountSeen.isEmpty());
+    QCOMPARE(accountAfterEscape, accountSeen);
+    QVERIFY(!seen->isVisible());
+    QCOMPARE(desk.fx.set().scalar(QStringLiteral("select count(*) from account")).toInt(), 0);
+}
+
+void TestDesktop::theDetailLedgerStaysWhereItStandsAroundTheVoucherForm() {
+    Desk desk;
+    QVERIFY(desk.voucher() > 0);
+    desk.main->runFunction(QStringLiteral("N86"), false);
+    auto* dialog = qobject_cast<Tmxz1*>(find_form(QStringLiteral("mxz1")));
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    standsCentred(dialog);
+    QTRY_VERIFY(desktop::above(dialog, desk.main.get()));
+    // The chart picker of the account range, in front of the dialog on top.
+    QCOMPARE(desktop::whileModal([&] { dialog->dxButtonEdit1ButtonClick(); }, {modalOf("Tzw_kmzd",
+                                                                                       [&](QWidget* chart) {
+                                                                                           inFrontOf(chart,
+                                                                                                     dialog);
+                                                                                           escape(chart);
+                                                                                       })}),
+             1);
+    dialog->dxButtonEdit1->setText(QStringLiteral("1001"));
+    dialog->dxButtonEdit2->setText(QStringLiteral("1001"));
+    dialog->BitBtn1->click();
+    auto* book = qobject_cast<Tmxz*>(find_form(QStringLiteral("mxz")));
+    QVERIFY(book);
+    QVERIFY(QTest::qWaitForWindowExposed(book));
+    standsBelowTheToolArea(book, desk.main.get());
+    const QRect placed = desktop::frame(book);
+
+    // Twice into the voucher form and back: the book stays where it stands.
+    for (int visit = 0; visit < 2; ++visit) {
+        QVERIFY(book->ADOQuery1->locate(QStringLiteral("pzzy"), QStringLiteral("提现")));
+        book->model()->setCurrentRow(book->ADOQuery1->currentIndex());
+        QCOMPARE(desktop::whileModal([&] { book->BitBtn2Click(); },
+                                     {modalOf("Tzw_kjpz",
+                                              [&](QWidget* w) {
+                                                  inFrontOf(w, book);
+                                                  QVERIFY(book->isVisible());
+                                                  qobject_cast<Tzw_kjpz*>(w)->exitClick();
+                                                  QVERIFY(desktop::waitFor([w] { return !w->isVisible(); }));
+                                              })}),
+                 1);
+        QTest::qWait(200);
+        QCOMPARE(desktop::frame(book), placed);
+        QVERIFY(book->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    // The print service, and its file dialog in Qt's Chinese.
+    QCOMPARE(desktop::whileModal(
+                 [&] { book->BitBtn3Click(); },
+                 {modalOf("Tprintform",
+                          [&](QWidget* print) {
+                              inFrontOf(print, book);
+                              QCOMPARE(desktop::whileModal(
+                                           [&] { qobject_cast<Tprintform*>(print)->Button3Click(); },
+                                           {modalOf("QFileDialog",
+                                                    [&](QWidget* files) {
+                                                        inFrontOf(files, print);
+                                                        QStringList texts;
+                                                        for (const QPushButton* b :
+                                                             files->findChildren<QPushButton*>())
+                                                            texts << b->text();
+                                                        QVERIFY2(texts.join(u'|').contains(u"取消"),
+                                                                 qPrintable(texts.join(u'|')));
+                                                        escape(files);
+                                                    })}),
+                                       1);
+                              escape(print);
+                          })}),
+             1);
+    QCOMPARE(desktop::frame(book), placed);
+}
+
+void TestDesktop::maintenanceWindowsStandCentredWithTheirDialogsInFront() {
+    Desk desk;
+    desk.main->runFunction(QStringLiteral("MenuItem65"), false);
+    auto* operators = qobject_cast<Tczyxx*>(find_form(QStringLiteral("czyxx")));
+    QVERIFY(operators);
+    QVERIFY(QTest::qWaitForWindowExposed(operators));
+    standsCentred(operators);
+    QTRY_VERIFY(desktop::above(operators, desk.main.get()));
+    QCOMPARE(desktop::whileModal([&] { operators->Button1Click(); },
+                                 {{[](QWidget* w) { return w->inherits("QDialog"); },
+                                   [&](QWidget* edit) {
+                                       inFrontOf(edit, operators);
+                                       escape(edit);
+                                   }}}),
+             1);
+    operators->close();
+
+    desk.main->runFunction(QStringLiteral("MenuItem67"), false);
+    auto* log = qobject_cast<Tsjlog*>(find_form(QStringLiteral("sjlog")));
+    QVERIFY(log);
+    QVERIFY(QTest::qWaitForWindowExposed(log));
+    standsCentred(log);
+    QCOMPARE(
+        desktop::whileModal([&] { log->Button1Click(); }, {{[](QWidget* w) { return w->inherits("QDialog"); },
+                                                            [&](QWidget* filter) {
+                                                                inFrontOf(filter, log);
+                                                                escape(filter);
+                                                            }}}),
+        1);
+}
+
+void TestDesktop::theReviewAndPostingListsStandBelowTheToolArea() {
+    Desk desk;
+    QVERIFY(desk.voucher() > 0);
+    desk.main->runFunction(QStringLiteral("N72"), false);
+    auto* month = qobject_cast<Tpzsh1*>(find_form(QStringLiteral("pzsh1")));
+    QVERIFY(month);
+    QVERIFY(QTest::qWaitForWindowExposed(month));
+    standsCentred(month);
+    month->BitBtn1Click();
+    auto* list = qobject_cast<Tpzsh*>(find_form(QStringLiteral("pzsh")));
+    QVERIFY(list);
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    standsBelowTheToolArea(list, desk.main.get());
+    const QRect placed = desktop::frame(list);
+    // The voucher of a line, in front of the list; the list stays put.
+    QCOMPARE(desktop::whileModal([&] { list->BitBtn2Click(); },
+                                 {modalOf("Tzw_kjpz",
+                                          [&](QWidget* w) {
+                                              inFrontOf(w, list);
+                                              qobject_cast<Tzw_kjpz*>(w)->exitClick();
+                                              QVERIFY(desktop::waitFor([w] { return !w->isVisible(); }));
+                                          })}),
+             1);
+    QTest::qWait(200);
+    QCOMPARE(desktop::frame(list), placed);
+    list->close();
+
+    // The posting window stands there too.
+    desk.main->runFunction(QStringLiteral("N76"), false);
+    QWidget* posting = find_form(QStringLiteral("pzjz"));
+    QVERIFY(posting);
+    QVERIFY(QTest::qWaitForWindowExposed(posting));
+    standsBelowTheToolArea(posting, desk.main.get());
+    QTRY_VERIFY(desktop::above(posting, desk.main.get()));
+}
+
+KESTREL_DESKTOP_MAIN(TestDesktop)
+#include "test_desktop.moc"
