@@ -1,41 +1,21 @@
 #include "bookstiming.h"
 
 #include "balancebooks.h"
+#include "benchset.h"
 #include "ledgerengine.h"
 #include "query.h"
 
-#include <QElapsedTimer>
-
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 using namespace ledger;
-
-namespace {
-
-double median(int runs, const std::function<void()>& run) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-} // namespace
 
 void timeBooks(db::Connection& c, const QStringList& all, const QString& summary, int year,
                const std::array<qint32, 6>& levels) {
     int rows = 0;
-    const double tb = median(11, [&] { rows = int(build_trial_balance(c, levels, year, 6, 6).size()); });
+    const double tb = medianMs(11, [&] { rows = int(build_trial_balance(c, levels, year, 6, 6).size()); });
     std::printf("trial balance, month 6, every level: median %.1f ms (%d rows)\n", tb, rows);
     db::Query shown(&c);
-    const double tbShown = median(11, [&] {
+    const double tbShown = medianMs(11, [&] {
         const std::vector<TrialBalanceRow> r = build_trial_balance(c, levels, year, 6, 6);
         fillTrialBalanceQuery(shown, r);
         rows = shown.recordCount();
@@ -47,9 +27,9 @@ void timeBooks(db::Connection& c, const QStringList& all, const QString& summary
     gl.firstMonth = 1;
     gl.lastMonth = 12;
     gl.level = 6;
-    const double zflz = median(11, [&] { rows = int(build_general_ledger(c, levels, gl).rows.size()); });
+    const double zflz = medianMs(11, [&] { rows = int(build_general_ledger(c, levels, gl).rows.size()); });
     std::printf("general ledger, whole chart, months 1-12: median %.1f ms (%d rows)\n", zflz, rows);
-    const double zflzShown = median(5, [&] {
+    const double zflzShown = medianMs(5, [&] {
         const GeneralLedger book = build_general_ledger(c, levels, gl);
         fillGeneralLedgerQuery(shown, book);
         rows = shown.recordCount();
@@ -68,7 +48,7 @@ void timeBooks(db::Connection& c, const QStringList& all, const QString& summary
     months.firstMonth = 1;
     months.lastMonth = 12;
     LedgerEngine engine(c, levels);
-    const double dlz = median(7, [&] {
+    const double dlz = medianMs(7, [&] {
         BookRowSet set;
         engine.build_multicolumn_ledger(set, columns, summary, months);
         openBookQuery(shown, int(columns.size()));

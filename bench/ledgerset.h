@@ -6,11 +6,18 @@
 #include "benchset.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <functional>
+#include <vector>
 
 inline constexpr int kYear = 2026;
 inline const std::array<qint32, 6> kLevels{4, 2, 0, 0, 0, 0};
@@ -82,5 +89,42 @@ inline QStringList makeSet(db::Connection& c, int lineCount) {
     }
     tr.commit();
     c.exec(QStringLiteral("analyze"));
+    return all;
+}
+
+// The medians of the runs' wall-clock and processor (user and system) times
+// in milliseconds: on a busy machine the processor time says better what a
+// run costs.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+inline Timing medianTimes(int runs, const std::function<void()>& run) {
+    auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    std::vector<double> cpuMs;
+    const double wall = medianMs(runs, [&] {
+        const double before = cpu();
+        run();
+        cpuMs.push_back(cpu() - before);
+    });
+    std::sort(cpuMs.begin(), cpuMs.end());
+    return {wall, cpuMs[cpuMs.size() / 2]};
+}
+
+// Makes the set of `lineCount` lines on the embedded engine in `folder`
+// (kept from an earlier run under KESTREL_BENCH_KEEP=1), opens `c` on it and
+// says how long that took; the codes of every account.
+inline QStringList openLedgerSet(db::Connection& c, const QString& folder, int lineCount) {
+    const bool kept = openLedgerSet(c, benchEngines(folder).first(), lineCount + 120);
+    QElapsedTimer t;
+    t.start();
+    const QStringList all = kept ? setAccounts(c) : makeSet(c, lineCount);
+    std::printf("set: %d lines, %lld accounts, built in %.1f s; %d cores\n", lineCount, qlonglong(all.size()),
+                double(t.elapsed()) / 1000.0, benchCores());
     return all;
 }

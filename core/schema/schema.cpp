@@ -140,6 +140,11 @@ QList<TableDef> makeSetTables() {
                    // The books read a year's lines of a code range, and find
                    // the vouchers of those lines, from this one alone.
                    index("account_year_item", {"kjnf", "itembm", "kjyf", "pzbh"}),
+                   // The voucher query and the account summary select by
+                   // date; the summary totals each account from this one
+                   // alone, whatever its conditions.
+                   index("account_date", {"rq"}),
+                   index("account_item_date", {"itembm", "rq", "jfje", "dfje", "pzbh", "fhbz", "jzbz"}),
                    index("account_bmbm", {"bmbm"}), index("account_xmbm", {"xmbm"})}};
     // A line is written once and rewritten about twice a month: reviewed,
     // then posted (and back when un-posted), a whole month at a time. Half

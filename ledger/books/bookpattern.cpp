@@ -58,6 +58,26 @@ BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* paren
     m_conditions = new QFormLayout;
     layout->addLayout(m_conditions);
 
+    if (check != PeriodCheck::DateRange)
+        addPeriod();
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    layout->addWidget(ProgressBar1);
+
+    QList<QPushButton*> row;
+    layout->addLayout(controls::buttonRow(this, {QStringLiteral("确定"), QStringLiteral("取消")}, &row,
+                                          {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2")}));
+    BitBtn1 = row[0];
+    BitBtn1->setDefault(true);
+    BitBtn2 = row[1];
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+}
+
+void BookDialog::addPeriod() {
     dxSpinEdit1 = new controls::SpinEdit(this);
     dxSpinEdit1->setObjectName(QStringLiteral("dxSpinEdit1"));
     dxSpinEdit1->setYearRange();
@@ -86,34 +106,21 @@ BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* paren
     m_conditions->addRow(QStringLiteral("会计期间："), months);
     connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { ComboBox3Change(); });
-
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->hide();
-    layout->addWidget(ProgressBar1);
-
-    QList<QPushButton*> row;
-    layout->addLayout(controls::buttonRow(this, {QStringLiteral("确定"), QStringLiteral("取消")}, &row,
-                                          {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn2")}));
-    BitBtn1 = row[0];
-    BitBtn1->setDefault(true);
-    BitBtn2 = row[1];
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
 }
 
 int BookDialog::year() const {
-    return dxSpinEdit1->value();
+    return dxSpinEdit1 ? dxSpinEdit1->value() : 0;
 }
 int BookDialog::startMonth() const {
-    return ComboBox2->currentIndex() + 1;
+    return ComboBox2 ? ComboBox2->currentIndex() + 1 : 0;
 }
 int BookDialog::endMonth() const {
-    return ComboBox3->currentIndex() + 1;
+    return ComboBox3 ? ComboBox3->currentIndex() + 1 : 0;
 }
 
 void BookDialog::setPeriod(int year, int startMonth, int endMonth) {
+    if (!dxSpinEdit1)
+        return;
     dxSpinEdit1->setValue(year);
     ComboBox2->setCurrentIndex(startMonth - 1);
     ComboBox3->setCurrentIndex(endMonth - 1);
@@ -138,7 +145,7 @@ void BookDialog::ComboBox3Change() {
 }
 
 void BookDialog::FormShow() {
-    if (year() != kUnsetYear)
+    if (!dxSpinEdit1 || year() != kUnsetYear)
         return;
     const SysPublic& s = sys();
     // The end first, so the start never passes it on the way.
@@ -161,7 +168,12 @@ void BookDialog::BitBtn1Click() {
             return;
         }
     }
-    if (build())
+    if (!build())
+        return;
+    // A dialog made afresh at each opening goes once its book is built.
+    if (testAttribute(Qt::WA_DeleteOnClose))
+        close();
+    else
         hide();
 }
 
@@ -184,6 +196,17 @@ void BookDialog::progress(int done, int total) {
 
 void BookDialog::endProgress() {
     ProgressBar1->hide();
+}
+
+bool fillAndShow(QWidget* window, const std::function<void()>& fill) {
+    try {
+        fill();
+    } catch (const db::Error& e) {
+        show_error(e.message());
+        return false;
+    }
+    showResult(window);
+    return true;
 }
 
 // --- the chart and the voucher form -----------------------------------------
@@ -234,10 +257,12 @@ BookWindow::BookWindow(const QString& caption, const QString& conditionDialog, d
     Label4->setObjectName(QStringLiteral("Label4"));
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
-    m_top->addWidget(new QLabel(QStringLiteral("会计年度："), this));
+    m_periodPanel = {new QLabel(QStringLiteral("会计年度："), this), Label4,
+                     new QLabel(QStringLiteral("期间："), this), Label5};
+    m_top->addWidget(m_periodPanel[0]);
     m_top->addWidget(Label4);
     m_top->addSpacing(24);
-    m_top->addWidget(new QLabel(QStringLiteral("期间："), this));
+    m_top->addWidget(m_periodPanel[2]);
     m_top->addWidget(Label5);
     m_top->addSpacing(24);
     layout->addLayout(m_top);
@@ -286,6 +311,11 @@ void BookWindow::setPeriodLabels(int year, int firstMonth, int lastMonth) {
     Label5->setText(ledger::periodLabel(firstMonth, lastMonth));
 }
 
+void BookWindow::setPeriodPanelVisible(bool visible) {
+    for (QWidget* w : m_periodPanel)
+        w->setVisible(visible);
+}
+
 int BookWindow::hh(int row) const {
     return row >= 0 && row < int(m_hh.size()) ? m_hh[std::size_t(row)] : -1;
 }
@@ -315,16 +345,20 @@ void BookWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BookWindow::BitBtn1Click() {
-    QWidget* dialog = findWindow(m_conditionDialog);
-    if (auto* modal = qobject_cast<QDialog*>(dialog); modal && m_modalConditions) {
-        dialogs::exec(modal);
+    if (m_modalConditions) {
+        showConditionsModally();
         return;
     }
-    if (dialog) {
+    if (QWidget* dialog = findWindow(m_conditionDialog)) {
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
     }
+}
+
+void BookWindow::showConditionsModally() {
+    if (auto* dialog = qobject_cast<QDialog*>(findWindow(m_conditionDialog)))
+        dialogs::exec(dialog);
 }
 
 std::optional<VoucherKey> BookWindow::currentVoucher() const {
@@ -346,6 +380,10 @@ void BookWindow::BitBtn2Click() {
         guarded([this] { rebuild(); });
 }
 
+QList<std::pair<QString, QString>> BookWindow::printParameters() const {
+    return {{QStringLiteral("会计年度"), Label4->text()}, {QStringLiteral("期间"), Label5->text()}};
+}
+
 QList<ListColumn> BookWindow::shownColumns() const {
     return {};
 }
@@ -353,11 +391,12 @@ QList<ListColumn> BookWindow::shownColumns() const {
 void BookWindow::setPrintRequest(const QString& formKey) {
     SysPublic& s = sys();
     s.print_form_key = formKey;
-    s.print_param_count = 2;
-    s.print_param_name[0] = QStringLiteral("会计年度");
-    s.print_param_value[0] = Label4->text();
-    s.print_param_name[1] = QStringLiteral("期间");
-    s.print_param_value[1] = Label5->text();
+    const QList<std::pair<QString, QString>> params = printParameters();
+    s.print_param_count = qint32(qMin(params.size(), qsizetype(s.print_param_name.size())));
+    for (int i = 0; i < s.print_param_count; ++i) {
+        s.print_param_name[std::size_t(i)] = params[i].first;
+        s.print_param_value[std::size_t(i)] = params[i].second;
+    }
 }
 
 void BookWindow::printRows(db::Query* rows, const QString& formKey) {

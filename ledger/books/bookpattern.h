@@ -48,8 +48,9 @@ class BookDialog : public QDialog {
     Q_OBJECT
 public:
     // Books of the detail type refuse a start period outside the set's
-    // opening and current period; the others check their own.
-    enum class PeriodCheck { StartMonth, Own };
+    // opening and current period; the others check their own. Books that
+    // select by voucher date ask no year or months at all.
+    enum class PeriodCheck { StartMonth, Own, DateRange };
 
     BookDialog(const QString& caption, PeriodCheck check, QWidget* parent = nullptr);
 
@@ -60,7 +61,8 @@ public:
 
     void FormShow();
     // "确定": the period check, then the book's own checks and build; the
-    // dialog hides once the book is built and stays as it is otherwise.
+    // dialog hides (or, when freed on close, closes) once the book is built
+    // and stays as it is otherwise.
     void BitBtn1Click();
     void BitBtn2Click(); // "取消"
 
@@ -86,6 +88,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void addPeriod();
     void ComboBox2Change();
     void ComboBox3Change();
 
@@ -100,6 +103,10 @@ struct VoucherKey {
     int number = 0;
 };
 
+// Runs `fill` for a result window and shows the window in front; a
+// database error is shown instead and gives false (what the window showed
+// before stays).
+bool fillAndShow(QWidget* window, const std::function<void()>& fill);
 // Shows the chart of accounts in its picking mode over `window` and waits;
 // the picked code, or empty text when nothing was picked (also when the
 // chart is not part of the program). The picked name is left in
@@ -124,13 +131,15 @@ public:
 
     // The year and period labels, also the print parameters.
     void setPeriodLabels(int year, int firstMonth, int lastMonth);
+    // Books that select by voucher date show no year or period.
+    void setPeriodPanelVisible(bool visible);
 
     // "查询条件": shows the condition dialog, without waiting unless the
     // book asks it to be modal.
     virtual void BitBtn1Click();
-    void BitBtn2Click(); // "显示凭证", also a double-click on a grid
-    void BitBtn3Click(); // "打印预览"
-    void BitBtn5Click(); // "返回"
+    void BitBtn2Click();         // "显示凭证", also a double-click on a grid
+    virtual void BitBtn3Click(); // "打印预览"
+    void BitBtn5Click();         // "返回"
 
     // The shading ordinal of a shown row (as setRowOrdinals gave it), -1
     // when the book shades nothing; and the colour it gives (invalid: the
@@ -168,6 +177,8 @@ protected:
     // The voucher of the current row; none for rows without a voucher number
     // and in books whose rows have no voucher key.
     virtual std::optional<VoucherKey> currentVoucher() const;
+    // Shows the condition dialog and waits for it.
+    void showConditionsModally();
     // Builds the book again with the conditions of its last run.
     virtual void rebuild() = 0;
     virtual QString printKey() const = 0;
@@ -177,11 +188,14 @@ protected:
     // The columns the book shows, for a built-in template laid out at print
     // time; none by default.
     virtual QList<ListColumn> shownColumns() const;
-    // The print request with the period parameters, then the print service:
+    // The print request with the book's parameters, then the print service:
     // for the rows shown, or for a row set of every account's book, which
     // the service lays out page by page as it prints.
     void printRows(db::Query* rows, const QString& formKey);
     void printBooks(const ledger::BookRowSet& rows, const QString& formKey, int currentRow = -1);
+    // Name and value of each print parameter: by default "会计年度" and
+    // "期间" from the year and period labels.
+    virtual QList<std::pair<QString, QString>> printParameters() const;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -194,6 +208,7 @@ private:
     bool m_modalConditions = false;
     std::vector<int> m_hh;
     db::DatasetModel* m_model = nullptr;
+    QList<QWidget*> m_periodPanel;
     QHBoxLayout* m_top = nullptr;
     QVBoxLayout* m_body = nullptr;
     QHBoxLayout* m_buttons = nullptr;

@@ -7,23 +7,30 @@
 namespace books {
 
 namespace {
+
+// A centred line under the title of every page.
+void addHeaderLine(report::Template& t, const QString& text) {
+    using namespace report;
+    for (Band& b : t.bands) {
+        if (b.type != BandType::PageHeader)
+            continue;
+        Item line;
+        line.rect = QRect(0, b.height, t.page.contentWidth(), 60);
+        line.text = text;
+        line.halign = HAlign::Center;
+        b.items << line;
+        b.height += 70;
+    }
+}
+
 const QString kMoney = QString::fromLatin1(kMoneyDisplayFormat);
+
 } // namespace
 
 report::Template periodTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape) {
     using namespace report;
     Template t = listTemplate(title, columns, landscape);
-    const int width = t.page.contentWidth();
-    for (Band& b : t.bands) {
-        if (b.type != BandType::PageHeader)
-            continue;
-        Item period;
-        period.rect = QRect(0, b.height, width, 60);
-        period.text = QStringLiteral("会计年度：[会计年度]    期间：[期间]");
-        period.halign = HAlign::Center;
-        b.items << period;
-        b.height += 70;
-    }
+    addHeaderLine(t, QStringLiteral("会计年度：[会计年度]    期间：[期间]"));
     return t;
 }
 
@@ -57,11 +64,14 @@ report::Template bookTemplate(const QString& title, const QList<ListColumn>& col
     return t;
 }
 
-report::Template detailLedgerTemplate() {
+namespace {
+
+// The three-column books in their amount layout.
+report::Template threeColumnTemplate(const QString& title) {
     const QString& money = kMoney;
     using report::HAlign;
     return bookTemplate(
-        QStringLiteral("三栏明细帐"),
+        title,
         {{QStringLiteral("日期"), QStringLiteral("rq"), 260, QStringLiteral("yyyy-MM-dd"), HAlign::Center},
          {QStringLiteral("凭证编号"), QStringLiteral("pzbh"), 180, {}, HAlign::Center},
          {QStringLiteral("摘要"), QStringLiteral("pzzy"), 700, {}, HAlign::Left},
@@ -70,6 +80,76 @@ report::Template detailLedgerTemplate() {
          {QStringLiteral("贷方金额"), QStringLiteral("dfje"), 340, money, HAlign::Right},
          {QStringLiteral("方向"), QStringLiteral("jhdmc"), 120, {}, HAlign::Center},
          {QStringLiteral("余额"), QStringLiteral("ye"), 340, money, HAlign::Right}});
+}
+
+} // namespace
+
+report::Template detailLedgerTemplate() {
+    return threeColumnTemplate(QStringLiteral("三栏明细帐"));
+}
+
+report::Template journalTemplate() {
+    return threeColumnTemplate(QStringLiteral("日记帐"));
+}
+
+report::Template voucherQueryTemplate() {
+    const QString& money = kMoney;
+    using report::HAlign;
+    return listTemplate(QStringLiteral("凭证查询"),
+                        {{QStringLiteral("日期"), QStringLiteral("rq_date"), 240,
+                          QStringLiteral("yyyy-MM-dd"), HAlign::Center},
+                         {QStringLiteral("凭证号"), QStringLiteral("pzbh"), 140, {}, HAlign::Center},
+                         {QStringLiteral("科目编码"), QStringLiteral("itembm"), 240, {}, HAlign::Left},
+                         {QStringLiteral("科目名称"), QStringLiteral("kmmc"), 420, {}, HAlign::Left},
+                         {QStringLiteral("摘要"), QStringLiteral("pzzy"), 640, {}, HAlign::Left},
+                         {QStringLiteral("借方金额"), QStringLiteral("jfje"), 320, money, HAlign::Right},
+                         {QStringLiteral("贷方金额"), QStringLiteral("dfje"), 320, money, HAlign::Right}},
+                        true);
+}
+
+report::Template accountSummaryTemplate() {
+    using namespace report;
+    const QString& money = kMoney;
+    const QList<ListColumn> columns{
+        {QStringLiteral("科目编码"), QStringLiteral("itembm"), 300, {}, HAlign::Left},
+        {QStringLiteral("科目名称"), QStringLiteral("kmmc"), 600, {}, HAlign::Left},
+        {QStringLiteral("借方金额"), QStringLiteral("jfje"), 400, money, HAlign::Right},
+        {QStringLiteral("贷方金额"), QStringLiteral("dfje"), 400, money, HAlign::Right}};
+    Template t = listTemplate(QStringLiteral("科目汇总"), columns);
+    addHeaderLine(t, QStringLiteral("[日期范围]    凭证号：[起始凭证号] 至 [终止凭证号]"));
+    // The totals once after the rows, under the amount columns.
+    Band totals;
+    totals.type = BandType::Summary;
+    totals.height = 60;
+    int x = 0;
+    for (const ListColumn& c : columns) {
+        Item cell;
+        cell.rect = QRect(x, 0, c.width, 60);
+        cell.frame = FrameAll;
+        cell.halign = c.align;
+        if (c.field == QLatin1String("itembm")) {
+            cell.text = QStringLiteral("合计：");
+        } else if (!c.format.isEmpty()) {
+            cell.text = QStringLiteral("[SUM(%1)]").arg(c.field);
+            cell.format = c.format;
+        }
+        totals.items << cell;
+        x += c.width;
+    }
+    for (int i = 0; i < t.bands.size(); ++i) {
+        if (t.bands[i].type == BandType::PageFooter) {
+            t.bands.insert(i, totals);
+            break;
+        }
+    }
+    return t;
+}
+
+report::Template listWithHeader(const QString& title, const QList<ListColumn>& columns,
+                                const QString& header) {
+    report::Template t = listTemplate(title, columns, true);
+    addHeaderLine(t, header);
+    return t;
 }
 
 report::Template generalLedgerTemplate() {

@@ -15,6 +15,15 @@ report::Template periodTemplate(const QString& title, const QList<ListColumn>& c
 report::Template bookTemplate(const QString& title, const QList<ListColumn>& columns);
 // The detail ledger in its amount layout ("mxz", "mxz1").
 report::Template detailLedgerTemplate();
+// The journal in its amount layout ("rjz").
+report::Template journalTemplate();
+// The voucher query's lines ("pzcx").
+report::Template voucherQueryTemplate();
+// The account summary with its totals ("kmhz").
+report::Template accountSummaryTemplate();
+// A landscape list with one more line of parameters under the title.
+report::Template listWithHeader(const QString& title, const QList<ListColumn>& columns,
+                                const QString& header);
 // The general ledger ("zflz").
 report::Template generalLedgerTemplate();
 // The trial balance ("phb"): its four bands of debit and credit columns.

@@ -1,14 +1,21 @@
 #include "bookwindows.h"
 
 #include "booktemplates.h"
+#include "dimensionwindows.h"
 #include "dlz.h"
 #include "dlz1.h"
 #include "formfactory.h"
+#include "kmhz.h"
+#include "kmhz1.h"
 #include "mxz.h"
 #include "mxz1.h"
 #include "phb.h"
 #include "phb1.h"
 #include "printservice.h"
+#include "pzcx.h"
+#include "pzcx1.h"
+#include "rjz.h"
+#include "rjz1.h"
 #include "zflz.h"
 #include "zflz1.h"
 
@@ -17,6 +24,23 @@ void register_book_windows() {
     formfactory::registerWindow(QStringLiteral("Tmxz"), [] { return new Tmxz; });
     registerDefaultTemplate(QStringLiteral("mxz"), [] { return books::detailLedgerTemplate(); });
     registerDefaultTemplate(QStringLiteral("mxz1"), [] { return books::detailLedgerTemplate(); });
+    formfactory::registerWindow(QStringLiteral("Tpzcx1"), [] { return new Tpzcx1; });
+    formfactory::registerWindow(QStringLiteral("Tpzcx"), [] { return new Tpzcx; });
+    formfactory::registerWindow(QStringLiteral("Trjz1"), [] { return new Trjz1; });
+    formfactory::registerWindow(QStringLiteral("Trjz"), [] { return new Trjz; });
+    formfactory::registerWindow(QStringLiteral("Tkmhz1"), [] { return new Tkmhz1; });
+    formfactory::registerWindow(QStringLiteral("Tkmhz"), [] { return new Tkmhz; });
+    registerDefaultTemplate(QStringLiteral("pzcx"), [] { return books::voucherQueryTemplate(); });
+    registerDefaultTemplate(QStringLiteral("rjz"), [] { return books::journalTemplate(); });
+    registerDefaultTemplate(QStringLiteral("kmhz"), [] { return books::accountSummaryTemplate(); });
+    for (const books::DimensionBook& book : books::dimensionBooks()) {
+        const QString name = book.name;
+        formfactory::registerWindow(QStringLiteral("T") + book.dialogName(),
+                                    [name] { return makeDimensionDialog(name); });
+        formfactory::registerWindow(QStringLiteral("T") + name, [name] { return makeDimensionWindow(name); });
+        registerDefaultTemplate(name,
+                                [name] { return books::dimensionBookTemplate(books::dimensionBook(name)); });
+    }
     formfactory::registerWindow(QStringLiteral("Tzflz1"), [] { return new Tzflz1; });
     formfactory::registerWindow(QStringLiteral("Tzflz"), [] { return new Tzflz; });
     registerDefaultTemplate(QStringLiteral("zflz"), [] { return books::generalLedgerTemplate(); });

@@ -3,6 +3,7 @@
 #include "accountcode.h"
 #include "bookcolumns.h"
 #include "bookconditions.h"
+#include "bookgrids.h"
 #include "bookshading.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
@@ -13,10 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-
-using books::centred;
-using books::gridColumn;
-using books::moneyColumn;
 
 Tmxz::Tmxz(db::Connection* connection, QWidget* parent)
     : books::BookWindow(QStringLiteral("三栏明细帐"), QStringLiteral("mxz1"), connection, parent) {
@@ -32,60 +29,12 @@ Tmxz::Tmxz(db::Connection* connection, QWidget* parent)
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
 
     dxDBGrid1 = addGrid();
-    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    defineAmountGrid();
     dxDBGrid2 = addGrid();
-    dxDBGrid2->setObjectName(QStringLiteral("dxDBGrid2"));
-    defineForeignGrid();
-    dxDBGrid1->setModel(model());
-    dxDBGrid2->hide();
+    books::defineDetailGrids(dxDBGrid1, dxDBGrid2, model());
 
     BitBtn4 = addButton(QStringLiteral("全部打印"));
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
-}
-
-void Tmxz::defineAmountGrid() {
-    using controls::ColumnKind;
-    dxDBGrid1->addColumn(gridColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date));
-    dxDBGrid1->addColumn(centred(gridColumn(QStringLiteral("pzbh"), QStringLiteral("凭证编号"), 70)));
-    dxDBGrid1->addColumn(gridColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 220));
-    dxDBGrid1->addColumn(gridColumn(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 120));
-    dxDBGrid1->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("借方金额")));
-    dxDBGrid1->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("贷方金额")));
-    dxDBGrid1->addColumn(centred(gridColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40)));
-    dxDBGrid1->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("余额")));
-}
-
-void Tmxz::defineForeignGrid() {
-    using controls::ColumnKind;
-    const int none = dxDBGrid2->addBand(QString());
-    const int debit = dxDBGrid2->addBand(QStringLiteral("借方金额"));
-    const int credit = dxDBGrid2->addBand(QStringLiteral("贷方金额"));
-    const int side = dxDBGrid2->addBand(QString());
-    const int balance = dxDBGrid2->addBand(QStringLiteral("余额"));
-    dxDBGrid2->addColumn(
-        gridColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90, ColumnKind::Date, none));
-    dxDBGrid2->addColumn(
-        centred(gridColumn(QStringLiteral("pzbh"), QStringLiteral("编号"), 50, ColumnKind::Mask, none)));
-    dxDBGrid2->addColumn(
-        gridColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 180, ColumnKind::Mask, none));
-    dxDBGrid2->addColumn(
-        gridColumn(QStringLiteral("dfkm"), QStringLiteral("对方科目"), 100, ColumnKind::Mask, none));
-    controls::Column rate =
-        gridColumn(QStringLiteral("hl"), QStringLiteral("汇率"), 70, ColumnKind::Mask, none);
-    rate.displayFormat = QStringLiteral("#.######");
-    rate.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    dxDBGrid2->addColumn(rate);
-    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("wbjf"), QStringLiteral("外币"), debit, 90));
-    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("jfje"), QStringLiteral("本位币"), debit, 90));
-    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("wbdf"), QStringLiteral("外币"), credit, 90));
-    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("dfje"), QStringLiteral("本位币"), credit, 90));
-    dxDBGrid2->addColumn(
-        centred(gridColumn(QStringLiteral("jhdmc"), QStringLiteral("方向"), 40, ColumnKind::Mask, side)));
-    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("wbye"), QStringLiteral("外币"), balance, 90));
-    dxDBGrid2->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("余额"), balance, 90));
-    dxDBGrid2->setBandsVisible(true);
 }
 
 controls::DBGrid* Tmxz::visibleGrid() const {
@@ -109,23 +58,14 @@ void Tmxz::build(const MxzConditions& conditions, const ledger::Progress& progre
     }
 
     m_rows.clear();
-    ledger::DetailOptions options;
-    options.year = conditions.year;
-    options.firstMonth = conditions.firstMonth;
-    options.lastMonth = conditions.lastMonth;
-    options.minPosted = conditions.includeUnposted ? 0 : 1;
-    options.expandContra = false;
+    ledger::DetailOptions options = ledger::detailOptions(conditions.year, conditions.firstMonth,
+                                                          conditions.lastMonth, conditions.includeUnposted);
     options.showAlways = !conditions.hideWithoutLines;
     ledger::LedgerEngine engine(connection(), sys().code_len);
     engine.build_detail_ledger(m_rows, codes, options, progress);
 
     controls::DBGrid* shown = visibleGrid();
-    controls::DBGrid* other = shown == dxDBGrid1 ? dxDBGrid2 : dxDBGrid1;
-    other->hide();
-    other->setModel(nullptr);
-    if (shown->model() != model())
-        shown->setModel(model());
-    shown->show();
+    books::showLayout(shown, shown == dxDBGrid1 ? dxDBGrid2 : dxDBGrid1, model());
 
     setPeriodLabels(conditions.year, conditions.firstMonth, conditions.lastMonth);
 

@@ -51,9 +51,6 @@ protected:
     QString printKey() const override;
 
 private:
-    void defineAmountGrid();
-    void defineForeignGrid();
-
     MxzConditions m_conditions;
     ledger::BookRowSet m_rows;
     QString m_shown;

@@ -56,6 +56,17 @@ QString periodLabel(int firstMonth, int lastMonth) {
            QStringLiteral("月");
 }
 
+DetailOptions detailOptions(int year, int firstMonth, int lastMonth, bool includeUnposted) {
+    DetailOptions o;
+    o.year = year;
+    o.firstMonth = firstMonth;
+    o.lastMonth = lastMonth;
+    o.minPosted = includeUnposted ? 0 : 1;
+    o.expandContra = false;
+    o.showAlways = true;
+    return o;
+}
+
 int progressAfter(int done, int total) {
     // total / 10 to the nearest whole number, a half to the even one.
     const int whole = total / 10;

@@ -4,6 +4,7 @@
 // and the steps of the progress bar.
 
 #include "balances.h"
+#include "ledgerengine.h"
 
 #include <QString>
 #include <vector>
@@ -35,6 +36,9 @@ std::vector<Account> accountsInRange(db::Connection& connection, const QString& 
 // "会计年度" and "期间": "2026年", "2月--3月".
 QString yearLabel(int year);
 QString periodLabel(int firstMonth, int lastMonth);
+// The options of a three-column book of these months: all lines, or the
+// posted ones only; one row per line; every account's book.
+DetailOptions detailOptions(int year, int firstMonth, int lastMonth, bool includeUnposted);
 // Where the progress bar (0..100) stands after `done` of `total` accounts:
 // it moves by 10 after every k + 1 accounts, k = total / 10 rounded half to even.
 int progressAfter(int done, int total);

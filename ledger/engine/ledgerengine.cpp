@@ -1,6 +1,7 @@
 #include "ledgerengine.h"
 
 #include "connection.h"
+#include "dimensionbooks.h"
 #include "linereader.h"
 #include "syspublic.h"
 
@@ -461,48 +462,11 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
         base.itembm = account.code;
         (dept ? base.bmbm : base.xmbm) = dimCode.isNull() ? QStringLiteral("") : dimCode;
 
-        BookRow opening =
-            bookRow(base, RowKind::Opening, kOpeningText, period_first_day(o.year, o.firstMonth));
-        opening.ye = b;
-        opening.jhdmc = balanceText(account.direction, b);
-        rows.append(opening);
-
-        int month = o.firstMonth;
-        Money md, mc;
-        auto closeMonth = [&] {
-            BookRow total =
-                bookRow(base, RowKind::MonthTotal, kMonthTotalText, period_last_day(o.year, month));
-            total.ye = b;
-            total.jfje = md;
-            total.dfje = mc;
-            total.jhdmc = balanceText(account.direction, b);
-            rows.append(total);
-        };
-        for (const Line* line : lines) {
-            const Line& l = *line;
-            if (l.kjyf < o.firstMonth)
-                continue;
-            if (l.kjyf != month) {
-                closeMonth();
-                month = l.kjyf;
-                md = mc = Money();
-            }
-            b = applyMovement(account.direction, b, l.jfje, l.dfje);
-            md += l.jfje;
-            mc += l.dfje;
-            BookRow row = base;
-            row.kind = RowKind::Line;
-            row.kjyf = l.kjyf;
-            row.pzbh = l.pzbh;
-            row.pzzy = l.pzzy;
-            row.rq = l.rq;
-            row.jfje = l.jfje;
-            row.dfje = l.dfje;
-            row.ye = b;
-            row.jhdmc = balanceText(account.direction, b);
-            rows.append(row);
-        }
-        closeMonth();
+        std::vector<const Line*> shown;
+        for (const Line* l : lines)
+            if (l->kjyf >= o.firstMonth)
+                shown.push_back(l);
+        appendDimensionBook(rows, base, account.direction, b, o.firstMonth, shown);
         built << account.code;
     }
     return built;

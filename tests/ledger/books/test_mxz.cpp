@@ -1,5 +1,6 @@
 #include "bookcheck.h"
 #include "bookwindows.h"
+#include "bookwindows_fixture.h"
 #include "dialogs.h"
 #include "formfactory.h"
 #include "main.h"
@@ -116,18 +117,12 @@ void selectRow(Tmxz& w, const QString& pzzyAndNo) {
 
 } // namespace
 
+using namespace bookwindows;
+
 class TestMxz : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        resetSys();
-        SysPublic& s = sys();
-        s.open_year = 2026;
-        s.open_month = 1;
-        s.setCurrentPeriod(2026, 3);
-        s.code_len = {4, 2, 2, 0, 0, 0};
-        s.set_name = QStringLiteral("实验帐套");
-    }
+    void init() { startOfTest(); }
 
     void cleanup() { dropWindows(); }
 
@@ -457,10 +452,7 @@ private slots:
         Books set;
         dialogs::ScriptedResponder answers;
         register_book_windows();
-        formfactory::registerWindow(
-            "Tprintform", [] { return new Tprintform; }, true);
-        formfactory::createAutoWindows();
-        auto* service = qobject_cast<Tprintform*>(formfactory::autoWindow("Tprintform"));
+        Tprintform* service = printService();
         Run run(set);
         Tmxz* w = run.ok("1001", "1002");
         w->ComboBox1->setCurrentIndex(1);

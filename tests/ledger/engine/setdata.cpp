@@ -52,7 +52,7 @@ void SetData::line(int year, const LineSpec& s) {
         QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, wbjf, "
                        "wbdf, jzbz, fhbz, dfkm, bmbm, xmbm) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
         {year, s.kjyf, s.pzbh, s.pzfl, s.rq, s.itembm, s.pzzy, m(s.jfje), m(s.dfje), m(s.wbjf), m("0"),
-         s.jzbz, 1, s.dfkm, s.bmbm, s.xmbm});
+         s.jzbz, s.fhbz, s.dfkm, s.bmbm, s.xmbm});
 }
 
 void SetData::deptOpening(int year, const QString& code, const QString& dept, const char* amount) {

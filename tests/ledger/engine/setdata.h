@@ -37,6 +37,7 @@ public:
         QString dfkm{};
         QString bmbm{};
         QString xmbm{};
+        int fhbz = 1;
     };
     void line(int year, const LineSpec& line);
     void deptOpening(int year, const QString& code, const QString& dept, const char* amount);

@@ -1,0 +1,95 @@
+// Times the books that read voucher lines on the ledger benchmarks' set
+// (1,000,000 lines by default): the voucher query over one month, the
+// journal of a bank account for a year with the contra expansion, and the
+// account summary over a year. Prints the median of several runs.
+//
+//   books_bench [lines]      (default 1000000)
+
+#include "benchset.h"
+#include "bookqueries.h"
+#include "connection.h"
+#include "ledgerengine.h"
+#include "ledgerset.h"
+#include "query.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    QTemporaryDir dir;
+    db::Connection c;
+    const QStringList all = openLedgerSet(c, dir.path(), lineCount);
+
+    // The voucher query as its window runs it: the statement, the cached
+    // lines, the chart copy and the shading.
+    int rows = 0;
+    auto voucherQuery = [&](const ledger::VoucherQueryConditions& conditions) {
+        const QHash<QString, QString> names = ledger::accountNames(c);
+        db::Query q(&c);
+        ledger::setVoucherQuery(q, conditions);
+        q.open();
+        rows = int(ledger::voucherShading(q).size()) + int(names.isEmpty());
+    };
+    ledger::VoucherQueryConditions march;
+    march.dates = {QDate(kYear, 3, 1), QDate(kYear, 3, 31)};
+    Timing t = medianTimes(7, [&] { voucherQuery(march); });
+    std::printf("voucher query, dates of month 3: median %.1f ms, processor %.1f ms (%d lines)\n", t.wallMs,
+                t.cpuMs, rows);
+    ledger::VoucherQueryConditions narrow = march;
+    narrow.fromCode = narrow.toCode = QStringLiteral("100101");
+    narrow.summary = QStringLiteral("摘要 1");
+    t = medianTimes(7, [&] { voucherQuery(narrow); });
+    std::printf(
+        "voucher query, month 3, one account, summary text: median %.1f ms, processor %.1f ms (%d lines)\n",
+        t.wallMs, t.cpuMs, rows);
+
+    ledger::LedgerEngine engine(c, kLevels);
+    ledger::DetailOptions year;
+    year.year = kYear;
+    year.firstMonth = 1;
+    year.lastMonth = 12;
+    year.minPosted = 0;
+    year.expandContra = true;
+    auto journal = [&](const QString& code) {
+        ledger::BookRowSet set;
+        engine.build_detail_ledger(set, code, year);
+        rows = set.size();
+    };
+    t = medianTimes(7, [&] { journal(QStringLiteral("100201")); });
+    std::printf("journal with contra expansion, one detail bank account, months 1-12: median %.1f ms, "
+                "processor %.1f ms (%d rows)\n",
+                t.wallMs, t.cpuMs, rows);
+    t = medianTimes(5, [&] { journal(QStringLiteral("1002")); });
+    std::printf(
+        "journal with contra expansion, a level-1 bank account (19 sub-accounts), months 1-12: median "
+        "%.1f ms, processor %.1f ms (%d rows)\n",
+        t.wallMs, t.cpuMs, rows);
+
+    auto summary = [&](const ledger::AccountSummaryConditions& conditions) {
+        db::Query q(&c);
+        ledger::setAccountSummary(q, conditions, kLevels[0]);
+        q.open();
+        rows = q.recordCount();
+    };
+    ledger::AccountSummaryConditions wholeYear;
+    wholeYear.dates = {QDate(kYear, 1, 1), QDate(kYear, 12, 31)};
+    t = medianTimes(7, [&] { summary(wholeYear); });
+    std::printf("account summary, dates of the year: median %.1f ms, processor %.1f ms (%d level-1 rows)\n",
+                t.wallMs, t.cpuMs, rows);
+    ledger::AccountSummaryConditions numbers = wholeYear;
+    numbers.numberFrom = 1;
+    numbers.numberTo = 500;
+    numbers.posted = ledger::FlagChoice::Yes;
+    t = medianTimes(7, [&] { summary(numbers); });
+    std::printf("account summary, the year, numbers 1-500, posted: median %.1f ms, processor %.1f ms (%d "
+                "level-1 rows)\n",
+                t.wallMs, t.cpuMs, rows);
+    return 0;
+}

@@ -1,0 +1,135 @@
+// Times the department and project books on the ledger benchmarks' set
+// (1,000,000 lines by default) with 50 departments on two levels, 50
+// projects and 200 accounts flagged for both; the lines of the flagged
+// accounts (about a tenth of all) carry a department and a project. Prints
+// the median of several runs: the engine's build of every pair, and the
+// result window's build with its first view and a change of the selector.
+//
+//   dimension_bench [lines]      (default 1000000)
+
+#include "dimensionbooks.h"
+#include "dimensionwindows.h"
+#include "ledgerset.h"
+#include "query.h"
+#include "statement.h"
+#include "syspublic.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+
+namespace {
+
+void addDimensions(db::Connection& c) {
+    db::Transaction tr(c);
+    QStringList subDepartments, projects, flagged;
+    for (int top = 1; top <= 10; ++top) {
+        const QString t = QStringLiteral("%1").arg(top, 2, 10, QLatin1Char('0'));
+        c.exec(QStringLiteral("insert into bmbm (parent, bmbm, bmmc) values (-1, ?, ?)"), {t, "部门" + t});
+        for (int sub = 1; sub <= 4; ++sub) {
+            const QString s = t + QStringLiteral("%1").arg(sub, 2, 10, QLatin1Char('0'));
+            c.exec(QStringLiteral("insert into bmbm (parent, bmbm, bmmc) values (-1, ?, ?)"),
+                   {s, "部门" + s});
+            subDepartments << s;
+        }
+    }
+    for (int p = 1; p <= 50; ++p) {
+        const QString code = QStringLiteral("P%1").arg(p, 3, 10, QLatin1Char('0'));
+        c.exec(QStringLiteral("insert into xmbm (xmbm, xmmc) values (?, ?)"), {code, "项目" + code});
+        projects << code;
+    }
+    // The ten level-1 accounts 1001..1010 and their 190 sub-accounts.
+    c.exec(
+        QStringLiteral("update iteminfo set bmhs = 1, xmhs = 1 where itembm >= '1001' and itembm < '1011'"));
+    const int spread = 40;
+    for (int i = 0; i < spread; ++i)
+        c.exec(
+            QStringLiteral("update account set bmbm = ?, xmbm = ? where itembm >= '1001' and itembm < '1011' "
+                           "and pzbh % 40 = ?"),
+            {subDepartments[i], projects[i], i});
+    db::Reader accounts(c, QStringLiteral("select itembm from iteminfo where bmhs = 1 order by itembm"));
+    while (accounts.next())
+        flagged << accounts.text(0);
+    for (const QString& a : flagged) {
+        if (a.size() == 4)
+            continue;
+        for (int i = 0; i < spread; i += 4) {
+            c.exec(QStringLiteral("insert into bmqc (kjnf, itembm, bmbm, qcye) values (?, ?, ?, 5000)"),
+                   {kYear, a, subDepartments[i]});
+            c.exec(QStringLiteral("insert into xmqc (kjnf, itembm, xmbm, qcye) values (?, ?, ?, 5000)"),
+                   {kYear, a, projects[i]});
+        }
+    }
+    tr.commit();
+    c.exec(QStringLiteral("analyze"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    QTemporaryDir dir;
+    db::Connection c;
+    openLedgerSet(c, dir.path(), lineCount);
+    addDimensions(c);
+    {
+        db::Reader r(c, QStringLiteral("select count(*) from account where bmbm > ''"));
+        r.next();
+        std::printf("lines with a department and a project: %d\n", r.integer(0));
+    }
+    SysPublic& s = sys();
+    s.open_year = kYear;
+    s.open_month = 1;
+    s.setCurrentPeriod(kYear, 12);
+
+    ledger::PeriodOptions year;
+    year.year = kYear;
+    year.firstMonth = 1;
+    year.lastMonth = 12;
+    year.minPosted = 1;
+    for (const auto& [name, kind] : {std::pair{"department", ledger::DimensionKind::Department},
+                                     {"project", ledger::DimensionKind::Project}}) {
+        int rows = 0;
+        Timing t = medianTimes(5, [&] {
+            const ledger::DimensionLists lists = ledger::readDimensionLists(c, kind);
+            rows = int(ledger::buildDimensionLedger(c, kind, lists, year).size());
+        });
+        std::printf("%s ledger of the year, every pair: median %.1f ms, processor %.1f ms (%d rows)\n", name,
+                    t.wallMs, t.cpuMs, rows);
+        t = medianTimes(3, [&] {
+            const ledger::DimensionLists lists = ledger::readDimensionLists(c, kind);
+            ledger::BookRowSet set;
+            ledger::buildDimensionDetail(c, kind, lists, year, set);
+            rows = set.size();
+        });
+        std::printf("%s detail book of the year, every pair: median %.1f ms, processor %.1f ms (%d rows, "
+                    "%.2f us a row)\n",
+                    name, t.wallMs, t.cpuMs, rows, rows ? t.cpuMs * 1000.0 / rows : 0.0);
+    }
+
+    // The windows as the operator meets them: the build with its first view,
+    // then the selector moved to another member.
+    books::DimensionConditions conditions{kYear, 1, 12, false};
+    for (const QString& book : {QStringLiteral("bmzz"), QStringLiteral("bmkmzz"), QStringLiteral("xmmx"),
+                                QStringLiteral("bmkmmx")}) {
+        DimensionBookWindow* w = makeDimensionWindow(book, &c);
+        Timing t = medianTimes(3, [&] { w->build(conditions); });
+        const int first = w->ADOQuery1->recordCount();
+        std::printf("%s: build and first view: median %.1f ms, processor %.1f ms (%d rows built, %d shown)\n",
+                    qPrintable(book), t.wallMs, t.cpuMs, w->builtRows(), first);
+        int shown = 0;
+        t = medianTimes(5, [&] {
+            w->ComboBox1->setCurrentIndex(w->ComboBox1->currentIndex() == 1 ? 2 : 1);
+            shown = w->ADOQuery1->recordCount();
+        });
+        std::printf("%s: another selector item: median %.1f ms, processor %.1f ms (%d rows shown, %.2f us a "
+                    "row)\n",
+                    qPrintable(book), t.wallMs, t.cpuMs, shown, shown ? t.cpuMs * 1000.0 / shown : 0.0);
+        delete w;
+    }
+    return 0;
+}

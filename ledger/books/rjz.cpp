@@ -1,0 +1,63 @@
+#include "rjz.h"
+
+#include "bookconditions.h"
+#include "bookgrids.h"
+#include "bookshading.h"
+#include "dataset_model.h"
+#include "dbgrid.h"
+#include "ledgerengine.h"
+#include "query.h"
+#include "syspublic.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <numeric>
+
+Trjz::Trjz(db::Connection* connection, QWidget* parent)
+    : books::BookWindow(QStringLiteral("日记帐"), QStringLiteral("rjz1"), connection, parent) {
+    topPanel()->addWidget(new QLabel(QStringLiteral("科目："), this));
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    topPanel()->addWidget(Label6, 1);
+
+    dxDBGrid1 = addGrid();
+    dxDBGrid2 = addGrid();
+    books::defineDetailGrids(dxDBGrid1, dxDBGrid2, model());
+}
+
+void Trjz::build(const RjzConditions& conditions) {
+    m_conditions = conditions;
+    m_rows.clear();
+    ledger::DetailOptions options = ledger::detailOptions(conditions.year, conditions.firstMonth,
+                                                          conditions.lastMonth, conditions.includeUnposted);
+    options.expandContra = conditions.expandContra && !conditions.foreignLayout;
+    ledger::LedgerEngine engine(connection(), sys().code_len);
+    engine.build_detail_ledger(m_rows, conditions.code, options);
+
+    ledger::openBookQuery(*ADOQuery1);
+    ledger::appendToQuery(*ADOQuery1, m_rows);
+    ADOQuery1->first();
+    std::vector<int> all(std::size_t(m_rows.size()));
+    std::iota(all.begin(), all.end(), 0);
+    setRowOrdinals(ledger::voucherOrdinals(m_rows, all));
+
+    if (conditions.foreignLayout)
+        books::showLayout(dxDBGrid2, dxDBGrid1, model());
+    else
+        books::showLayout(dxDBGrid1, dxDBGrid2, model());
+    setPeriodLabels(conditions.year, conditions.firstMonth, conditions.lastMonth);
+    Label6->setText(m_rows.isEmpty() ? QString() : m_rows.at(0).kmmc_long);
+}
+
+void Trjz::rebuild() {
+    build(m_conditions);
+}
+
+QString Trjz::printKey() const {
+    return QStringLiteral("rjz");
+}
+
+void Trjz::BitBtn1Click() {
+    showConditionsModally();
+}

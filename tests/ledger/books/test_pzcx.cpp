@@ -1,0 +1,363 @@
+// The voucher query: its condition dialog and its result window.
+
+#include "bookwindows.h"
+#include "bookwindows_fixture.h"
+#include "conditionedits.h"
+#include "dbgrid.h"
+#include "dialogs.h"
+#include "editors.h"
+#include "main.h"
+#include "pzcx.h"
+#include "pzcx1.h"
+#include "query.h"
+#include "setdata.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolTip>
+#include <QtTest>
+
+using namespace bookwindows;
+
+namespace {
+
+// Three vouchers of February and one of March; voucher 2 of February is
+// neither reviewed nor posted.
+class Vouchers : public SetData {
+public:
+    Vouchers() {
+        account("1001", "现金", 1);
+        account("100101", "人民币", 1);
+        account("2001", "短期借款", 0);
+        add(2, 1, 1, 5, "100101", "50", "0");
+        add(2, 1, 2, 5, "2001", "0", "50");
+        add(2, 2, 1, 10, "100101", "20", "0", 0);
+        add(2, 2, 2, 10, "2001", "0", "20", 0);
+        add(2, 3, 1, 20, "100101", "0", "5");
+        add(2, 3, 2, 20, "2001", "5", "0");
+        add(3, 1, 1, 2, "100101", "7", "0");
+        add(3, 1, 2, 2, "2001", "0", "7");
+    }
+    void add(int month, int number, int place, int day, const char* code, const char* debit,
+             const char* credit, int flags = 1) {
+        line(2026, {.kjyf = month,
+                    .pzbh = number,
+                    .pzfl = place,
+                    .rq = QDate(2026, month, day),
+                    .itembm = QString::fromLatin1(code),
+                    .jfje = debit,
+                    .dfje = credit,
+                    .jzbz = flags,
+                    .pzzy = QStringLiteral("摘要%1").arg(number),
+                    .fhbz = flags});
+    }
+};
+
+struct Run {
+    explicit Run(Vouchers& set) : dialog(&set.conn()) { dialog.setObjectName(QStringLiteral("pzcx1")); }
+    ~Run() { delete window(); }
+
+    Tpzcx* ok(QDate from = QDate(2026, 2, 1), QDate to = QDate(2026, 3, 31)) {
+        dialog.show();
+        dialog.dates->dxDateEdit2->setDate(to);
+        dialog.dates->dxDateEdit1->setDate(from);
+        dialog.BitBtn1Click();
+        return window();
+    }
+    static Tpzcx* window() { return qobject_cast<Tpzcx*>(books::findWindow(QStringLiteral("pzcx"))); }
+
+    Tpzcx1 dialog;
+};
+
+// "month/number/place" of the listed lines.
+QStringList listed(const Tpzcx& w) {
+    QStringList out;
+    const db::Query& q = *w.ADOQuery1;
+    for (int r = 0; r < q.recordCount(); ++r)
+        out << QStringLiteral("%1/%2/%3")
+                   .arg(q.valueAt(r, q.fieldIndex("kjyf")).toInt())
+                   .arg(q.valueAt(r, q.fieldIndex("pzbh")).toInt())
+                   .arg(q.valueAt(r, q.fieldIndex("pzfl")).toInt());
+    return out;
+}
+
+QString current(const Tpzcx& w) {
+    const int r = w.ADOQuery1->currentIndex();
+    return r < 0 ? QString() : listed(w).at(r);
+}
+
+} // namespace
+
+class TestPzcx : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { startOfTest(); }
+    void cleanup() { dropWindows(); }
+
+    void theFirstShowingProposesTheCurrentMonthAndLaterOnesKeepTheConditions_data() {
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("March") << 3 << QDate(2026, 3, 1) << QDate(2026, 3, 31);
+        QTest::newRow("February") << 2 << QDate(2026, 2, 1) << QDate(2026, 2, 28);
+        QTest::newRow("December") << 12 << QDate(2026, 12, 1) << QDate(2026, 12, 31);
+    }
+
+    void theFirstShowingProposesTheCurrentMonthAndLaterOnesKeepTheConditions() {
+        QFETCH(int, month);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        sys().setCurrentPeriod(2026, quint16(month));
+        Vouchers set;
+        Tpzcx1 d(&set.conn());
+        d.show();
+        QCOMPARE(d.dates->dxDateEdit1->date(), from);
+        QCOMPARE(d.dates->dxDateEdit2->date(), to);
+        QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!d.dxSpinEdit1);
+        QVERIFY(d.RadioGroup1->button(ledger::FlagChoice::All)->isChecked());
+
+        d.dates->dxDateEdit1->setDate(QDate(2026, 1, 10));
+        d.dxEdit1->setText("收款");
+        d.RadioGroup2->setChoice(ledger::FlagChoice::No);
+        d.BitBtn2Click();
+        QVERIFY(!d.isVisible());
+        sys().setCurrentPeriod(2026, 5);
+        d.show();
+        QCOMPARE(d.dates->dxDateEdit1->date(), QDate(2026, 1, 10));
+        QCOMPARE(d.dxEdit1->text(), QString("收款"));
+        QCOMPARE(d.RadioGroup2->choice(), ledger::FlagChoice::No);
+    }
+
+    void oneDatePastTheOtherDragsItAlong() {
+        Vouchers set;
+        Tpzcx1 d(&set.conn());
+        d.show();
+        d.dates->dxDateEdit1->setDate(QDate(2026, 4, 5));
+        QCOMPARE(d.dates->dxDateEdit2->date(), QDate(2026, 4, 5));
+        d.dates->dxDateEdit2->setDate(QDate(2026, 2, 1));
+        QCOMPARE(d.dates->dxDateEdit1->date(), QDate(2026, 2, 1));
+        // The number bounds hold whole numbers up to 9999, shown blank at 0.
+        QCOMPARE(d.dxCurrencyEdit3->text(), QString());
+        d.dxCurrencyEdit4->setText("10000");
+        QVERIFY(!d.dxCurrencyEdit4->accept());
+        d.dxCurrencyEdit4->setText("9999");
+        QVERIFY(d.dxCurrencyEdit4->accept());
+        QCOMPARE(d.conditionsAsked().numberTo, 9999);
+    }
+
+    void theDialogHandsItsConditionsOver() {
+        Vouchers set;
+        Tpzcx1 d(&set.conn());
+        d.show();
+        d.dxButtonEdit1->setText(" 1001 ");
+        d.dxButtonEdit2->setText("1002");
+        d.dxEdit1->setText(" O'B ");
+        d.dxCurrencyEdit1->setValue(yuan("-100"));
+        d.dxCurrencyEdit2->setValue(yuan("500"));
+        d.RadioGroup1->setChoice(ledger::FlagChoice::Yes);
+        d.RadioGroup2->setChoice(ledger::FlagChoice::No);
+        d.dxCurrencyEdit3->setValue(Money::fromUnits(2));
+        const ledger::VoucherQueryConditions c = d.conditionsAsked();
+        QCOMPARE(c.dates.from, QDate(2026, 3, 1));
+        QCOMPARE(c.fromCode, QString("1001"));
+        QCOMPARE(c.toCode, QString("1002"));
+        QCOMPARE(c.summary, QString("O'B"));
+        QCOMPARE(c.amountFrom, yuan("-100"));
+        QCOMPARE(c.amountTo, yuan("500"));
+        QCOMPARE(c.reviewed, ledger::FlagChoice::Yes);
+        QCOMPARE(c.posted, ledger::FlagChoice::No);
+        QCOMPARE(c.numberFrom, 2);
+        QCOMPARE(c.numberTo, 0);
+    }
+
+    void theAccountButtonsPickFromTheChartAndACancelEmptiesTheField() {
+        Vouchers set;
+        dialogs::ScriptedResponder answers;
+        standIn("Tzw_kmzd");
+        Tpzcx1 d(&set.conn());
+        int mode = 0;
+        answers.answerExec([&](QDialog*) {
+            mode = sys().open_mode;
+            sys().return_text = "100101";
+            return int(QDialog::Accepted);
+        });
+        d.dxButtonEdit1ButtonClick();
+        QCOMPARE(mode, 2);
+        QCOMPARE(d.dxButtonEdit1->text(), QString("100101"));
+        QCOMPARE(d.dxButtonEdit2->text(), QString());
+        d.dxButtonEdit2->setText("2001");
+        answers.answerExec([&](QDialog*) { return int(QDialog::Rejected); });
+        d.dxButtonEdit2ButtonClick();
+        QCOMPARE(d.dxButtonEdit2->text(), QString());
+        QCOMPARE(d.dxButtonEdit1->text(), QString("100101"));
+    }
+
+    void okListsTheLinesInTheWindowBelowTheToolArea() {
+        Tmainform main;
+        main.resize(1000, 700);
+        Vouchers set;
+        Run run(set);
+        Tpzcx* w = run.ok();
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(!run.dialog.isVisible());
+        QCOMPARE(listed(*w),
+                 QStringList({"2/1/1", "2/1/2", "2/2/1", "2/2/2", "2/3/1", "2/3/2", "3/1/1", "3/1/2"}));
+        QCOMPARE(current(*w), QString("2/1/1"));
+        QCOMPARE(w->pos(), QPoint(0, 50));
+        QCOMPARE(w->size(), QSize(992, 642));
+        QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(w->windowTitle(), QString("凭证查询"));
+        QCOMPARE(w->BitBtn2->text(), QString("显示"));
+        QVERIFY(w->Label4->isHidden());
+        // The chart copy names each line's account.
+        QCOMPARE(w->ADOQuery1->asString("kmmc"), QString("人民币"));
+        QCOMPARE(w->ADOQuery1->asDate("rq_date"), QDate(2026, 2, 5));
+
+        // Neighbouring vouchers alternate: odd ordinals take the tool-tip colour.
+        const QColor tip = QToolTip::palette().color(QPalette::ToolTipBase);
+        QList<int> ordinals;
+        for (int r = 0; r < 8; ++r)
+            ordinals << w->hh(r);
+        QCOMPARE(ordinals, QList<int>({1, 1, 2, 2, 3, 3, 4, 4}));
+        QCOMPARE(w->rowColor(0), tip);
+        QCOMPARE(w->rowColor(2), QColor(Qt::white));
+
+        // A second run refills the same window; closing frees it.
+        run.dialog.RadioGroup1->setChoice(ledger::FlagChoice::No);
+        QCOMPARE(run.ok(), w);
+        QCOMPARE(listed(*w), QStringList({"2/2/1", "2/2/2"}));
+        QPointer<Tpzcx> gone = w;
+        w->BitBtn5Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!gone);
+    }
+
+    void conditionsShowTheDialogModally() {
+        Vouchers set;
+        dialogs::ScriptedResponder answers;
+        Run run(set);
+        Tpzcx* w = run.ok();
+        QDialog* shown = nullptr;
+        answers.answerExec([&](QDialog* d) {
+            shown = d;
+            return int(QDialog::Rejected);
+        });
+        w->BitBtn1Click();
+        QCOMPARE(shown, &run.dialog);
+    }
+
+    void showOpensTheVoucherAndAChangeRunsTheListAgainOnTheSameVoucher_data() {
+        QTest::addColumn<QString>("handedBack");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("standsOn");
+        const QStringList all{"2/1/1", "2/1/2", "2/2/1", "2/2/2", "2/3/1", "2/3/2", "3/1/1", "3/1/2"};
+        QTest::newRow("changed: a line added")
+            << "pz_modified"
+            << "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, jfje, dfje, jzbz, fhbz) "
+               "values (2026, 2, 3, 3, '2026-02-20 00:00:00', '2001', 0, 0, 1, 1)"
+            << QStringList{"2/1/1", "2/1/2", "2/2/1", "2/2/2", "2/3/1", "2/3/2", "2/3/3", "3/1/1", "3/1/2"}
+            << "2/3/1";
+        QTest::newRow("deleted: the first line")
+            << "pz_modified"
+            << "delete from account where kjyf = 2 and pzbh = 3"
+            << QStringList{"2/1/1", "2/1/2", "2/2/1", "2/2/2", "3/1/1", "3/1/2"} << "2/1/1";
+        QTest::newRow("left alone") << ""
+                                    << "delete from account where kjyf = 2 and pzbh = 3" << all << "2/3/2";
+    }
+
+    void showOpensTheVoucherAndAChangeRunsTheListAgainOnTheSameVoucher() {
+        QFETCH(QString, handedBack);
+        QFETCH(QString, change);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, standsOn);
+        Vouchers set;
+        dialogs::ScriptedResponder answers;
+        QDialog* form = standIn("Tzw_kjpz");
+        Run run(set);
+        Tpzcx* w = run.ok();
+        w->ADOQuery1->setRecNo(6); // 2/3/2
+        QList<int> key;
+        int mode = 0;
+        QDialog* opened = nullptr;
+        answers.answerExec([&](QDialog* d) {
+            opened = d;
+            key = {sys().voucher_year, sys().voucher_month, sys().voucher_no};
+            mode = sys().open_mode;
+            set.conn().exec(change);
+            sys().return_text = handedBack;
+            return int(QDialog::Accepted);
+        });
+        emit w->dxDBGrid1->rowDoubleClicked(w->ADOQuery1->currentIndex());
+        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(opened, form);
+        QCOMPARE(key, QList<int>({2026, 2, 3}));
+        QCOMPARE(mode, 2);
+        QCOMPARE(listed(*w), lines);
+        QCOMPARE(current(*w), standsOn);
+        QCOMPARE(w->hh(w->ADOQuery1->recordCount() - 1), int(lines.size() / 2));
+    }
+
+    void anEmptyListOpensAndPrintsNothing() {
+        Vouchers set;
+        dialogs::ScriptedResponder answers;
+        standIn("Tzw_kjpz");
+        Run run(set);
+        run.dialog.dxEdit1->setText("没有这样的摘要");
+        Tpzcx* w = run.ok();
+        QVERIFY(w->ADOQuery1->isEmpty());
+        printService();
+        w->BitBtn2Click();
+        w->BitBtn3Click();
+        QCOMPARE(answers.execCount(), 0);
+    }
+
+    void printingHandsTheLinesToTheServiceWithoutParameters() {
+        Vouchers set;
+        dialogs::ScriptedResponder answers;
+        register_book_windows();
+        Tprintform* service = printService();
+        Run run(set);
+        Tpzcx* w = run.ok();
+        sys().print_param_count = 3;
+        const auto printed = capturePrint(answers, *service);
+        w->BitBtn3Click();
+        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(printed->request.print_form_key, QString("pzcx"));
+        QCOMPARE(printed->request.print_param_count, 0);
+        QCOMPARE(printed->rows, 8);
+        QVERIFY2(printed->error.isEmpty(), qPrintable(printed->error));
+        QVERIFY(printed->texts.contains("凭证查询"));
+        QVERIFY(printed->texts.contains("人民币"));
+        QVERIFY(printed->texts.contains("2026-02-05"));
+        QVERIFY(printed->texts.contains("50.00"));
+    }
+
+    void theMainMenuOpensTheDialogOnce() {
+        Vouchers set;
+        register_book_windows();
+        const QList<QWidget*> opened = openedTwiceFromMenu("N71", "pzcx1");
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(qobject_cast<Tpzcx1*>(opened[0]) && opened[0]->isVisible());
+        QVERIFY(defaultTemplate("pzcx"));
+        delete opened[0];
+    }
+
+    void aDatabaseErrorIsShownAndTheDialogStays() {
+        Vouchers set;
+        dialogs::ScriptedResponder answers;
+        Run run(set);
+        set.conn().exec("drop table account");
+        QVERIFY(!run.ok()->isVisible());
+        QCOMPARE(answers.messages().size(), 1);
+        QCOMPARE(answers.messages().first().icon, dialogs::Icon::Critical);
+        QVERIFY(run.dialog.isVisible());
+    }
+};
+
+QTEST_MAIN(TestPzcx)
+#include "test_pzcx.moc"
