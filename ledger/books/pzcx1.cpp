@@ -1,10 +1,8 @@
 #include "pzcx1.h"
 
 #include "conditionedits.h"
-#include "dialogs.h"
 #include "displayformat.h"
 #include "editors.h"
-#include "formfactory.h"
 #include "pzcx.h"
 #include "syspublic.h"
 
