@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include <numeric>
 
 Trjz::Trjz(db::Connection* connection, QWidget* parent)
     : books::BookWindow(QStringLiteral("日记帐"), QStringLiteral("rjz1"), connection, parent) {
@@ -38,9 +37,8 @@ void Trjz::build(const RjzConditions& conditions) {
     ledger::openBookQuery(*ADOQuery1);
     ledger::appendToQuery(*ADOQuery1, m_rows);
     ADOQuery1->first();
-    std::vector<int> all(std::size_t(m_rows.size()));
-    std::iota(all.begin(), all.end(), 0);
-    setRowOrdinals(ledger::voucherOrdinals(m_rows, all));
+    const std::vector<ledger::RowIndices::Range> whole{{0, m_rows.size()}};
+    setRowOrdinals(ledger::voucherOrdinals(m_rows, ledger::RowIndices(&whole)));
 
     if (conditions.foreignLayout)
         books::showLayout(dxDBGrid2, dxDBGrid1, model());
