@@ -19,7 +19,6 @@
 
 #include <cstdio>
 
-
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;

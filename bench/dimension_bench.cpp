@@ -20,7 +20,6 @@
 
 #include <cstdio>
 
-
 namespace {
 
 void addDimensions(db::Connection& c) {

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-
 Trjz::Trjz(db::Connection* connection, QWidget* parent)
     : books::BookWindow(QStringLiteral("日记帐"), QStringLiteral("rjz1"), connection, parent) {
     topPanel()->addWidget(new QLabel(QStringLiteral("科目："), this));
