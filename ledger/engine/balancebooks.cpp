@@ -2,6 +2,7 @@
 
 #include "accountcode.h"
 #include "bookconditions.h"
+#include "connection.h"
 #include "linereader.h"
 #include "query.h"
 #include "syspublic.h"
@@ -151,6 +152,7 @@ std::vector<BalanceAccount> readBalanceAccounts(db::Connection& connection, int 
 
 GeneralLedger build_general_ledger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
                                    const GeneralLedgerConditions& c) {
+    const db::ConsistentRead read(connection);
     GeneralLedger book;
     const std::vector<BalanceAccount> accounts =
         readBalanceAccounts(connection, c.year, levelLengths, c.fromCode, c.toCode);
@@ -249,6 +251,7 @@ void fillGeneralLedgerQuery(db::Query& q, const GeneralLedger& book) {
 std::vector<TrialBalanceRow> build_trial_balance(db::Connection& connection,
                                                  const std::array<qint32, 6>& levelLengths, int year,
                                                  int month, int level) {
+    const db::ConsistentRead read(connection);
     std::vector<TrialBalanceRow> out;
     const int m = std::clamp(month, 1, 12);
     TrialBalanceRow total;

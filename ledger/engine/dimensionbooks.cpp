@@ -1,5 +1,6 @@
 #include "dimensionbooks.h"
 
+#include "connection.h"
 #include "linereader.h"
 #include "statement.h"
 #include "syspublic.h"
@@ -201,6 +202,8 @@ DimensionLists readDimensionLists(db::Connection& connection, DimensionKind kind
 
 std::vector<DimensionLedgerRow> buildDimensionLedger(db::Connection& connection, DimensionKind kind,
                                                      const DimensionLists& lists, const PeriodOptions& o) {
+    // The openings and the lines read as one state of the set.
+    const db::ConsistentRead read(connection);
     std::vector<DimensionLedgerRow> rows;
     if (lists.members.empty() || lists.accounts.empty())
         return rows;
@@ -265,6 +268,7 @@ std::vector<DimensionLedgerRow> buildDimensionLedger(db::Connection& connection,
 std::vector<DimensionPairRows> buildDimensionDetail(db::Connection& connection, DimensionKind kind,
                                                     const DimensionLists& lists, const PeriodOptions& o,
                                                     BookRowSet& rows) {
+    const db::ConsistentRead read(connection);
     std::vector<DimensionPairRows> built;
     if (lists.members.empty() || lists.accounts.empty())
         return built;

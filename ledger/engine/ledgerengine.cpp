@@ -350,6 +350,8 @@ LedgerEngine::LedgerEngine(db::Connection& connection, const std::array<qint32, 
 
 QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringList& codes,
                                               const DetailOptions& o, const Progress& progress) {
+    // The balance rows and the lines read as one state of the set.
+    const db::ConsistentRead read(m_connection);
     QStringList built;
     const CodeRange range = rangeOf(codes);
     if (range.empty)
@@ -390,6 +392,8 @@ bool LedgerEngine::build_detail_ledger(BookRowSet& rows, const QString& code, co
 QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
                                          const std::vector<DimensionAccount>& accounts,
                                          const QString& dimCode, const PeriodOptions& o) {
+    // The balance rows and the lines read as one state of the set.
+    const db::ConsistentRead read(m_connection);
     QStringList codes;
     for (const DimensionAccount& a : accounts)
         codes << a.code;
@@ -496,6 +500,8 @@ bool LedgerEngine::build_project_detail_ledger(BookRowSet& rows, const QString& 
 
 bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<AnalysisColumn>& columns,
                                             const QString& code, const PeriodOptions& o) {
+    // The balance rows and the lines read as one state of the set.
+    const db::ConsistentRead read(m_connection);
     const Chart chart = Chart::readCodes(m_connection, {code}, m_levels);
     Account account{code, QString(), Direction::Credit};
     if (const Account* a = chart.find(code))

@@ -245,9 +245,9 @@ RunOutcome run_report(db::Connection& connection, const QString& path, const QSt
                    ? cashflow_item_total(connection, r.code, r.year, r.firstMonth, r.lastMonth, r.function)
                    : report_function_value(connection, r.code, r.year, r.firstMonth, r.lastMonth, r.function);
     };
-    // Every figure of one run comes from one transaction, which writes
-    // nothing and is rolled back.
-    db::Transaction reading(connection);
+    // Every figure of one run comes from one state of the set, without
+    // holding up another desktop's save.
+    const db::ConsistentRead reading(connection);
     return run_report(path, context);
 }
 

@@ -361,4 +361,9 @@ ReadSnapshot::~ReadSnapshot() {
     }
 }
 
+ConsistentRead::ConsistentRead(Connection& connection) {
+    if (!connection.inTransaction())
+        m_snapshot.emplace(connection);
+}
+
 } // namespace db

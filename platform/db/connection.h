@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <utility>
 
 class QSqlQuery;
@@ -148,6 +149,20 @@ public:
 
 private:
     Connection& m_connection;
+};
+
+// Guard for a read of several statements that must agree with each other
+// (a book, a report): one snapshot as ReadSnapshot reads it, or, on a
+// connection already in a transaction, that transaction's own view, whose
+// writer holds the write lock.
+class ConsistentRead {
+public:
+    explicit ConsistentRead(Connection& connection);
+    ConsistentRead(const ConsistentRead&) = delete;
+    ConsistentRead& operator=(const ConsistentRead&) = delete;
+
+private:
+    std::optional<ReadSnapshot> m_snapshot;
 };
 
 // Parses ":name" placeholders out of a statement (outside quotes, not "::")

@@ -316,6 +316,30 @@ private slots:
         QCOMPARE(after.at(0).jhdmc, kCreditText);
     }
 
+    // A book's statements read one state of the set: in a read snapshot of
+    // their own, or in the caller's transaction when one is running.
+    void aBookReadsOneStateOfTheSet() {
+        SetData s;
+        s.account("1001", "现金", 1);
+        s.account("1002", "银行存款", 1);
+        s.conn().commit(); // the set as another desktop sees it
+        LedgerEngine e(s.conn(), kLevels);
+        QList<bool> inOneRead;
+        const auto note = [&](int, int) { inOneRead << s.conn().inTransaction(); };
+        BookRowSet rows;
+        e.build_detail_ledger(rows, QStringList{"1001", "1002"}, months(1, 12), note);
+        QCOMPARE(inOneRead, (QList<bool>{true, true}));
+        QVERIFY(!s.conn().inTransaction());
+
+        db::Transaction write(s.conn());
+        s.balance("1002", kYear, "7");
+        BookRowSet inside;
+        QVERIFY(e.build_detail_ledger(inside, "1002", months(1, 12)));
+        QCOMPARE(inside.at(0).ye, amount("7"));
+        QVERIFY(s.conn().inTransaction());
+        write.rollback();
+    }
+
     void postedOnlyLeavesOutUnpostedLines() {
         SetData s;
         s.account("1001", "现金", 1);

@@ -291,6 +291,39 @@ private slots:
         f.conn.rollback();
     }
 
+    // A read of several statements sees one state of the database: what
+    // another desktop commits meanwhile stays out until the read ends; inside
+    // a running transaction it reads that transaction's own writes.
+    void consistentReadSeesOneState() {
+        DbFixture f;
+        f.conn.exec(testengine::ddl(QStringLiteral("create table t (id integer primary key, n integer)")));
+        f.conn.exec(QStringLiteral("insert into t values (1, 1)"));
+        const auto sum = [](Connection& c) {
+            return c.scalar(QStringLiteral("select sum(n) from t")).toInt();
+        };
+        Connection other(f.base() + QStringLiteral("KT"));
+        other.open();
+        {
+            ConsistentRead read(f.conn);
+            QCOMPARE(sum(f.conn), 1);
+            other.exec(QStringLiteral("insert into t values (2, 10)")); // does not wait for the reader
+            QCOMPARE(sum(f.conn), 1);
+        }
+        QVERIFY(!f.conn.inTransaction());
+        QCOMPARE(sum(f.conn), 11);
+        {
+            Transaction write(f.conn);
+            f.conn.exec(QStringLiteral("insert into t values (3, 100)"));
+            {
+                ConsistentRead read(f.conn);
+                QCOMPARE(sum(f.conn), 111);
+            }
+            QVERIFY(f.conn.inTransaction());
+            write.commit();
+        }
+        QCOMPARE(sum(other), 111);
+    }
+
     void placeholdersAreFoundOutsideQuotes() {
         const PreparedText p =
             prepareNamed(QStringLiteral("select ':no', \"a:b\" from t where x = :kjnf and y = :Kjyf -- "
