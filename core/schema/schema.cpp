@@ -142,9 +142,11 @@ QList<TableDef> makeSetTables() {
                    index("account_year_item", {"kjnf", "itembm", "kjyf", "pzbh"}),
                    // The voucher query and the account summary select by
                    // date; the summary totals each account from this one
-                   // alone, whatever its conditions.
+                   // (a review or posting condition reads the line too: no
+                   // index holds the flags, so that reviewing and posting a
+                   // month rewrite its lines without touching the indexes).
                    index("account_date", {"rq"}),
-                   index("account_item_date", {"itembm", "rq", "jfje", "dfje", "pzbh", "fhbz", "jzbz"}),
+                   index("account_item_date", {"itembm", "rq", "jfje", "dfje", "pzbh"}),
                    index("account_bmbm", {"bmbm"}), index("account_xmbm", {"xmbm"})}};
     // A line is written once and rewritten about twice a month: reviewed,
     // then posted (and back when un-posted), a whole month at a time. Half

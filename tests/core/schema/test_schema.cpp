@@ -142,6 +142,20 @@ private slots:
 
     void theSetHasTwentyNineTables() { QCOMPARE(setTables().size(), 29); }
 
+    // Reviewing and posting rewrite a whole month's flags: an index of the
+    // lines holding them would be written again for every line.
+    void noIndexOfTheLinesHoldsTheirReviewOrPostingFlags() {
+        int indexes = 0;
+        for (const TableDef& t : setTables())
+            if (t.name == QLatin1String("account"))
+                for (const IndexDef& i : t.indexes) {
+                    ++indexes;
+                    for (const char* flag : {"fhbz", "fh", "jzbz", "jz"})
+                        QVERIFY2(!i.columns.contains(QLatin1String(flag)), qPrintable(i.name));
+                }
+        QVERIFY(indexes > 0);
+    }
+
     void amountsAndFlagsDefaultToZero_data() {
         QTest::addColumn<QString>("insert");
         QTest::addColumn<QString>("table");
