@@ -157,13 +157,29 @@ QStringList readCodes(db::Connection& connection, const QString& sql) {
 using OpeningOf = Money (*)(db::Connection&, const QString&, const QString&, int);
 using TotalsOf = PeriodTotals (*)(db::Connection&, const QString&, const QString&, int, int, int, int);
 
+// The profit-and-loss accounts (class 5) that open the new year at 0: the
+// December transfer closed them, through a line that names no department
+// or project, so their breakdowns would open the year with last year's
+// amounts while the account itself opens with none.
+QSet<QString> closedProfitAndLoss(const ClosingChart& chart, const std::vector<CarriedBalance>& balances) {
+    QSet<QString> carried;
+    for (const CarriedBalance& b : balances)
+        if (!b.balance.isZero())
+            carried.insert(b.code);
+    QSet<QString> out;
+    for (const QString& code : chart.codes)
+        if (chart.entries[code].zl == 5 && !carried.contains(code))
+            out.insert(code);
+    return out;
+}
+
 std::vector<CarriedOpening> carryOpenings(db::Connection& connection, const ClosingChart& chart, int year,
                                           const QStringList& dimensions, bool ChartEntry::*flag,
-                                          OpeningOf opening, TotalsOf totals) {
+                                          const QSet<QString>& closed, OpeningOf opening, TotalsOf totals) {
     std::vector<std::pair<QString, Direction>> accounts;
     for (const QString& code : leaves(chart.codes)) {
         const ChartEntry& e = chart.entries[code];
-        if (e.*flag)
+        if (e.*flag && !closed.contains(code))
             accounts.push_back({code, e.direction});
     }
     std::vector<CarriedOpening> out;
@@ -178,19 +194,35 @@ std::vector<CarriedOpening> carryOpenings(db::Connection& connection, const Clos
     return out;
 }
 
-std::vector<CarriedOpening> deptOpenings(db::Connection& connection, const ClosingChart& chart, int year) {
+std::vector<CarriedOpening> deptOpenings(db::Connection& connection, const ClosingChart& chart, int year,
+                                         const QSet<QString>& closed) {
     // A detail department is one without sub-departments.
     const QStringList depts =
         leaves(readCodes(connection, QStringLiteral("select bmbm from bmbm order by bmbm")));
-    return carryOpenings(connection, chart, year, depts, &ChartEntry::dept, &dept_opening_balance,
+    return carryOpenings(connection, chart, year, depts, &ChartEntry::dept, closed, &dept_opening_balance,
                          &dept_period_totals);
 }
 
-std::vector<CarriedOpening> projectOpenings(db::Connection& connection, const ClosingChart& chart, int year) {
+std::vector<CarriedOpening> projectOpenings(db::Connection& connection, const ClosingChart& chart, int year,
+                                            const QSet<QString>& closed) {
     // Project codes are flat: every project counts.
     const QStringList projects = readCodes(connection, QStringLiteral("select xmbm from xmbm order by xmbm"));
-    return carryOpenings(connection, chart, year, projects, &ChartEntry::project, &project_opening_balance,
-                         &project_period_totals);
+    return carryOpenings(connection, chart, year, projects, &ChartEntry::project, closed,
+                         &project_opening_balance, &project_period_totals);
+}
+
+// The balance of every row of the year at its end, as the year-end carries it.
+std::vector<CarriedBalance> yearEndBalances(db::Connection& connection, const ClosingChart& chart, int year) {
+    const QHash<QString, BalanceRow> rows = readBalanceRows(connection, year, QStringLiteral(""), QString());
+    std::vector<CarriedBalance> out;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const auto entry = chart.entries.constFind(it.key());
+        if (entry == chart.entries.constEnd())
+            continue;
+        const OpeningBalance end = openingFromRow(&it.value(), 13, entry->direction);
+        out.push_back({it.key(), end.balance, end.foreignBalance});
+    }
+    return out;
 }
 
 // Moves ztxx from the expected period to the new one; false when the set is
@@ -258,9 +290,12 @@ std::optional<ClosingOutcome> closeLocked(db::Connection& connection, SysPublic&
         return outcome(ClosingOutcome::Refused, r.refusal, r.closeDialog);
     if (r.untransferredProfitAndLoss && !agreed)
         return std::nullopt;
-    if (yearEnd)
+    if (yearEnd) {
+        const QSet<QString> closed = closedProfitAndLoss(chart, r.balances);
         writeNewYear(connection, year + 1, withMissingRows(r.balances, chart),
-                     deptOpenings(connection, chart, year), projectOpenings(connection, chart, year));
+                     deptOpenings(connection, chart, year, closed),
+                     projectOpenings(connection, chart, year, closed));
+    }
     transaction.commit();
     if (yearEnd)
         state.setCurrentPeriod(year + 1, 1);
@@ -276,11 +311,15 @@ MonthEndReview review_month_end(db::Connection& connection, const SysPublic& sta
 }
 
 std::vector<CarriedOpening> carried_dept_openings(db::Connection& connection, int year) {
-    return deptOpenings(connection, readChart(connection), year);
+    const ClosingChart chart = readChart(connection);
+    return deptOpenings(connection, chart, year,
+                        closedProfitAndLoss(chart, yearEndBalances(connection, chart, year)));
 }
 
 std::vector<CarriedOpening> carried_project_openings(db::Connection& connection, int year) {
-    return projectOpenings(connection, readChart(connection), year);
+    const ClosingChart chart = readChart(connection);
+    return projectOpenings(connection, chart, year,
+                           closedProfitAndLoss(chart, yearEndBalances(connection, chart, year)));
 }
 
 ClosingOutcome close_month(db::Connection& connection, SysPublic& state, const Confirm& ask) {

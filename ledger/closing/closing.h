@@ -67,7 +67,9 @@ MonthEndReview review_month_end(db::Connection& connection, const SysPublic& sta
 // openings and lines (all lines, posted or not): every detail department
 // (every project) against every detail account with department (project)
 // accounting, in code order; a pair without opening balance and without a
-// line is left out.
+// line is left out, and so is a profit-and-loss account (class 5) whose
+// new-year balance is 0 (the transfer closed it, by a line without
+// department or project).
 std::vector<CarriedOpening> carried_dept_openings(db::Connection& connection, int year);
 std::vector<CarriedOpening> carried_project_openings(db::Connection& connection, int year);
 

@@ -117,6 +117,7 @@ private slots:
     void reverseFromJanuaryFailureChangesNothing();
     void newYearOpeningsAgreeWithTheDetailLedger();
     void closingNeedsThePostingRight();
+    void aTransferredExpenseOpensNoBreakdown();
 };
 
 void TestClosing::numberGaps_data() {
@@ -469,6 +470,44 @@ void TestClosing::newYearOpeningsAgreeWithTheDetailLedger() {
     QCOMPARE(checked, int(set.count("select count(*) from iteminfo")));
     QCOMPARE(stored(set, "1002", "ncye", 2025), yuan("280"));
     QCOMPARE(stored(set, "6001", "ncye", 2025), yuan("50"));
+}
+
+// The December transfer closes an expense account through a line that
+// names no department or project: the new year opens the account at 0 and
+// carries no breakdown of it. An expense left untransferred (answered Yes)
+// still carries its department balance.
+void TestClosing::aTransferredExpenseOpensNoBreakdown() {
+    ClosingSet set(2024, 12);
+    set.account("1001", "现金", 1, 1);
+    set.account("4103", "本年利润", 4, 0);
+    set.account("6601", "管理费用", 5, 1, 1, 1);
+    set.account("6602", "财务费用", 5, 1, 1, 0);
+    set.department("0101");
+    set.project("P1");
+    set.balanceRow("1001", 2024, {{"ncye", "2000"}, {"df5", "1234.56"}, {"df12", "10"}});
+    set.balanceRow("4103", 2024, {{"ncye", "2000"}, {"jf12", "1234.56"}});
+    set.balanceRow("6601", 2024, {{"jf5", "1234.56"}, {"df12", "1234.56"}});
+    set.balanceRow("6602", 2024, {{"jf12", "10"}});
+    set.line(2024, 5, 1, "6601", "1234.56", "0", 1, "0101", "P1");
+    set.line(2024, 5, 1, "1001", "0", "1234.56");
+    set.line(2024, 12, 1, "4103", "1234.56", "0");
+    set.line(2024, 12, 1, "6601", "0", "1234.56");
+    set.line(2024, 12, 2, "6602", "10", "0", 1, "0101");
+    set.line(2024, 12, 2, "1001", "0", "10");
+    Answers a;
+    a.yes = true;
+    QCOMPARE(close_month(set.conn(), sys(), a.confirm()).message, QStringLiteral("年结成功！    "));
+    QCOMPARE(stored(set, "6601", "ncye", 2025), Money());
+    QCOMPARE(stored(set, "6602", "ncye", 2025), yuan("10"));
+    QCOMPARE(set.snapshot(2025).filter(QRegularExpression("^(bmqc|xmqc)")),
+             QStringList({"bmqc|2025|6602|0101|1000"}));
+    // The public reading of the same carry agrees.
+    QStringList carried;
+    for (const auto& list :
+         {carried_dept_openings(set.conn(), 2024), carried_project_openings(set.conn(), 2024)})
+        for (const CarriedOpening& o : list)
+            carried << o.itembm + QLatin1Char('|') + o.dimension;
+    QCOMPARE(carried, QStringList{"6602|0101"});
 }
 
 QTEST_GUILESS_MAIN(TestClosing)
