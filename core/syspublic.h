@@ -69,12 +69,19 @@ struct SysPublic {
 
 // The right flags that rules check themselves (the `bz` number of `czyxx`).
 namespace right_flag {
-inline constexpr int entry = 1;      // 会计凭证录入、修改
-inline constexpr int review = 3;     // 凭证审核、重排凭证号
-inline constexpr int posting = 4;    // 凭证登帐、月末结转
-inline constexpr int backup = 14;    // 帐套备份、恢复
-inline constexpr int operators = 15; // 操作员授权
-inline constexpr int usageLog = 16;  // 管理上机日志
+inline constexpr int entry = 1;         // 会计凭证录入、修改
+inline constexpr int review = 3;        // 凭证审核、重排凭证号
+inline constexpr int posting = 4;       // 凭证登帐、月末结转
+inline constexpr int payroll = 7;       // 工资录入、修改
+inline constexpr int payrollQuery = 8;  // 工资信息查询
+inline constexpr int assets = 9;        // 固资录入、修改
+inline constexpr int depreciation = 10; // 月末计提折旧
+inline constexpr int assetQuery = 11;   // 固资查询
+inline constexpr int baseData = 13;     // 帐务基础资料
+inline constexpr int backup = 14;       // 帐套备份、恢复
+inline constexpr int operators = 15;    // 操作员授权
+inline constexpr int usageLog = 16;     // 管理上机日志
+inline constexpr int reports = 17;      // 会计报表
 // Every flag bz1..bz30.
 inline constexpr std::uint32_t all = 0x3fffffffu;
 } // namespace right_flag

@@ -55,7 +55,10 @@ void OpeningBreakdownDialog::FormShow() {
 void OpeningBreakdownDialog::done(int result) {
     if (m_breakdown && m_editable) {
         try {
-            m_breakdown->save();
+            // A refused year closes the dialog without writing anything.
+            const QString refusal = m_breakdown->save();
+            if (!refusal.isEmpty())
+                show_info(refusal);
         } catch (const db::Error& e) {
             basemsg::saveFailed(this, e);
             return;

@@ -95,12 +95,22 @@ Tkmqc* Tkmqc::find() {
 bool Tkmqc::postRow() {
     try {
         ADOQuery1->post();
-        m_openings->write();
+        const QString refusal = m_openings->write();
+        if (!refusal.isEmpty())
+            refuseTyping(refusal);
     } catch (const db::Error& e) {
         show_db_error(e, this);
         return false;
     }
     return true;
+}
+
+void Tkmqc::refuseTyping(const QString& refusal) {
+    // The figures can never be written as typed: they go back to what is
+    // stored, and nothing more can be typed in.
+    ADOQuery1->cancelUpdates();
+    setRights({});
+    show_info(refusal);
 }
 
 bool Tkmqc::openYear(int year) {
@@ -132,7 +142,9 @@ void Tkmqc::setRights(const ledger::OpeningRights& rights) {
 void Tkmqc::rowChanged() {
     if (ADOQuery1->isModified()) {
         try {
-            m_openings->write();
+            const QString refusal = m_openings->write();
+            if (!refusal.isEmpty())
+                refuseTyping(refusal);
         } catch (const db::Error& e) {
             show_db_error(e, this);
         }

@@ -62,6 +62,8 @@ protected:
 private:
     void rowChanged();
     void setRights(const ledger::OpeningRights& rights);
+    // After a refused write: the pending figures dropped, the columns locked.
+    void refuseTyping(const QString& refusal);
     // The current row's account when it is a detail account, for a dialog
     // opened on it; empty otherwise.
     QString detailAccount();

@@ -34,6 +34,30 @@ OpeningRights opening_rights(const SysPublic& state, int year) {
     return {true, !openedInJanuary};
 }
 
+QString opening_write_refusal(db::Connection& connection, const SysPublic& state, int year,
+                              const OpeningRights& changed) {
+    if (!state.hasRight(right_flag::baseData))
+        return kNoRightText;
+    // The period as it stands now, which the caller's lock holds still.
+    SysPublic now = state;
+    const QVariantList period = {
+        connection.scalar(QStringLiteral("select kjnf from ztxx")),
+        connection.scalar(QStringLiteral("select kjyf from ztxx")),
+        connection.scalar(QStringLiteral("select qykjnf from ztxx")),
+        connection.scalar(QStringLiteral("select qykjyf from ztxx")),
+    };
+    now.setCurrentPeriod(period[0].toInt(), period[1].toInt());
+    now.open_year = quint16(period[2].toInt());
+    now.open_month = quint16(period[3].toInt());
+    const QString refusal = opening_year_refusal(now, year);
+    if (!refusal.isEmpty())
+        return refusal;
+    const OpeningRights may = opening_rights(now, year);
+    if ((changed.yearOpening && !may.yearOpening) || (changed.accumulated && !may.accumulated))
+        return opening_text::yearClosed;
+    return QString();
+}
+
 Money opening_balance(int jhd, Money start, Money debit, Money credit) {
     return applyMovement(directionOfJhd(jhd), start, debit, credit);
 }
@@ -76,6 +100,21 @@ OpeningRows::OpeningRows(db::Connection& connection, QObject* parent)
     });
 }
 
+namespace {
+
+// The stored figures of a grid row: the year opening, the debit and credit
+// before the first month, and their foreign twins.
+const char* const kFigures[6] = {"ncye", "ljjf", "ljdf", "wbncye", "wbljjf", "wbljdf"};
+
+std::array<Money, 6> figuresAt(const db::Query& q, int row) {
+    std::array<Money, 6> out;
+    for (int f = 0; f < 6; ++f)
+        out[size_t(f)] = q.valueAt(row, q.fieldIndex(QLatin1String(kFigures[f]))).value<Money>();
+    return out;
+}
+
+} // namespace
+
 void OpeningRows::open(int year) {
     m_rows->close();
     m_chart->close();
@@ -83,6 +122,10 @@ void OpeningRows::open(int year) {
     m_year = year;
     m_rows->setParam(QStringLiteral("kjnf"), year);
     m_rows->open();
+    m_read.clear();
+    const int code = m_rows->fieldIndex(QStringLiteral("itembm"));
+    for (int r = 0; r < m_rows->recordCount(); ++r)
+        m_read.insert(m_rows->valueAt(r, code).toString(), figuresAt(*m_rows, r));
 }
 
 void OpeningRows::close() {
@@ -94,9 +137,47 @@ bool OpeningRows::isOpen() const {
     return m_rows->isOpen();
 }
 
-void OpeningRows::write() {
-    if (m_rows->isOpen())
-        m_rows->applyUpdates();
+OpeningRights OpeningRows::changedFigures() const {
+    OpeningRights changed;
+    const db::Query& q = *m_rows;
+    const int code = q.fieldIndex(QStringLiteral("itembm"));
+    for (int r = 0; r < q.recordCount(); ++r) {
+        if (q.rowStateAt(r) == db::RowState::Unchanged)
+            continue;
+        const std::array<Money, 6> now = figuresAt(q, r);
+        const auto read = m_read.constFind(q.valueAt(r, code).toString());
+        for (int f = 0; f < 6; ++f) {
+            if (read != m_read.constEnd() && (*read)[size_t(f)] == now[size_t(f)])
+                continue;
+            // Columns 0 and 3 are year openings, the others the months before.
+            (f % 3 == 0 ? changed.yearOpening : changed.accumulated) = true;
+        }
+    }
+    return changed;
+}
+
+QString OpeningRows::write(const SysPublic& state) {
+    if (!m_rows->isOpen())
+        return QString();
+    if (m_rows->state() == db::EditState::Edit || m_rows->state() == db::EditState::Insert)
+        m_rows->post();
+    if (!m_rows->isModified())
+        return QString();
+    db::Transaction transaction(m_connection);
+    lock_for_write(m_connection);
+    const QString refusal = opening_write_refusal(m_connection, state, m_year, changedFigures());
+    if (!refusal.isEmpty())
+        return refusal;
+    // What is about to be written becomes what was read.
+    QHash<QString, std::array<Money, 6>> written = m_read;
+    const int code = m_rows->fieldIndex(QStringLiteral("itembm"));
+    for (int r = 0; r < m_rows->recordCount(); ++r)
+        if (m_rows->rowStateAt(r) != db::RowState::Unchanged)
+            written.insert(m_rows->valueAt(r, code).toString(), figuresAt(*m_rows, r));
+    m_rows->applyUpdates();
+    transaction.commit();
+    m_read = std::move(written);
+    return QString();
 }
 
 OpeningCheck OpeningRows::check(const CodeLevels& levels) const {
@@ -213,10 +294,10 @@ void OpeningBreakdown::open() {
     m_rows->first();
 }
 
-void OpeningBreakdown::save() {
+QString OpeningBreakdown::save(const SysPublic& state) {
     db::Query& q = *m_rows;
     if (!q.isOpen())
-        return;
+        return QString();
     q.post();
     const QString column = codeColumn();
     const int codeField = q.fieldIndex(column);
@@ -232,12 +313,23 @@ void OpeningBreakdown::save() {
         typed.append({code, q.valueAt(r, amountField).value<Money>()});
     }
     const QString table = m_kind == Departments ? QStringLiteral("bmqc") : QStringLiteral("xmqc");
+    // A stored row of 0 goes as well: only amounts are kept.
+    const auto unchanged = [this](const QString& code, Money amount) {
+        return m_stored.contains(code) ? amount == m_stored.value(code) && !amount.isZero() : amount.isZero();
+    };
+    bool anyChange = false;
+    for (const auto& [code, amount] : std::as_const(typed))
+        anyChange = anyChange || !unchanged(code, amount);
+    if (!anyChange)
+        return QString();
     db::Transaction transaction(m_connection);
     lock_for_write(m_connection);
+    // The breakdowns open the year as its year openings do.
+    const QString refusal = opening_write_refusal(m_connection, state, m_year, {true, false});
+    if (!refusal.isEmpty())
+        return refusal;
     for (const auto& [code, amount] : std::as_const(typed)) {
-        const bool stored = m_stored.contains(code);
-        // A stored row of 0 goes as well: only amounts are kept.
-        if (stored ? amount == m_stored.value(code) && !amount.isZero() : amount.isZero())
+        if (unchanged(code, amount))
             continue;
         m_connection.exec(
             QStringLiteral("delete from %1 where kjnf = ? and itembm = ? and %2 = ?").arg(table, column),
@@ -254,6 +346,7 @@ void OpeningBreakdown::save() {
         else
             m_stored.insert(code, amount);
     }
+    return QString();
 }
 
 } // namespace ledger

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 namespace ledger {
 
 namespace opening_text {
@@ -27,6 +29,9 @@ inline const QString yearAfterCurrent = QStringLiteral("年份不能大于当前
 inline const QString childrenDiffer = QStringLiteral("科目期初余额与下一级科目期初余额汇总不符,相差");
 inline const QString unbalanced = QStringLiteral("期初余额不平,相差");
 inline const QString balanced = QStringLiteral("期初余额已经平衡");
+// Our own: the year may no longer be typed in, since another desktop moved
+// the set's period (a year-end closing) after the window was opened.
+inline const QString yearClosed = QStringLiteral("该年度已结转，期初数据不能再修改。   ");
 } // namespace opening_text
 
 // Why the opening figures of `year` cannot be shown, or an empty text.
@@ -41,6 +46,15 @@ struct OpeningRights {
     bool accumulated = false;
 };
 OpeningRights opening_rights(const SysPublic& state, int year);
+
+// Why the figures of `year` may not be written as they were typed, asked
+// inside the save's locked transaction against the set's period as it
+// stands then (another desktop may have closed the year since the window
+// opened): the right to the opening balances (bz13), the year, then the
+// columns changed (`yearOpening`: a year opening, `accumulated`: a debit or
+// credit of the months before). Empty when they may.
+QString opening_write_refusal(db::Connection& connection, const SysPublic& state, int year,
+                              const OpeningRights& changed);
 
 // The opening balance in the account's own direction: for a debit account
 // (`jhd` 1) start + debit − credit, for any other start − debit + credit.
@@ -74,19 +88,26 @@ public:
     int year() const { return m_year; }
 
     // Writes the edited rows, each compared with what it held when read
-    // (another desktop's change of the same figures makes it fail). On
-    // failure nothing is written, the edits stay pending and db::Error is
-    // thrown.
-    void write();
+    // (another desktop's change of the same figures makes it fail), in one
+    // transaction under the set's write lock after opening_write_refusal.
+    // Returns the refusal with nothing written and the edits pending; on a
+    // database error nothing is written, the edits stay pending and
+    // db::Error is thrown.
+    QString write(const SysPublic& state = sys());
 
     // The trial check over the rows as they stand (pending edits included).
     OpeningCheck check(const CodeLevels& levels) const;
 
 private:
+    // Which kinds of figure the pending rows change against what was read.
+    OpeningRights changedFigures() const;
+
     db::Connection& m_connection;
     db::Query* m_chart;
     db::Query* m_rows;
     int m_year = 0;
+    // The six stored figures of every row as read or last written, by code.
+    QHash<QString, std::array<Money, 6>> m_read;
 };
 
 // The department or project opening balances of one account and year: the
@@ -107,11 +128,12 @@ public:
     void open();
 
     // Writes the rows whose amount differs from what is stored, in one
-    // transaction under the set's write lock: each such row is replaced by
-    // its key, so another desktop's rows of other departments (projects)
-    // stay. On failure nothing is written, the rows stay as typed and
-    // db::Error is thrown.
-    void save();
+    // transaction under the set's write lock, once opening_write_refusal
+    // lets a year opening be written: each such row is replaced by its key,
+    // so another desktop's rows of other departments (projects) stay.
+    // Returns the refusal with nothing written; on failure nothing is
+    // written, the rows stay as typed and db::Error is thrown.
+    QString save(const SysPublic& state = sys());
 
 private:
     db::Connection& m_connection;

@@ -5,6 +5,7 @@
 
 #include "base_fixture.h"
 #include "bmqc.h"
+#include "closing.h"
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "editors.h"
@@ -223,6 +224,92 @@ private slots:
         QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")), 500);
         // What was typed is still there to be written again.
         QVERIFY(g.w->ADOQuery1->isModified());
+    }
+
+    // Desktop B closes 2024 into 2025 while desktop A has the figures of
+    // 2024 open: A's later write would make 2024 close above what 2025
+    // opens with. Asked again under the write lock, the year may no longer
+    // be typed in; what A typed goes back and the grid locks.
+    void aYearClosedByAnotherDesktopTakesNoMoreFigures() {
+        OpeningSet set(2024, 4, 2024, 12);
+        set.opening(QStringLiteral("1001"), 1, 1, "1000", "0", "0");
+        set.opening(QStringLiteral("1002"), 1, 1, "0");
+        set.opening(QStringLiteral("2001"), 2, 0, "1000");
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        QVERIFY(g.editable("ncye") && g.editable("ljjf"));
+        db::Connection desktopB(set.conn().connectionString());
+        desktopB.open();
+        SysPublic b = sys();
+        QCOMPARE(ledger::close_month(desktopB, b, [](const QString&) { return true; }).message,
+                 QStringLiteral("年结成功！    "));
+
+        g.at(QStringLiteral("1001"));
+        g.w->ADOQuery1->setValue(QStringLiteral("ncye"), QVariant::fromValue(yuan("2000")));
+        g.w->ADOQuery1->next();
+        QCOMPARE(answers.messageTexts(), QStringList{"该年度已结转，期初数据不能再修改。   "});
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")), 100000);
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye"), 2025), 100000);
+        QCOMPARE(g.shown(QStringLiteral("1001"), "ncye"), QStringLiteral("1,000.00"));
+        QVERIFY(!g.editable("ncye") && !g.editable("ljjf"));
+        QVERIFY(!g.w->ADOQuery1->isModified());
+        // Nothing is left to write: the window closes.
+        g.w->close();
+        QVERIFY(!g.w->isVisible());
+    }
+
+    // The same for the department (and project) openings of a dialog that
+    // was open while the year was closed.
+    void aBreakdownOfAClosedYearIsNotWritten() {
+        OpeningSet set(2024, 4, 2024, 12);
+        set.opening(QStringLiteral("1122"), 1, 1, "0", "0", "0", 2024, 1, 1);
+        set.departments({"01"});
+        set.projects({"P1"});
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("1122"));
+        db::Connection desktopB(set.conn().connectionString());
+        desktopB.open();
+        SysPublic b = sys();
+        for (const bool departments : {true, false}) {
+            onNextWindow(answers, [&](QDialog* d) {
+                auto* w = static_cast<OpeningBreakdownDialog*>(d);
+                db::Query& rows = w->breakdown()->rows();
+                rows.setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan("9")));
+                if (departments)
+                    QCOMPARE(ledger::close_month(desktopB, b, [](const QString&) { return true; }).result,
+                             ledger::ClosingOutcome::Closed);
+                d->reject();
+            });
+            departments ? g.w->BitBtnBmqcClick() : g.w->BitBtnXmqcClick();
+        }
+        QCOMPARE(answers.messageTexts(),
+                 QStringList(2, QStringLiteral("该年度已结转，期初数据不能再修改。   ")));
+        QCOMPARE(set.breakdown(QStringLiteral("bmqc"), QStringLiteral("1122")), QStringList());
+        QCOMPARE(set.breakdown(QStringLiteral("xmqc"), QStringLiteral("1122")), QStringList());
+    }
+
+    // An operator logged in since without the right to the base data
+    // writes no figure through a window left open.
+    void theFiguresNeedTheRightToTheBaseData() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1001"), 1, 1, "0");
+        set.opening(QStringLiteral("1002"), 1, 1, "0");
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        sys().rights &= ~(1u << (13 - 1));
+        g.at(QStringLiteral("1001"));
+        g.w->ADOQuery1->setValue(QStringLiteral("ncye"), QVariant::fromValue(yuan("5")));
+        g.w->ADOQuery1->next();
+        QCOMPARE(answers.messageTexts(), QStringList{"您没有使用授权！  "});
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")), 0);
+        ledger::OpeningBreakdown breakdown(set.conn(), ledger::OpeningBreakdown::Projects, 2024,
+                                           QStringLiteral("1001"));
+        set.projects({"P1"});
+        breakdown.open();
+        breakdown.rows().setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan("5")));
+        QCOMPARE(breakdown.save(), QStringLiteral("您没有使用授权！  "));
+        QCOMPARE(set.breakdown(QStringLiteral("xmqc"), QStringLiteral("1001")), QStringList());
     }
 
     void theButtonsFollowTheFlags() {
