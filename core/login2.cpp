@@ -5,7 +5,9 @@
 #include "functions.h"
 #include "loginframe.h"
 #include "main.h"
+#include "operators.h"
 #include "password.h"
+#include "passwordchange.h"
 #include "syspublic.h"
 
 #include <QAction>
@@ -86,9 +88,11 @@ void Tlogin2::FormShow() {
     m_operators = new db::Query(&dm1->ADOConnection1, this);
     m_operators->setLockType(db::LockType::ReadOnly);
     // The confirmation before a set is deleted proves the administrator only.
+    // Ids and names only: the stored password is read for the check alone,
+    // and the rights after it.
     m_operators->setSql(m_mode == Mode::Confirm
-                            ? QStringLiteral("select * from czyxx where id = 1 order by id")
-                            : QStringLiteral("select * from czyxx order by id"));
+                            ? QStringLiteral("select id, name from czyxx where id = 1 order by id")
+                            : QStringLiteral("select id, name from czyxx order by id"));
     m_model->setReadOnly(true);
     ListBox1->setModel(m_model);
     m_operators->open();
@@ -116,20 +120,23 @@ void Tlogin2::BitBtn1Click() {
         show_info(QStringLiteral("请重新输入密码！   "));
         return;
     }
-    const QString stored = m_operators->asString(QStringLiteral("mm"));
-    const password::Check check = password::check(stored, Edit1->text());
-    if (!check.matches) {
+    const int id = m_operators->asInt(QStringLiteral("id"));
+    // An operator deleted on another desktop meanwhile has no password that matches.
+    const std::optional<QString> stored = PasswordChange::readStored(dm1->ADOConnection1, id);
+    const password::Check check = password::check(stored.value_or(QString()), Edit1->text());
+    const std::optional<OperatorRecord> record =
+        stored && check.matches ? find_operator(dm1->ADOConnection1, id) : std::nullopt;
+    if (!record) {
         show_info(QStringLiteral("请重新输入密码！   "));
         return;
     }
-    const int id = m_operators->asInt(QStringLiteral("id"));
     if (check.replaceByHash)
         dm1->ADOConnection1.exec(QStringLiteral("update czyxx set mm = ? where id = ?"),
                                  {password::hash(Edit1->text()), id});
     if (m_mode == Mode::Normal) {
-        sys().operator_name = m_operators->asString(QStringLiteral("name"));
+        sys().operator_name = record->name;
         sys().operator_id = id;
-        apply_operator_rights([this](const QString& flag) { return m_operators->value(flag); });
+        apply_operator_rights([&record](const QString& flag) { return record->flags.value(flag); });
     }
     sys().dialog_result = QStringLiteral("1");
     accept();

@@ -13,16 +13,24 @@ const QString OperatorList::kTooMany = QStringLiteral("项目最多10000000个�
 
 namespace {
 const QString kName = QStringLiteral("name");
-const QString kPassword = QStringLiteral("mm");
 QString flagName(int n) {
     return QStringLiteral("bz%1").arg(n);
 }
 } // namespace
 
+// The columns a list of operators shows and edits, the stored password
+// never among them: it is read only to check a typed one.
+QString operator_columns(int rights) {
+    QStringList columns{QStringLiteral("id"), kName};
+    for (int n = 1; n <= rights; ++n)
+        columns << flagName(n);
+    return columns.join(QStringLiteral(", "));
+}
+
 OperatorList::OperatorList(db::Connection* connection, const SysPublic& state)
     : m_connection(connection), m_state(state), m_query(connection) {
     m_query.setLockType(db::LockType::BatchOptimistic);
-    m_query.setSql(QStringLiteral("select * from czyxx order by id"));
+    m_query.setSql(QStringLiteral("select %1 from czyxx order by id").arg(operator_columns(kRightCount)));
 }
 
 QString OperatorList::refuseWithoutRight() const {
@@ -40,7 +48,6 @@ QString OperatorList::open() {
     m_query.append();
     m_query.setValue(QStringLiteral("id"), 1);
     m_query.setValue(kName, QStringLiteral("管理员"));
-    m_query.setValue(kPassword, QString(QLatin1String("")));
     setAllRights(false);
     m_query.post();
     m_query.applyUpdates();
@@ -84,10 +91,10 @@ QString OperatorList::confirm(const QString& name, const QString& typedPassword,
     if (const QString bad = checkName(name); !bad.isEmpty())
         return bad;
     m_query.setValue(kName, name);
-    if (setPassword)
-        m_query.setValue(kPassword, typedPassword.trimmed().isEmpty() ? QString(QLatin1String(""))
-                                                                      : password::hash(typedPassword));
-    return write();
+    if (!setPassword)
+        return write();
+    return writeWithPassword(typedPassword.trimmed().isEmpty() ? QString(QLatin1String(""))
+                                                               : password::hash(typedPassword));
 }
 
 void OperatorList::discard() {
@@ -111,8 +118,31 @@ QString OperatorList::clearPassword() {
         return refusal;
     if (const QString bad = pendingNameProblem(); !bad.isEmpty())
         return bad;
-    m_query.setValue(kPassword, QString(QLatin1String("")));
-    return write();
+    return writeWithPassword(QString(QLatin1String("")));
+}
+
+QString OperatorList::writeWithPassword(const QString& stored) {
+    const QVariant id = m_query.value(QStringLiteral("id"));
+    db::Transaction transaction(*m_connection);
+    bool listWritten = false;
+    try {
+        if (const QString refusal = write(); !refusal.isEmpty())
+            return refusal;
+        listWritten = true;
+        m_connection->exec(QStringLiteral("update czyxx set mm = ? where id = ?"), {stored, id});
+        transaction.commit();
+    } catch (const db::Error&) {
+        transaction.rollback();
+        // The list holds as written what the rollback took back: it is read
+        // again, so that it shows what is stored. (A failed write of the
+        // list itself keeps its changes pending.)
+        if (listWritten) {
+            m_query.close();
+            m_query.open();
+        }
+        throw;
+    }
+    return {};
 }
 
 QString OperatorList::pendingNameProblem() const {
@@ -142,7 +172,8 @@ QString OperatorList::write() {
 
 std::optional<OperatorRecord> find_operator(db::Connection& connection, int id) {
     db::Query q(&connection);
-    q.setSql(QStringLiteral("select * from czyxx where id=:id"));
+    q.setSql(
+        QStringLiteral("select %1 from czyxx where id=:id").arg(operator_columns(OperatorList::kRightBoxes)));
     q.setParam(QStringLiteral("id"), id);
     q.open();
     if (q.isEmpty())

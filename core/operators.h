@@ -32,7 +32,8 @@ public:
 
     db::Query& query() { return m_query; }
 
-    // Opens "select * from czyxx order by id"; an empty table gets the
+    // Opens the operators' ids, names and right flags (never the stored
+    // password) in id order; an empty table gets the
     // administrator (id 1, "管理员", no password), written at once. Returns
     // the refusal text (the list then stays closed).
     QString open();
@@ -78,6 +79,8 @@ private:
     // The refusal text of the first pending row whose name may not be written.
     QString pendingNameProblem() const;
     QString write();
+    // write() and the stored password of the current row in one transaction.
+    QString writeWithPassword(const QString& stored);
     QString refuseWithoutRight() const;
 
     db::Connection* m_connection;
@@ -91,5 +94,9 @@ struct OperatorRecord {
     QString name;
     QVariantMap flags; // "bz1" .. "bz17"
 };
-// The operator with this id, or nothing when there is none.
+// The operator with this id, or nothing when there is none (its stored
+// password is not read).
 std::optional<OperatorRecord> find_operator(db::Connection& connection, int id);
+
+// "id, name, bz1, ..., bz<rights>": what a list of operators reads.
+QString operator_columns(int rights);

@@ -183,6 +183,35 @@ private slots:
         QVERIFY(!logsIn(1, "pw 2"));
     }
 
+    // Any program of the desktop can read a list's cells through its
+    // accessibility interface, hidden columns included: the list holds no
+    // stored password at all.
+    void theListHoldsNoStoredPassword() {
+        MaintFixture fx;
+        const QString hash = password::hash("pw");
+        fx.set().exec("insert into czyxx (id, name, mm) values (2, '李四', ?)", {hash});
+        OpenList list;
+        const QAbstractItemModel* m = list.window->grid()->model();
+        QCOMPARE(m->rowCount(), 2);
+        QStringList fields;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            fields << m->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int role : {Qt::DisplayRole, Qt::EditRole})
+                    QVERIFY(!m->index(r, c).data(role).toString().contains(hash));
+        }
+        QVERIFY(!fields.contains("mm", Qt::CaseInsensitive));
+        QVERIFY(fields.contains("name", Qt::CaseInsensitive));
+        // The name is still written, and the password is still theirs.
+        dialogs::ScriptedResponder answers;
+        list.window->grid()->selectRow(1);
+        answerEditor(answers, [](Tczyxx1* e) { e->nameEdit()->setText("李四四"); });
+        list.window->Button2Click();
+        QCOMPARE(fx.set().scalar("select name from czyxx where id = 2").toString(), QString("李四四"));
+        QCOMPARE(fx.set().scalar("select mm from czyxx where id = 2").toString(), hash);
+        QVERIFY(logsIn(1, "pw"));
+    }
+
     void clearedPasswordOfSecondOperator() {
         MaintFixture fx;
         fx.set().exec("insert into czyxx (id, name, mm) values (2, '李四', ?)", {password::hash("pw")});

@@ -133,6 +133,42 @@ private slots:
         QCOMPARE(answers.messageTexts(), QStringList({"请重新输入密码！   "}));
     }
 
+    // The list of 选择操作员 holds ids and names only: no cell of it, hidden
+    // or not, holds an operator's stored password.
+    void theListHoldsNoStoredPassword() {
+        LoginFixture fx;
+        password::setLimits(password::Limits::Minimum);
+        const QString hash = password::hash("pw");
+        openSampleWithClerk(fx, hash);
+        Tlogin2 d;
+        const QAbstractItemModel* m = d.ListBox1->model();
+        QCOMPARE(m->rowCount(), 2);
+        QStringList fields;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            fields << m->headerData(c, Qt::Horizontal, Qt::UserRole).toString().toLower();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int role : {Qt::DisplayRole, Qt::EditRole})
+                    QVERIFY(!m->index(r, c).data(role).toString().contains(hash));
+        }
+        QCOMPARE(fields, QStringList({"id", "name"}));
+        // The typed password is still checked, and the rights still applied.
+        dialogs::ScriptedResponder answers;
+        d.setCurrentOperator(1);
+        d.Edit1->setText("pw");
+        sys().dialog_result = "0";
+        d.BitBtn1Click();
+        QCOMPARE(sys().dialog_result, QString("1"));
+        QCOMPARE(sys().operator_name, QString("张三"));
+        QVERIFY(!sys().hasRight(4) && sys().hasRight(3));
+        // An operator deleted on another desktop meanwhile logs in no more.
+        fx.set().exec("delete from czyxx where id = 2");
+        sys().dialog_result = "0";
+        d.setCurrentOperator(1);
+        d.BitBtn1Click();
+        QCOMPARE(sys().dialog_result, QString("0"));
+        QCOMPARE(answers.messageTexts(), QStringList({"请重新输入密码！   "}));
+    }
+
     void legacyPlainPasswordWorksOnceThenIsHashed() {
         LoginFixture fx;
         openSampleWithClerk(fx, "old pw");
