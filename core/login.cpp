@@ -6,6 +6,7 @@
 #include "serverlink.h"
 #include "syspublic.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,11 @@ namespace {
 const QString kConnectFailed = QStringLiteral("数据库连接失败！    ");
 const QString kNotKept =
     QStringLiteral("密码无法加密保存，本次的连接设置未写入配置文件，下次启动时请重新输入。");
+// Our own: the INI file could not be written.
+QString notWritten(const QString& path) {
+    return QStringLiteral("连接设置无法写入配置文件") + QDir::toNativeSeparators(path) +
+           QStringLiteral("，下次启动时请重新输入。");
+}
 } // namespace
 
 Tlogin::Tlogin(QWidget* parent) : QDialog(parent), m_iniPath(serverlink::iniPath()) {
@@ -103,7 +109,8 @@ void Tlogin::BitBtn1Click() {
     }
     sys().base_conn_str = *base;
     try {
-        serverlink::writeIni(m_iniPath, e, secret::Protector());
+        if (!serverlink::writeIni(m_iniPath, e, secret::Protector()))
+            show_info(notWritten(m_iniPath));
     } catch (const std::runtime_error&) {
         // Without a key the password cannot be kept safely; the answers are
         // asked again at the next start rather than written in clear.

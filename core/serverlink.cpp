@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -32,50 +33,88 @@ bool writableFolder(const QString& folder) {
     return probe.open();
 }
 
+bool writableFile(const QString& path) {
+    if (QFileInfo::exists(path))
+        return QFile(path).open(QIODevice::ReadWrite);
+    return writableFolder(QFileInfo(path).absolutePath());
+}
+
+// The user's own folder of the program, where the data folder goes when the
+// program's folder is not writable.
+QString userFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+// A key of the file at `path`, or else of the file an installation put
+// beside the program (its server, provider and register stand there).
+QVariant setting(const QString& path, const QString& name, const QVariant& fallback = {}) {
+    QSettings own(path, QSettings::IniFormat);
+    if (own.contains(name))
+        return own.value(name);
+    const QString installed = installedIniPath();
+    if (QFileInfo(installed).absoluteFilePath() == QFileInfo(path).absoluteFilePath())
+        return fallback;
+    return QSettings(installed, QSettings::IniFormat).value(name, fallback);
+}
+
 } // namespace
 
-QString iniPath() {
+QString installedIniPath() {
     const QString forced = qEnvironmentVariable("KESTREL_INI_FILE");
     if (!forced.isEmpty())
         return forced;
     return QCoreApplication::applicationFilePath() + QStringLiteral(".ini");
 }
 
+QString iniPathFor(const QString& programFile, const QString& userFolder) {
+    const QString beside = programFile + QStringLiteral(".ini");
+    if (writableFile(beside))
+        return beside;
+    return QDir(userFolder).filePath(QFileInfo(programFile).fileName() + QStringLiteral(".ini"));
+}
+
+QString iniPath() {
+    const QString forced = qEnvironmentVariable("KESTREL_INI_FILE");
+    if (!forced.isEmpty())
+        return forced;
+    return iniPathFor(QCoreApplication::applicationFilePath(), userFolder());
+}
+
 Entries readIni(const QString& path, const secret::Protector& protector, bool* passwordWasPlain) {
-    QSettings ini(path, QSettings::IniFormat);
     Entries e;
-    e.server = ini.value(key("name"), QString::fromLatin1(kLocal)).toString();
-    e.user = ini.value(key("user"), QStringLiteral("sa")).toString();
+    e.server = setting(path, key("name"), QString::fromLatin1(kLocal)).toString();
+    e.user = setting(path, key("user"), QStringLiteral("sa")).toString();
     try {
-        e.password = protector.reveal(ini.value(key("mm")).toString(), passwordWasPlain);
+        e.password = protector.reveal(setting(path, key("mm")).toString(), passwordWasPlain);
     } catch (const std::runtime_error&) {
         // Without this user's key the password cannot be recovered; it is asked again.
         e.password.clear();
     }
-    const QString fs = ini.value(key("fs"), QStringLiteral("1")).toString().trimmed();
+    const QString fs = setting(path, key("fs"), QStringLiteral("1")).toString().trimmed();
     e.windowsAuth = fs == QLatin1String("1") || fs.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return e;
 }
 
 QString readProvider(const QString& path) {
-    QSettings ini(path, QSettings::IniFormat);
-    return ini.value(key("Provider"), QString::fromLatin1(kDefaultProvider)).toString();
+    return setting(path, key("Provider"), QString::fromLatin1(kDefaultProvider)).toString();
 }
 
 QString readRegister(const QString& path) {
-    QSettings ini(path, QSettings::IniFormat);
-    return ini.value(key("Register")).toString().trimmed();
+    return setting(path, key("Register")).toString().trimmed();
 }
 
-void writeIni(const QString& path, const Entries& entries, const secret::Protector& protector) {
+bool writeIni(const QString& path, const Entries& entries, const secret::Protector& protector) {
     // Protected first: when that fails nothing is written.
     const QString mm = protector.protect(entries.password);
+    // A file in a folder not yet made (the user's own) is written all the same.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSettings ini(path, QSettings::IniFormat);
     ini.setValue(key("name"), entries.server);
     ini.setValue(key("user"), entries.user);
     ini.setValue(key("mm"), mm);
     ini.setValue(key("fs"), entries.windowsAuth ? QStringLiteral("1") : QStringLiteral("0"));
     ini.sync();
+    return ini.status() == QSettings::NoError;
 }
 
 QString computerName() {
@@ -98,8 +137,7 @@ QString dataFolder(const QString& exeDir) {
     if (folder.isEmpty()) {
         folder = QDir(exeDir).filePath(QStringLiteral("data"));
         if (!writableFolder(folder))
-            folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-                         .filePath(QStringLiteral("data"));
+            folder = QDir(userFolder()).filePath(QStringLiteral("data"));
     }
     QDir().mkpath(folder);
     return QDir::cleanPath(QDir(folder).absolutePath());

@@ -26,8 +26,20 @@ struct Entries {
     bool windowsAuth = true;
 };
 
-// The program's path with ".ini" appended (KESTREL_INI_FILE overrides it).
+// The INI file the program keeps the connection dialog's answers in
+// (KESTREL_INI_FILE overrides it): iniPathFor the program's path and the
+// user's own folder of the program, the one whose "data" the databases go
+// to when the program's folder is not writable.
 QString iniPath();
+// The program's path with ".ini" appended, when that file can be written or
+// made; else the file of that name in `userFolder`, beside the user's data
+// folder.
+QString iniPathFor(const QString& programFile, const QString& userFolder);
+// The INI file an installation puts beside the program (KESTREL_INI_FILE
+// overrides it). A key that the file at `path` given to the readers below
+// does not hold is read from it: an installation's server, provider and
+// register hold for every user.
+QString installedIniPath();
 
 // Reads section "servers"; `passwordWasPlain` tells that "mm" held a value
 // written in clear, which the next successful connection writes protected.
@@ -37,8 +49,10 @@ QString readProvider(const QString& path);
 // "Register": on a server engine, the database that holds the register of
 // the sets (the engine's default when empty); never written by the program.
 QString readRegister(const QString& path);
-// Writes "name", "user", "mm" (protected) and "fs" ("1"/"0").
-void writeIni(const QString& path, const Entries& entries, const secret::Protector& protector);
+// Writes "name", "user", "mm" (protected) and "fs" ("1"/"0"); false when
+// the file could not be written. Throws std::runtime_error, with nothing
+// written, when the password cannot be protected.
+bool writeIni(const QString& path, const Entries& entries, const secret::Protector& protector);
 
 // This computer's name as the system reports it.
 QString computerName();

@@ -185,6 +185,63 @@ private slots:
         QCOMPARE(d.Edit1->text(), server);
     }
 
+    // An installed program whose folder cannot be written keeps its
+    // answers beside the user's data folder, where its databases go too;
+    // what the installation put beside the program still holds.
+    void theIniFileGoesWhereItCanBeWritten() {
+        LoginFixture fx;
+        QCOMPARE(serverlink::iniPathFor(fx.path("prog/kestrel"), fx.path("user")),
+                 fx.path("prog/kestrel.ini"));
+        // As root every folder is writable: a file stands where the program's folder would be.
+        QFile blocker(fx.path("installed"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString own = serverlink::iniPathFor(fx.path("installed/kestrel"), fx.path("user"));
+        QCOMPARE(own, fx.path("user/kestrel.ini"));
+        // The installation's file (here the fixture's) names the engine and the
+        // server; the user's file keeps the user's answers.
+        writeIni(fx.iniFile(), {{"Provider", "postgresql"}, {"name", "db.office.lan"}, {"Register", "reg"}});
+        QCOMPARE(serverlink::readProvider(own), QString("postgresql"));
+        QCOMPARE(serverlink::readRegister(own), QString("reg"));
+        QCOMPARE(serverlink::readIni(own, secret::Protector()).server, QString("db.office.lan"));
+        serverlink::Entries e;
+        e.server = "db2";
+        e.user = "bob";
+        e.windowsAuth = false;
+        QVERIFY(serverlink::writeIni(own, e, secret::Protector()));
+        const serverlink::Entries back = serverlink::readIni(own, secret::Protector());
+        QCOMPARE(back.server, QString("db2"));
+        QCOMPARE(back.user, QString("bob"));
+        QVERIFY(!back.windowsAuth);
+        QCOMPARE(iniValue(fx.iniFile(), "name"), QString("db.office.lan"));
+        // A file that cannot be written is said to be so.
+        QVERIFY(!serverlink::writeIni(fx.path("installed/kestrel.ini"), e, secret::Protector()));
+    }
+
+    // A write of the answers that fails is told, and the chain goes on.
+    void aFailedWriteOfTheAnswersIsTold() {
+        LoginFixture fx;
+        fx.master().close();
+        QFile blocker(fx.path("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray forced = qgetenv("KESTREL_INI_FILE");
+        qputenv("KESTREL_INI_FILE", fx.path("blocked/kestrel.ini").toUtf8());
+        dialogs::ScriptedResponder answers;
+        {
+            Tlogin d;
+            d.BitBtn1Click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        qputenv("KESTREL_INI_FILE", forced);
+        QCOMPARE(answers.messageTexts(),
+                 QStringList{"连接设置无法写入配置文件" +
+                             QDir::toNativeSeparators(fx.path("blocked/kestrel.ini")) +
+                             "，下次启动时请重新输入。"});
+        QCOMPARE(sys().dialog_result, QString("1"));
+        QVERIFY(fx.master().isOpen());
+    }
+
     void dataFolderIsBesideTheProgramUnlessASettingNamesOne() {
         LoginFixture fx;
         QCOMPARE(serverlink::dataFolder(fx.path("prog")), fx.dataDir());
