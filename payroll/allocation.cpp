@@ -15,7 +15,9 @@ QString allocation_text::alreadyMade() {
     return ledger::generated_voucher(ledger::kSalaryTransferTag)->alreadyMade;
 }
 
-bool create_allocation_rows(db::Connection& connection) {
+bool create_allocation_rows(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return false;
     db::Transaction transaction(connection);
     ledger::lock_for_write(connection);
     if (connection.scalar(QStringLiteral("select count(*) from gz_ftxm")).toLongLong() > 0)
@@ -27,7 +29,9 @@ bool create_allocation_rows(db::Connection& connection) {
     return true;
 }
 
-void renumber_allocation_rows(db::Connection& connection, db::Query& rows) {
+QString renumber_allocation_rows(db::Connection& connection, db::Query& rows, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return kNoRightText;
     if (rows.state() == db::EditState::Edit || rows.state() == db::EditState::Insert)
         rows.post();
     const db::Bookmark at = rows.bookmark();
@@ -45,6 +49,7 @@ void renumber_allocation_rows(db::Connection& connection, db::Query& rows) {
         throw;
     }
     rows.first();
+    return QString();
 }
 
 bool AllocationRule::complete() const {
@@ -72,13 +77,16 @@ bool AllocationSums::anyAmount() const {
 }
 
 AllocationSums allocation_sums(db::Connection& connection, int year, int month,
-                               const QList<AllocationRule>& rules) {
+                               const QList<AllocationRule>& rules, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return {kNoRightText, {}};
     AllocationSums out;
     bool anyComplete = false;
     for (const AllocationRule& r : rules)
         anyComplete = anyComplete || r.complete();
-    // The items and the salaries as of one moment.
-    db::Transaction reading(connection);
+    // The items and the salaries as of one moment, without holding up
+    // another desktop's save.
+    db::ConsistentRead reading(connection);
     const QList<SalaryItem> items = anyComplete ? items_in_use(connection) : QList<SalaryItem>();
     const std::vector<SalaryRow> month_rows =
         anyComplete ? read_month(connection, year, month) : std::vector<SalaryRow>();

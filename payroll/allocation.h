@@ -9,6 +9,7 @@
 
 #include "connection.h"
 #include "query.h"
+#include "syspublic.h"
 #include "voucher.h"
 
 #include <QList>
@@ -31,13 +32,16 @@ inline const QString kAllocationRowsSql = QStringLiteral("select * from gz_ftxm 
 inline constexpr int kFirstAllocationRows = 15;
 
 // Appends the 15 empty rows (ids 1..15) when the table is empty, under the
-// set's write lock; true when it did.
-bool create_allocation_rows(db::Connection& connection);
+// set's write lock; true when it did. Every rule here needs the payroll
+// right (bz7) of the login state: nothing is made, written or summed
+// without it ("您没有使用授权！  ").
+bool create_allocation_rows(db::Connection& connection, const SysPublic& state = sys());
 
 // Sets the ids of the rows 1, 2, 3, ... in the order the set shows them and
 // writes its pending changes in one transaction under the write lock; then
-// goes to the first row. Throws db::Error with the set as before.
-void renumber_allocation_rows(db::Connection& connection, db::Query& rows);
+// goes to the first row; the refusal, or an empty text. Throws db::Error
+// with the set as before.
+QString renumber_allocation_rows(db::Connection& connection, db::Query& rows, const SysPublic& state = sys());
 
 struct AllocationRule {
     QString bmbm; // as stored
@@ -60,7 +64,7 @@ struct AllocationSums {
 // formula that does not parse, or fails for some employee (a division by an
 // amount that is 0), stops the sums with its message. One read of the month.
 AllocationSums allocation_sums(db::Connection& connection, int year, int month,
-                               const QList<AllocationRule>& rules);
+                               const QList<AllocationRule>& rules, const SysPublic& state = sys());
 
 // The voucher's lines: for each rule with an amount, in order, a credit
 // line on `dfkm` then a debit line on `jfkm`, summary "结转工资费用", tag

@@ -53,7 +53,9 @@ EmployeeRefusal employee_refusal(db::Connection& connection, bool adding, const 
 }
 
 EmployeeRefusal save_employee(db::Connection& connection, db::Query& list, bool adding,
-                              const QString& formerNumber) {
+                              const QString& formerNumber, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return {kNoRightText, EmployeeField::None};
     const QString number = list.asString(QStringLiteral("ygbh")).trimmed();
     if (list.asString(QStringLiteral("ygbh")) != number)
         list.setValue(QStringLiteral("ygbh"), number);
@@ -90,13 +92,18 @@ bool employee_has_salaries(db::Connection& connection, const QString& number) {
                .toLongLong() > 0;
 }
 
-QString delete_employee(db::Connection& connection, db::Query& list, const QString& number) {
+QString delete_employee(db::Connection& connection, db::Query& list, const QString& number,
+                        const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return kNoRightText;
     return ledger::apply_checked(connection, {&list}, [&] {
         return employee_has_salaries(connection, number) ? employee_text::used : QString();
     });
 }
 
-QList<EducationRow> education_statistics(db::Connection& connection) {
+QList<EducationRow> education_statistics(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return {};
     db::Query q(&connection);
     q.setSql(QStringLiteral(
         "SELECT sl, COUNT(*) AS exp FROM gz_ygzd group by sl order by exp desc, coalesce(sl, '')"));

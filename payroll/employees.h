@@ -7,6 +7,7 @@
 
 #include "connection.h"
 #include "query.h"
+#include "syspublic.h"
 
 #include <QList>
 #include <QString>
@@ -65,25 +66,29 @@ EmployeeRefusal employee_refusal(db::Connection& connection, bool adding, const 
 // changed number is carried into `gz_data` of every month in the same
 // transaction. Returns the refusal with nothing written; on a database
 // error everything is rolled back, the list keeps its pending rows and
-// db::Error is thrown.
+// db::Error is thrown. Without the payroll right (bz7) of the login state
+// the refusal is "您没有使用授权！  ".
 EmployeeRefusal save_employee(db::Connection& connection, db::Query& list, bool adding,
-                              const QString& formerNumber);
+                              const QString& formerNumber, const SysPublic& state = sys());
 
 // True when salary rows of any month name the employee.
 bool employee_has_salaries(db::Connection& connection, const QString& number);
 // Writes the list's pending delete of the employee `number` unless salary
 // rows name it by then (checked again under the lock): the refusal, with
-// nothing written, or an empty text; throws db::Error.
-QString delete_employee(db::Connection& connection, db::Query& list, const QString& number);
+// nothing written, or an empty text; throws db::Error. Needs the payroll
+// right (bz7) as the save does.
+QString delete_employee(db::Connection& connection, db::Query& list, const QString& number,
+                        const SysPublic& state = sys());
 
 // The education statistics: one row per education, the largest head count
-// first, then the total row "合计"; nothing when there are no employees.
+// first, then the total row "合计"; nothing when there are no employees, or
+// without the payroll right (bz7).
 struct EducationRow {
     QString sl;
     std::optional<int> exp; // head count; none on the total row
     QString bl;             // share in percent, "0.##"
     QString rs;             // head count as text
 };
-QList<EducationRow> education_statistics(db::Connection& connection);
+QList<EducationRow> education_statistics(db::Connection& connection, const SysPublic& state = sys());
 
 } // namespace payroll

@@ -82,6 +82,13 @@ Tgz_gzlr::Tgz_gzlr(db::Connection& connection, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &Tgz_gzlr::BitBtn1Click);
     connect(dxDBGrid1, &controls::DBGrid::rowDoubleClicked, this, &Tgz_gzlr::dxDBGrid1DblClick);
     connect(dxDBGrid1, &controls::DBGrid::cellEdited, this, [this](int, int column, const QString& text) {
+        // Typed after a change of operator to one without the payroll right:
+        // the row goes back as it is stored.
+        if (!sys().hasRight(right_flag::payroll)) {
+            ADOQuery1->cancel();
+            show_info(kNoRightText);
+            return;
+        }
         // An amount typed and then cleared counts as 0, not as empty.
         const QString field = dxDBGrid1->column(column).field;
         if (text.trimmed().isEmpty() && field.startsWith(QLatin1String("je")) && ADOQuery1->isNull(field))
@@ -156,6 +163,12 @@ void Tgz_gzlr::reopen(const QString& departmentCode) {
 
 void Tgz_gzlr::openMonth(int year, int month) {
     postEdit();
+    // A window left open from an earlier login shows no salaries to an
+    // operator without the right to them.
+    if (!sys().hasRight(right_flag::payroll)) {
+        show_info(kNoRightText);
+        return;
+    }
     m_year = year;
     m_month = month;
     reopen(QString());
@@ -184,7 +197,13 @@ void Tgz_gzlr::ComboBox1Change() {
 
 void Tgz_gzlr::Button1Click() {
     postEdit();
-    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty() || !ask_confirm(salary_text::deleteQuestion))
+    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
+        return;
+    if (!sys().hasRight(right_flag::payroll)) {
+        show_info(kNoRightText);
+        return;
+    }
+    if (!ask_confirm(salary_text::deleteQuestion))
         return;
     try {
         ADOQuery1->deleteRecord();

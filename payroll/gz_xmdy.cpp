@@ -152,8 +152,11 @@ void Tgz_xmdy::Button3Click() {
 
 void Tgz_xmdy::moveItem(bool up) {
     try {
-        if (move_item(m_connection, *ADOQuery1, up) == MoveOutcome::Refused)
+        const MoveOutcome moved = move_item(m_connection, *ADOQuery1, up);
+        if (moved == MoveOutcome::Refused)
             show_info(item_text::changedMeanwhile);
+        else if (moved == MoveOutcome::NoRight)
+            show_info(kNoRightText);
     } catch (const db::Error& e) {
         ADOQuery1->cancelUpdates();
         show_db_error(e, this);

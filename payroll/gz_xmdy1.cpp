@@ -178,6 +178,7 @@ void Tgz_xmdy1::Button2Click() {
     s.return_text = m_list.asString(QStringLiteral("exp"));
     s.return_number = 0;
     Tgz_xmdy2 editor(m_connection, this);
+    editor.setOwnItem(xmmc->text());
     editor.showModal();
     if (s.return_number == 1) {
         m_list.setValue(QStringLiteral("exp"),

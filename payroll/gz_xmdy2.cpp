@@ -93,7 +93,7 @@ bool Tgz_xmdy2::checked() {
     QStringList names;
     for (int i = 0; i < ListBox1->count(); ++i)
         names << ListBox1->item(i)->text();
-    const FormulaCheck c = check_formula(Memo1->text(), names);
+    const FormulaCheck c = check_formula(Memo1->text(), names, m_ownItem);
     if (!c.message.isEmpty())
         show_info(c.message);
     return c.ok;

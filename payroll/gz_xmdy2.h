@@ -20,6 +20,9 @@ class Tgz_xmdy2 : public ModalWindow {
     Q_OBJECT
 public:
     explicit Tgz_xmdy2(db::Connection& connection, QWidget* parent = nullptr);
+    // The salary item whose formula is edited: the check refuses a formula
+    // that names it. None for an allocation formula.
+    void setOwnItem(const QString& name) { m_ownItem = name; }
 
     void FormShow() override;
     void Button1Click(); // 公式检查
@@ -45,4 +48,5 @@ private:
     bool checked();
 
     db::Connection& m_connection;
+    QString m_ownItem;
 };

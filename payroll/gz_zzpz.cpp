@@ -163,8 +163,10 @@ void Tgz_zzpz::postEdit() {
 bool Tgz_zzpz::renumber() {
     postEdit();
     try {
-        renumber_allocation_rows(m_connection, *ADOQuery1);
-        return true;
+        const QString refusal = renumber_allocation_rows(m_connection, *ADOQuery1);
+        if (!refusal.isEmpty())
+            show_info(refusal);
+        return refusal.isEmpty();
     } catch (const db::Error& e) {
         show_db_error(e, this);
         return false;

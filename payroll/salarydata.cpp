@@ -73,7 +73,9 @@ bool month_has_rows(db::Connection& connection, int year, int month) {
                .toLongLong() > 0;
 }
 
-int copy_previous_month(db::Connection& connection, int year, int month) {
+int copy_previous_month(db::Connection& connection, int year, int month, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return 0;
     db::Transaction transaction(connection);
     ledger::lock_for_write(connection);
     // Another desktop may have started the month meanwhile.
@@ -137,10 +139,12 @@ QList<SalaryStep> recalculation_steps(const QList<SalaryItem>& items) {
     return steps;
 }
 
-RecalcOutcome recalculate_month(db::Connection& connection, int year, int month) {
+RecalcOutcome recalculate_month(db::Connection& connection, int year, int month, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return {kNoRightText};
     // The totals are items like any other; a set whose items were never
     // opened gets them now.
-    create_reserved_items(connection);
+    create_reserved_items(connection, state);
     db::Transaction transaction(connection);
     ledger::lock_for_write(connection);
 

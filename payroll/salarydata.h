@@ -50,8 +50,8 @@ bool month_has_rows(db::Connection& connection, int year, int month);
 
 // Copies every row of the month before into the month (its number,
 // department and all amounts) unless the month has rows by then; returns
-// the rows copied.
-int copy_previous_month(db::Connection& connection, int year, int month);
+// the rows copied. Nothing is copied without the payroll right (bz7).
+int copy_previous_month(db::Connection& connection, int year, int month, const SysPublic& state = sys());
 
 // The formulas of one run, in the order they are evaluated: each item's own
 // formula, and the totals' defaults where they have none.
@@ -70,7 +70,9 @@ struct RecalcOutcome {
 // brought up to date, then the steps; a formula that does not parse, or
 // that fails for some employee (a division by an amount that is 0, a result
 // too large), stops it with "公式定义错'" + the formula + "'" and nothing
-// written. Throws db::Error (rolled back).
-RecalcOutcome recalculate_month(db::Connection& connection, int year, int month);
+// written. Throws db::Error (rolled back). Without the payroll right (bz7)
+// the outcome is "您没有使用授权！  ".
+RecalcOutcome recalculate_month(db::Connection& connection, int year, int month,
+                                const SysPublic& state = sys());
 
 } // namespace payroll

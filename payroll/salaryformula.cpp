@@ -8,6 +8,7 @@ formula::Options optionsFor(const QList<SalaryItem>& items) {
     formula::Options o;
     o.allowSigns = false;
     o.namesFirst = true;
+    o.maxDepth = kFormulaNesting;
     o.names = item_names(items);
     return o;
 }

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace payroll {
 
 QString item_text::nameOverlap(const QString& otherName) {
@@ -63,7 +65,9 @@ QList<SalaryColumn> salary_columns(const QList<SalaryItem>& items, const std::fu
     return out;
 }
 
-bool create_reserved_items(db::Connection& connection) {
+bool create_reserved_items(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll) && !state.hasRight(right_flag::payrollQuery))
+        return false;
     db::Transaction transaction(connection);
     // Two desktops opening a new set at once make them once.
     ledger::lock_for_write(connection);
@@ -140,9 +144,14 @@ QString item_name_refusal(db::Connection& connection, const QString& typed, cons
 }
 
 QString save_items(db::Connection& connection, db::Query& list, bool adding, bool checkName,
-                   const QString& formerName) {
+                   const QString& formerName, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return kNoRightText;
     const QString name = list.asString(QStringLiteral("xmmc"));
+    const QString formula = list.asString(QStringLiteral("exp"));
     return ledger::apply_checked(connection, {&list}, [&]() -> QString {
+        if (formula_names_item(formula, name, item_names(allItems(connection))))
+            return item_text::ownItemInFormula;
         if (checkName) {
             const QString refusal = item_name_refusal(connection, name, adding ? QString() : formerName);
             if (!refusal.isEmpty())
@@ -168,13 +177,18 @@ QString item_delete_refusal(db::Connection& connection, const db::Query& list) {
     return QString();
 }
 
-QString delete_item(db::Connection& connection, db::Query& list, const QString& name) {
+QString delete_item(db::Connection& connection, db::Query& list, const QString& name,
+                    const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return kNoRightText;
     return ledger::apply_checked(connection, {&list}, [&]() -> QString {
         return item_named_in_formula(connection, name) ? item_text::usedDelete : QString();
     });
 }
 
-MoveOutcome move_item(db::Connection& connection, db::Query& list, bool up) {
+MoveOutcome move_item(db::Connection& connection, db::Query& list, bool up, const SysPublic& state) {
+    if (!state.hasRight(right_flag::payroll))
+        return MoveOutcome::NoRight;
     const int row = list.recNo();
     if (list.isEmpty() || (up && row <= kReservedItems + 1) ||
         (!up && (row <= kReservedItems || row >= list.recordCount())))
@@ -211,7 +225,27 @@ MoveOutcome move_item(db::Connection& connection, db::Query& list, bool up) {
     return MoveOutcome::Moved;
 }
 
-FormulaCheck check_formula(const QString& formula, const QStringList& names) {
+bool formula_names_item(const QString& formula, const QString& item, const QStringList& names) {
+    const QString own = item.trimmed();
+    if (own.isEmpty())
+        return false;
+    // As the formula is read, the longest name at a place is the one meant:
+    // longer names of other items go out first.
+    QStringList longestFirst = names;
+    longestFirst.removeAll(own);
+    longestFirst.removeAll(QString());
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QString rest = formula;
+    for (const QString& name : std::as_const(longestFirst)) {
+        if (name.size() <= own.size())
+            break;
+        rest.replace(name, QStringLiteral(" "));
+    }
+    return rest.contains(own);
+}
+
+FormulaCheck check_formula(const QString& formula, const QStringList& names, const QString& ownItem) {
     // The check text: every name replaced by its position in the list, with
     // a blank on either side. `fromItem` marks the characters that stand for
     // an item, so that a division by an item is not taken for one by zero.
@@ -267,7 +301,11 @@ FormulaCheck check_formula(const QString& formula, const QStringList& names) {
         if (!isDigit(c) && c != u' ' && !QStringView(u"()*+-./").contains(c))
             return fail("含有非法字符,请重新输入公式。");
         if (c == u'(') {
-            ++depth;
+            // The recalculation parses no deeper than this.
+            if (++depth > kFormulaNesting) {
+                out.message = item_text::nestedTooDeep;
+                return out;
+            }
             if (i > 0 && !QStringView(u"(*+-/").contains(text[i - 1]))
                 return fail("括号前后不匹配,请重新输入公式。");
             if (i + 1 < n && QStringView(u")*+-/").contains(text[i + 1]))
@@ -285,6 +323,11 @@ FormulaCheck check_formula(const QString& formula, const QStringList& names) {
     }
     if (depth != 0)
         return fail("括号前后不匹配,请重新输入公式。");
+    // It would feed on its own value at every recalculation.
+    if (formula_names_item(formula, ownItem, names)) {
+        out.message = item_text::ownItemInFormula;
+        return out;
+    }
     out.ok = true;
     return out;
 }

@@ -10,9 +10,13 @@ void add_amounts(SalaryAmounts& sum, const SalaryAmounts& row) {
             sum[f] = sum[f].value_or(0) + *row[f];
 }
 
-std::vector<DepartmentSum> department_summary(db::Connection& connection, int year, int month) {
-    // Departments and salaries read as of one moment.
-    db::Transaction reading(connection);
+std::vector<DepartmentSum> department_summary(db::Connection& connection, int year, int month,
+                                              const SysPublic& state) {
+    if (!state.hasRight(right_flag::payrollQuery))
+        return {};
+    // Departments and salaries read as of one moment, without holding up
+    // another desktop's save.
+    db::ConsistentRead reading(connection);
     std::vector<DepartmentSum> out;
     {
         db::Reader r(connection, QStringLiteral("select bmbm, bmmc from bmbm order by bmbm"));

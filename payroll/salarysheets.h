@@ -25,7 +25,9 @@ struct DepartmentSum {
     SalaryAmounts je{};
 };
 // The departments in code order, then the total over every row of the
-// month; one consistent read.
-std::vector<DepartmentSum> department_summary(db::Connection& connection, int year, int month);
+// month; one consistent read. Nothing without the right to the salary
+// sheets (bz8).
+std::vector<DepartmentSum> department_summary(db::Connection& connection, int year, int month,
+                                              const SysPublic& state = sys());
 
 } // namespace payroll

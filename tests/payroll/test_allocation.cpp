@@ -5,7 +5,9 @@
 
 #include "allocation.h"
 #include "generatedvouchers.h"
+#include "ledgerdb.h"
 #include "payroll_fixture.h"
+#include "salarysheets.h"
 
 #include <QTest>
 
@@ -60,6 +62,43 @@ quint16 save(PayrollSet& set, const std::vector<VoucherLine>& lines,
 class TestAllocation : public QObject {
     Q_OBJECT
 private slots:
+    // The allocation sums and the department summary read one state of the
+    // set beside another desktop's save in progress: they neither wait for
+    // its write lock nor see what it has not committed.
+    void theSumsReadBesideAnotherDesktopsSave() {
+        PayrollSet set;
+        salaries(set);
+        set.departments({"01", "一部", "0101", "一组", "0102", "二组", "02", "二部"});
+        db::Connection desktopA(set.conn().connectionString());
+        // A lock it waited for would fail it within a second.
+        desktopA.setConnectTimeout(1);
+        desktopA.setCommandTimeout(1);
+        desktopA.open();
+        const auto read = [&] {
+            const AllocationSums sums = allocation_sums(desktopA, 2024, 3, {rule("01", "应发合计")});
+            QStringList out{sums.ok() ? QString::number(sums.amounts.value(0)) : sums.message};
+            for (const DepartmentSum& d : department_summary(desktopA, 2024, 3))
+                out << d.bmmc + QLatin1Char('=') + QString::number(d.je[1].value_or(-1));
+            if (desktopA.inTransaction())
+                out << QStringLiteral("still reading");
+            return out;
+        };
+        const QStringList before{"350002",      "一部=350002", "一组=100001",
+                                 "二组=200000", "二部=70000",  "合计=420002"};
+        {
+            // Desktop B saves the month: the lock is taken, a row changed.
+            db::Transaction saving(set.conn());
+            ledger::lock_for_write(set.conn());
+            set.conn().exec(
+                QStringLiteral("update gz_data set je1 = je1 + 100000 where nian = 2024 and yue = 3 "
+                               "and ygbh = '0001'"));
+            QCOMPARE(read(), before);
+            saving.commit();
+        }
+        QCOMPARE(read(), (QStringList{"450002", "一部=450002", "一组=200001", "二组=200000", "二部=70000",
+                                      "合计=520002"}));
+    }
+
     void theFirstRowsAndTheirRenumbering() {
         PayrollSet set;
         QVERIFY(create_allocation_rows(set.conn()));

@@ -4,10 +4,13 @@
 // the copy of the month before, the recalculation in its order with empty
 // amounts, exact division and the failure that writes nothing.
 
+#include "allocation.h"
+#include "employees.h"
 #include "payroll_fixture.h"
 #include "salarydata.h"
 #include "salaryformula.h"
 #include "salaryitems.h"
+#include "salarysheets.h"
 
 #include <QTest>
 
@@ -37,6 +40,13 @@ QList<SalaryItem> someItems() {
         items << i;
     }
     return items;
+}
+
+// The item list as its window keeps it: a batch set over gz_xm.
+void openItemList(db::Query& list) {
+    list.setSql(kItemListSql);
+    list.setLockType(db::LockType::BatchOptimistic);
+    list.open();
 }
 
 } // namespace
@@ -92,6 +102,70 @@ private slots:
         const FormulaCheck c = check_formula(formula, checkNames());
         QCOMPARE(c.message, message);
         QCOMPARE(c.ok, message.isEmpty());
+    }
+
+    // A formula of 奖金 that names 奖金 would double it at every
+    // recalculation.
+    void aFormulaOfItsOwnItemIsRefused_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("message");
+        const QString own = QStringLiteral("公式中不能引用项目本身,请重新输入公式。");
+        QTest::newRow("itself") << "奖金*2"
+                                << "奖金" << own;
+        QTest::newRow("among others") << "基本工资+(奖金*2)"
+                                      << "奖金" << own;
+        QTest::newRow("a total") << "基本工资+应发合计"
+                                 << "应发合计" << own;
+        QTest::newRow("other items") << "基本工资*2"
+                                     << "奖金"
+                                     << "";
+        QTest::newRow("no item: an allocation") << "奖金*2"
+                                                << ""
+                                                << "";
+    }
+    void aFormulaOfItsOwnItemIsRefused() {
+        QFETCH(QString, formula);
+        QFETCH(QString, own);
+        QFETCH(QString, message);
+        const FormulaCheck c = check_formula(formula, checkNames(), own);
+        QCOMPARE(c.message, message);
+        QCOMPARE(c.ok, message.isEmpty());
+    }
+
+    // The check lets through only what the recalculation parses.
+    void theCheckAndTheRunAgreeOnNesting() {
+        const auto nested = [](int depth) {
+            return QString(depth, u'(') + QStringLiteral("基本工资+1") + QString(depth, u')');
+        };
+        const QList<SalaryItem> items = someItems();
+        for (int depth : {kFormulaNesting - 1, kFormulaNesting, kFormulaNesting + 1, 295}) {
+            const FormulaCheck c = check_formula(nested(depth), checkNames());
+            const bool runs = SalaryFormula(nested(depth), items).isValid();
+            QCOMPARE(c.ok, runs);
+            QCOMPARE(c.message, runs ? QString() : QStringLiteral("括号嵌套层数过多,请重新输入公式。"));
+        }
+        QVERIFY(SalaryFormula(nested(kFormulaNesting), items).isValid());
+    }
+
+    void theSaveRefusesAFormulaOfItsOwnItem() {
+        PayrollSet set;
+        set.items({"基本工资", "增项", "", "奖金", "增项", ""});
+        db::Query list(&set.conn());
+        openItemList(list);
+        QVERIFY(list.locate(QStringLiteral("xmmc"), QStringLiteral("奖金")));
+        list.setValue(QStringLiteral("exp"), QStringLiteral("奖金*2"));
+        list.post();
+        QCOMPARE(save_items(set.conn(), list, false, false, QStringLiteral("奖金")),
+                 QStringLiteral("公式中不能引用项目本身,请重新输入公式。"));
+        QCOMPARE(testengine::column(set.conn(),
+                                    QStringLiteral("select coalesce(exp, '-') from gz_xm where id = 5")),
+                 QStringList{"-"});
+        list.setValue(QStringLiteral("exp"), QStringLiteral("基本工资*2"));
+        list.post();
+        QCOMPARE(save_items(set.conn(), list, false, false, QStringLiteral("奖金")), QString());
+        QCOMPARE(testengine::column(set.conn(), QStringLiteral("select exp from gz_xm where id = 5")),
+                 QStringList{"基本工资*2"});
     }
 
     void aBlankFormulaFailsWithoutAMessage() {
@@ -232,9 +306,7 @@ private slots:
         PayrollSet set;
         set.items({"甲", "增项", "", "乙", "增项", "", "丙", "减项", ""});
         db::Query list(&set.conn());
-        list.setSql(kItemListSql);
-        list.setLockType(db::LockType::BatchOptimistic);
-        list.open();
+        openItemList(list);
         list.setRecNo(row);
         const QString name = list.asString(QStringLiteral("xmmc"));
         move_item(set.conn(), list, up);
@@ -251,9 +323,7 @@ private slots:
         PayrollSet set;
         set.items({"甲", "增项", "", "乙", "增项", ""});
         db::Query list(&set.conn());
-        list.setSql(kItemListSql);
-        list.setLockType(db::LockType::BatchOptimistic);
-        list.open();
+        openItemList(list);
         list.setRecNo(5);
         set.conn().exec(QStringLiteral("update gz_xm set id = 9 where xmmc = '乙'"));
         QCOMPARE(move_item(set.conn(), list, true), MoveOutcome::Refused);
@@ -261,6 +331,87 @@ private slots:
                                     QStringLiteral("select xmmc || id from gz_xm where id > 3 order by id")),
                  (QStringList{"甲4", "乙9"}));
         QVERIFY(!list.isModified());
+    }
+
+    // A payroll window left open from an earlier login does nothing for an
+    // operator without the payroll right (bz7): every rule refuses, and
+    // nothing is read out or written.
+    void everyPayrollRuleNeedsThePayrollRight() {
+        PayrollSet set;
+        set.departments({"01", "一部"});
+        set.items({"基本工资", "增项", "", "奖金", "增项", "基本工资*0.1"});
+        set.employee(QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("01"));
+        set.salary(2024, 2, QStringLiteral("0001"), QStringLiteral("01"), {"4=1000"});
+        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("01"), {"4=1000"});
+        QVERIFY(create_allocation_rows(set.conn()));
+        const auto stored = [&] {
+            QStringList out;
+            for (const char* sql :
+                 {"select xmmc || ':' || id || ':' || coalesce(exp, '') from gz_xm order by rid",
+                  "select ygbh || ':' || name from gz_ygzd order by ygbh",
+                  "select nian || ':' || yue || ':' || ygbh || ':' || coalesce(cast(je5 as "
+                  "varchar(20)), '-') from gz_data order by nian, yue, ygbh",
+                  "select id || ':' || coalesce(bmbm, '') from gz_ftxm order by id"})
+                out << testengine::column(set.conn(), QString::fromLatin1(sql));
+            return out;
+        };
+        const QStringList before = stored();
+        SysPublic clerk = sys();
+        clerk.rights = right_flag::all & ~(1u << (7 - 1));
+        const QString noRight = QStringLiteral("您没有使用授权！  ");
+
+        QCOMPARE(recalculate_month(set.conn(), 2024, 3, clerk).message, noRight);
+        QCOMPARE(copy_previous_month(set.conn(), 2024, 4, clerk), 0);
+        db::Query items(&set.conn());
+        openItemList(items);
+        items.setRecNo(5);
+        QCOMPARE(move_item(set.conn(), items, true, clerk), MoveOutcome::NoRight);
+        items.setValue(QStringLiteral("exp"), QStringLiteral("基本工资*0.2"));
+        items.post();
+        QCOMPARE(save_items(set.conn(), items, false, false, QStringLiteral("奖金"), clerk), noRight);
+        items.cancelUpdates();
+        items.setRecNo(4);
+        items.deleteRecord();
+        QCOMPARE(delete_item(set.conn(), items, QStringLiteral("基本工资"), clerk), noRight);
+        items.cancelUpdates();
+
+        db::Query employees(&set.conn());
+        employees.setSql(employee_list_sql().join(QLatin1Char('\n')));
+        employees.setLockType(db::LockType::BatchOptimistic);
+        employees.open();
+        employees.setValue(QStringLiteral("name"), QStringLiteral("李四"));
+        employees.post();
+        QCOMPARE(save_employee(set.conn(), employees, false, QStringLiteral("0001"), clerk).text, noRight);
+        employees.cancelUpdates();
+        employees.deleteRecord();
+        QCOMPARE(delete_employee(set.conn(), employees, QStringLiteral("0001"), clerk), noRight);
+        QVERIFY(education_statistics(set.conn(), clerk).isEmpty());
+
+        db::Query rows(&set.conn());
+        rows.setSql(kAllocationRowsSql);
+        rows.setLockType(db::LockType::BatchOptimistic);
+        rows.open();
+        rows.setValue(QStringLiteral("bmbm"), QStringLiteral("01"));
+        rows.post();
+        QCOMPARE(renumber_allocation_rows(set.conn(), rows, clerk), noRight);
+        QCOMPARE(
+            allocation_sums(set.conn(), 2024, 3, {AllocationRule{"01", "基本工资", "5101", "2151"}}, clerk)
+                .message,
+            noRight);
+        QCOMPARE(stored(), before);
+
+        // The sheets need the right to them (bz8), and no more.
+        QVERIFY(!department_summary(set.conn(), 2024, 3, clerk).empty());
+        clerk.rights &= ~(1u << (8 - 1));
+        QVERIFY(department_summary(set.conn(), 2024, 3, clerk).empty());
+        // Nothing of the reserved items is made for an operator without either.
+        set.conn().exec(QStringLiteral("delete from gz_xm"));
+        set.conn().exec(QStringLiteral("delete from gz_ftxm"));
+        QVERIFY(!create_reserved_items(set.conn(), clerk));
+        QVERIFY(!create_allocation_rows(set.conn(), clerk));
+        QCOMPARE(set.count(QStringLiteral("select count(*) from gz_xm")) +
+                     set.count(QStringLiteral("select count(*) from gz_ftxm")),
+                 0);
     }
 
     // --- the monthly salaries -----------------------------------------------

@@ -260,12 +260,16 @@ private slots:
     void onlyTheFormulaOfSomeItemsChanges_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a reserved item") << 1 << "";
-        QTest::newRow("an item named in a formula") << 4 << item_text::usedChangeFormulaOnly;
+        // A formula that does not name its own item (that one is refused).
+        QTest::addColumn<QString>("formula");
+        QTest::newRow("a reserved item") << 1 << ""
+                                         << "基本工资*2";
+        QTest::newRow("an item named in a formula") << 4 << item_text::usedChangeFormulaOnly << "奖金+100";
     }
     void onlyTheFormulaOfSomeItemsChanges() {
         QFETCH(int, row);
         QFETCH(QString, message);
+        QFETCH(QString, formula);
         PayrollSet set;
         set.items({"基本工资", "增项", "", "奖金", "增项", "基本工资*0.1"});
         dialogs::ScriptedResponder answers;
@@ -277,15 +281,15 @@ private slots:
             QVERIFY(!d.xmmc->isEnabled());
             QVERIFY(!d.zjbz->isEnabled());
             QVERIFY(!d.sybz->isEnabled());
-            onFormulaEditor(answers, QStringLiteral("基本工资*2"));
+            onFormulaEditor(answers, formula);
             d.Button2->click();
-            QCOMPARE(d.exp->text(), QStringLiteral("基本工资*2"));
+            QCOMPARE(d.exp->text(), formula);
             d.BitBtn1->click();
             QCOMPARE(d.result(), int(QDialog::Accepted));
         });
         w.Button2->click();
         QCOMPARE(answers.messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(items(set).at(row - 1).section(u':', 4), QStringLiteral("基本工资*2"));
+        QCOMPARE(items(set).at(row - 1).section(u':', 4), formula);
     }
 
     void deletingItems_data() {
@@ -501,6 +505,53 @@ private slots:
                  (QStringList{salary_text::recalcQuestion, "公式定义错'基本工资/基本工资'"}));
         QCOMPARE(set.amount(2024, 3, "0001", 5), QStringLiteral("100.00"));
         QCOMPARE(g.w->ADOQuery1->recordCount(), 3);
+    }
+
+    // The grid left open after a change of operator to one without the
+    // payroll right: nothing typed is kept, nothing deleted or recalculated,
+    // and no other month is shown.
+    void theGridDoesNothingForAnOperatorWithoutTheRight() {
+        SalarySet set;
+        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("0101"), {"4=1000"});
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.w->openMonth(2024, 3);
+        sys().rights &= ~(1u << (right_flag::payroll - 1));
+        const int basic = g.w->dxDBGrid1->columnOfField(QStringLiteral("je4"));
+        g.w->ADOQuery1->first();
+        g.w->ADOQuery1->setValue(QStringLiteral("je4"), QVariant::fromValue(Money::fromUnits(5)));
+        emit g.w->dxDBGrid1->cellEdited(0, basic, QStringLiteral("5"));
+        g.w->Button1->click();
+        answers.answer(dialogs::Button::No);
+        g.w->Button4Click();
+        answers.answer(dialogs::Button::Yes);
+        g.w->Button4Click();
+        g.w->openMonth(2024, 4);
+        const QString noRight = QStringLiteral("您没有使用授权！  ");
+        QCOMPARE(answers.messageTexts(), (QStringList{noRight, noRight, salary_text::recalcQuestion,
+                                                      salary_text::recalcQuestion, noRight, noRight}));
+        QCOMPARE(set.amount(2024, 3, "0001", 4), QStringLiteral("1000.00"));
+        QCOMPARE(g.w->ADOQuery1->asMoney(QStringLiteral("je4")), Money::fromUnits(1000));
+        QCOMPARE(set.rowsOf(2024, 3), QStringList{"0001"});
+        QCOMPARE(g.w->Panel2->text(), QStringLiteral("工资月份：2024年3月"));
+    }
+
+    // The formula editor of an item refuses a formula that names the item.
+    void theEditorRefusesAFormulaOfItsOwnItem() {
+        PayrollSet set;
+        set.items({"基本工资", "增项", "", "奖金", "增项", ""});
+        dialogs::ScriptedResponder answers;
+        sys().return_text = QStringLiteral("奖金*2");
+        sys().return_number = 0;
+        Tgz_xmdy2 editor(set.conn());
+        editor.setOwnItem(QStringLiteral("奖金"));
+        editor.FormShow();
+        editor.BitBtn1->click();
+        QCOMPARE(answers.messageTexts(), QStringList{"公式中不能引用项目本身,请重新输入公式。"});
+        QCOMPARE(sys().return_number, 0);
+        editor.Memo1->setText(QStringLiteral("基本工资*2"));
+        editor.BitBtn1->click();
+        QCOMPARE(sys().return_number, 1);
     }
 
     void deletingARow_data() {
