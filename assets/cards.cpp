@@ -187,7 +187,9 @@ CardRefusal card_refusal(db::Connection& connection, AssetCard& c, const QString
 }
 
 QString save_card(db::Connection& connection, AssetCard card, const std::optional<AssetCard>& loaded,
-                  const QList<Accessory>& accessories, bool accessoriesChanged) {
+                  const QList<Accessory>& accessories, bool accessoriesChanged, const SysPublic& state) {
+    if (!state.hasRight(right_flag::assets))
+        return kNoRightText;
     card.gzbh = card.gzbh.trimmed();
     const QString oldNumber = loaded ? loaded->gzbh.trimmed() : QString();
     db::Transaction tx(connection);
@@ -240,7 +242,9 @@ QString save_card(db::Connection& connection, AssetCard card, const std::optiona
     return QString();
 }
 
-QString delete_card(db::Connection& connection, const QString& gzbh) {
+QString delete_card(db::Connection& connection, const QString& gzbh, const SysPublic& state) {
+    if (!state.hasRight(right_flag::assets))
+        return kNoRightText;
     db::Transaction tx(connection);
     ledger::lock_for_write(connection);
     if (card_has_records(connection, gzbh))

@@ -12,6 +12,7 @@
 #include "connection.h"
 #include "depreciation.h"
 #include "money.h"
+#include "syspublic.h"
 
 #include <QDate>
 #include <QList>
@@ -122,12 +123,14 @@ CardRefusal card_refusal(db::Connection& connection, AssetCard& card, const QStr
 // without a name are dropped, the others numbered 1..n; `accessoriesChanged`
 // false keeps the stored lines (moved along with a renamed card). Returns
 // the refusal with nothing written, or an empty text; throws db::Error with
-// nothing written.
+// nothing written. Saves and deletes need the right to the asset cards
+// (bz9) of the login state ("您没有使用授权！  " without it).
 QString save_card(db::Connection& connection, AssetCard card, const std::optional<AssetCard>& loaded,
-                  const QList<Accessory>& accessories, bool accessoriesChanged);
+                  const QList<Accessory>& accessories, bool accessoriesChanged,
+                  const SysPublic& state = sys());
 
 // Deletes the card with its accessories, workload rows and disposal, unless
 // it has depreciation records (asked under the lock): then the refusal.
-QString delete_card(db::Connection& connection, const QString& gzbh);
+QString delete_card(db::Connection& connection, const QString& gzbh, const SysPublic& state = sys());
 
 } // namespace assets

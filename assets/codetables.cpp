@@ -119,7 +119,9 @@ EntryRefusal entry_refusal(db::Connection& connection, const CodeTable& table, c
 }
 
 QString save_entry(db::Connection& connection, const CodeTable& table, db::Query& rows,
-                   const QString& oldName) {
+                   const QString& oldName, const SysPublic& state) {
+    if (!state.hasRight(right_flag::assets))
+        return kNoRightText;
     const bool adding = rows.rowState() == db::RowState::New || rows.state() == db::EditState::Insert;
     return ledger::apply_checked(connection, {&rows}, [&] {
         const QString refusal =
@@ -141,8 +143,10 @@ ledger::CodeRefusal entry_delete_refusal(db::Connection& connection, const CodeT
     return ledger::code_use_refusal(connection, table.deleteGuards, code);
 }
 
-QString delete_entry(db::Connection& connection, const CodeTable& table, db::Query& rows,
-                     const QString& code) {
+QString delete_entry(db::Connection& connection, const CodeTable& table, db::Query& rows, const QString& code,
+                     const SysPublic& state) {
+    if (!state.hasRight(right_flag::assets))
+        return kNoRightText;
     return ledger::apply_checked(connection, {&rows},
                                  [&] { return entry_delete_refusal(connection, table, code).text; });
 }

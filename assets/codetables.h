@@ -9,6 +9,7 @@
 #include "codedictionary.h"
 #include "connection.h"
 #include "query.h"
+#include "syspublic.h"
 #include "uniquekey.h"
 
 #include <QList>
@@ -80,16 +81,17 @@ EntryRefusal entry_refusal(db::Connection& connection, const CodeTable& table, c
 // name test once more. A new row whose code another desktop took meanwhile
 // gets the next free code. Returns the refusal with nothing written, or an
 // empty text; on a database error nothing is written and db::Error is
-// thrown.
+// thrown. Saves and deletes need the right to the asset cards (bz9) of the
+// login state ("您没有使用授权！  " without it).
 QString save_entry(db::Connection& connection, const CodeTable& table, db::Query& rows,
-                   const QString& oldName);
+                   const QString& oldName, const SysPublic& state = sys());
 
 // The first delete guard that finds a row naming `code`.
 ledger::CodeRefusal entry_delete_refusal(db::Connection& connection, const CodeTable& table,
                                          const QString& code);
 // Writes the pending delete of `code` once the guards, asked again under the
 // lock, let it; returns the refusal with nothing written, or an empty text.
-QString delete_entry(db::Connection& connection, const CodeTable& table, db::Query& rows,
-                     const QString& code);
+QString delete_entry(db::Connection& connection, const CodeTable& table, db::Query& rows, const QString& code,
+                     const SysPublic& state = sys());
 
 } // namespace assets

@@ -2,6 +2,8 @@
 
 #include "codetables.h"
 #include "depreciation.h"
+#include "depreciationvoucher.h"
+#include "generatedvouchers.h"
 #include "ledgerdb.h"
 #include "statement.h"
 
@@ -48,6 +50,8 @@ RunOutcome locked(db::Connection& connection, const SysPublic& state,
 } // namespace
 
 QString run_refusal(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::depreciation))
+        return kNoRightText;
     const int p = currentPeriod(state);
     if (recordsWhere(connection, "yue = ?", p))
         return run_text::alreadyRun;
@@ -57,11 +61,16 @@ QString run_refusal(db::Connection& connection, const SysPublic& state) {
 }
 
 QString reversal_refusal(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::depreciation))
+        return kNoRightText;
     const int p = currentPeriod(state);
     if (recordsWhere(connection, "yue > ?", p))
         return run_text::reverseLaterFirst;
     if (!recordsWhere(connection, "yue = ?", p))
         return run_text::notRun;
+    // The ledger would keep a depreciation the register no longer holds.
+    if (ledger::generated_voucher_exists(connection, kDepreciationTag, state.cur_year, state.cur_month))
+        return run_text::voucherFirst;
     return QString();
 }
 

@@ -25,12 +25,18 @@ inline const QString done = QStringLiteral("折旧计算完毕！     ");
 inline const QString failed = QStringLiteral("折旧计算失败！     ");
 inline const QString reverseLaterFirst = QStringLiteral("应该先反折旧本月以后月份所做的折旧。 ");
 inline const QString notRun = QStringLiteral("本月尚未做过折旧。 ");
+// Our own: the month's depreciation voucher is saved and would be left
+// without the records it books.
+inline const QString voucherFirst = QStringLiteral("本月折旧凭证已经生成，请先删除该凭证再反计提折旧。 ");
 inline const QString reversed = QStringLiteral("反折旧计算完毕！     ");
 inline const QString reverseFailed = QStringLiteral("反折旧计算失败！     ");
 } // namespace run_text
 
 // The opening rules of the two windows for the current period of `state`:
-// the refusal, or an empty text.
+// the refusal, or an empty text. The reversal is also refused while the
+// month's depreciation voucher ("sys_jzzj") is saved. Both, and so the run
+// and the reversal that ask them again, need the depreciation right (bz10)
+// of `state` ("您没有使用授权！  " without it).
 QString run_refusal(db::Connection& connection, const SysPublic& state);
 QString reversal_refusal(db::Connection& connection, const SysPublic& state);
 

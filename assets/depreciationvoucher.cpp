@@ -8,6 +8,8 @@
 namespace assets {
 
 QString depreciation_voucher_refusal(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::depreciation))
+        return kNoRightText;
     if (connection
             .scalar(QStringLiteral("select count(*) from gdzc_zjjl where yue = ?"),
                     {period_index(state.cur_year, state.cur_month)})
@@ -20,6 +22,13 @@ QString depreciation_voucher_refusal(db::Connection& connection, const SysPublic
 }
 
 QString accumulated_depreciation_account(db::Connection& connection) {
+    // A chart that also keeps the depreciation of other assets (生产性生物资产
+    // 累计折旧 sorts after 累计折旧 in the shipped chart) names the plain
+    // account exactly; only a chart without one falls back to the name part.
+    const QVariant exact = connection.scalar(
+        QStringLiteral("select max(itembm) from iteminfo where itemmc = ?"), {QStringLiteral("累计折旧")});
+    if (!exact.isNull() && !exact.toString().isEmpty())
+        return exact.toString();
     return ledger::greatest_account(connection, QStringLiteral("累计折旧"),
                                     {QStringLiteral("165"), QStringLiteral("1502")});
 }

@@ -24,11 +24,14 @@ inline const QString debitSummary = QStringLiteral("计提折旧费用");
 } // namespace voucher_text
 
 // The opening rule: the period must have been run and have no depreciation
-// voucher yet; the refusal, or an empty text.
+// voucher yet, and the depreciation right (bz10) of `state` is needed
+// ("您没有使用授权！  "); the refusal, or an empty text.
 QString depreciation_voucher_refusal(db::Connection& connection, const SysPublic& state);
 
-// The accumulated-depreciation account: the greatest code among the accounts
-// whose name contains 累计折旧 and the codes 165 and 1502; empty when none.
+// The accumulated-depreciation account: the greatest code whose name is
+// exactly 累计折旧; in a chart without one, the greatest code among the
+// accounts whose name contains 累计折旧 and the codes 165 and 1502; empty
+// when none.
 QString accumulated_depreciation_account(db::Connection& connection);
 
 struct DepreciationVoucher {

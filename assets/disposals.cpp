@@ -66,7 +66,10 @@ DisposalRefusal disposal_refusal(db::Connection& connection, const Disposal& d,
     return {};
 }
 
-QString save_disposal(db::Connection& connection, const Disposal& d, const std::optional<Disposal>& loaded) {
+QString save_disposal(db::Connection& connection, const Disposal& d, const std::optional<Disposal>& loaded,
+                      const SysPublic& state) {
+    if (!state.hasRight(right_flag::assets))
+        return kNoRightText;
     db::Transaction tx(connection);
     ledger::lock_for_write(connection);
     if (loaded) {
@@ -99,7 +102,9 @@ QString save_disposal(db::Connection& connection, const Disposal& d, const std::
     return QString();
 }
 
-QString delete_disposal(db::Connection& connection, const Disposal& stored) {
+QString delete_disposal(db::Connection& connection, const Disposal& stored, const SysPublic& state) {
+    if (!state.hasRight(right_flag::assets))
+        return kNoRightText;
     db::Transaction tx(connection);
     ledger::lock_for_write(connection);
     const std::optional<Disposal> now = read_disposal(connection, stored.gzbh);

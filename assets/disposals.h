@@ -8,6 +8,7 @@
 
 #include "connection.h"
 #include "money.h"
+#include "syspublic.h"
 
 #include <QDateTime>
 #include <QString>
@@ -61,11 +62,13 @@ DisposalRefusal disposal_refusal(db::Connection& connection, const Disposal& d,
 
 // Saves the disposal and sets the card's disposal period (a disposal moved
 // to another card returns the first one to service), after the checks once
-// more under the lock. Returns the refusal with nothing written.
-QString save_disposal(db::Connection& connection, const Disposal& d, const std::optional<Disposal>& loaded);
+// more under the lock. Returns the refusal with nothing written. Saves and
+// deletes need the right to the asset cards (bz9) of the login state.
+QString save_disposal(db::Connection& connection, const Disposal& d, const std::optional<Disposal>& loaded,
+                      const SysPublic& state = sys());
 
 // Deletes the disposal and returns its card to service, unless its period
 // has been run meanwhile (the refusal) or it is gone.
-QString delete_disposal(db::Connection& connection, const Disposal& stored);
+QString delete_disposal(db::Connection& connection, const Disposal& stored, const SysPublic& state = sys());
 
 } // namespace assets

@@ -24,10 +24,14 @@ bool run_from(db::Connection& connection, int period) {
 }
 
 QString workload_refusal(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::depreciation))
+        return kNoRightText;
     return run_from(connection, currentPeriod(state)) ? workload_text::periodRun : QString();
 }
 
 QString sync_workload_rows(db::Connection& connection, const SysPublic& state) {
+    if (!state.hasRight(right_flag::depreciation))
+        return kNoRightText;
     const int p = currentPeriod(state);
     db::Transaction tx(connection);
     ledger::lock_for_write(connection);
@@ -91,6 +95,8 @@ WorkloadRowRefusal workload_row_refusal(db::Connection& connection, db::Query& r
 }
 
 QString save_workload(db::Connection& connection, const SysPublic& state, db::Query& rows) {
+    if (!state.hasRight(right_flag::depreciation))
+        return kNoRightText;
     const WorkloadRowRefusal refused = workload_row_refusal(connection, rows);
     if (refused.row > 0)
         return refused.text;

@@ -19,7 +19,9 @@ inline const QString periodRun = QStringLiteral("本月已经折旧不能修改�
 // True when the depreciation of `period` or of a later period has been run.
 bool run_from(db::Connection& connection, int period);
 
-// The refusal of the workload entry for the current period, or an empty text.
+// The refusal of the workload entry for the current period, or an empty
+// text. It and every write below need the depreciation right (bz10) of
+// `state` ("您没有使用授权！  " without it).
 QString workload_refusal(db::Connection& connection, const SysPublic& state);
 
 // Makes the current period's rows match the cards that need one (method

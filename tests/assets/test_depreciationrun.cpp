@@ -44,6 +44,7 @@ private slots:
     void failedRunLeavesNothing();
     void reversalRestoresTheCardsExactly();
     void onlyTheLatestRunReverses();
+    void theReversalWaitsForTheVoucherToGo();
 };
 
 void TestDepreciationRun::straightLineEndsAtTheResidual() {
@@ -282,6 +283,36 @@ void TestDepreciationRun::onlyTheLatestRunReverses() {
     set.moveTo(2024, 3);
     QVERIFY(reverse_depreciation(set.conn(), sys()).done);
     QCOMPARE(set.stored(QStringLiteral("0001")).ljzj, Money());
+}
+
+// Reversing a month whose depreciation voucher is saved would leave the
+// ledger booking what the register no longer holds.
+void TestDepreciationRun::theReversalWaitsForTheVoucherToGo() {
+    AssetsSet set(2024, 3);
+    set.card(AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12));
+    QVERIFY(run_depreciation(set.conn(), sys()).done);
+    const QString refusal = QStringLiteral("本月折旧凭证已经生成，请先删除该凭证再反计提折旧。 ");
+    const auto voucher = [&](int month) {
+        set.conn().exec(
+            QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, pzly) "
+                           "values (2024, ?, 1, 1, '5502', 100, 0, 'sys_jzzj')"),
+            {month});
+    };
+    // Another month's voucher is no hindrance.
+    voucher(2);
+    QCOMPARE(reversal_refusal(set.conn(), sys()), QString());
+    voucher(3);
+    QCOMPARE(reversal_refusal(set.conn(), sys()), refusal);
+    // Asked again when the reversal runs: a window opened before the save.
+    const RunOutcome o = reverse_depreciation(set.conn(), sys());
+    QVERIFY(!o.done);
+    QCOMPARE(o.message, refusal);
+    QCOMPARE(set.records(set.period()).size(), 1);
+    QCOMPARE(set.stored(QStringLiteral("0001")).ljzj.toString(), QStringLiteral("100.00"));
+
+    set.conn().exec(QStringLiteral("delete from account where kjyf = 3"));
+    QVERIFY(reverse_depreciation(set.conn(), sys()).done);
+    QCOMPARE(set.records(set.period()).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDepreciationRun)

@@ -4,10 +4,12 @@
 // the ledger's balance once it is posted.
 
 #include "assets_fixture.h"
+#include "codetables.h"
 #include "depreciationrun.h"
 #include "depreciationvoucher.h"
 #include "disposals.h"
 #include "posting.h"
+#include "workload.h"
 
 #include <QTest>
 
@@ -53,7 +55,72 @@ private slots:
     void creditAccountRule();
     void voucherOpeningRules();
     void postedVoucherBooksTheRunsTotal();
+
+    void everyAssetRuleNeedsItsRight();
 };
+
+// An asset window left open from an earlier login does nothing for an
+// operator without its right: the cards, code tables and disposals need
+// bz9, the workload, the run, its reversal and the voucher bz10.
+void TestDisposalVoucher::everyAssetRuleNeedsItsRight() {
+    AssetsSet set;
+    set.account(QStringLiteral("1602"), QStringLiteral("累计折旧"), 1, 0);
+    AssetCard workCard = AssetsSet::straightLine(QStringLiteral("0002"), "1000", "0", 100);
+    workCard.zjff = method::unitsOfProduction;
+    for (const AssetCard& c : {AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12), workCard})
+        set.card(c);
+    const Disposal d = disposalOf(QStringLiteral("0001"), QDate(2024, 3, 5));
+    QCOMPARE(save_disposal(set.conn(), d, std::nullopt), QString());
+    const auto stored = [&] {
+        QStringList out;
+        for (const char* table : {"gdzc_kp", "gdzc_jc", "gdzc_zclb", "gdzc_zjjl", "gdzc_gzl"})
+            out << QString::number(
+                set.count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))));
+        out << set.stored(QStringLiteral("0001")).ljzj.toString() << set.stored(QStringLiteral("0001")).gzmc;
+        return out;
+    };
+    const QString noRight = QStringLiteral("您没有使用授权！  ");
+    SysPublic clerk = sys();
+    clerk.rights = right_flag::all & ~(1u << (9 - 1));
+    const QStringList before = stored();
+
+    AssetCard renamed = set.stored(QStringLiteral("0001"));
+    renamed.gzmc = QStringLiteral("改名");
+    QCOMPARE(save_card(set.conn(), renamed, set.stored(QStringLiteral("0001")), {}, false, clerk), noRight);
+    QCOMPARE(delete_card(set.conn(), QStringLiteral("0002"), clerk), noRight);
+    Disposal later = d;
+    later.bz = QStringLiteral("改");
+    QCOMPARE(save_disposal(set.conn(), later, d, clerk), noRight);
+    QCOMPARE(delete_disposal(set.conn(), d, clerk), noRight);
+    db::Query classes(&set.conn());
+    classes.setSql(QStringLiteral("select * from gdzc_zclb order by lbbm"));
+    classes.setLockType(db::LockType::BatchOptimistic);
+    classes.open();
+    classes.append();
+    classes.setValue(QStringLiteral("lbbm"), QStringLiteral("9"));
+    classes.setValue(QStringLiteral("lbmc"), QStringLiteral("车辆"));
+    QCOMPARE(save_entry(set.conn(), asset_classes(), classes, QString(), clerk), noRight);
+    classes.cancelUpdates();
+    classes.first();
+    classes.deleteRecord();
+    QCOMPARE(delete_entry(set.conn(), asset_classes(), classes, QStringLiteral("1"), clerk), noRight);
+    QCOMPARE(stored(), before);
+    // The right to the cards alone runs nothing of the month.
+    QCOMPARE(run_refusal(set.conn(), clerk), QString());
+
+    clerk.rights = right_flag::all & ~(1u << (10 - 1));
+    for (const QString& refusal :
+         {workload_refusal(set.conn(), clerk), sync_workload_rows(set.conn(), clerk),
+          run_refusal(set.conn(), clerk), reversal_refusal(set.conn(), clerk),
+          run_depreciation(set.conn(), clerk).message, depreciation_voucher_refusal(set.conn(), clerk)})
+        QCOMPARE(refusal, noRight);
+    QCOMPARE(stored(), before);
+    QVERIFY(run_depreciation(set.conn(), sys()).done);
+    QCOMPARE(reverse_depreciation(set.conn(), clerk).message, noRight);
+    QVERIFY(prepare_depreciation_voucher(set.conn(), clerk).lines.empty());
+    QCOMPARE(prepare_depreciation_voucher(set.conn(), clerk).refusal, noRight);
+    QCOMPARE(set.records(set.period()).size(), 2);
+}
 
 void TestDisposalVoucher::disposalSetsMovesAndResetsTheCardsPeriod() {
     AssetsSet set;
@@ -201,16 +268,29 @@ void TestDisposalVoucher::voucherLinesByExpenseAccount() {
 }
 
 void TestDisposalVoucher::creditAccountRule() {
-    AssetsSet set;
-    QCOMPARE(accumulated_depreciation_account(set.conn()), QString());
-    set.account(QStringLiteral("1502"), QStringLiteral("持有至到期投资减值准备"));
-    QCOMPARE(accumulated_depreciation_account(set.conn()), QStringLiteral("1502"));
-    set.account(QStringLiteral("1602"), QStringLiteral("累计折旧"));
-    set.account(QStringLiteral("1601"), QStringLiteral("固定资产"));
-    // The greatest code as text among the name and code matches.
-    QCOMPARE(accumulated_depreciation_account(set.conn()), QStringLiteral("1602"));
-    set.account(QStringLiteral("165"), QStringLiteral("其他"));
-    QCOMPARE(accumulated_depreciation_account(set.conn()), QStringLiteral("165"));
+    // The charts as "code name" pairs, and the account credited.
+    const struct {
+        QStringList chart;
+        const char* credited;
+    } cases[] = {
+        {{}, ""},
+        {{"1502", "持有至到期投资减值准备"}, "1502"},
+        {{"1502", "持有至到期投资减值准备", "1602", "累计折旧", "1601", "固定资产"}, "1602"},
+        // The shipped chart: the plain account, not the greater code that
+        // also contains the name.
+        {{"1602", "累计折旧", "1622", "生产性生物资产累计折旧"}, "1602"},
+        {{"1602", "累计折旧", "165", "其他"}, "1602"},
+        // No account is named exactly so: the greatest code as text among
+        // the name and code matches.
+        {{"1622", "生产性生物资产累计折旧", "1502", "其他"}, "1622"},
+        {{"1622", "生产性生物资产累计折旧", "165", "其他"}, "165"},
+    };
+    for (const auto& c : cases) {
+        AssetsSet set;
+        for (qsizetype i = 0; i + 1 < c.chart.size(); i += 2)
+            set.account(c.chart[i], c.chart[i + 1]);
+        QCOMPARE(accumulated_depreciation_account(set.conn()), QString::fromLatin1(c.credited));
+    }
 
     // No account matches: the voucher's credit line has none, and the save
     // refuses the voucher (the line without an account is dropped, and what
