@@ -29,6 +29,10 @@ QString profit_account(db::Connection& connection) {
 TransferOutcome prepare_profit_transfer(db::Connection& connection, const SysPublic& state) {
     const int year = state.cur_year, month = state.cur_month;
     TransferOutcome out;
+    if (!state.hasRight(right_flag::entry)) {
+        out.message = kNoRightText;
+        return out;
+    }
     if (connection
             .scalar(QStringLiteral("select count(*) from account where kjnf = ? and kjyf = ? and jzbz < 1"),
                     {year, month})

@@ -42,7 +42,8 @@ QString profit_account(db::Connection& connection);
 
 // The transfer of the current period of `state`: refused while a line of
 // the month is unposted or a transfer voucher of the month exists; "nothing
-// to transfer" closes the window.
+// to transfer" closes the window. Needs the entry right (bz1) of `state`
+// ("您没有使用授权！  " without it).
 TransferOutcome prepare_profit_transfer(db::Connection& connection, const SysPublic& state);
 
 } // namespace ledger

@@ -39,8 +39,9 @@ void setOpener(Opener o) {
 Tbaobiao1::Tbaobiao1(db::Connection* connection, const QString& folder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       m_connection(connection ? *connection : dm1->ADOConnection1),
-      m_folder(folder.isEmpty() ? ledger::reports::report_folder(serverlink::iniPath(), sys().exe_dir)
-                                : folder),
+      m_folder(folder.isEmpty()
+                   ? ledger::reports::report_folder(serverlink::installedIniPath(), sys().exe_dir)
+                   : folder),
       m_list(new db::Query(&m_connection, this)), m_model(new db::DatasetModel(m_list, this)),
       m_grid(new controls::DBGrid(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -121,7 +122,12 @@ void Tbaobiao1::Button2Click() {
         return;
     m_list->deleteRecord();
     try {
-        ledger::apply_checked(m_connection, {m_list}, [] { return QString(); });
+        const QString refusal = ledger::apply_checked(
+            m_connection, {m_list}, [] { return ledger::reports::report_right_refusal(sys()); });
+        if (!refusal.isEmpty()) {
+            m_list->cancelUpdates();
+            show_info(refusal);
+        }
     } catch (const db::Error& e) {
         m_list->cancelUpdates();
         basemsg::saveFailed(this, e);

@@ -1,6 +1,7 @@
 #include "baobiao2.h"
 
 #include "batch.h"
+#include "reportbook.h"
 #include "reportlist.h"
 #include "syspublic.h"
 
@@ -46,6 +47,8 @@ bool Tbaobiao2::storeFields() {
 }
 
 QString Tbaobiao2::write(const QString& oldKey, const QString& newKey) {
+    if (const QString refusal = ledger::reports::report_right_refusal(sys()); !refusal.isEmpty())
+        return refusal;
     // The workbook follows its code; the row is written only once it has.
     const bool moving = mode() == 2 && oldKey != newKey;
     QString error;

@@ -229,8 +229,14 @@ RunOutcome run_report(const QString& path, const CallContext& context) {
     return {true, QStringLiteral("帐转表完成     ")};
 }
 
+QString report_right_refusal(const SysPublic& state) {
+    return state.hasRight(right_flag::reports) ? QString() : kNoRightText;
+}
+
 RunOutcome run_report(db::Connection& connection, const QString& path, const QString& setName, int year,
-                      const QString& periodItem) {
+                      const QString& periodItem, const SysPublic& state) {
+    if (const QString refusal = report_right_refusal(state); !refusal.isEmpty())
+        return {false, refusal};
     const auto months = months_of(periodItem);
     if (!months)
         return {false, QStringLiteral("没有这个期间：") + periodItem};

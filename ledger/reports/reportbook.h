@@ -6,6 +6,7 @@
 // format of the sheet. Rules only: the window asks, this answers.
 
 #include "money.h"
+#include "syspublic.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,8 +75,13 @@ struct RunOutcome {
     bool saved = false;
     QString message;
 };
+// Needs the right to the report workbooks (bz17) of `state`.
 RunOutcome run_report(db::Connection& connection, const QString& path, const QString& setName, int year,
-                      const QString& periodItem);
+                      const QString& periodItem, const SysPublic& state = sys());
+
+// "您没有使用授权！  " without the right to the report workbooks (bz17): the
+// run, and every write of the report list.
+QString report_right_refusal(const SysPublic& state);
 // The same with the amounts from elsewhere (tests, and the run above).
 RunOutcome run_report(const QString& path, const CallContext& context);
 

@@ -125,6 +125,13 @@ void TestTransfer::linesInOrder() {
         QCOMPARE(l.pzzy, QStringLiteral("结转本年利润"));
         QCOMPARE(l.pzly, QStringLiteral("sys_jzsy"));
     }
+    // An operator without the entry right (a window left open from an
+    // earlier login) prepares nothing.
+    SysPublic clerk = sys();
+    clerk.rights &= ~(1u << (right_flag::entry - 1));
+    const TransferOutcome refused = prepare_profit_transfer(set.conn(), clerk);
+    QCOMPARE(refused.message, QStringLiteral("您没有使用授权！  "));
+    QVERIFY(refused.lines.empty());
 }
 
 void TestTransfer::refusals_data() {

@@ -82,6 +82,8 @@ private slots:
         fill(m_set);
         QVERIFY(m_dir.isValid());
     }
+    // The operator of every run may use the report workbooks, unless a test says otherwise.
+    void init() { sys().rights = right_flag::all; }
     void periods();
     void cellLanguage_data();
     void cellLanguage();
@@ -91,6 +93,7 @@ private slots:
     void refusals_data();
     void refusals();
     void damagedFilesAreRefused();
+    void aRunNeedsTheReportRight();
     void listFiles();
 
 private:
@@ -565,6 +568,18 @@ void TestReportBook::listFiles() {
     QVERIFY(QFileInfo::exists(workbook_path(folder, QStringLiteral("lrb"))));
     QVERIFY(
         rename_workbook(folder, QStringLiteral("none"), QStringLiteral("other"), &error)); // nothing to carry
+}
+
+// A report window left open from an earlier login runs nothing for an
+// operator without the right to the report workbooks.
+void TestReportBook::aRunNeedsTheReportRight() {
+    const QString path = makeWorkbook(m_dir.path(), QStringLiteral("rights"), {{0, 0, "ASC(\"帐套名称\")"}});
+    const QByteArray before = bytesOf(path);
+    sys().rights &= ~(1u << (17 - 1));
+    const RunOutcome o = run(path, 2024, QStringLiteral("1月"));
+    QCOMPARE(o.message, QStringLiteral("您没有使用授权！  "));
+    QVERIFY(!o.saved);
+    QCOMPARE(bytesOf(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestReportBook)
