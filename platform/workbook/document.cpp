@@ -27,6 +27,7 @@ void fail(QString* error, const QString& text) {
 constexpr auto kCalcChain = "/calcChain";
 constexpr auto kSharedStrings = "/sharedStrings";
 constexpr auto kWorksheet = "/worksheet";
+constexpr char kRelationshipsNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // Parts a copied sheet goes on sharing with the original: pictures, and
 // what belongs to the workbook as a whole.
@@ -773,7 +774,15 @@ bool Document::copySheet(int from, int position, const QString& name, QString* e
                              : xml::append(sheets, "sheet");
     xml::setAttr(tab, "name", name);
     xml::setAttr(tab, "sheetId", QString::number(sheetId + 1));
-    tab.append_attribute(Impl::relAttr(nodes[size_t(from)]).name()) = id.toUtf8().constData();
+    // The relationship attribute in the namespace of the original's, under
+    // a prefix declared where the new tab stands: a writer may declare it
+    // on each tab rather than on the workbook.
+    const pugi::xml_attribute original = Impl::relAttr(nodes[size_t(from)]);
+    const QByteArray originalName(original.name());
+    QByteArray uri = xml::namespaceOf(nodes[size_t(from)], originalName.left(originalName.indexOf(':')));
+    if (uri.isEmpty())
+        uri = kRelationshipsNs;
+    tab.append_attribute(xml::prefixFor(tab, uri.constData(), "r") + "id") = id.toUtf8().constData();
     m.shiftSheetIndexes(position);
     m.copyLocalNames(from >= position ? from + 1 : from, position, fromName, name);
     m.listSheetInAppProperties(position, name);
@@ -875,8 +884,15 @@ bool Document::recalculateOnLoad(QString* error) {
 std::optional<QByteArray> Document::toBytes(QString* error) const {
     Package out = d->pkg;
     for (const QString& part : d->dirty)
-        if (auto it = d->doms.find(part); it != d->doms.end())
+        if (auto it = d->doms.find(part); it != d->doms.end()) {
+            // A reader refuses a part with a prefix declared nowhere: such a
+            // part is never written.
+            if (const QString fault = xml::namespaceFault(*it->second); !fault.isEmpty()) {
+                fail(error, part + QStringLiteral(" 的命名空间有误：") + fault);
+                return std::nullopt;
+            }
             out.write(part, xml::serialize(*it->second));
+        }
     return out.toBytes(error);
 }
 

@@ -184,6 +184,13 @@ QByteArray stylesXml() {
         if (QByteArray(list) == "cellXfs")
             set(xf, "xfId", QStringLiteral("0"));
     }
+    // The default cell style, which readers look for by its name.
+    pugi::xml_node styles = add(p.root, "cellStyles");
+    set(styles, "count", QStringLiteral("1"));
+    pugi::xml_node normal = add(styles, "cellStyle");
+    set(normal, "name", QStringLiteral("Normal"));
+    set(normal, "xfId", QStringLiteral("0"));
+    set(normal, "builtinId", QStringLiteral("0"));
     return p.bytes();
 }
 

@@ -87,6 +87,7 @@ private slots:
     void cellLanguage();
     void fixtureWorkbook();
     void libreOfficeWorkbookComesThrough();
+    void workbooksOfOtherPrograms();
     void rerunsAndQuarters();
     void refusals_data();
     void refusals();
@@ -404,6 +405,128 @@ void TestReportBook::libreOfficeWorkbookComesThrough() {
         openpyxlCells(path, QStringLiteral("2月"), &error),
         QStringList({"sheets=报表公式|2月|说明", "A1=资产负债表 甲公司", "A2=货币资金", "B2=400", "C2=700",
                      "A3=应付账款", "B3=1050", "C3=800", "A4=合计", "B4==B2+B3", "C4==C2+C3"}));
+}
+
+namespace {
+
+// A report as openpyxl writes it (and as several other writers do): the
+// relationships prefix declared on each sheet of the list.
+const char* kOpenpyxlReport = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "报表公式"
+ws["A1"] = '单位：ASC("帐套名称")'
+ws["A2"] = "货币资金"
+ws["B2"] = 'ASC("ZW,1002,期末余额")'
+ws["A3"] = "应付账款"
+ws["B3"] = 'ASC("ZW,2202,期末余额")'
+wb.create_sheet("汇总")["A1"] = "='1月'!B2+'1月'!B3"
+wb.save(sys.argv[1])
+)";
+
+// The same report as a bookkeeper keeps it in LibreOffice: January was run
+// before (B2 and B3 hold the figures of then).
+const char* kCalcReport = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:body><office:spreadsheet>
+<table:table table:name="报表公式">
+<table:table-row><table:table-cell office:value-type="string"><text:p>单位：ASC("帐套名称")</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>货币资金</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>ASC("ZW,1002,期末余额")</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>应付账款</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>ASC("ZW,2202,期末余额")</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="1月">
+<table:table-row><table:table-cell office:value-type="string"><text:p>单位：甲公司</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>货币资金</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>应付账款</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="2"><text:p>2</text:p></table:table-cell></table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+)";
+
+// January of 2024 with 1002 at 750 and 2202 at 1000.
+CallContext january() {
+    CallContext c;
+    c.setName = kSetName;
+    c.year = 2024;
+    c.period = QStringLiteral("1月");
+    c.amounts = [](const AmountRequest& r) { return yuan(r.code == QStringLiteral("1002") ? "750" : "1000"); };
+    return c;
+}
+
+// Why some XML part of the workbook is not namespace-well-formed, or "".
+QString namespaceFaults(const QString& path) {
+    QString error;
+    const auto pkg = workbook::Package::fromBytes(bytesOf(path), &error);
+    if (!pkg)
+        return error;
+    QStringList out;
+    for (const QString& name : pkg->names()) {
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+            continue;
+        pugi::xml_document doc;
+        if (!workbook::xml::parse(doc, pkg->read(name), &error))
+            out << name + QStringLiteral(": ") + error;
+        else if (const QString fault = workbook::xml::namespaceFault(doc); !fault.isEmpty())
+            out << name + QStringLiteral(": ") + fault;
+    }
+    return out.join(u'\n');
+}
+
+} // namespace
+
+// Workbooks written by openpyxl, by LibreOffice and by 新建 come out of the
+// run whole: every part namespace-well-formed, every sheet read back by
+// openpyxl and by LibreOffice.
+void TestReportBook::workbooksOfOtherPrograms() {
+    if (testengine::onPostgres())
+        QSKIP("the files alone are checked here; the SQLite run does it");
+    if (const QString missing = missingReaders(); !missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("not installed: ") + missing));
+    QTemporaryDir dir;
+    QString error;
+    const QString byOpenpyxl = QDir(dir.path()).filePath(QStringLiteral("openpyxl.xlsx"));
+    QVERIFY2(runPython(QString::fromUtf8(kOpenpyxlReport), {byOpenpyxl}, &error), qPrintable(error));
+    const QString fods = QDir(dir.path()).filePath(QStringLiteral("calc.fods"));
+    QFile f(fods);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kCalcReport);
+    f.close();
+    const QString byCalc = libreOfficeConvert(fods, QStringLiteral("xlsx"), dir.path(), &error);
+    QVERIFY2(!byCalc.isEmpty(), qPrintable(error));
+    const QString byUs = QDir(dir.path()).filePath(QStringLiteral("new.xlsx"));
+    QVERIFY2(create_workbook(byUs, &error), qPrintable(error));
+    {
+        auto doc = workbook::Document::load(byUs, &error);
+        QVERIFY2(doc, qPrintable(error));
+        QVERIFY(doc->setText(0, 1, 1, QStringLiteral("ASC(\"ZW,1002,期末余额\")"), &error));
+        QVERIFY(doc->save(byUs, &error));
+    }
+
+    for (const QString& path : {byOpenpyxl, byCalc, byUs}) {
+        const RunOutcome o = run_report(path, january());
+        QVERIFY2(o.saved, qPrintable(path + QStringLiteral(": ") + o.message));
+        QCOMPARE(o.message, QStringLiteral("帐转表完成     "));
+        QVERIFY2(namespaceFaults(path).isEmpty(), qPrintable(path + QStringLiteral(": ") + namespaceFaults(path)));
+    }
+
+    using Sheets = QMap<QString, QStringList>;
+    const QStringList formulas{"A1=单位：ASC(\"帐套名称\")", "A2=货币资金", "B2=ASC(\"ZW,1002,期末余额\")", "A3=应付账款",
+                               "B3=ASC(\"ZW,2202,期末余额\")"};
+    const QStringList figures{"A1=单位：甲公司", "A2=货币资金", "B2=750", "A3=应付账款", "B3=1000"};
+    QCOMPARE(openpyxlSheets(byOpenpyxl, &error),
+             Sheets({{"报表公式", formulas}, {"1月", figures}, {"汇总", {"A1=='1月'!B2+'1月'!B3"}}}));
+    QCOMPARE(openpyxlSheets(byCalc, &error), Sheets({{"报表公式", formulas}, {"1月", figures}}));
+    QCOMPARE(openpyxlSheets(byUs, &error),
+             Sheets({{"报表公式", {"B2=ASC(\"ZW,1002,期末余额\")"}}, {"1月", {"B2=750"}}}));
+
+    const auto read = libreOfficeSheets({byOpenpyxl, byCalc, byUs}, &error);
+    QVERIFY2(!read.isEmpty(), qPrintable(error));
+    const QStringList formulaRows{"单位：ASC(\"帐套名称\"),", "货币资金,ASC(\"ZW,1002,期末余额\")",
+                                  "应付账款,ASC(\"ZW,2202,期末余额\")"};
+    const QStringList figureRows{"单位：甲公司,", "货币资金,750", "应付账款,1000"};
+    QCOMPARE(read[byOpenpyxl], Sheets({{"报表公式", formulaRows}, {"1月", figureRows}, {"汇总", {"1750"}}}));
+    QCOMPARE(read[byCalc], Sheets({{"报表公式", formulaRows}, {"1月", figureRows}}));
+    QCOMPARE(read[byUs], Sheets({{"报表公式", {",", ",ASC(\"ZW,1002,期末余额\")"}}, {"1月", {",", ",750"}}}));
 }
 
 void TestReportBook::rerunsAndQuarters() {

@@ -2,6 +2,7 @@
 #include "jpeg.h"
 #include "package.h"
 #include "workbook.h"
+#include "xmldom.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -68,6 +69,23 @@ QStringList cellLines(const workbook::Document& doc, int sheet) {
         out << workbook::cellReference(c.row, c.column) + QLatin1Char('=') + QString::number(int(c.kind)) +
                    QLatin1Char(':') + c.text + (c.cached.isEmpty() ? QString() : QLatin1Char('|') + c.cached);
     return out;
+}
+
+// Why some XML part of a package is not namespace-well-formed, or "".
+QString namespaceFaults(const QByteArray& xlsx) {
+    QStringList out;
+    const QMap<QString, QByteArray> parts = entries(xlsx);
+    for (const auto& [name, data] : parts.asKeyValueRange()) {
+        if (!name.endsWith(".xml") && !name.endsWith(".rels"))
+            continue;
+        pugi::xml_document doc;
+        QString error;
+        if (!workbook::xml::parse(doc, data, &error))
+            out << name + ": " + error;
+        else if (const QString fault = workbook::xml::namespaceFault(doc); !fault.isEmpty())
+            out << name + ": " + fault;
+    }
+    return out.join('\n');
 }
 
 } // namespace
@@ -220,6 +238,51 @@ private slots:
         QVERIFY(app.contains("<vt:i4>3</vt:i4>"));
         QVERIFY(
             app.contains("<vt:lpstr>报表公式</vt:lpstr><vt:lpstr>1月</vt:lpstr><vt:lpstr>说明</vt:lpstr>"));
+    }
+
+    void namespaceFaultsAreFound_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("wellFormed");
+        QTest::newRow("prefix on the root") << QByteArray("<a xmlns:b='u'><b:c b:x='1'/></a>") << true;
+        QTest::newRow("prefix on the element itself") << QByteArray("<a><b:c xmlns:b='u'/></a>") << true;
+        QTest::newRow("xml prefix") << QByteArray("<a><t xml:space='preserve'/></a>") << true;
+        QTest::newRow("element prefix nowhere") << QByteArray("<a><b:c/></a>") << false;
+        QTest::newRow("attribute prefix nowhere") << QByteArray("<a><c b:x='1'/></a>") << false;
+        QTest::newRow("declared on a sibling only")
+            << QByteArray("<a><c xmlns:r='u' r:id='1'/><c r:id='2'/></a>") << false;
+        QTest::newRow("prefix undeclared") << QByteArray("<a xmlns:b='u'><c xmlns:b=''/></a>") << false;
+    }
+    void namespaceFaultsAreFound() {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, wellFormed);
+        pugi::xml_document doc;
+        QVERIFY(workbook::xml::parse(doc, xml, nullptr));
+        QCOMPARE(workbook::xml::namespaceFault(doc).isEmpty(), wellFormed);
+    }
+
+    // openpyxl, like several writers, declares the relationships prefix on
+    // each <sheet> instead of on the workbook: the new tab needs one in its
+    // own scope.
+    void copyOfATabDeclaringItsOwnPrefix() {
+        auto p = workbook::Package::fromBytes(styledWorkbook(), nullptr);
+        QByteArray book = p->read("xl/workbook.xml");
+        book.replace(" xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"", "");
+        book.replace("<x:sheet ",
+                     "<x:sheet xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" ");
+        p->write("xl/workbook.xml", book);
+        const QByteArray original = *p->toBytes(nullptr);
+        QCOMPARE(namespaceFaults(original), QString());
+        QString error;
+        auto doc = workbook::Document::fromBytes(original, &error);
+        QVERIFY2(doc, qPrintable(error));
+        QVERIFY(doc->copySheet(0, 1, "1月", &error));
+        const auto saved = doc->toBytes(&error);
+        QVERIFY2(saved, qPrintable(error));
+        QCOMPARE(namespaceFaults(*saved), QString());
+        auto back = workbook::Document::fromBytes(*saved, &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->sheetName(1), QString("1月"));
+        QCOMPARE(cellLines(*back, 1), cellLines(*back, 0));
     }
 
     void sheetCopiedOverKeepsItsNameAndPlace() {
