@@ -183,7 +183,8 @@ struct NamespaceChecker : pugi::xml_tree_walker {
             const char* colon = std::strchr(name, ':');
             if (!colon || declared(QByteArray(name, qsizetype(colon - name))))
                 return true;
-            fault = QStringLiteral("%1 %2 的前缀没有声明").arg(QString::fromUtf8(what), QString::fromUtf8(name));
+            fault =
+                QStringLiteral("%1 %2 的前缀没有声明").arg(QString::fromUtf8(what), QString::fromUtf8(name));
             return false;
         };
         if (!check(node.name(), "元素"))

@@ -58,7 +58,8 @@ QString missingReaders() {
 
 std::optional<QByteArray> runPython(const QString& script, const QStringList& args, QString* error) {
     QByteArray out;
-    if (!run(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args, &out, error))
+    if (!run(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args, &out,
+             error))
         return std::nullopt;
     return out;
 }
@@ -84,6 +85,17 @@ for name in (sys.argv[2:] or wb.sheetnames):
             if isinstance(v, float) and v == int(v):
                 v = int(v)
             print(c.coordinate + "=" + str(v))
+    ws = wb[name]
+    for chart in ws._charts:
+        for series in chart.series:
+            print("chart " + series.val.numRef.f)
+    for cf in ws.conditional_formatting:
+        for rule in cf.rules:
+            print("cf " + str(cf.sqref) + " " + " ".join(rule.formula))
+    for dv in ws.data_validations.dataValidation:
+        print("dv " + str(dv.sqref) + " " + str(dv.formula1))
+for n in wb.defined_names.definedName:
+    print("name " + n.name + ("@" + str(n.localSheetId) if n.localSheetId is not None else "") + " " + n.attr_text)
 for w in caught:
     print("warning=" + str(w.message))
 )";
@@ -95,7 +107,13 @@ QStringList openpyxlCells(const QString& path, const QString& sheet, QString* er
     if (!out)
         return {};
     QStringList lines = QString::fromUtf8(*out).split(u'\n', Qt::SkipEmptyParts);
-    lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("sheet=")) || l.startsWith(QLatin1String("warning=")); });
+    // The cells alone.
+    lines.removeIf([](const QString& l) {
+        for (const char* other : {"sheet=", "warning=", "chart ", "cf ", "dv ", "name "})
+            if (l.startsWith(QLatin1String(other)))
+                return true;
+        return false;
+    });
     return lines;
 }
 
@@ -108,6 +126,8 @@ QMap<QString, QStringList> openpyxlSheets(const QString& path, QString* error) {
     for (const QString& line : QString::fromUtf8(*out).split(u'\n', Qt::SkipEmptyParts))
         if (line.startsWith(QLatin1String("warning=")))
             sheets[kOpenpyxlWarnings] << line.mid(8);
+        else if (line.startsWith(QLatin1String("name ")))
+            sheets[kOpenpyxlNames] << line.mid(5);
         else if (line.startsWith(QLatin1String("sheet=")))
             sheets[sheet = line.mid(6)];
         else if (!sheet.isEmpty())
@@ -137,13 +157,16 @@ QStringList libreOfficeRows(const QString& path, int sheet, QString* error) {
         .replaceInStrings(QStringLiteral("\r"), QString());
 }
 
-QMap<QString, QMap<QString, QStringList>> libreOfficeSheets(const QStringList& paths, QString* error) {
+QMap<QString, QMap<QString, QStringList>> libreOfficeSheets(const QStringList& paths, QString* error,
+                                                            bool asShown) {
     QMap<QString, QMap<QString, QStringList>> out;
     QTemporaryDir dir;
     // As above, every sheet to a file of its own ("NAME-SHEET.csv").
     const QString filter =
-        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1");
-    if (!soffice(QStringList{QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), dir.path()} + paths,
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,%1,false,false,-1")
+            .arg(asShown ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!soffice(QStringList{QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), dir.path()} +
+                     paths,
                  error))
         return out;
     for (const QString& path : paths) {
@@ -151,9 +174,10 @@ QMap<QString, QMap<QString, QStringList>> libreOfficeSheets(const QStringList& p
         for (const QString& csv : QDir(dir.path()).entryList({stem + QStringLiteral("*.csv")})) {
             QFile f(QDir(dir.path()).filePath(csv));
             f.open(QIODevice::ReadOnly);
-            out[path][csv.mid(stem.size()).chopped(4)] = QString::fromUtf8(f.readAll())
-                                                             .split(QStringLiteral("\n"), Qt::SkipEmptyParts)
-                                                             .replaceInStrings(QStringLiteral("\r"), QString());
+            out[path][csv.mid(stem.size()).chopped(4)] =
+                QString::fromUtf8(f.readAll())
+                    .split(QStringLiteral("\n"), Qt::SkipEmptyParts)
+                    .replaceInStrings(QStringLiteral("\r"), QString());
         }
         if (!out.contains(path)) {
             *error = QStringLiteral("LibreOffice could not read ") + path;

@@ -22,8 +22,13 @@ std::optional<QByteArray> runPython(const QString& script, const QStringList& ar
 // shows its formula ("=B3+B4"), a number its value in the shortest form.
 // The sheet names come first as "sheets=a|b".
 QStringList openpyxlCells(const QString& path, const QString& sheet, QString* error);
-// The same for every sheet, by name; what openpyxl warned of while reading
-// comes under kOpenpyxlWarnings.
+// The same for every sheet, by name, each sheet's cells followed by the
+// ranges of its charts ("chart '1月'!$B$2:$B$3"), its conditional formats
+// ("cf B2:B3 FORMULA") and validations ("dv C2 FORMULA"); the defined names
+// ("税率@1 '1月'!$B$2", with the sheet a local name belongs to) come under
+// kOpenpyxlNames, what openpyxl warned of while reading under
+// kOpenpyxlWarnings.
+inline const QString kOpenpyxlNames = QStringLiteral("(names)");
 inline const QString kOpenpyxlWarnings = QStringLiteral("(warnings)");
 QMap<QString, QStringList> openpyxlSheets(const QString& path, QString* error);
 
@@ -32,8 +37,10 @@ QMap<QString, QStringList> openpyxlSheets(const QString& path, QString* error);
 // shown).
 QStringList libreOfficeRows(const QString& path, int sheet, QString* error);
 // Every sheet of every workbook, by path and then by sheet name, in one
-// start of LibreOffice (it is slow to start).
-QMap<QString, QMap<QString, QStringList>> libreOfficeSheets(const QStringList& paths, QString* error);
+// start of LibreOffice (it is slow to start); the values as the cells show
+// them when `asShown`.
+QMap<QString, QMap<QString, QStringList>> libreOfficeSheets(const QStringList& paths, QString* error,
+                                                            bool asShown = false);
 
 // Converts `source` with LibreOffice to `format` ("xlsx") in `folder`;
 // the path of the result, or an empty text.
