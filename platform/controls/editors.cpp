@@ -274,7 +274,10 @@ int utf16Index(const QString& text, int characterIndex) {
 
 MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {}
 
-MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    // A memo is one field among the others: Tab goes on to the next.
+    setTabChangesFocus(true);
+}
 
 int MemoEdit::caretPosition() const {
     return characterIndex(toPlainText(), textCursor().position());
