@@ -46,13 +46,12 @@ protected:
                 return;
             }
             if (plain) {
-                // Tab goes on to the window's next field from a grid with
-                // nothing to type, and from its last cell when no row can
-                // follow; Shift+Tab back from the first.
+                // Tab goes on to the window's next field from the last
+                // cell when no row can follow; Shift+Tab back from the first.
                 if (event->modifiers() & Qt::ShiftModifier)
-                    leaveUnless(m_grid->typesCells() && m_grid->stepPrevious(), false);
+                    leaveUnless(m_grid->stepPrevious(), false);
                 else
-                    leaveUnless(m_grid->typesCells() && m_grid->stepNext(), true);
+                    leaveUnless(m_grid->stepNext(), true);
                 return;
             }
             break;
@@ -60,7 +59,7 @@ protected:
             if (event->modifiers() & Qt::ControlModifier)
                 m_grid->leave(false);
             else
-                leaveUnless(m_grid->typesCells() && m_grid->stepPrevious(), false);
+                leaveUnless(m_grid->stepPrevious(), false);
             return;
         case Qt::Key_Down:
             if (plain && currentIndex().isValid() && currentIndex().row() == model()->rowCount() - 1 &&
@@ -433,15 +432,6 @@ bool DBGrid::canEdit() const {
 
 bool DBGrid::canChangeRows() const {
     return canEdit() && !m_fixedRows;
-}
-
-bool DBGrid::typesCells() const {
-    if (!canEdit())
-        return false;
-    for (int c : tabColumns())
-        if (m_model->isEditable(c))
-            return true;
-    return false;
 }
 
 void DBGrid::leave(bool forward) {

@@ -6,13 +6,11 @@
 //
 // Keys: Enter and Tab move to the next cell that is a tab stop and on to the
 // next row; past the last row of an editable grid they append a row, and so
-// does Down on the last row. Where no row can follow, and in a grid with no
-// cell to type in, Tab goes on to the window's next field (Shift+Tab before
-// the first cell to the previous one), as it does between other fields; Ctrl+Tab
-// leaves any grid. Insert inserts a row before the current one,
-// Ctrl+Delete deletes the current row after asking. A grid whose rows are
-// fixed (setFixedRows) does neither: its cells are typed in, its rows are
-// what the window read.
+// does Down on the last row. Where no row can follow, Tab goes on from the
+// last cell to the window's next field (Shift+Tab from the first cell to the
+// previous one), as it does between other fields; Ctrl+Tab leaves any grid. Insert inserts a row before the
+// current one, Ctrl+Delete deletes the current row after asking. A grid whose rows are fixed (setFixedRows)
+// does neither: its cells are typed in, its rows are what the window read.
 //
 // When the model is reset under it (rows written and read back, a set
 // reopened), the grid stays on the model's cursor in the column it stood in,
@@ -125,8 +123,6 @@ public:
     // Enter and Tab, one cell on; false when there was no cell to go to.
     bool stepNext();
     bool stepPrevious();
-    // True when some cell that Enter and Tab reach can be typed in.
-    bool typesCells() const;
     // The focus goes to the window's next (previous) field beyond the grid.
     void leave(bool forward);
 

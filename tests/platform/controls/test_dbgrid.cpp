@@ -733,22 +733,22 @@ void TestDBGrid::aRowWrittenOnLeavingKeepsTheClickedCellAndTheScroll() {
     const int vertical = grid.view()->verticalScrollBar()->value();
     const int horizontal = grid.view()->horizontalScrollBar()->value();
     QVERIFY(vertical > 0 && horizontal > 0);
-    // The cell two rows below, one column to the left, still in sight.
-    const QModelIndex target = grid.view()->model()->index(52, 3);
+    // The cell two rows above, one column to the left, still in sight.
+    const QModelIndex target = grid.view()->model()->index(48, 3);
     const QRect cell = grid.view()->visualRect(target);
     QVERIFY(grid.view()->viewport()->rect().contains(cell.center()));
     resets = 0;
     QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(resets, 1);
-    QCOMPARE(grid.currentRow(), 52);
+    QCOMPARE(grid.currentRow(), 48);
     QCOMPARE(grid.currentColumn(), 3);
-    QCOMPARE(model.currentRow(), 52);
+    QCOMPARE(model.currentRow(), 48);
     QCOMPARE(grid.view()->verticalScrollBar()->value(), vertical);
     QCOMPARE(grid.view()->horizontalScrollBar()->value(), horizontal);
     // The next click lands on the cell under the mouse too.
-    const QModelIndex next = grid.view()->model()->index(51, 4);
+    const QModelIndex next = grid.view()->model()->index(49, 4);
     QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->visualRect(next).center());
-    QCOMPARE(grid.currentRow(), 51);
+    QCOMPARE(grid.currentRow(), 49);
     QCOMPARE(grid.currentColumn(), 4);
     QCOMPARE(grid.view()->verticalScrollBar()->value(), vertical);
     QCOMPARE(grid.view()->horizontalScrollBar()->value(), horizontal);

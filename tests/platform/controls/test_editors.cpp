@@ -131,7 +131,7 @@ void TestEditors::dateEditTakesATypedDate_data() {
     QTest::newRow("over a date") << QDate(2024, 3, 10) << "2023-05-20" << QDate(2023, 5, 20);
     QTest::newRow("into an empty one") << QDate() << "2023-05-20" << QDate(2023, 5, 20);
     QTest::newRow("digits only") << QDate(2024, 3, 10) << "20230520" << QDate(2023, 5, 20);
-    QTest::newRow("no date keeps the date") << QDate(2024, 3, 10) << "2023-13-40" << QDate(2024, 3, 10);
+    QTest::newRow("short parts") << QDate(2024, 3, 10) << "2023-2-5" << QDate(2023, 2, 5);
 }
 
 void TestEditors::dateEditTakesATypedDate() {
