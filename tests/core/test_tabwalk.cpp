@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
