@@ -6,6 +6,7 @@
 #include "batch.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "dialogs.h"
 #include "dm1pas.h"
 #include "modalwindow.h"
 #include "reportbook.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -123,6 +125,9 @@ Tbaobiao1::Tbaobiao1(db::Connection* connection, const QString& folder, QWidget*
 void Tbaobiao1::showEvent(QShowEvent* event) {
     if (!m_list->isOpen())
         m_list->open();
+    // In the middle of the screen, not where the window manager would put it.
+    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved))
+        dialogs::centre(this);
     QWidget::showEvent(event);
 }
 
