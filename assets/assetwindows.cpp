@@ -7,6 +7,7 @@
 #include "depreciationvoucher.h"
 #include "dm1pas.h"
 #include "error.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "gdzc_gzl.h"
 #include "gdzc_jc.h"
@@ -28,7 +29,7 @@ formfactory::Guard refusedBy(std::function<QString(db::Connection&, const SysPub
         try {
             refused = refusal(dm1->ADOConnection1, sys());
         } catch (const db::Error& e) {
-            show_error(e.message());
+            show_db_error(e);
             return false;
         }
         if (refused.isEmpty())

@@ -3,6 +3,7 @@
 #include "dbgrid.h"
 #include "dm1pas.h"
 #include "error.h"
+#include "errorbox.h"
 #include "syspublic.h"
 
 #include <QComboBox>
@@ -72,7 +73,7 @@ AssetCodeList::AssetCodeList(db::Connection& connection, const assets::CodeTable
         try {
             rows.setValue(m_table.codeColumn, assets::next_code(m_connection, m_table));
         } catch (const db::Error& e) {
-            show_error(e.message());
+            show_db_error(e);
         }
     };
     if (table.doubleClickChanges)

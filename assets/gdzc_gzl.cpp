@@ -4,6 +4,7 @@
 #include "dbgrid.h"
 #include "dm1pas.h"
 #include "error.h"
+#include "errorbox.h"
 #include "gdzc_kp2.h"
 #include "query.h"
 #include "syspublic.h"
@@ -29,6 +30,9 @@ Tgdzc_gzl::Tgdzc_gzl(db::Connection* connection, QWidget* parent)
     m_model = new db::DatasetModel(ADOQuery1, this);
     dxDBGrid1 = new controls::DBGrid(this);
     dxDBGrid1->setModel(m_model);
+    // One row per card that needs one, prepared by the window: the month's
+    // workload is typed in, no row is added or deleted.
+    dxDBGrid1->setFixedRows(true);
     const QColor shaded(235, 235, 235);
     const auto column = [&](const char* field, const char* caption, int width, const char* format,
                             bool typed) {
@@ -94,8 +98,12 @@ void Tgdzc_gzl::FormShow() {
         cards->open();
         assets::open_workload_rows(*ADOQuery1, sys());
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e, this);
+        return;
     }
+    // The keyboard starts on the first workload.
+    dxDBGrid1->setCurrentCell(0, dxDBGrid1->columnOfField(QStringLiteral("gzl")));
+    dxDBGrid1->setFocus();
 }
 
 void Tgdzc_gzl::BitBtn1Click() {
@@ -107,7 +115,8 @@ void Tgdzc_gzl::BitBtn1Click() {
     try {
         refused = assets::save_workload(m_connection, sys(), *ADOQuery1);
     } catch (const db::Error& e) {
-        show_error(e.message());
+        // Nothing was written; what was typed stays to be saved again.
+        show_save_error(e, this);
         return;
     }
     if (!refused.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "disposals.h"
 #include "dm1pas.h"
 #include "error.h"
+#include "errorbox.h"
 #include "gdzc_jc1.h"
 #include "gdzc_kp2.h"
 #include "modalwindow.h"
@@ -78,7 +79,7 @@ void Tgdzc_jc::FormShow() {
     try {
         reload(QString());
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
     }
 }
 
@@ -114,7 +115,7 @@ void Tgdzc_jc::edit(int mode) {
         if (editor.showModal() == QDialog::Accepted)
             reload(editor.disposal().gzbh.trimmed());
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "assettemplates.h"
 #include "editors.h"
 #include "error.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "printservice.h"
 #include "query.h"
@@ -103,7 +104,7 @@ void Tgdzc_kp1::Button1Click() {
     try {
         print_card(m_connection, pages->card(), m_lookups);
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
     }
 }
 

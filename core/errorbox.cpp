@@ -5,9 +5,21 @@
 #include "syspublic.h"
 
 void show_error(const QString& text, QWidget* parent) {
-    dialogs::tell(parent, QString::fromLatin1(kProductName), text, dialogs::Icon::Critical);
+    dialogs::tell(parent, error_text::caption, text, dialogs::Icon::Critical);
 }
 
-void show_db_error(const db::Error& error, QWidget* parent) {
-    show_error(error.message(), parent);
+QString db_error_text(const db::Error& error, const QString& lead) {
+    QString text = lead.isEmpty() ? error_text::failed : lead;
+    const QString engine = error.message().trimmed();
+    if (!engine.isEmpty())
+        text += QLatin1String("\n\n") + error_text::engineSays + engine;
+    return text;
+}
+
+void show_db_error(const db::Error& error, QWidget* parent, const QString& lead) {
+    show_error(db_error_text(error, lead), parent);
+}
+
+void show_save_error(const db::Error& error, QWidget* parent) {
+    show_db_error(error, parent, error_text::saveFailed);
 }

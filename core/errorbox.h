@@ -1,12 +1,30 @@
 #pragma once
 // The program's error box for a failure a window does not handle itself (a
-// database error): caption the product name, critical icon, 确定. A library
+// database error): caption "错误", critical icon, 确定. The operator reads
+// first what failed, in the program's words, and then the engine's own text
+// for whoever looks into it; no box shows a bare engine message. A library
 // of its own, so every window can show it without linking the rest.
 
-class QString;
+#include <QString>
+
 class QWidget;
 namespace db {
 class Error;
 }
 
-void show_db_error(const db::Error& error, QWidget* parent = nullptr);
+namespace error_text {
+inline const QString caption = QStringLiteral("错误");
+// A read or a write that did not complete.
+inline const QString failed = QStringLiteral("数据库操作失败，本次操作没有完成。");
+// A save that was rolled back whole.
+inline const QString saveFailed = QStringLiteral("保存失败，数据未作修改。");
+// What stands before the engine's own text.
+inline const QString engineSays = QStringLiteral("数据库的提示：");
+} // namespace error_text
+
+// `lead` (default error_text::failed), then the engine's text.
+void show_db_error(const db::Error& error, QWidget* parent = nullptr, const QString& lead = QString());
+// For a save that was undone whole: error_text::saveFailed, then the engine's text.
+void show_save_error(const db::Error& error, QWidget* parent = nullptr);
+// The text of the box.
+QString db_error_text(const db::Error& error, const QString& lead = QString());

@@ -1,6 +1,7 @@
 #include "loginframe.h"
 
 #include "dm1pas.h"
+#include "errorbox.h"
 #include "pushbuttons.h"
 #include "syspublic.h"
 
@@ -64,7 +65,7 @@ void guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
     } catch (const std::exception& e) {
         show_error(QString::fromLocal8Bit(e.what()));
     }

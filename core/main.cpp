@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "dm1pas.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "functions.h"
 #include "statusbar.h"
@@ -329,7 +330,7 @@ void Tmainform::changeAccountSet() {
     try {
         dm1->ADOConnection1.open();
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "dm1pas.h"
+#include "errorbox.h"
 #include "pushbuttons.h"
 #include "query.h"
 #include "syspublic.h"
@@ -131,7 +132,7 @@ bool Tprintform::FormClose() {
         m_list->applyUpdates();
     } catch (const db::Error& e) {
         // The list stays open; the next show reopens it and drops the changes.
-        reportError(e.message());
+        show_db_error(e, this);
         return false;
     }
     m_list->close();

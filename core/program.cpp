@@ -4,7 +4,9 @@
 #include "face.h"
 #include "formfactory.h"
 #include "main.h"
+#include "placement.h"
 #include "syspublic.h"
+#include "taborder.h"
 #include "windows.h"
 
 #include <QApplication>
@@ -12,10 +14,16 @@
 
 #include <memory>
 
+void keep_windows_in_order(QWidget* mainWindow) {
+    controls::keepTabsAsLaidOut();
+    dialogs::keepWindowsOnScreen(mainWindow);
+}
+
 int run_kestrel() {
     register_windows();
 
     Tmainform main;
+    keep_windows_in_order(&main);
     auto face = std::make_unique<Tface>();
     face->show();
     face->repaint();

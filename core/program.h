@@ -4,3 +4,9 @@
 // the message loop shows the main window, whose first show starts the login.
 // Needs a QApplication; returns when the main window has closed.
 int run_kestrel();
+
+class QWidget;
+// What every window of the program keeps to, from now on: Tab goes through
+// its fields in the order they stand on screen, and it fits the screen,
+// centred on `mainWindow` where nothing else places it.
+void keep_windows_in_order(QWidget* mainWindow);

@@ -56,6 +56,7 @@ Tkmqc::Tkmqc(db::Connection& connection, QWidget* parent)
         col.width = c.width;
         col.visible = c.visible;
         col.readOnly = true;
+        col.tabStop = false;
         if (c.amount) {
             col.kind = controls::ColumnKind::Currency;
             col.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
@@ -124,6 +125,14 @@ bool Tkmqc::openYear(int year) {
     }
     setRights(ledger::opening_rights(sys(), year));
     rowChanged();
+    // The keyboard starts on the first figure the year may type in.
+    for (const char* field : {"ncye", "ljjf"})
+        if (const int c = dxDBGrid1->columnOfField(QString::fromLatin1(field));
+            !dxDBGrid1->column(c).readOnly) {
+            dxDBGrid1->setCurrentCell(ADOQuery1->currentIndex(), c);
+            break;
+        }
+    dxDBGrid1->setFocus();
     return true;
 }
 
@@ -135,6 +144,8 @@ void Tkmqc::setRights(const ledger::OpeningRights& rights) {
         const int c = dxDBGrid1->columnOfField(QString::fromLatin1(field));
         controls::Column col = dxDBGrid1->column(c);
         col.readOnly = !editable;
+        // Enter and Tab go from figure to figure and on to the next account.
+        col.tabStop = editable;
         dxDBGrid1->setColumn(c, col);
     }
 }

@@ -54,10 +54,7 @@ bool yesNoWarning(QWidget* parent, const QString& caption, const QString& text) 
 }
 
 void saveFailed(QWidget* parent, const db::Error& error) {
-    // The program's error box, told first that the save was undone whole.
-    show_db_error(
-        db::Error(QStringLiteral("保存失败，数据未作修改。\n") + error.message(), error.nativeCode()),
-        parent);
+    show_save_error(error, parent);
 }
 
 } // namespace basemsg

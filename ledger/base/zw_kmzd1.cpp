@@ -39,8 +39,6 @@ Tzw_kmzd1::Tzw_kmzd1(QWidget* parent)
                       QStringLiteral("科目已经被使用")},
                      parent) {
     setWindowTitle(QStringLiteral("科目修改"));
-    // Enter in a box does not save the account.
-    BitBtn1->setDefault(false);
     BitBtnPrior->setToolTip(QStringLiteral("上一个科目"));
     BitBtnNext->setToolTip(QStringLiteral("下一个科目"));
     BitBtnSaveAdd->setToolTip(QStringLiteral("保存并增加同级科目"));

@@ -8,6 +8,7 @@
 #include "dm1pas.h"
 #include "editors.h"
 #include "error.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "printservice.h"
 #include "pushbuttons.h"
@@ -202,7 +203,7 @@ bool fillAndShow(QWidget* window, const std::function<void()>& fill) {
     try {
         fill();
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
         return false;
     }
     showResult(window);
@@ -420,7 +421,7 @@ void BookWindow::guarded(const std::function<void()>& work) {
     try {
         work();
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "dlz2.h"
 #include "dm1pas.h"
 #include "error.h"
+#include "errorbox.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -76,7 +77,7 @@ void Tdlz1::showEvent(QShowEvent* event) {
     try {
         readList();
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
     }
 }
 
@@ -153,7 +154,7 @@ bool Tdlz1::build() {
         }
         window->build(c);
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
         return false;
     }
     books::showResult(window);

@@ -4,9 +4,11 @@
 #include "bookpattern.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "dialogs.h"
 #include "dm1pas.h"
 #include "editors.h"
 #include "error.h"
+#include "errorbox.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,11 +114,8 @@ void Tdlz2::FormShow() {
             dxEdit1->setText(ADOQuery1->asString(QStringLiteral("name")));
         }
     }
-    if (const QScreen* screen = this->screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    // In the middle of the screen, once its size is known.
+    dialogs::centre(this);
 }
 
 std::vector<ledger::DefinitionColumn> Tdlz2::columns() const {
@@ -144,7 +142,7 @@ void Tdlz2::dxButtonEdit1ButtonClick() {
     try {
         ledger::is_detail_account(ledger::CodeContext{connection(), s}, code);
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
         return;
     }
     if (s.lookup_result != 2) {
@@ -166,7 +164,7 @@ void Tdlz2::Button1Click() {
     try {
         arranged = ledger::arrange_columns(connection(), code);
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
         return;
     }
     ADOQuery1->disableControls();
@@ -201,7 +199,7 @@ void Tdlz2::BitBtn1Click() {
         refusal = ledger::save_definition(ledger::CodeContext{connection(), sys()}, m_loaded, edited);
     } catch (const db::Error& e) {
         // Rolled back whole; the editor stays with what was typed.
-        show_error(e.message());
+        show_db_error(e);
         return;
     }
     if (!refusal.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "editors.h"
 #include "error.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "mxz.h"
 #include "syspublic.h"
@@ -87,7 +88,7 @@ bool Tmxz1::build() {
     } catch (const db::Error& e) {
         // The accounts built before stay in the window.
         endProgress();
-        show_error(e.message());
+        show_db_error(e);
         return false;
     }
     endProgress();

@@ -4,6 +4,7 @@
 #include "bookcolumns.h"
 #include "editors.h"
 #include "error.h"
+#include "errorbox.h"
 #include "phb.h"
 #include "syspublic.h"
 
@@ -34,7 +35,7 @@ bool Tphb1::build() {
     try {
         window->build(year(), month(), level());
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
         return false;
     }
     books::showResult(window);

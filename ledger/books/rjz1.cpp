@@ -3,6 +3,7 @@
 #include "bookqueries.h"
 #include "dm1pas.h"
 #include "error.h"
+#include "errorbox.h"
 #include "rjz.h"
 #include "syspublic.h"
 
@@ -46,7 +47,7 @@ void Trjz1::showEvent(QShowEvent* event) {
     try {
         readAccounts();
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "bookconditions.h"
 #include "editors.h"
 #include "error.h"
+#include "errorbox.h"
 #include "syspublic.h"
 #include "zflz.h"
 
@@ -80,7 +81,7 @@ bool Tzflz1::build() {
     } catch (const db::Error& e) {
         if (made)
             delete window;
-        show_error(e.message());
+        show_db_error(e);
         return false;
     }
     if (!built) {

@@ -2,6 +2,7 @@
 
 #include "cashflowsplit.h"
 #include "error.h"
+#include "errorbox.h"
 #include "syspublic.h"
 #include "xjllgzdg.h"
 
@@ -34,7 +35,7 @@ bool Txjllgzdg1::build() {
     try {
         window->build(c);
     } catch (const db::Error& e) {
-        show_error(e.message());
+        show_db_error(e);
         return false;
     }
     window->show();

@@ -30,7 +30,7 @@ void Tcppzh::BitBtn1Click() {
         }
     } catch (const db::Error& e) {
         // Nothing was renumbered.
-        show_db_error(db::Error(rt::failed + QLatin1Char('\n') + e.message(), e.nativeCode()), this);
+        show_db_error(e, this, rt::failed);
     }
     accept();
 }

@@ -6,6 +6,7 @@
 #include "batch.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "dialogs.h"
 #include "dm1pas.h"
 #include "modalwindow.h"
 #include "reportbook.h"
@@ -18,22 +19,61 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QProcess>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace reports_ui {
 namespace {
+
+// LibreOffice Calc by the names Debian installs it under.
+QString spreadsheetProgram() {
+    for (const char* name : {"libreoffice", "soffice", "localc"})
+        if (const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name)); !found.isEmpty())
+            return found;
+    return {};
+}
+
+QString desktopOpener() {
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+}
+
 Opener& opener() {
     static Opener o = [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            return true;
+        const QString program = spreadsheetProgram();
+        return !program.isEmpty() && QProcess::startDetached(program, {path});
     };
     return o;
 }
+
 } // namespace
+
 void setOpener(Opener o) {
     opener() = std::move(o);
 }
+
+QString cannotOpenReason(const QString& path) {
+    const QString start =
+        QStringLiteral("报表 ") + QDir::toNativeSeparators(path) + QStringLiteral(" 无法打开：");
+    const QString program = spreadsheetProgram();
+    const bool hasOpener = !desktopOpener().isEmpty();
+    if (!program.isEmpty())
+        return start + (hasOpener ? QStringLiteral("桌面的打开程序没有打开它，") : QString()) +
+               QStringLiteral("电子表格程序 ") + program + QStringLiteral(" 没能启动。");
+    if (hasOpener)
+        return start +
+               QStringLiteral("桌面没有能打开 .xlsx 文件的电子表格程序。请安装 LibreOffice Calc（软件包 "
+                              "libreoffice-calc），或在桌面上为 .xlsx 文件指定打开程序。");
+    return start +
+           QStringLiteral("本机既没有桌面的文件打开程序 xdg-open（软件包 xdg-utils），也没有电子表格程序 "
+                          "LibreOffice Calc（软件包 libreoffice-calc）。请安装其中之一。");
+}
+
 } // namespace reports_ui
 
 Tbaobiao1::Tbaobiao1(db::Connection* connection, const QString& folder, QWidget* parent)
@@ -86,6 +126,9 @@ Tbaobiao1::Tbaobiao1(db::Connection* connection, const QString& folder, QWidget*
 void Tbaobiao1::showEvent(QShowEvent* event) {
     if (!m_list->isOpen())
         m_list->open();
+    // In the middle of the screen, not where the window manager would put it.
+    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved))
+        dialogs::centre(this);
     QWidget::showEvent(event);
 }
 
@@ -162,7 +205,7 @@ void Tbaobiao1::Button4Click() {
         return;
     }
     if (!reports_ui::opener()(path))
-        show_info(QStringLiteral("编辑报表要用电子表格程序，请先安装 LibreOffice Calc 或 Microsoft Excel"));
+        show_info(reports_ui::cannotOpenReason(path));
 }
 
 void Tbaobiao1::Button5Click() {

@@ -19,10 +19,14 @@ class Query;
 } // namespace db
 
 namespace reports_ui {
-// Opens a workbook in the desktop's program for .xlsx files; false when
-// there is none. Tests put their own in its place.
+// Opens a workbook in the desktop's program for .xlsx files, or else in a
+// spreadsheet program started directly; false when neither could be done.
+// Tests put their own in its place.
 using Opener = std::function<bool(const QString& path)>;
 void setOpener(Opener opener);
+// What is missing on this computer when `path` could not be opened: the
+// desktop's opener (xdg-open), a program for .xlsx files, or both.
+QString cannotOpenReason(const QString& path);
 } // namespace reports_ui
 
 class Tbaobiao1 : public QWidget {

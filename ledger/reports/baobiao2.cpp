@@ -42,6 +42,12 @@ bool Tbaobiao2::storeFields() {
         keyEdit->setFocus();
         return false;
     }
+    // The list knows a report by its name: one without a name is not kept.
+    if (nameEdit->text().trimmed().isEmpty()) {
+        basemsg::refuse(this, QStringLiteral("请输入报表名称。"));
+        nameEdit->setFocus();
+        return false;
+    }
     m_list.setValue(QStringLiteral("name"), nameEdit->text());
     return true;
 }

@@ -1,8 +1,10 @@
 #include "baobiao3.h"
 
 #include "reportfunctions.h"
+#include "syspublic.h"
 
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 Tbaobiao3::Tbaobiao3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
@@ -14,6 +16,12 @@ Tbaobiao3::Tbaobiao3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowS
     text->setPlainText(helpText());
     layout->addWidget(text);
     resize(820, 600);
+}
+
+void Tbaobiao3::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        place_result_window(this);
+    QWidget::showEvent(event);
 }
 
 QString Tbaobiao3::helpText() {

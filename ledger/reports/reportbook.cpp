@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace ledger::reports {
 
@@ -49,7 +50,62 @@ QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+std::function<void()>& beforeSave() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The run's lock: never taken as stale for its age (a run may read the
+// ledger for long), only when the process on this computer that took it
+// is gone.
+struct RunLock {
+    QLockFile file;
+    explicit RunLock(const QString& workbookPath) : file(run_lock_path(workbookPath)) {
+        file.setStaleLockTime(0);
+    }
+};
+
+QString heldOpenRefusal(const QString& path, const QString& lock) {
+    return QStringLiteral("报表 ") + shown(path) +
+           QStringLiteral(" 正在被电子表格程序打开，请先在那里关闭它。如果没有程序打开它，锁文件 ") +
+           shown(lock) + QStringLiteral(" 是程序异常退出时留下的，删除它后再试。");
+}
+
+// Why the run's lock could not be taken.
+QString lockRefusal(const QLockFile& lock, const QString& path) {
+    const QString lockPath = run_lock_path(path);
+    if (lock.error() != QLockFile::LockFailedError)
+        return QStringLiteral("报表的锁文件 ") + shown(lockPath) +
+               QStringLiteral(" 无法建立，请检查报表文件夹能否写入。");
+    qint64 pid = 0;
+    QString host, program;
+    const QString who = lock.getLockInfo(&pid, &host, &program) && !host.isEmpty()
+                            ? QStringLiteral("（电脑 ") + host + QStringLiteral("）")
+                            : QString();
+    return QStringLiteral("另一个桌面") + who + QStringLiteral("正在对报表 ") + shown(path) +
+           QStringLiteral(" 做帐转表，请等它完成后再试。如果没有别的桌面在做，锁文件 ") + shown(lockPath) +
+           QStringLiteral(" 是异常退出时留下的，删除它后再试。");
+}
+
 } // namespace
+
+QString run_lock_path(const QString& workbookPath) {
+    const QFileInfo info(workbookPath);
+    return info.dir().filePath(QStringLiteral(".~kestrel.") + info.fileName() + QLatin1Char('#'));
+}
+
+QString busy_refusal(const QString& path) {
+    if (const QString lock = workbook::spreadsheetLockFile(path); !lock.isEmpty())
+        return heldOpenRefusal(path, lock);
+    RunLock lock(path);
+    if (!lock.file.tryLock(0))
+        return lockRefusal(lock.file, path);
+    return {};
+}
+
+void set_before_save_hook(std::function<void()> hook) {
+    beforeSave() = std::move(hook);
+}
 
 const QStringList& period_items() {
     static const QStringList items = [] {
@@ -177,9 +233,12 @@ RunOutcome run_report(const QString& path, const CallContext& context) {
                         file.fileName() + QStringLiteral("）后再做帐转表。")};
         return {false, shown(path) + QStringLiteral("报表不存在！")};
     }
-    if (workbook::isOpenElsewhere(path))
-        return {false, QStringLiteral("报表 ") + shown(path) +
-                           QStringLiteral(" 正在被电子表格程序打开，请先在那里关闭它，再做帐转表。")};
+    if (const QString lock = workbook::spreadsheetLockFile(path); !lock.isEmpty())
+        return {false, heldOpenRefusal(path, lock)};
+    // From loading to saving no other desktop's run comes between.
+    RunLock lock(path);
+    if (!lock.file.tryLock(0))
+        return {false, lockRefusal(lock.file, path)};
     QString error;
     auto doc = workbook::Document::load(path, &error);
     if (!doc)
@@ -223,8 +282,19 @@ RunOutcome run_report(const QString& path, const CallContext& context) {
         if (!written)
             return {false, QStringLiteral("报表文件无法写入：") + error};
     }
-    if (!doc->dropFormulaResults(sheet, &error) || !doc->recalculateOnLoad(&error) ||
-        !doc->save(path, &error))
+    if (!doc->dropFormulaResults(&error) || !doc->recalculateOnLoad(&error))
+        return {false, QStringLiteral("报表文件无法保存：") + error};
+    if (beforeSave())
+        beforeSave()();
+    // A program that knows nothing of the lock may have come between: what
+    // it opened or saved is never overwritten.
+    if (const QString held = workbook::spreadsheetLockFile(path); !held.isEmpty())
+        return {false, heldOpenRefusal(path, held)};
+    if (!doc->isUnchangedOnDisk(path))
+        return {false, QStringLiteral("报表 ") + shown(path) +
+                           QStringLiteral(
+                               " 在帐转表期间被别的程序改过，这次帐转表的结果没有保存，请重新做帐转表。")};
+    if (!doc->save(path, &error))
         return {false, QStringLiteral("报表文件无法保存：") + error};
     return {true, QStringLiteral("帐转表完成     ")};
 }

@@ -68,6 +68,18 @@ CellOutcome evaluate_cell(const QString& text, const CallContext& context);
 // point, no grouping, "-" for negatives ("1234.5", "0", "-3").
 QString amount_text(Money amount);
 
+// The lock file a run holds beside the workbook from loading it to saving
+// it (".~kestrel.NAME#"): a second desktop's run on the same workbook is
+// refused instead of saving over the first one's sheet.
+QString run_lock_path(const QString& workbookPath);
+// Why the workbook at `path` cannot be written now, or an empty text: a
+// spreadsheet program holds it open, or another desktop's run holds it.
+// Each message names the lock file, which a crash may have left behind.
+QString busy_refusal(const QString& path);
+// Called by the run between loading the workbook and saving it (tests make
+// a second desktop meet the first one there).
+void set_before_save_hook(std::function<void()> hook);
+
 // The run of one workbook for one period, reading the ledger over
 // `connection`. The message is what the operator is shown: "帐转表完成     "
 // when the workbook was saved, else why nothing was written.

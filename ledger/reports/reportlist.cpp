@@ -59,9 +59,9 @@ bool rename_workbook(const QString& folder, const QString& oldCode, const QStrin
             *error = QDir::toNativeSeparators(to) + QStringLiteral(" 已经存在");
         return false;
     }
-    if (workbook::isOpenElsewhere(from)) {
+    if (const QString busy = busy_refusal(from); !busy.isEmpty()) {
         if (error)
-            *error = QStringLiteral("报表正在被电子表格程序打开，请先在那里关闭它。");
+            *error = busy;
         return false;
     }
     QFile file(from);

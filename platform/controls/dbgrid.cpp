@@ -12,12 +12,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace controls {
 
 class GridView : public QTableView {
 public:
     explicit GridView(DBGrid* grid) : QTableView(grid), m_grid(grid) {}
     bool editing() const { return state() == EditingState; }
+    // The scroll ranges for the rows and columns as they are now.
+    void layOut() { updateGeometries(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -27,7 +31,6 @@ protected:
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Tab:
             if (plain) {
                 if (event->modifiers() & Qt::ShiftModifier)
                     m_grid->movePrevious();
@@ -36,8 +39,27 @@ protected:
                 return;
             }
             break;
+        case Qt::Key_Tab:
+            // Ctrl+Tab leaves any grid, also one whose cells Tab walks.
+            if (event->modifiers() & Qt::ControlModifier) {
+                m_grid->leave(!(event->modifiers() & Qt::ShiftModifier));
+                return;
+            }
+            if (plain) {
+                // Tab goes on to the window's next field from the last
+                // cell when no row can follow; Shift+Tab back from the first.
+                if (event->modifiers() & Qt::ShiftModifier)
+                    leaveUnless(m_grid->stepPrevious(), false);
+                else
+                    leaveUnless(m_grid->stepNext(), true);
+                return;
+            }
+            break;
         case Qt::Key_Backtab:
-            m_grid->movePrevious();
+            if (event->modifiers() & Qt::ControlModifier)
+                m_grid->leave(false);
+            else
+                leaveUnless(m_grid->stepPrevious(), false);
             return;
         case Qt::Key_Down:
             if (plain && currentIndex().isValid() && currentIndex().row() == model()->rowCount() - 1 &&
@@ -63,6 +85,11 @@ protected:
     }
 
 private:
+    void leaveUnless(bool moved, bool forward) {
+        if (!moved)
+            m_grid->leave(forward);
+    }
+
     DBGrid* m_grid;
 };
 
@@ -163,10 +190,8 @@ DBGrid::DBGrid(QWidget* parent)
         m_footerDirty = true;
         m_footer->update();
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        m_lastRow = -1;
-        followCursor(m_cursor->row() >= 0 ? m_cursor->row() : 0);
-    });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DBGrid::keepPlace);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::returnToPlace);
     connect(m_cursor, &ModelCursor::rowChanged, this, &DBGrid::followCursor);
 }
 
@@ -352,6 +377,34 @@ void DBGrid::followCursor(int row) {
     focusCell(viewRow, column);
 }
 
+void DBGrid::keepPlace() {
+    m_place.column = currentColumn();
+    m_place.horizontal = m_view->horizontalScrollBar()->value();
+    m_place.vertical = m_view->verticalScrollBar()->value();
+    m_place.kept = true;
+}
+
+void DBGrid::returnToPlace() {
+    m_lastRow = -1;
+    const Place place = std::exchange(m_place, Place{});
+    const int viewRow = m_model->viewRow(m_cursor->row() >= 0 ? m_cursor->row() : 0);
+    if (!place.kept || place.column < 0 || place.column >= m_model->columnCount() || viewRow < 0) {
+        followCursor(m_cursor->row() >= 0 ? m_cursor->row() : 0);
+        return;
+    }
+    // The view has dropped its current cell and may have laid out its rows
+    // anew: the cell and the scroll come back, and the view scrolls only when
+    // the row is no longer in sight.
+    m_view->layOut();
+    m_view->horizontalScrollBar()->setValue(place.horizontal);
+    m_view->verticalScrollBar()->setValue(place.vertical);
+    const QModelIndex index = m_model->index(viewRow, place.column);
+    m_view->setCurrentIndex(index);
+    const QRect cell = m_view->visualRect(index);
+    if (!m_view->viewport()->rect().intersects(cell) || cell.isEmpty())
+        m_view->scrollTo(index);
+}
+
 void DBGrid::applyWidths() {
     QHeaderView* header = m_view->horizontalHeader();
     for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -377,10 +430,33 @@ bool DBGrid::canEdit() const {
     return model() && !isReadOnly();
 }
 
+bool DBGrid::canChangeRows() const {
+    return canEdit() && !m_fixedRows;
+}
+
+void DBGrid::leave(bool forward) {
+    // The window's focus chain past the grid's own widgets.
+    QWidget* w = m_view;
+    do {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    } while (w != m_view && (isAncestorOf(w) || w == this || !(w->focusPolicy() & Qt::TabFocus) ||
+                             !w->isEnabled() || !w->isVisibleTo(window())));
+    if (w != m_view)
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 void DBGrid::moveNext() {
+    stepNext();
+}
+
+void DBGrid::movePrevious() {
+    stepPrevious();
+}
+
+bool DBGrid::stepNext() {
     const QList<int> columns = tabColumns();
     if (columns.isEmpty())
-        return;
+        return false;
     const QModelIndex cur = m_view->currentIndex();
     int viewRow = cur.isValid() ? cur.row() : 0;
     int column = columns.first();
@@ -401,37 +477,41 @@ void DBGrid::moveNext() {
             if (viewRow >= m_model->rowCount()) {
                 // Past the last row: a new one when the grid can take it.
                 if (!appendRow())
-                    return;
+                    return false;
                 viewRow = m_model->rowCount() - 1;
             }
         }
     } else if (m_model->rowCount() == 0) {
-        return;
+        return false;
     }
     focusCell(viewRow, column);
     if (m_immediateEditor && m_model->isEditable(column) && m_model->column(column).kind != ColumnKind::Check)
         m_view->edit(m_model->index(viewRow, column));
+    return true;
 }
 
-void DBGrid::movePrevious() {
+bool DBGrid::stepPrevious() {
     const QList<int> columns = tabColumns();
     const QModelIndex cur = m_view->currentIndex();
     if (columns.isEmpty() || !cur.isValid())
-        return;
+        return false;
     const qsizetype at = columns.indexOf(cur.column());
     if (at > 0) {
         focusCell(cur.row(), columns[at - 1]);
     } else if (cur.row() > 0) {
         focusCell(cur.row() - 1, columns.last());
+    } else {
+        return false;
     }
+    return true;
 }
 
 bool DBGrid::appendRow() {
-    return canEdit() && newRowAt(model()->rowCount());
+    return canChangeRows() && newRowAt(model()->rowCount());
 }
 
 bool DBGrid::insertRow() {
-    return canEdit() && newRowAt(std::max(0, currentRow()));
+    return canChangeRows() && newRowAt(std::max(0, currentRow()));
 }
 
 bool DBGrid::newRowAt(int row) {
@@ -445,7 +525,7 @@ bool DBGrid::newRowAt(int row) {
 bool DBGrid::deleteRow() {
     QAbstractItemModel* source = model();
     const int row = currentRow();
-    if (!canEdit() || row < 0)
+    if (!canChangeRows() || row < 0)
         return false;
     if (m_confirmDelete) {
         if (dialogs::ask(this, m_deleteCaption, m_deleteText, dialogs::Icon::Question,

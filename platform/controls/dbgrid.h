@@ -6,8 +6,15 @@
 //
 // Keys: Enter and Tab move to the next cell that is a tab stop and on to the
 // next row; past the last row of an editable grid they append a row, and so
-// does Down on the last row. Insert inserts a row before the current one,
-// Ctrl+Delete deletes the current row after asking.
+// does Down on the last row. Where no row can follow, Tab goes on from the
+// last cell to the window's next field (Shift+Tab from the first cell to the
+// previous one), as it does between other fields; Ctrl+Tab leaves any grid. Insert inserts a row before the
+// current one, Ctrl+Delete deletes the current row after asking. A grid whose rows are fixed (setFixedRows)
+// does neither: its cells are typed in, its rows are what the window read.
+//
+// When the model is reset under it (rows written and read back, a set
+// reopened), the grid stays on the model's cursor in the column it stood in,
+// scrolled as it was as far as that row stays in sight.
 
 #include "gridcolumn.h"
 #include "modelfields.h"
@@ -70,6 +77,9 @@ public:
     // Behaviour.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
+    // No row is appended, inserted or deleted through the grid.
+    void setFixedRows(bool fixed) { m_fixedRows = fixed; }
+    bool fixedRows() const { return m_fixedRows; }
     void setRowSelect(bool rowSelect);
     bool rowSelect() const { return m_rowSelect; }
     // Opens the editor as soon as Enter or Tab reach an editable cell.
@@ -110,6 +120,12 @@ public:
     // As a click on the header does; shift adds the column to the sort.
     void clickHeader(int column, bool shift);
 
+    // Enter and Tab, one cell on; false when there was no cell to go to.
+    bool stepNext();
+    bool stepPrevious();
+    // The focus goes to the window's next (previous) field beyond the grid.
+    void leave(bool forward);
+
     // Used by the grid's own editors.
     bool validateCell(int viewRow, int column, const QString& text);
     void cellWasEdited(int viewRow, int column, const QString& text);
@@ -149,7 +165,10 @@ private:
     void focusCell(int viewRow, int column);
     int barOffset() const;
     bool canEdit() const;
+    bool canChangeRows() const;
     bool newRowAt(int row);
+    void keepPlace();
+    void returnToPlace();
 
     GridModel* m_model;
     GridView* m_view;
@@ -165,6 +184,14 @@ private:
     bool m_rowSelect = false;
     bool m_immediateEditor = false;
     bool m_localSort = true;
+    bool m_fixedRows = false;
+    // Where the grid stood when its model began a reset.
+    struct Place {
+        int column = -1;
+        int horizontal = 0;
+        int vertical = 0;
+        bool kept = false;
+    } m_place;
     bool m_confirmDelete = true;
     QString m_deleteCaption;
     QString m_deleteText;

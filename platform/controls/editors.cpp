@@ -62,15 +62,40 @@ void DateEdit::setToday() {
 }
 
 bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
-    // Delete or Backspace over the whole text empties the date.
+    if (watched == m_edit && event->type() == QEvent::FocusIn)
+        m_digitSection = -1;
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const int key = k->key();
+        // Delete or Backspace over the whole text empties the date.
         const QLineEdit* line = m_edit->findChild<QLineEdit*>();
         const bool allSelected = line && line->selectedText() == line->text();
         if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && (isEmpty() || allSelected)) {
             clear();
             return true;
         }
+        // Tab goes on to the next field, not to the next part of the date.
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(k->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        const QString text = k->text();
+        const bool digit = text.size() == 1 && text[0].isDigit();
+        const bool separator =
+            text == QLatin1String("-") || text == QLatin1String("/") || text == QLatin1String(".");
+        // A date is typed into an empty one as into today's, from the year on.
+        if (digit && isEmpty()) {
+            setToday();
+            m_edit->setSelectedSection(QDateTimeEdit::YearSection);
+            m_digitSection = -1;
+        }
+        // A part typed whole moves on to the next part by itself; the
+        // separator typed after it does not move on once more.
+        if (separator && m_digitSection >= 0 && m_edit->currentSectionIndex() != m_digitSection) {
+            m_digitSection = -1;
+            return true;
+        }
+        m_digitSection = digit ? m_edit->currentSectionIndex() : -1;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -274,7 +299,10 @@ int utf16Index(const QString& text, int characterIndex) {
 
 MaskEdit::MaskEdit(QWidget* parent) : QLineEdit(parent) {}
 
-MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    // A memo is one field among the others: Tab goes on to the next.
+    setTabChangesFocus(true);
+}
 
 int MemoEdit::caretPosition() const {
     return characterIndex(toPlainText(), textCursor().position());

@@ -33,7 +33,9 @@ public:
     void setYearRange() { setRange(kFirstYear, kLastYear); }
 };
 
-// A date that may also be empty, with a button that sets today.
+// A date that may also be empty, with a button that sets today. A date is
+// typed as "2024-03-15" (or 20240315), also into an empty one; Tab goes on to
+// the next field.
 class DateEdit : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +62,8 @@ protected:
 private:
     QDateEdit* m_edit;
     QToolButton* m_today;
+    // The part of the date the last digit was typed into, -1 after any other key.
+    int m_digitSection = -1;
 };
 
 // An amount with a fixed number of decimals (0..2). It never holds an empty

@@ -175,10 +175,16 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
                 return true; // the old value is back in the editor; stay in it
             emit closeEditor(editor, NoHint);
             const bool back = k == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-            if (back)
-                m_grid->movePrevious();
-            else
-                m_grid->moveNext();
+            const bool tab = k == Qt::Key_Tab || k == Qt::Key_Backtab;
+            if (tab && (key->modifiers() & Qt::ControlModifier)) {
+                m_grid->leave(!back);
+                return true;
+            }
+            const bool moved = back ? m_grid->stepPrevious() : m_grid->stepNext();
+            // Tab from the last cell, where no row can follow, goes on to
+            // the window's next field.
+            if (!moved && tab)
+                m_grid->leave(!back);
             return true;
         }
     }

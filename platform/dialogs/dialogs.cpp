@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "placement.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -236,12 +238,7 @@ InFront::~InFront() {
 }
 
 void centre(QWidget* window) {
-    const QScreen* screen = window ? window->screen() : nullptr;
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    centreOn(window, nullptr);
 }
 int exec(QDialog* dialog) {
     return responder()->exec(dialog);

@@ -128,7 +128,54 @@ QString render(const Section& sec, quint64 magnitude, bool minus) {
     return out + sec.suffix;
 }
 
+// A literal text as the spreadsheet's notation quotes it (a quote closes
+// the text, stands as \" and opens it again).
+QString quotedLiteral(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    QString out;
+    for (const QChar c : text)
+        out += c == u'"' ? QStringLiteral("\"\\\"\"") : QString(c);
+    return u'"' + out + u'"';
+}
+
+QString spreadsheetSection(const Section& sec) {
+    if (!sec.hasDigits)
+        return quotedLiteral(sec.prefix);
+    // The integer digits, '0' where one is always shown, grouped by
+    // thousands with "#,##" in front when asked.
+    QString digits(qMax(sec.minIntDigits, 1), u'#');
+    for (int i = 0; i < sec.minIntDigits; ++i)
+        digits[digits.size() - 1 - i] = u'0';
+    if (sec.grouping) {
+        while (digits.size() < 4)
+            digits.prepend(u'#');
+        digits.insert(digits.size() - 3, u',');
+    }
+    QString out = quotedLiteral(sec.prefix) + digits;
+    if (sec.decimals > 0)
+        out += u'.' + QString(sec.minDecimals, u'0') + QString(sec.decimals - sec.minDecimals, u'#');
+    return out + quotedLiteral(sec.suffix);
+}
+
 } // namespace
+
+QString spreadsheetNumberFormat(QStringView pattern) {
+    if (pattern.isEmpty())
+        return {};
+    const QList<QStringView> parts = sections(pattern);
+    const QString positive = spreadsheetSection(parse(parts[0]));
+    const bool hasNegative = parts.size() >= 2 && !parts[1].isEmpty();
+    const bool hasZero = parts.size() >= 3 && !parts[2].isEmpty();
+    // An empty section here means "as the first one"; in a spreadsheet it
+    // shows nothing, so it is left out or spelled out.
+    if (!hasNegative && !hasZero)
+        return positive;
+    const QString negative = hasNegative ? spreadsheetSection(parse(parts[1])) : u'-' + positive;
+    if (!hasZero)
+        return positive + u';' + negative;
+    return positive + u';' + negative + u';' + spreadsheetSection(parse(parts[2]));
+}
 
 QString formatDecimal(QStringView pattern, qint64 scaled, int places) {
     if (pattern.isEmpty())

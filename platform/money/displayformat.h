@@ -23,6 +23,12 @@ inline constexpr char kMoneyDisplayFormat[] = "##,###.00;-##,###.00;#;#";
 // value = scaled / 10^places.
 QString formatDecimal(QStringView pattern, qint64 scaled, int places);
 
+// The pattern in the number-format notation of spreadsheet files
+// ("#,##0.00;-#,##0.00;"), so that a value exported as a number shows there
+// as it prints; literal text is quoted. An empty pattern gives "" (the
+// spreadsheet's general format).
+QString spreadsheetNumberFormat(QStringView pattern);
+
 inline QString formatMoney(QStringView pattern, Money m) {
     return formatDecimal(pattern, m.cents(), 2);
 }

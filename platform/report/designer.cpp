@@ -90,7 +90,12 @@ Designer::Designer(const Template& t, DataSource* source, const Variables& varia
     auto* scroll = new QScrollArea(splitter);
     m_canvas = new DesignerCanvas(&m_template, scroll);
     scroll->setWidget(m_canvas);
-    auto* panel = new QWidget(splitter);
+    // The properties scroll, so that the designer fits a small screen.
+    auto* panelScroll = new QScrollArea(splitter);
+    panelScroll->setWidgetResizable(true);
+    panelScroll->setFrameShape(QFrame::NoFrame);
+    auto* panel = new QWidget(panelScroll);
+    panelScroll->setWidget(panel);
     auto* panelLayout = new QVBoxLayout(panel);
     m_bandBox = new QGroupBox(QStringLiteral("栏"), panel);
     m_itemBox = new QGroupBox(QStringLiteral("对象"), panel);

@@ -1,7 +1,9 @@
 #include "render.h"
 
 #include "dialogs.h"
+#include "displayformat.h"
 #include "jpeg.h"
+#include "pdftext.h"
 #include "workbook.h"
 
 #include <QPageLayout>
@@ -84,6 +86,14 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
+// The characters a page shows, for the text layer of its PDF.
+void addShown(QSet<char16_t>& shown, const PreparedPage& page) {
+    for (const PreparedItem& i : page.items)
+        if (i.item.type == ItemType::Text)
+            for (const QChar c : i.item.text)
+                shown.insert(c.unicode());
+}
+
 } // namespace
 
 void paintPage(QPainter& painter, const PreparedPage& page) {
@@ -109,6 +119,7 @@ bool paintPages(QPrinter& printer, PagedReport& report, const QList<int>& pages)
     const qreal scale = printer.resolution() / 254.0;
     bool first = true;
     bool ok = true;
+    QSet<char16_t> shown;
     auto paint = [&](const PreparedPage& page) {
         if (!first && !printer.newPage())
             return ok = false;
@@ -117,6 +128,7 @@ bool paintPages(QPrinter& printer, PagedReport& report, const QList<int>& pages)
         painter.scale(scale, scale);
         paintPage(painter, page);
         painter.restore();
+        addShown(shown, page);
         return true;
     };
     if (pages.isEmpty()) {
@@ -126,7 +138,12 @@ bool paintPages(QPrinter& printer, PagedReport& report, const QList<int>& pages)
             if (const PreparedPage* page = report.page(n); page && !paint(*page))
                 break;
     }
-    return painter.end() && ok;
+    if (!painter.end() || !ok)
+        return false;
+    // Printed to a PDF file: its text layer reads as the pages show.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return mendPdfTextLayer(printer.outputFileName(), shown, nullptr);
+    return true;
 }
 
 bool writePdf(PagedReport& report, const QString& path, QString* error, const QString& title,
@@ -142,17 +159,19 @@ bool writePdf(PagedReport& report, const QString& path, QString* error, const QS
         setError(error, QStringLiteral("cannot write ") + path);
         return false;
     }
+    QSet<char16_t> shown;
     report.forEachPage([&](int n, const PreparedPage& page) {
         if (n > 0)
             writer.newPage();
         paintPage(painter, page);
+        addShown(shown, page);
         return !written || written(n + 1);
     });
     if (!painter.end()) {
         setError(error, QStringLiteral("cannot write ") + path);
         return false;
     }
-    return true;
+    return mendPdfTextLayer(path, shown, error);
 }
 
 bool writePdf(const PreparedReport& report, const QString& path, QString* error, const QString& title) {
@@ -188,50 +207,156 @@ bool printReport(PagedReport& report, QWidget* parent, QString* error, const QSt
     return true;
 }
 
+namespace {
+
+// Edges closer than this (tenths of a mm) are one edge of the sheet's grid.
+constexpr int kSameEdge = 10;
+
+// Sorted edges, each standing for those up to kSameEdge after it.
+QList<int> clustered(const std::set<int>& edges) {
+    QList<int> out;
+    for (const int e : edges)
+        if (out.isEmpty() || e - out.last() > kSameEdge)
+            out << e;
+    return out;
+}
+
+// The index of the edge at or before `x` in its cluster.
+int clusterOf(const QList<int>& edges, int x) {
+    const auto it = std::upper_bound(edges.begin(), edges.end(), x);
+    return it == edges.begin() ? 0 : int(it - edges.begin()) - 1;
+}
+
+double points(int tenthsOfMm) {
+    return tenthsOfMm * 72.0 / 254.0;
+}
+
+bool exported(const PreparedItem& i) {
+    return (i.item.type == ItemType::Text && !i.item.text.isEmpty()) ||
+           (i.item.type == ItemType::Picture && !i.image.isNull());
+}
+
+} // namespace
+
 bool exportWorkbook(PagedReport& report, const QString& path, QString* error) {
-    // Columns at the distinct left edges of all objects, rows at the distinct
-    // top edges, the pages one below the other; the pages are laid out twice,
-    // once for the grid and once for the cells.
+    // A picture of the printed pages, one below the other on one sheet: a
+    // column where the table's objects start, a row at each top edge, and
+    // an object over several columns or rows as one merged cell. A left
+    // edge where objects start in one row only (a page header's date in the
+    // middle of the page) makes no column of its own: its object goes to the
+    // nearest column, so no narrow empty column splits the table. The pages
+    // are laid out twice, once for the grid and once for the cells.
     const int pageHeight = report.pageHeight();
     std::set<int> lefts, tops;
     report.forEachPage([&](int n, const PreparedPage& page) {
         for (const PreparedItem& i : page.items)
-            if (i.item.type == ItemType::Text || i.item.type == ItemType::Picture) {
-                if (i.item.type == ItemType::Text && i.item.text.isEmpty())
-                    continue;
+            if (exported(i)) {
                 lefts.insert(i.item.rect.left());
                 tops.insert(n * pageHeight + i.item.rect.top());
             }
         return true;
     });
-    const QList<int> columns(lefts.begin(), lefts.end());
-    const QList<int> rows(tops.begin(), tops.end());
+    const QList<int> rows = clustered(tops);
+    const QList<int> edges = clustered(lefts);
+    std::map<int, std::set<int>> rowsAtEdge;
+    report.forEachPage([&](int n, const PreparedPage& page) {
+        for (const PreparedItem& i : page.items)
+            if (exported(i))
+                rowsAtEdge[clusterOf(edges, i.item.rect.left())].insert(
+                    clusterOf(rows, n * pageHeight + i.item.rect.top()));
+        return true;
+    });
+    QList<int> columns;
+    for (int e = 0; e < edges.size(); ++e)
+        if (e == 0 || rowsAtEdge[e].size() >= 2)
+            columns << edges[e];
+    const auto nearestColumn = [&](int x) {
+        const int c = clusterOf(columns, x);
+        return c + 1 < columns.size() && columns[c + 1] - x < x - columns[c] ? c + 1 : c;
+    };
+
     workbook::Workbook book;
     workbook::Sheet& sheet = book.addSheet(QStringLiteral("报表"));
-    for (int c = 0; c + 1 < columns.size(); ++c)
-        sheet.setColumnWidth(c, (columns[c + 1] - columns[c]) / 19.0); // about 1.9 mm a character
+    std::set<std::pair<int, int>> taken;
+    std::map<int, int> rightEdge, rowHeight;
     const bool done = report.forEachPage([&](int n, const PreparedPage& page) {
         for (const PreparedItem& i : page.items) {
-            const int col =
-                int(std::lower_bound(columns.begin(), columns.end(), i.item.rect.left()) - columns.begin());
-            const int row =
-                int(std::lower_bound(rows.begin(), rows.end(), n * pageHeight + i.item.rect.top()) -
-                    rows.begin());
-            if (i.item.type == ItemType::Text && !i.item.text.isEmpty()) {
-                if (i.numeric)
-                    sheet.setNumber(row, col, i.scaled, i.places);
-                else
-                    sheet.setText(row, col, i.item.text);
-            } else if (i.item.type == ItemType::Picture && !i.image.isNull()) {
+            if (!exported(i))
+                continue;
+            const QRect r = i.item.rect;
+            const int top = n * pageHeight + r.top();
+            const int row = clusterOf(rows, top);
+            int col = nearestColumn(r.left());
+            int lastCol = qMax(col, clusterOf(columns, r.right() - kSameEdge));
+            const int lastRow = qMax(row, clusterOf(rows, top + r.height() - kSameEdge));
+            while (col <= lastCol && taken.count({row, col}))
+                ++col;
+            if (col > lastCol) { // every cell it would cover is taken: beside the first
+                col = nearestColumn(r.left());
+                while (taken.count({row, col}))
+                    ++col;
+                lastCol = col;
+            }
+            // As far as free cells go, to the right and then down.
+            int right = col;
+            while (right < lastCol && !taken.count({row, right + 1}))
+                ++right;
+            int bottom = row;
+            const auto rowFree = [&](int rr) {
+                for (int c = col; c <= right; ++c)
+                    if (taken.count({rr, c}))
+                        return false;
+                return true;
+            };
+            while (bottom < lastRow && rowFree(bottom + 1))
+                ++bottom;
+            for (int rr = row; rr <= bottom; ++rr)
+                for (int c = col; c <= right; ++c)
+                    taken.insert({rr, c});
+            if (right > col || bottom > row)
+                sheet.addMerge({row, col, bottom, right});
+            // The last column is as wide as what starts at its edge.
+            if (col == columns.size() - 1 && qAbs(r.left() - columns[col]) <= kSameEdge)
+                rightEdge[col] = qMax(rightEdge[col], r.right() + 1);
+            if (bottom == row)
+                rowHeight[row] = qMax(rowHeight[row], r.height());
+
+            if (i.item.type == ItemType::Picture) {
                 auto jpg = jpeg::encode(i.image, 90, error);
                 if (!jpg)
                     return false;
-                sheet.addPicture({row, col, qRound(i.item.rect.width() * 96 / 254.0),
-                                  qRound(i.item.rect.height() * 96 / 254.0), *jpg});
+                sheet.addPicture(
+                    {row, col, qRound(r.width() * 96 / 254.0), qRound(r.height() * 96 / 254.0), *jpg});
+                continue;
             }
+            workbook::CellStyle style;
+            style.bold = i.item.bold;
+            style.align = i.item.halign == HAlign::Center  ? workbook::CellStyle::Align::Center
+                          : i.item.halign == HAlign::Right ? workbook::CellStyle::Align::Right
+                                                           : workbook::CellStyle::Align::Left;
+            if (i.numeric) {
+                // The amount as a number that shows as it prints.
+                style.numberFormat = spreadsheetNumberFormat(i.item.format);
+                sheet.setNumber(row, col, i.scaled, i.places);
+            } else {
+                sheet.setText(row, col, i.item.text);
+            }
+            sheet.setStyle(row, col, style);
         }
         return true;
     });
+    for (int c = 0; c < columns.size(); ++c) {
+        const int width = c + 1 < columns.size() ? columns[c + 1] - columns[c] : rightEdge[c] - columns[c];
+        if (width > 0)
+            sheet.setColumnWidth(c, width / 19.0); // about 1.9 mm a character
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        int height = rowHeight.count(r) ? rowHeight[r] : 0;
+        if (r + 1 < rows.size() && (height == 0 || rows[r + 1] - rows[r] < height))
+            height = rows[r + 1] - rows[r];
+        if (height > 0)
+            sheet.setRowHeight(r, points(height));
+    }
     return done && book.save(path, error);
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cstring>
@@ -27,6 +28,7 @@ void fail(QString* error, const QString& text) {
 constexpr auto kCalcChain = "/calcChain";
 constexpr auto kSharedStrings = "/sharedStrings";
 constexpr auto kWorksheet = "/worksheet";
+constexpr char kRelationshipsNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // Parts a copied sheet goes on sharing with the original: pictures, and
 // what belongs to the workbook as a whole.
@@ -38,25 +40,45 @@ bool sharedByCopies(const QString& type) {
     return false;
 }
 
-// The sheet's references to itself by name in a defined name's formula,
-// quoted ('报表公式'!$A$1) or not (报表公式!$A$1), pointed at `to`.
-QString renameSheetRefs(const QString& formula, const QString& from, const QString& to) {
-    const QString quotedTo =
-        QLatin1Char('\'') + QString(to).replace(u'\'', QLatin1String("''")) + QLatin1String("'!");
-    QString out = formula;
-    out.replace(QLatin1Char('\'') + QString(from).replace(u'\'', QLatin1String("''")) + QLatin1String("'!"),
-                quotedTo);
-    const QString plain = from + QLatin1Char('!');
-    for (qsizetype at = out.indexOf(plain); at >= 0; at = out.indexOf(plain, at)) {
-        const QChar before = at > 0 ? out[at - 1] : QChar(u' ');
-        if (before.isLetterOrNumber() || before == u'_' || before == u'.' || before == u'\'') {
-            at += plain.size();
-            continue;
+// The elements of a sheet or chart that hold a formula: a cell's, a
+// conditional format's, a validation's (also in the extension lists as
+// <xm:f>), a chart series' range.
+bool holdsFormula(const pugi::xml_node& node) {
+    for (const char* local : {"f", "formula", "formula1", "formula2"})
+        if (xml::is(node, local))
+            return true;
+    return false;
+}
+
+// Every formula of a part that names the sheet `from` names `to` instead;
+// true when something changed.
+bool pointFormulasAt(pugi::xml_node top, const QString& from, const QString& to) {
+    bool changed = false;
+    const auto point = [&](const QString& text) {
+        const QString now = pointSheetReferences(text, from, to);
+        changed = changed || now != text;
+        return now;
+    };
+    std::vector<pugi::xml_node> pending{top};
+    while (!pending.empty()) {
+        pugi::xml_node n = pending.back();
+        pending.pop_back();
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            if (holdsFormula(c) && !xml::text(c).isEmpty()) {
+                const QString text = xml::text(c);
+                if (const QString now = point(text); now != text)
+                    c.text().set(now.toUtf8().constData());
+            } else if (xml::is(c, "hyperlink") && c.attribute("location")) {
+                const QString text = xml::attr(c, "location");
+                if (const QString now = point(text); now != text)
+                    xml::setAttr(c, "location", now);
+            }
+            pending.push_back(c);
         }
-        out.replace(at, plain.size(), quotedTo);
-        at += quotedTo.size();
     }
-    return out;
+    return changed;
 }
 
 bool validSheetName(const QString& name) {
@@ -382,6 +404,16 @@ struct Document::Impl {
         return c;
     }
 
+    // A formula cell keeps its formula and loses the value last computed, so
+    // that every reader computes it afresh.
+    static void dropResult(pugi::xml_node c) {
+        if (!xml::child(c, "f"))
+            return;
+        for (const pugi::xml_node& v : xml::children(c, "v"))
+            c.remove_child(v);
+        c.remove_attribute("t");
+    }
+
     static void clearValue(pugi::xml_node c) {
         for (const char* a : {"t", "cm", "vm"})
             c.remove_attribute(a);
@@ -508,17 +540,49 @@ struct Document::Impl {
     }
 
     // The names that belong to sheet `from` (its print area, its titles),
-    // once more for sheet `to`.
+    // once more for sheet `to`, and, as a spreadsheet program's copy makes
+    // them, a name of the copy's own for each workbook name that refers to
+    // `from`: what the copy calls by such a name is its own cell.
     void copyLocalNames(int from, int to, const QString& fromName, const QString& toName) {
         pugi::xml_node names = xml::child(bookRoot(), "definedNames");
-        for (const pugi::xml_node& n : xml::children(names, "definedName")) {
-            if (xml::attr(n, "localSheetId") != QString::number(from))
+        const auto all = xml::children(names, "definedName");
+        QStringList own;
+        for (const pugi::xml_node& n : all)
+            if (xml::attr(n, "localSheetId") == QString::number(from))
+                own << xml::attr(n, "name").toLower();
+        for (const pugi::xml_node& n : all) {
+            const bool local = xml::attr(n, "localSheetId") == QString::number(from);
+            const bool global = !n.attribute("localSheetId");
+            if (!local && !(global && !own.contains(xml::attr(n, "name").toLower())))
+                continue;
+            const QString text = pointSheetReferences(xml::text(n), fromName, toName);
+            if (global && text == xml::text(n))
                 continue;
             pugi::xml_node copy = names.insert_copy_after(n, n);
+            if (global)
+                copy.append_attribute("localSheetId");
             xml::setAttr(copy, "localSheetId", QString::number(to));
-            copy.text().set(renameSheetRefs(xml::text(n), fromName, toName).toUtf8().constData());
+            copy.text().set(text.toUtf8().constData());
         }
         touch(book);
+    }
+
+    // A copy of the sheet `fromName` in `part` refers to itself where the
+    // original referred to itself: in its formulas, conditional formats,
+    // validations and links, and in the charts of its drawings.
+    bool pointCopyAtItself(const QString& part, const std::map<QString, QString>& copied,
+                           const QString& fromName, const QString& toName, QString* error) {
+        for (const auto& [original, copy] : copied) {
+            const QString type = contentType(copy);
+            if (copy != part && !type.contains(QLatin1String("chart")))
+                continue;
+            pugi::xml_document* doc = dom(copy, error);
+            if (!doc)
+                return false;
+            if (pointFormulasAt(*doc, fromName, toName))
+                touch(copy);
+        }
+        return true;
     }
 
     void dropLocalNames(int sheet) {
@@ -639,7 +703,7 @@ std::optional<Document> Document::load(const QString& path, QString* error) {
         return std::nullopt;
     }
     if (file.size() > ZipLimits().maxArchive) {
-        fail(error, QStringLiteral("文件太大"));
+        fail(error, QStringLiteral("文件超过了能处理的 %1 MB").arg(ZipLimits().maxArchive >> 20));
         return std::nullopt;
     }
     return fromBytes(file.readAll(), error);
@@ -743,7 +807,8 @@ bool Document::copySheet(int from, int position, const QString& name, QString* e
     const QString fromName = sheetName(from);
     const QString part = m.freeNameLike(fromRel->part);
     std::map<QString, QString> copied;
-    if (!m.copyTree(fromRel->part, part, copied, error) || !m.settleCopy(part, error))
+    if (!m.copyTree(fromRel->part, part, copied, error) || !m.settleCopy(part, error) ||
+        !m.pointCopyAtItself(part, copied, fromName, name, error))
         return false;
     m.addOverrideIfNeeded(part, m.contentType(fromRel->part));
 
@@ -773,7 +838,15 @@ bool Document::copySheet(int from, int position, const QString& name, QString* e
                              : xml::append(sheets, "sheet");
     xml::setAttr(tab, "name", name);
     xml::setAttr(tab, "sheetId", QString::number(sheetId + 1));
-    tab.append_attribute(Impl::relAttr(nodes[size_t(from)]).name()) = id.toUtf8().constData();
+    // The relationship attribute in the namespace of the original's, under
+    // a prefix declared where the new tab stands: a writer may declare it
+    // on each tab rather than on the workbook.
+    const pugi::xml_attribute original = Impl::relAttr(nodes[size_t(from)]);
+    const QByteArray originalName(original.name());
+    QByteArray uri = xml::namespaceOf(nodes[size_t(from)], originalName.left(originalName.indexOf(':')));
+    if (uri.isEmpty())
+        uri = kRelationshipsNs;
+    tab.append_attribute(xml::prefixFor(tab, uri.constData(), "r") + "id") = id.toUtf8().constData();
     m.shiftSheetIndexes(position);
     m.copyLocalNames(from >= position ? from + 1 : from, position, fromName, name);
     m.listSheetInAppProperties(position, name);
@@ -800,7 +873,8 @@ bool Document::copySheetOver(int from, int target, QString* error) {
             m.dropTree(link.part, ignoring);
     m.drop(opc::relsPathOf(part));
     std::map<QString, QString> copied;
-    if (!m.copyTree(source, part, copied, error) || !m.settleCopy(part, error))
+    if (!m.copyTree(source, part, copied, error) || !m.settleCopy(part, error) ||
+        !m.pointCopyAtItself(part, copied, sheetName(from), sheetName(target), error))
         return false;
     m.addOverrideIfNeeded(part, type);
     m.dropLocalNames(target);
@@ -836,14 +910,39 @@ bool Document::dropFormulaResults(int sheet, QString* error) {
     auto* cells = isWorksheet(sheet) ? d->index(part, error) : nullptr;
     if (!cells)
         return false;
-    for (auto& [pos, c] : *cells) {
-        if (!xml::child(c, "f"))
-            continue;
-        for (const pugi::xml_node& v : xml::children(c, "v"))
-            c.remove_child(v);
-        c.remove_attribute("t");
-    }
+    for (auto& [pos, c] : *cells)
+        Impl::dropResult(c);
     d->touch(part);
+    return true;
+}
+
+bool Document::dropFormulaResults(QString* error) {
+    for (int i = 0; i < sheetCount(); ++i) {
+        if (!isWorksheet(i))
+            continue;
+        const QString part = sheetPart(i);
+        if (d->doms.count(part)) {
+            if (!dropFormulaResults(i, error))
+                return false;
+            continue;
+        }
+        // A sheet not otherwise worked on is parsed one at a time, changed
+        // only when it holds a formula, and let go.
+        const QByteArray bytes = d->pkg.read(part);
+        static const QRegularExpression formula(QStringLiteral("<([A-Za-z_][\\w.-]*:)?f[\\s/>]"));
+        if (!QString::fromLatin1(bytes).contains(formula))
+            continue;
+        pugi::xml_document doc;
+        QString why;
+        if (!xml::parse(doc, bytes, &why)) {
+            fail(error, part + QStringLiteral(" 的") + why);
+            return false;
+        }
+        for (pugi::xml_node row : xml::children(xml::child(xml::root(doc), "sheetData"), "row"))
+            for (pugi::xml_node c : xml::children(row, "c"))
+                Impl::dropResult(c);
+        d->put(part, xml::serialize(doc));
+    }
     return true;
 }
 
@@ -875,9 +974,22 @@ bool Document::recalculateOnLoad(QString* error) {
 std::optional<QByteArray> Document::toBytes(QString* error) const {
     Package out = d->pkg;
     for (const QString& part : d->dirty)
-        if (auto it = d->doms.find(part); it != d->doms.end())
+        if (auto it = d->doms.find(part); it != d->doms.end()) {
+            // A reader refuses a part with a prefix declared nowhere: such a
+            // part is never written.
+            if (const QString fault = xml::namespaceFault(*it->second); !fault.isEmpty()) {
+                fail(error, part + QStringLiteral(" 的命名空间有误：") + fault);
+                return std::nullopt;
+            }
             out.write(part, xml::serialize(*it->second));
+        }
     return out.toBytes(error);
+}
+
+bool Document::isUnchangedOnDisk(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() == d->pkg.original().size() &&
+           file.readAll() == d->pkg.original();
 }
 
 bool Document::save(const QString& path, QString* error) const {
@@ -899,15 +1011,16 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
     return true;
 }
 
-bool isOpenElsewhere(const QString& path) {
+QString spreadsheetLockFile(const QString& path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
-    const QStringList locks{QStringLiteral(".~lock.") + name + QLatin1Char('#'), QStringLiteral("~$") + name,
-                            QStringLiteral("~$") + name.mid(2)};
-    for (const QString& lock : locks)
-        if (name.size() > 2 && QFileInfo::exists(info.dir().filePath(lock)))
-            return true;
-    return false;
+    if (name.size() <= 2)
+        return {};
+    for (const QString& lock : {QStringLiteral(".~lock.") + name + QLatin1Char('#'),
+                                QStringLiteral("~$") + name, QStringLiteral("~$") + name.mid(2)})
+        if (QFileInfo::exists(info.dir().filePath(lock)))
+            return info.dir().filePath(lock);
+    return {};
 }
 
 } // namespace workbook

@@ -53,9 +53,13 @@ public:
     std::optional<std::vector<CellValue>> cells(int sheet, QString* error) const;
 
     // Inserts before `position` a copy of the worksheet `from` named `name`:
-    // the same part with its drawings, comments and print settings, and the
-    // names that belong to the sheet (its print area). The copy is not
-    // selected, so the two never form a group.
+    // the same part with its drawings, charts, comments and print settings,
+    // and the names that belong to the sheet (its print area). As a
+    // spreadsheet program's copy does, what referred to the sheet itself
+    // refers to the copy: its formulas, conditional formats, validations and
+    // links, its charts' ranges, and the workbook's names for its cells
+    // (which become names of the copy's own). The copy is not selected, so
+    // the two never form a group.
     bool copySheet(int from, int position, const QString& name, QString* error);
     // Makes the worksheet `target`, which keeps its name and place, an exact
     // copy of `from`; what only the old content used is dropped.
@@ -67,11 +71,19 @@ public:
     bool setText(int sheet, int row, int column, const QString& text, QString* error);
     // Keeps every formula of the sheet but drops the values last computed.
     bool dropFormulaResults(int sheet, QString* error);
+    // The same for every worksheet of the workbook: any formula may depend
+    // on a sheet that changed (by name, through a defined name, a range over
+    // several sheets or a reference made at run time), and a reader that
+    // finds no stored value computes the formula itself.
+    bool dropFormulaResults(QString* error);
     // Asks the spreadsheet program to compute every formula when it opens
     // the file; the calculation chain, which would be stale, goes.
     bool recalculateOnLoad(QString* error);
 
     std::optional<QByteArray> toBytes(QString* error) const;
+    // Whether the file at `path` still holds the bytes this document was
+    // read from: false once another program saved over it.
+    bool isUnchangedOnDisk(const QString& path) const;
     // Written to a temporary file beside `path` and renamed over it: a
     // failure leaves the old file as it was.
     bool save(const QString& path, QString* error) const;
@@ -85,9 +97,10 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// True when a spreadsheet program holds `path` open: LibreOffice and Excel
-// leave a lock file beside it (".~lock.NAME#", "~$NAME") while they do.
-bool isOpenElsewhere(const QString& path);
+// The lock file a spreadsheet program keeps beside `path` while it holds the
+// file open (LibreOffice ".~lock.NAME#", Excel "~$NAME"), or an empty text.
+// A program that crashed leaves it behind.
+QString spreadsheetLockFile(const QString& path);
 
 // Writes `data` to `path` through a temporary file renamed over it.
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error);

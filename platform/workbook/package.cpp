@@ -85,7 +85,7 @@ bool isPlainEntryName(const QString& name) {
 std::optional<Package> Package::fromBytes(const QByteArray& archive, QString* error,
                                           const ZipLimits& limits) {
     if (archive.size() > limits.maxArchive) {
-        fail(error, QStringLiteral("文件太大"));
+        fail(error, QStringLiteral("文件超过了能处理的 %1 MB").arg(limits.maxArchive >> 20));
         return std::nullopt;
     }
     zip_error_t e;
@@ -129,8 +129,18 @@ std::optional<Package> Package::fromBytes(const QByteArray& archive, QString* er
             fail(error, QStringLiteral("压缩包的条目已加密：") + name);
             return std::nullopt;
         }
+        // Refused by the sizes it declares, before anything is inflated (an
+        // entry never inflates past what it declares).
+        const bool xml = name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"));
+        if (xml && st.size > zip_uint64_t(limits.maxXmlPart)) {
+            fail(error, QStringLiteral("部件 %1 解压后有 %2 MB，超过了能处理的 %3 MB")
+                            .arg(name)
+                            .arg((st.size + (1 << 20) - 1) >> 20)
+                            .arg(limits.maxXmlPart >> 20));
+            return std::nullopt;
+        }
         if (st.size > zip_uint64_t(limits.maxTotal) || (total += qint64(st.size)) > limits.maxTotal) {
-            fail(error, QStringLiteral("压缩包解压后太大"));
+            fail(error, QStringLiteral("压缩包解压后超过了能处理的 %1 MB").arg(limits.maxTotal >> 20));
             return std::nullopt;
         }
         package.m_data.insert(name, QByteArray());

@@ -19,9 +19,13 @@
 
 namespace workbook {
 
+// What a package may hold. The memory a workbook takes is bounded by them:
+// the file, its entries inflated, and the tree of the one XML part worked
+// on at a time (about ten times its size).
 struct ZipLimits {
-    qint64 maxArchive = 100 * 1024 * 1024; // the file itself
-    qint64 maxTotal = 256 * 1024 * 1024;   // all entries inflated
+    qint64 maxArchive = 64 * 1024 * 1024; // the file itself
+    qint64 maxTotal = 128 * 1024 * 1024;  // all entries inflated
+    qint64 maxXmlPart = 16 * 1024 * 1024; // one XML part (a sheet) inflated
     int maxEntries = 10000;
 };
 
@@ -41,6 +45,8 @@ public:
 
     // The archive: the original bytes when nothing changed.
     std::optional<QByteArray> toBytes(QString* error) const;
+    // The archive as it was read.
+    const QByteArray& original() const { return m_original; }
 
 private:
     QByteArray m_original;

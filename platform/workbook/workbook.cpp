@@ -66,7 +66,20 @@ struct Rels {
     }
 };
 
-QByteArray sheetXml(const Sheet& sheet, bool hasDrawing) {
+// The distinct looks of the cells of a workbook; number 0 is the default.
+struct Styles {
+    QList<CellStyle> list{CellStyle()};
+    int indexOf(const CellStyle& style) {
+        qsizetype i = list.indexOf(style);
+        if (i < 0) {
+            list << style;
+            i = list.size() - 1;
+        }
+        return int(i);
+    }
+};
+
+QByteArray sheetXml(const Sheet& sheet, bool hasDrawing, Styles& styles) {
     Part p("worksheet", kMainNs);
     p.root.append_attribute("xmlns:r") = kRelNs;
     if (!sheet.columnWidths().empty()) {
@@ -82,14 +95,33 @@ QByteArray sheetXml(const Sheet& sheet, bool hasDrawing) {
     pugi::xml_node data = add(p.root, "sheetData");
     pugi::xml_node row;
     int currentRow = -1;
+    const std::map<int, double>& heights = sheet.rowHeights();
+    const auto setHeight = [&](pugi::xml_node r, int n) {
+        if (auto it = heights.find(n); it != heights.end()) {
+            set(r, "ht", QString::number(it->second, 'f', 2));
+            set(r, "customHeight", QStringLiteral("1"));
+        }
+    };
+    // Rows without cells are written for their height alone.
+    const auto heightsBefore = [&](int limit) {
+        for (auto it = heights.upper_bound(currentRow); it != heights.end() && it->first < limit; ++it) {
+            pugi::xml_node empty = add(data, "row");
+            set(empty, "r", QString::number(it->first + 1));
+            setHeight(empty, it->first);
+        }
+    };
     for (const auto& [pos, cell] : sheet.cells()) {
         if (pos.first != currentRow) {
+            heightsBefore(pos.first);
             currentRow = pos.first;
             row = add(data, "row");
             set(row, "r", QString::number(currentRow + 1));
+            setHeight(row, currentRow);
         }
         pugi::xml_node c = add(row, "c");
         set(c, "r", cellReference(pos.first, pos.second));
+        if (!cell.style.isDefault())
+            set(c, "s", QString::number(styles.indexOf(cell.style)));
         switch (cell.kind) {
         case Cell::Kind::Text: {
             set(c, "t", QStringLiteral("inlineStr"));
@@ -107,6 +139,14 @@ QByteArray sheetXml(const Sheet& sheet, bool hasDrawing) {
         case Cell::Kind::Empty:
             break;
         }
+    }
+    heightsBefore(kMaxRows);
+    if (!sheet.merges().isEmpty()) {
+        pugi::xml_node merges = add(p.root, "mergeCells");
+        set(merges, "count", QString::number(sheet.merges().size()));
+        for (const Merge& m : sheet.merges())
+            set(add(merges, "mergeCell"), "ref",
+                cellReference(m.row, m.column) + QLatin1Char(':') + cellReference(m.lastRow, m.lastColumn));
     }
     if (hasDrawing)
         set(add(p.root, "drawing"), "r:id", QStringLiteral("rId1"));
@@ -158,14 +198,34 @@ QByteArray drawingXml(const QList<Picture>& pictures) {
     return p.bytes();
 }
 
-// The one cell format a new workbook needs.
-QByteArray stylesXml() {
+// The cell formats of the workbook's styles, after the default one: a
+// number format of its own where one is given, the bold type and the
+// alignment.
+QByteArray stylesXml(const Styles& styles) {
     Part p("styleSheet", kMainNs);
+    QStringList formats;
+    for (const CellStyle& s : styles.list)
+        if (!s.numberFormat.isEmpty() && !formats.contains(s.numberFormat))
+            formats << s.numberFormat;
+    constexpr int kFirstCustomFormat = 164;
+    if (!formats.isEmpty()) {
+        pugi::xml_node numFmts = add(p.root, "numFmts");
+        set(numFmts, "count", QString::number(formats.size()));
+        for (int i = 0; i < formats.size(); ++i) {
+            pugi::xml_node f = add(numFmts, "numFmt");
+            set(f, "numFmtId", QString::number(kFirstCustomFormat + i));
+            set(f, "formatCode", formats[i]);
+        }
+    }
     pugi::xml_node fonts = add(p.root, "fonts");
-    set(fonts, "count", QStringLiteral("1"));
-    pugi::xml_node font = add(fonts, "font");
-    set(add(font, "sz"), "val", QStringLiteral("11"));
-    set(add(font, "name"), "val", QStringLiteral("Calibri"));
+    set(fonts, "count", QStringLiteral("2"));
+    for (const bool bold : {false, true}) {
+        pugi::xml_node font = add(fonts, "font");
+        if (bold)
+            add(font, "b");
+        set(add(font, "sz"), "val", QStringLiteral("11"));
+        set(add(font, "name"), "val", QStringLiteral("Calibri"));
+    }
     pugi::xml_node fills = add(p.root, "fills");
     set(fills, "count", QStringLiteral("2"));
     for (const char* pattern : {"none", "gray125"})
@@ -175,15 +235,39 @@ QByteArray stylesXml() {
     pugi::xml_node border = add(borders, "border");
     for (const char* side : {"left", "right", "top", "bottom", "diagonal"})
         add(border, side);
-    for (const char* list : {"cellStyleXfs", "cellXfs"}) {
-        pugi::xml_node xfs = add(p.root, list);
-        set(xfs, "count", QStringLiteral("1"));
+    pugi::xml_node styleXfs = add(p.root, "cellStyleXfs");
+    set(styleXfs, "count", QStringLiteral("1"));
+    pugi::xml_node base = add(styleXfs, "xf");
+    for (const char* a : {"numFmtId", "fontId", "fillId", "borderId"})
+        set(base, a, QStringLiteral("0"));
+    pugi::xml_node xfs = add(p.root, "cellXfs");
+    set(xfs, "count", QString::number(styles.list.size()));
+    for (const CellStyle& s : styles.list) {
         pugi::xml_node xf = add(xfs, "xf");
-        for (const char* a : {"numFmtId", "fontId", "fillId", "borderId"})
-            set(xf, a, QStringLiteral("0"));
-        if (QByteArray(list) == "cellXfs")
-            set(xf, "xfId", QStringLiteral("0"));
+        const int format =
+            s.numberFormat.isEmpty() ? 0 : kFirstCustomFormat + int(formats.indexOf(s.numberFormat));
+        set(xf, "numFmtId", QString::number(format));
+        set(xf, "fontId", QString::number(s.bold ? 1 : 0));
+        set(xf, "fillId", QStringLiteral("0"));
+        set(xf, "borderId", QStringLiteral("0"));
+        set(xf, "xfId", QStringLiteral("0"));
+        if (format)
+            set(xf, "applyNumberFormat", QStringLiteral("1"));
+        if (s.bold)
+            set(xf, "applyFont", QStringLiteral("1"));
+        if (s.align != CellStyle::Align::General) {
+            set(xf, "applyAlignment", QStringLiteral("1"));
+            static const char* names[] = {"general", "left", "center", "right"};
+            set(add(xf, "alignment"), "horizontal", QString::fromLatin1(names[int(s.align)]));
+        }
     }
+    // The default cell style, which readers look for by its name.
+    pugi::xml_node cellStyles = add(p.root, "cellStyles");
+    set(cellStyles, "count", QStringLiteral("1"));
+    pugi::xml_node normal = add(cellStyles, "cellStyle");
+    set(normal, "name", QStringLiteral("Normal"));
+    set(normal, "xfId", QStringLiteral("0"));
+    set(normal, "builtinId", QStringLiteral("0"));
     return p.bytes();
 }
 
@@ -192,7 +276,7 @@ std::optional<Cell> numberCell(const QString& text) {
     if (!text.contains(u'e', Qt::CaseInsensitive)) {
         const int places = dot < 0 ? 0 : int(qMin<qsizetype>(text.size() - dot - 1, 9));
         if (auto v = parseScaledDecimal(text, places, false))
-            return Cell{Cell::Kind::Number, QString(), *v, places};
+            return Cell{Cell::Kind::Number, QString(), *v, places, {}};
         return std::nullopt;
     }
     // Other programs write very small or large values with an exponent.
@@ -200,7 +284,7 @@ std::optional<Cell> numberCell(const QString& text) {
     const double d = text.toDouble(&ok);
     if (!ok || qAbs(d) > 9e12)
         return std::nullopt;
-    return Cell{Cell::Kind::Number, QString(), qRound64(d * 1e6), 6};
+    return Cell{Cell::Kind::Number, QString(), qRound64(d * 1e6), 6, {}};
 }
 
 pugi::xml_document* parsed(const Package& pkg, const QString& part, pugi::xml_document& doc) {
@@ -261,15 +345,22 @@ void readLayout(const Package& pkg, const QString& part, Sheet* sheet) {
 } // namespace
 
 void Sheet::setText(int row, int column, const QString& text) {
-    m_cells[{row, column}] = Cell{Cell::Kind::Text, text, 0, 0};
+    Cell& c = m_cells[{row, column}];
+    c = Cell{Cell::Kind::Text, text, 0, 0, c.style};
 }
 
 void Sheet::setNumber(int row, int column, qint64 scaled, int places) {
-    m_cells[{row, column}] = Cell{Cell::Kind::Number, QString(), scaled, places};
+    Cell& c = m_cells[{row, column}];
+    c = Cell{Cell::Kind::Number, QString(), scaled, places, c.style};
 }
 
 void Sheet::setFormula(int row, int column, const QString& formula) {
-    m_cells[{row, column}] = Cell{Cell::Kind::Formula, formula, 0, 0};
+    Cell& c = m_cells[{row, column}];
+    c = Cell{Cell::Kind::Formula, formula, 0, 0, c.style};
+}
+
+void Sheet::setStyle(int row, int column, const CellStyle& style) {
+    m_cells[{row, column}].style = style;
 }
 
 Cell Sheet::cell(int row, int column) const {
@@ -330,6 +421,7 @@ QByteArray Workbook::toXlsx() const {
     book.root.append_attribute("xmlns:r") = kRelNs;
     pugi::xml_node sheetList = add(book.root, "sheets");
     Rels bookRels;
+    Styles styles;
     QList<std::pair<QString, QByteArray>> parts;
     int image = 0;
     int drawing = 0;
@@ -346,7 +438,7 @@ QByteArray Workbook::toXlsx() const {
                      opc::relativeTarget(QStringLiteral("xl/workbook.xml"), part));
         addOverride(part, kSheetType);
         const bool hasDrawing = !s.pictures().isEmpty();
-        parts.append({part, sheetXml(s, hasDrawing)});
+        parts.append({part, sheetXml(s, hasDrawing, styles)});
         if (!hasDrawing)
             continue;
         const QString drawingPart = QStringLiteral("xl/drawings/drawing%1.xml").arg(++drawing);
@@ -372,7 +464,7 @@ QByteArray Workbook::toXlsx() const {
     zip.write(QStringLiteral("_rels/.rels"), rootRels.part.bytes());
     zip.write(QStringLiteral("xl/workbook.xml"), book.bytes());
     zip.write(QStringLiteral("xl/_rels/workbook.xml.rels"), bookRels.part.bytes());
-    zip.write(QStringLiteral("xl/styles.xml"), stylesXml());
+    zip.write(QStringLiteral("xl/styles.xml"), stylesXml(styles));
     for (const auto& [name, data] : parts)
         zip.write(name, data);
     return zip.toBytes(nullptr).value_or(QByteArray());

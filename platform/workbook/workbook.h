@@ -17,14 +17,38 @@
 
 namespace workbook {
 
+// How a cell shows its value: a number format in the file format's own
+// notation ("#,##0.00;-#,##0.00;"; empty for the general one), the
+// alignment and a bold type.
+struct CellStyle {
+    enum class Align { General, Left, Center, Right };
+    QString numberFormat;
+    Align align = Align::General;
+    bool bold = false;
+
+    bool operator==(const CellStyle&) const = default;
+    bool isDefault() const { return *this == CellStyle(); }
+};
+
 struct Cell {
     enum class Kind { Empty, Text, Number, Formula };
     Kind kind = Kind::Empty;
     QString text;      // Text, or the formula without its leading '='
     qint64 scaled = 0; // Number: value = scaled / 10^places
     int places = 0;
+    CellStyle style;
 
     bool operator==(const Cell&) const = default;
+};
+
+// Cells shown as one, from the top-left to the bottom-right cell.
+struct Merge {
+    int row = 0;
+    int column = 0;
+    int lastRow = 0;
+    int lastColumn = 0;
+
+    bool operator==(const Merge&) const = default;
 };
 
 struct Picture {
@@ -43,6 +67,8 @@ public:
     void setText(int row, int column, const QString& text);
     void setNumber(int row, int column, qint64 scaled, int places);
     void setFormula(int row, int column, const QString& formula);
+    // The look of a cell, which keeps its value (an empty cell is made).
+    void setStyle(int row, int column, const CellStyle& style);
     Cell cell(int row, int column) const;
     const std::map<std::pair<int, int>, Cell>& cells() const { return m_cells; }
     int rowCount() const;
@@ -53,6 +79,14 @@ public:
     double columnWidth(int column) const;
     const std::map<int, double>& columnWidths() const { return m_widths; }
 
+    // Height in points; rows not given one keep the default height.
+    void setRowHeight(int row, double points) { m_heights[row] = points; }
+    const std::map<int, double>& rowHeights() const { return m_heights; }
+
+    // The merged ranges must not overlap.
+    void addMerge(const Merge& merge) { m_merges.append(merge); }
+    const QList<Merge>& merges() const { return m_merges; }
+
     void addPicture(const Picture& picture) { m_pictures.append(picture); }
     const QList<Picture>& pictures() const { return m_pictures; }
 
@@ -60,6 +94,8 @@ private:
     QString m_name;
     std::map<std::pair<int, int>, Cell> m_cells;
     std::map<int, double> m_widths;
+    std::map<int, double> m_heights;
+    QList<Merge> m_merges;
     QList<Picture> m_pictures;
 };
 

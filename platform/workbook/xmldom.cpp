@@ -1,5 +1,6 @@
 #include "xmldom.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace workbook::xml {
@@ -115,19 +116,93 @@ QByteArray prefixOf(const pugi::xml_node& element) {
     return colon ? QByteArray(name, qsizetype(colon - name + 1)) : QByteArray();
 }
 
+QByteArray namespaceOf(const pugi::xml_node& element, const QByteArray& prefix) {
+    const QByteArray name = "xmlns:" + prefix;
+    for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent())
+        if (const pugi::xml_attribute a = n.attribute(name.constData()))
+            return QByteArray(a.value());
+    return prefix == "xml" ? QByteArray("http://www.w3.org/XML/1998/namespace") : QByteArray();
+}
+
 QByteArray prefixFor(pugi::xml_node element, const char* uri, const char* preferred) {
+    // The nearest declaration of a prefix is the one in force.
     for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent())
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            if (std::strncmp(a.name(), "xmlns:", 6) == 0 && std::strcmp(a.value(), uri) == 0)
+            if (std::strncmp(a.name(), "xmlns:", 6) == 0 && std::strcmp(a.value(), uri) == 0 &&
+                namespaceOf(element, QByteArray(a.name() + 6)) == uri)
                 return QByteArray(a.name() + 6) + ':';
     pugi::xml_node top;
     for (top = element; top.parent() && top.parent().type() == pugi::node_element; top = top.parent()) {
     }
+    const auto declaredOnTheWay = [&](const QByteArray& prefix) {
+        for (pugi::xml_node n = element; n && n.type() == pugi::node_element; n = n.parent())
+            if (n.attribute(("xmlns:" + prefix).constData()))
+                return true;
+        return false;
+    };
     QByteArray prefix(preferred);
-    for (int n = 2; top.attribute(("xmlns:" + prefix).constData()); ++n)
+    for (int n = 2; declaredOnTheWay(prefix); ++n)
         prefix = QByteArray(preferred) + QByteArray::number(n);
     top.append_attribute(("xmlns:" + prefix).constData()) = uri;
     return prefix + ':';
+}
+
+namespace {
+
+// The prefixes declared on each element from the root down to the one being
+// looked at.
+struct NamespaceChecker : pugi::xml_tree_walker {
+    std::vector<std::vector<QByteArray>> scopes;
+    QString fault;
+
+    bool declared(const QByteArray& prefix) const {
+        if (prefix == "xml")
+            return true;
+        for (const auto& scope : scopes)
+            if (std::find(scope.begin(), scope.end(), prefix) != scope.end())
+                return true;
+        return false;
+    }
+
+    bool for_each(pugi::xml_node& node) override {
+        if (node.type() != pugi::node_element)
+            return true;
+        scopes.resize(size_t(depth()));
+        std::vector<QByteArray> here;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            if (std::strncmp(a.name(), "xmlns:", 6) == 0) {
+                if (!*a.value()) {
+                    fault = QStringLiteral("元素 %1 取消了前缀 %2 的声明")
+                                .arg(QString::fromUtf8(node.name()), QString::fromUtf8(a.name() + 6));
+                    return false;
+                }
+                here.emplace_back(a.name() + 6);
+            }
+        scopes.push_back(std::move(here));
+        const auto check = [&](const char* name, const char* what) {
+            const char* colon = std::strchr(name, ':');
+            if (!colon || declared(QByteArray(name, qsizetype(colon - name))))
+                return true;
+            fault =
+                QStringLiteral("%1 %2 的前缀没有声明").arg(QString::fromUtf8(what), QString::fromUtf8(name));
+            return false;
+        };
+        if (!check(node.name(), "元素"))
+            return false;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            if (std::strncmp(a.name(), "xmlns", 5) != 0 && !check(a.name(), "属性"))
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+QString namespaceFault(const pugi::xml_document& doc) {
+    NamespaceChecker checker;
+    pugi::xml_node top = doc.root();
+    top.traverse(checker);
+    return checker.fault;
 }
 
 pugi::xml_node append(pugi::xml_node parent, const char* local) {

@@ -29,10 +29,17 @@ pugi::xml_node root(const pugi::xml_document& doc);
 
 // "x:" when the element is written with a prefix, else "".
 QByteArray prefixOf(const pugi::xml_node& element);
-// The prefix ("r:") under which `uri` is declared on `element` or one of its
-// ancestors; when it is declared nowhere, a declaration on the root is added
-// under `preferred`.
+// The namespace that `prefix` ("r", without the colon) stands for where
+// `element` is; empty when it is declared nowhere in scope.
+QByteArray namespaceOf(const pugi::xml_node& element, const QByteArray& prefix);
+// A prefix ("r:") that stands for `uri` where `element` is; when there is
+// none, a declaration is added on the root under `preferred` (or a variant
+// of it that no element on the way down declares otherwise).
 QByteArray prefixFor(pugi::xml_node element, const char* uri, const char* preferred);
+// Why the document is not namespace-well-formed (an element or attribute
+// whose prefix is declared nowhere in scope, or a prefix undeclared), or
+// an empty text.
+QString namespaceFault(const pugi::xml_document& doc);
 
 // A new element named `local` with the prefix of `parent`, appended, or
 // inserted before or after a sibling.

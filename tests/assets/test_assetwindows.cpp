@@ -14,8 +14,10 @@
 #include "gdzc_kp.h"
 #include "gdzc_kp1.h"
 #include "gdzc_kp2.h"
+#include "keyboard.h"
 #include "main.h"
 #include "query.h"
+#include "testengine.h"
 #include "windows.h"
 #include "windows_fixture.h"
 #include "workload.h"
@@ -24,8 +26,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 
 using namespace assets;
@@ -86,6 +90,8 @@ private slots:
     void menuItemsOpenTheirWindows();
     void monthlyRunFromTheMenu();
     void workloadWindowFromTheMenu();
+    void workloadIsTypedWithKeysOnly();
+    void aFailedWorkloadSaveSaysSoInChinese();
 };
 
 void TestAssetWindows::codeTableAddsWithTheNextCode() {
@@ -481,6 +487,89 @@ void TestAssetWindows::workloadWindowFromTheMenu() {
     w->BitBtn1Click();
     QCOMPARE(set.count(QStringLiteral("select sum(gzl) from gdzc_gzl")), 100);
     QCOMPARE(set.usageLog(), QStringList());
+}
+
+namespace {
+
+// Three units-of-production cards, 900 of 1000 units used; the workload
+// window opened from the menu, shown and active.
+Tgdzc_gzl* openWorkload(AssetsSet& set, Tmainform& m) {
+    for (const char* n : {"0001", "0002", "0003"}) {
+        AssetCard c = AssetsSet::straightLine(QString::fromLatin1(n), "10000", "0", 1000);
+        c.zjff = method::unitsOfProduction;
+        c.ytyf = 900;
+        set.card(c);
+    }
+    m.runFunction(QStringLiteral("MenuItem52"), false);
+    auto* w = qobject_cast<Tgdzc_gzl*>(find_form(QStringLiteral("gdzc_gzl")));
+    if (w && !QTest::qWaitForWindowActive(w))
+        return nullptr;
+    return w;
+}
+
+} // namespace
+
+void TestAssetWindows::workloadIsTypedWithKeysOnly() {
+    AssetsSet set;
+    Tmainform m;
+    dialogs::ScriptedResponder r;
+    Tgdzc_gzl* w = openWorkload(set, m);
+    QVERIFY(w);
+    QTableView* view = w->dxDBGrid1->view();
+    const int gzl = w->dxDBGrid1->columnOfField(QStringLiteral("gzl"));
+    const auto at = [&](int row) {
+        QCOMPARE(QApplication::focusWidget(), view);
+        QCOMPARE(w->dxDBGrid1->currentRow(), row);
+        QCOMPARE(w->dxDBGrid1->currentColumn(), gzl);
+    };
+    at(0);
+    keyboard::enter(QStringLiteral("35"));
+    at(1);
+    keyboard::enter(QStringLiteral("20"));
+    at(2);
+    // Enter on the last row makes no row the window has no card for.
+    keyboard::press(Qt::Key_Return);
+    keyboard::press(Qt::Key_Down);
+    at(2);
+    QCOMPARE(w->ADOQuery1->recordCount(), 3);
+    QCOMPARE(view->model()->rowCount(), 3);
+    // Tab leaves the grid for 确定, and Enter there saves and closes.
+    keyboard::press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+    QPointer<Tgdzc_gzl> alive = w;
+    keyboard::press(Qt::Key_Return);
+    QTRY_VERIFY(!alive);
+    QCOMPARE(r.messages().size(), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_gzl")), 3);
+    QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0001'")).toInt(), 35);
+    QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0002'")).toInt(), 20);
+    QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0003'")).toInt(), 0);
+}
+
+void TestAssetWindows::aFailedWorkloadSaveSaysSoInChinese() {
+    AssetsSet set;
+    Tmainform m;
+    dialogs::ScriptedResponder r;
+    Tgdzc_gzl* w = openWorkload(set, m);
+    QVERIFY(w);
+    testengine::failWrites(set.conn(), QStringLiteral("fail_gzl"), QStringLiteral("gdzc_gzl"),
+                           QStringLiteral("update"), {}, QStringLiteral("injected failure"));
+    w->ADOQuery1->setValue(QStringLiteral("gzl"), 35);
+    w->BitBtn1Click();
+    QCOMPARE(r.messages().size(), 1);
+    const dialogs::MessageRequest box = r.messages().first();
+    QCOMPARE(box.caption, QStringLiteral("错误"));
+    QCOMPARE(box.icon, dialogs::Icon::Critical);
+    QVERIFY2(box.text.startsWith(QStringLiteral("保存失败，数据未作修改。\n\n数据库的提示：")),
+             qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("injected failure")), qPrintable(box.text));
+    // Nothing written, the window open with what was typed.
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->ADOQuery1->asInt(QStringLiteral("gzl")), 35);
+    QCOMPARE(set.count(QStringLiteral("select sum(gzl) from gdzc_gzl")), 0);
+    testengine::stopFailing(set.conn(), QStringLiteral("fail_gzl"), QStringLiteral("gdzc_gzl"));
+    w->BitBtn1Click();
+    QCOMPARE(set.count(QStringLiteral("select sum(gzl) from gdzc_gzl")), 35);
 }
 
 QTEST_MAIN(TestAssetWindows)

@@ -6,19 +6,25 @@
 // takes the keyboard. What is asserted is read from the X server.
 
 #include "accountsets.h"
+#include "baobiao1.h"
 #include "czyxx.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "designer.h"
 #include "desktopsession.h"
 #include "dialogs.h"
+#include "dlz1.h"
 #include "dm1pas.h"
 #include "editors.h"
 #include "formfactory.h"
+#include "kmqc.h"
+#include "kmqc1.h"
 #include "loginfixture.h"
 #include "main.h"
 #include "mxz.h"
 #include "mxz1.h"
 #include "printform.h"
+#include "program.h"
 #include "pzsh.h"
 #include "pzsh1.h"
 #include "query.h"
@@ -75,6 +81,7 @@ public:
         register_windows();
         main = std::make_unique<Tmainform>();
         formfactory::createAutoWindows();
+        keep_windows_in_order(main.get());
         main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         main->showMaximized();
         // Logged in already: the login chain that the first showing starts
@@ -131,6 +138,18 @@ void standsCentred(const QWidget* window) {
         qPrintable(QStringLiteral("%1,%2").arg(desktop::frame(window).x()).arg(desktop::frame(window).y())));
 }
 
+// The whole frame on the screen, clear of the panels the desktop keeps.
+void fitsTheScreen(const QWidget* window) {
+    const QRect area = window->screen()->availableGeometry();
+    QTRY_VERIFY2(area.contains(desktop::frame(window)),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                .arg(QString::fromLatin1(window->metaObject()->className()))
+                                .arg(desktop::frame(window).x())
+                                .arg(desktop::frame(window).y())
+                                .arg(desktop::frame(window).width())
+                                .arg(desktop::frame(window).height())));
+}
+
 // The modal window is in front of `behind` and has the keyboard.
 void inFrontOf(const QWidget* modal, const QWidget* behind) {
     auto stacking = [&] {
@@ -162,6 +181,7 @@ private slots:
     void theDetailLedgerStaysWhereItStandsAroundTheVoucherForm();
     void maintenanceWindowsStandCentredWithTheirDialogsInFront();
     void theReviewAndPostingListsStandBelowTheToolArea();
+    void windowsStandWhereTheyBelongAndFitTheScreen();
 };
 
 void TestDesktop::theVoucherFormsPickersComeInFrontAndTakeTheKeyboard() {
@@ -370,6 +390,60 @@ void TestDesktop::theReviewAndPostingListsStandBelowTheToolArea() {
     QVERIFY(QTest::qWaitForWindowExposed(posting));
     standsBelowTheToolArea(posting, desk.main.get());
     QTRY_VERIFY(desktop::above(posting, desk.main.get()));
+}
+
+void TestDesktop::windowsStandWhereTheyBelongAndFitTheScreen() {
+    Desk desk;
+    // 报表管理 stays on top in the middle; 公式说明 below the tool area.
+    desk.main->runFunction(QStringLiteral("N102"), false);
+    auto* reports = qobject_cast<Tbaobiao1*>(find_form(QStringLiteral("baobiao1")));
+    QVERIFY(reports);
+    QVERIFY(QTest::qWaitForWindowExposed(reports));
+    standsCentred(reports);
+    fitsTheScreen(reports);
+    reports->Button5Click();
+    QWidget* help = find_form(QStringLiteral("baobiao3"));
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    standsBelowTheToolArea(help, desk.main.get());
+    fitsTheScreen(help);
+    help->close();
+    reports->close();
+
+    // 帐务期初数据, where nothing places it: in the middle of the main window.
+    desk.main->runFunction(QStringLiteral("MenuItem20"), false);
+    auto* year = qobject_cast<Tkmqc1*>(find_form(QStringLiteral("kmqc1")));
+    QVERIFY(year);
+    QVERIFY(QTest::qWaitForWindowExposed(year));
+    standsCentred(year);
+    year->BitBtn1Click();
+    Tkmqc* openings = Tkmqc::find();
+    QVERIFY(openings);
+    QVERIFY(QTest::qWaitForWindowExposed(openings));
+    standsCentred(openings);
+    fitsTheScreen(openings);
+    openings->close();
+
+    // 多栏帐定义 in the middle, with the size it shows.
+    desk.main->runFunction(QStringLiteral("N87"), false);
+    auto* multi = qobject_cast<Tdlz1*>(find_form(QStringLiteral("dlz1")));
+    QVERIFY(multi);
+    QVERIFY(QTest::qWaitForWindowExposed(multi));
+    QCOMPARE(desktop::whileModal([&] { multi->Button1Click(); }, {modalOf("Tdlz2",
+                                                                          [&](QWidget* editor) {
+                                                                              inFrontOf(editor, multi);
+                                                                              standsCentred(editor);
+                                                                              fitsTheScreen(editor);
+                                                                              escape(editor);
+                                                                          })}),
+             1);
+    multi->close();
+
+    // The report designer fits the screen.
+    report::Designer designer(report::Template(), nullptr, {}, desk.main.get());
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    fitsTheScreen(&designer);
 }
 
 KESTREL_DESKTOP_MAIN(TestDesktop)

@@ -9,6 +9,7 @@
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "editors.h"
+#include "keyboard.h"
 #include "kmqc.h"
 #include "kmqc1.h"
 #include "openings.h"
@@ -17,9 +18,11 @@
 #include "xmqc.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -99,6 +102,12 @@ struct Grid {
         return !w->dxDBGrid1->column(w->dxDBGrid1->columnOfField(QString::fromLatin1(field))).readOnly;
     }
 };
+
+// The text the grid of `w` shows in `row` under `field`.
+QString shownIn(Tkmqc& w, int row, const char* field) {
+    QAbstractItemModel* m = w.dxDBGrid1->view()->model();
+    return m->data(m->index(row, w.dxDBGrid1->columnOfField(QString::fromLatin1(field)))).toString();
+}
 
 } // namespace
 
@@ -208,6 +217,93 @@ private slots:
         // The posted month columns are no part of the row and stay.
         QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("jf1")), 0);
         QVERIFY(!g.w->ADOQuery1->isModified());
+    }
+
+    void aWrittenRowLeavesTheGridWhereTheUserClicked() {
+        OpeningSet set;
+        for (int i = 0; i < 60; ++i)
+            set.opening(QString::number(1001 + i), 1, 1, "0");
+        Grid g(set);
+        controls::DBGrid* grid = g.w->dxDBGrid1;
+        QTableView* view = grid->view();
+        g.w->resize(520, 320);
+        g.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(g.w.get()));
+        const int ncye = grid->columnOfField(QStringLiteral("ncye"));
+        const int ljjf = grid->columnOfField(QStringLiteral("ljjf"));
+        const auto click = [&](int row, int column) {
+            const QRect cell = view->visualRect(view->model()->index(row, column));
+            QVERIFY(view->viewport()->rect().contains(cell.center()));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        };
+        grid->setCurrentCell(40, ljjf);
+        g.w->ADOQuery1->setValue(QStringLiteral("ljjf"), QVariant::fromValue(yuan("250")));
+        const int vertical = view->verticalScrollBar()->value();
+        const int horizontal = view->horizontalScrollBar()->value();
+        QVERIFY(vertical > 0 && horizontal > 0);
+        // A click on the next account writes the row left and keeps the
+        // cell clicked, the column and the scroll.
+        click(41, ljjf);
+        QCOMPARE(set.balance(QStringLiteral("1041"), QStringLiteral("ljjf")), 25000);
+        QCOMPARE(grid->currentRow(), 41);
+        QCOMPARE(grid->currentColumn(), ljjf);
+        QCOMPARE(g.w->ADOQuery1->asString(QStringLiteral("itembm")), QStringLiteral("1042"));
+        QCOMPARE(view->verticalScrollBar()->value(), vertical);
+        QCOMPARE(view->horizontalScrollBar()->value(), horizontal);
+        // What is typed next lands on the account clicked.
+        g.w->ADOQuery1->setValue(QStringLiteral("ljjf"), QVariant::fromValue(yuan("75")));
+        click(39, ncye);
+        QCOMPARE(set.balance(QStringLiteral("1042"), QStringLiteral("ljjf")), 7500);
+        QCOMPARE(set.balance(QStringLiteral("1041"), QStringLiteral("ljjf")), 25000);
+        QCOMPARE(g.w->ADOQuery1->asString(QStringLiteral("itembm")), QStringLiteral("1040"));
+        QCOMPARE(grid->currentColumn(), ncye);
+        QCOMPARE(view->verticalScrollBar()->value(), vertical);
+    }
+
+    void theFiguresAreTypedWithKeysOnly() {
+        // A set opened in April: each account takes three figures. The year
+        // dialog is answered with Enter, the figures typed, Enter between.
+        OpeningSet set;
+        set.opening(QStringLiteral("1001"), 1, 1, "0");
+        set.opening(QStringLiteral("1002"), 1, 1, "0");
+        set.opening(QStringLiteral("2001"), 2, 0, "0");
+        auto* dialog = new Tkmqc1(set.conn());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        keyboard::press(Qt::Key_Return);
+        QPointer<Tkmqc> w = Tkmqc::find();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        controls::DBGrid* grid = w->dxDBGrid1;
+        const auto at = [&](int row, const char* field) {
+            QCOMPARE(QApplication::focusWidget(), grid->view());
+            QCOMPARE(grid->currentRow(), row);
+            QCOMPARE(grid->currentColumn(), grid->columnOfField(QString::fromLatin1(field)));
+        };
+        const auto type = [](const char* text) { keyboard::enter(QString::fromLatin1(text)); };
+        at(0, "ncye");
+        type("1000");
+        at(0, "ljjf");
+        type("300");
+        at(0, "ljdf");
+        type("100");
+        // On to the next account, which writes the first.
+        at(1, "ncye");
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")), 100000);
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ljjf")), 30000);
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ljdf")), 10000);
+        QCOMPARE(shownIn(*w, 0, "qcye"), QStringLiteral("1,200.00"));
+        type("50");
+        keyboard::press(Qt::Key_Return);
+        keyboard::press(Qt::Key_Return);
+        at(2, "ncye");
+        QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("ncye")), 5000);
+        type("1050");
+        at(2, "ljjf");
+        // The last account is written when the window closes (Escape).
+        keyboard::press(Qt::Key_Escape);
+        QTRY_VERIFY(!w);
+        QCOMPARE(set.balance(QStringLiteral("2001"), QStringLiteral("ncye")), 105000);
     }
 
     void aRowChangedElsewhereIsNotOverwritten() {

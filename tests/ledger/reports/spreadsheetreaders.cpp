@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -45,25 +46,93 @@ bool soffice(const QStringList& args, QString* error) {
 
 } // namespace
 
-QStringList openpyxlCells(const QString& path, const QString& sheet, QString* error) {
-    static const char* script = R"(
-import sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-print("sheets=" + "|".join(wb.sheetnames))
-for row in wb[sys.argv[2]].iter_rows():
-    for c in row:
-        v = c.value
-        if v is None:
-            continue
-        if isinstance(v, float) and v == int(v):
-            v = int(v)
-        print(c.coordinate + "=" + str(v))
-)";
+QString missingReaders() {
+    QStringList missing;
+    QString error;
+    if (!runPython(QStringLiteral("import openpyxl"), {}, &error))
+        missing << QStringLiteral("python3-openpyxl");
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        missing << QStringLiteral("LibreOffice");
+    return missing.join(QStringLiteral(", "));
+}
+
+std::optional<QByteArray> runPython(const QString& script, const QStringList& args, QString* error) {
     QByteArray out;
-    if (!run(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"), QString::fromUtf8(script), path, sheet}, &out, error))
+    if (!run(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args, &out,
+             error))
+        return std::nullopt;
+    return out;
+}
+
+namespace {
+
+// Prints "sheets=a|b", then for each sheet asked for (all when none is)
+// "sheet=NAME" and its cells as "A1=value", then what openpyxl warned of
+// as "warning=TEXT".
+const char* kOpenpyxlCells = R"(
+import sys, warnings, openpyxl
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    wb = openpyxl.load_workbook(sys.argv[1])
+print("sheets=" + "|".join(wb.sheetnames))
+for name in (sys.argv[2:] or wb.sheetnames):
+    print("sheet=" + name)
+    for row in wb[name].iter_rows():
+        for c in row:
+            v = c.value
+            if v is None:
+                continue
+            if isinstance(v, float) and v == int(v):
+                v = int(v)
+            print(c.coordinate + "=" + str(v))
+    ws = wb[name]
+    for chart in ws._charts:
+        for series in chart.series:
+            print("chart " + series.val.numRef.f)
+    for cf in ws.conditional_formatting:
+        for rule in cf.rules:
+            print("cf " + str(cf.sqref) + " " + " ".join(rule.formula))
+    for dv in ws.data_validations.dataValidation:
+        print("dv " + str(dv.sqref) + " " + str(dv.formula1))
+for n in wb.defined_names.definedName:
+    print("name " + n.name + ("@" + str(n.localSheetId) if n.localSheetId is not None else "") + " " + n.attr_text)
+for w in caught:
+    print("warning=" + str(w.message))
+)";
+
+} // namespace
+
+QStringList openpyxlCells(const QString& path, const QString& sheet, QString* error) {
+    const auto out = runPython(QString::fromUtf8(kOpenpyxlCells), {path, sheet}, error);
+    if (!out)
         return {};
-    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(*out).split(u'\n', Qt::SkipEmptyParts);
+    // The cells alone.
+    lines.removeIf([](const QString& l) {
+        for (const char* other : {"sheet=", "warning=", "chart ", "cf ", "dv ", "name "})
+            if (l.startsWith(QLatin1String(other)))
+                return true;
+        return false;
+    });
+    return lines;
+}
+
+QMap<QString, QStringList> openpyxlSheets(const QString& path, QString* error) {
+    const auto out = runPython(QString::fromUtf8(kOpenpyxlCells), {path}, error);
+    QMap<QString, QStringList> sheets;
+    if (!out)
+        return sheets;
+    QString sheet;
+    for (const QString& line : QString::fromUtf8(*out).split(u'\n', Qt::SkipEmptyParts))
+        if (line.startsWith(QLatin1String("warning=")))
+            sheets[kOpenpyxlWarnings] << line.mid(8);
+        else if (line.startsWith(QLatin1String("name ")))
+            sheets[kOpenpyxlNames] << line.mid(5);
+        else if (line.startsWith(QLatin1String("sheet=")))
+            sheets[sheet = line.mid(6)];
+        else if (!sheet.isEmpty())
+            sheets[sheet] << line;
+    return sheets;
 }
 
 QStringList libreOfficeRows(const QString& path, int sheet, QString* error) {
@@ -86,6 +155,36 @@ QStringList libreOfficeRows(const QString& path, int sheet, QString* error) {
     return QString::fromUtf8(f.readAll())
         .split(QStringLiteral("\n"), Qt::SkipEmptyParts)
         .replaceInStrings(QStringLiteral("\r"), QString());
+}
+
+QMap<QString, QMap<QString, QStringList>> libreOfficeSheets(const QStringList& paths, QString* error,
+                                                            bool asShown) {
+    QMap<QString, QMap<QString, QStringList>> out;
+    QTemporaryDir dir;
+    // As above, every sheet to a file of its own ("NAME-SHEET.csv").
+    const QString filter =
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,%1,false,false,-1")
+            .arg(asShown ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!soffice(QStringList{QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), dir.path()} +
+                     paths,
+                 error))
+        return out;
+    for (const QString& path : paths) {
+        const QString stem = QFileInfo(path).completeBaseName() + QLatin1Char('-');
+        for (const QString& csv : QDir(dir.path()).entryList({stem + QStringLiteral("*.csv")})) {
+            QFile f(QDir(dir.path()).filePath(csv));
+            f.open(QIODevice::ReadOnly);
+            out[path][csv.mid(stem.size()).chopped(4)] =
+                QString::fromUtf8(f.readAll())
+                    .split(QStringLiteral("\n"), Qt::SkipEmptyParts)
+                    .replaceInStrings(QStringLiteral("\r"), QString());
+        }
+        if (!out.contains(path)) {
+            *error = QStringLiteral("LibreOffice could not read ") + path;
+            return {};
+        }
+    }
+    return out;
 }
 
 QString libreOfficeConvert(const QString& source, const QString& format, const QString& folder,

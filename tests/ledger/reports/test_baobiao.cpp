@@ -160,10 +160,33 @@ void TestBaobiao::editAndRun() {
     f.w.Button4->click();
     QCOMPARE(opened, QStringList{f.path("zcfzb")});
     QCOMPARE(answers.messageTexts(), QStringList());
+    // When it cannot be opened, the message says what this computer lacks.
     hasProgram = false;
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    const auto install = [&](const char* program) {
+        QFile script(QDir(bin.path()).filePath(QString::fromLatin1(program)));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 1\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    };
+    const QString start = "报表 " + QDir::toNativeSeparators(f.path("zcfzb")) + " 无法打开：";
     f.w.Button4->click();
-    QCOMPARE(answers.messageTexts().size(), 1);
-    QVERIFY(answers.messageTexts().first().contains(QStringLiteral("电子表格程序")));
+    install("xdg-open");
+    f.w.Button4->click();
+    install("soffice");
+    f.w.Button4->click();
+    qputenv("PATH", path);
+    QCOMPARE(
+        answers.messageTexts(),
+        QStringList({start + "本机既没有桌面的文件打开程序 xdg-open（软件包 xdg-utils），也没有电子表格程序 "
+                             "LibreOffice Calc（软件包 libreoffice-calc）。请安装其中之一。",
+                     start + "桌面没有能打开 .xlsx 文件的电子表格程序。请安装 LibreOffice Calc（软件包 "
+                             "libreoffice-calc），或在桌面上为 .xlsx 文件指定打开程序。",
+                     start + "桌面的打开程序没有打开它，电子表格程序 " +
+                         QDir(bin.path()).filePath("soffice") + " 没能启动。"}));
 
     // The period dialog starts on the current period; a cancel runs nothing.
     workbook::Workbook book;

@@ -16,8 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <iostream>
+#include <string>
 
 using namespace ledger::reports;
 
@@ -89,11 +93,14 @@ private slots:
     void cellLanguage();
     void fixtureWorkbook();
     void libreOfficeWorkbookComesThrough();
+    void workbooksOfOtherPrograms();
     void rerunsAndQuarters();
     void refusals_data();
     void refusals();
     void damagedFilesAreRefused();
     void aRunNeedsTheReportRight();
+    void twoDesktopsOnOneWorkbook();
+    void hugeSheetsAreBounded();
     void listFiles();
 
 private:
@@ -336,8 +343,10 @@ void TestReportBook::libreOfficeWorkbookComesThrough() {
     const QString periodPart = doc.sheetPart(1);
     const QString periodRels =
         QStringLiteral("xl/worksheets/_rels/") + periodPart.section(u'/', -1) + ".rels";
-    const QStringList mayDiffer{"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "[Content_Types].xml",
-                                "docProps/app.xml", "xl/calcChain.xml"};
+    // The formula sheet loses the stored results of its formulas (checked
+    // below); every other part is as it was.
+    const QStringList mayDiffer{"xl/workbook.xml",  "xl/_rels/workbook.xml.rels", "[Content_Types].xml",
+                                "docProps/app.xml", "xl/calcChain.xml",           doc.sheetPart(0)};
     for (const QString& name : now->names()) {
         if (name == periodPart || name == periodRels)
             continue;
@@ -397,7 +406,19 @@ void TestReportBook::libreOfficeWorkbookComesThrough() {
 
     // The period sheet looks like the formula sheet, cell for cell.
     QCOMPARE(layoutOf(now->read(periodPart)), layoutOf(now->read(doc.sheetPart(0))));
-    QCOMPARE(now->read(doc.sheetPart(0)), old->read(doc.sheetPart(0)));
+    QCOMPARE(layoutOf(now->read(doc.sheetPart(0))), layoutOf(old->read(doc.sheetPart(0))));
+    const auto cellsOf = [&](const QByteArray& bytes) {
+        QStringList out;
+        const auto d = workbook::Document::fromBytes(bytes, &error);
+        for (const workbook::CellValue& c : d ? *d->cells(0, &error) : std::vector<workbook::CellValue>())
+            out << workbook::cellReference(c.row, c.column) + QLatin1Char('=') + c.text + QLatin1Char('|') +
+                       c.cached;
+        return out;
+    };
+    QStringList formulaSheet = cellsOf(before);
+    QCOMPARE(formulaSheet.filter("B4=B2+B3|0").size(), 1);
+    formulaSheet.replaceInStrings(QRegularExpression("^(.4=.2\\+.3)\\|0$"), "\\1|");
+    QCOMPARE(cellsOf(bytesOf(path)), formulaSheet);
     const QStringList layout = layoutOf(now->read(periodPart));
     QVERIFY2(layout.filter("merge ref=A1:C1").size() == 1, qPrintable(layout.join('\n')));
     QVERIFY(layout.filter(QRegularExpression("^row .*customHeight=")).size() >= 4);
@@ -407,6 +428,172 @@ void TestReportBook::libreOfficeWorkbookComesThrough() {
         openpyxlCells(path, QStringLiteral("2月"), &error),
         QStringList({"sheets=报表公式|2月|说明", "A1=资产负债表 甲公司", "A2=货币资金", "B2=400", "C2=700",
                      "A3=应付账款", "B3=1050", "C3=800", "A4=合计", "B4==B2+B3", "C4==C2+C3"}));
+}
+
+namespace {
+
+// A report as openpyxl writes it (and as several other writers do): the
+// relationships prefix declared on each sheet of the list. The formula
+// sheet refers to itself by name in a formula, through a workbook name, in
+// a chart, a conditional format and a validation; a summary sheet adds up
+// January.
+const char* kOpenpyxlReport = R"py(
+import sys, openpyxl
+from openpyxl.chart import BarChart, Reference
+from openpyxl.formatting.rule import CellIsRule
+from openpyxl.styles import PatternFill
+from openpyxl.workbook.defined_name import DefinedName
+from openpyxl.worksheet.datavalidation import DataValidation
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "报表公式"
+ws["A1"] = '单位：ASC("帐套名称")'
+ws["A2"] = "货币资金"
+ws["B2"] = 'ASC("ZW,1002,期末余额")'
+ws["A3"] = "应付账款"
+ws["B3"] = 'ASC("ZW,2202,期末余额")'
+ws["B4"] = "=N('报表公式'!B2)"
+ws["B5"] = "=N(税率)"
+wb.defined_names.append(DefinedName("税率", attr_text="'报表公式'!$B$2"))
+chart = BarChart()
+chart.add_data(Reference(ws, min_col=2, min_row=2, max_row=3))
+ws.add_chart(chart, "D2")
+ws.conditional_formatting.add("B2:B3", CellIsRule(operator="lessThan", formula=["'报表公式'!$B$3"],
+                                                  fill=PatternFill("solid", fgColor="FF0000")))
+dv = DataValidation(type="decimal", operator="lessThan", formula1="'报表公式'!$B$2")
+ws.add_data_validation(dv)
+dv.add("C2")
+wb.create_sheet("汇总")["A1"] = "='1月'!B2+'1月'!B3"
+wb.save(sys.argv[1])
+)py";
+
+// The same report as a bookkeeper keeps it in LibreOffice: January was run
+// before (its sheet holds the figures of then), and the summary shows what
+// LibreOffice computed from them.
+const char* kCalcReport = R"ods(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:body><office:spreadsheet>
+<table:table table:name="报表公式">
+<table:table-row><table:table-cell office:value-type="string"><text:p>单位：ASC("帐套名称")</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>货币资金</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>ASC("ZW,1002,期末余额")</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>应付账款</text:p></table:table-cell><table:table-cell office:value-type="string"><text:p>ASC("ZW,2202,期末余额")</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell/><table:table-cell table:formula="of:=N([$'报表公式'.B2])" office:value-type="float" office:value="0"><text:p>0</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="1月">
+<table:table-row><table:table-cell office:value-type="string"><text:p>单位：甲公司</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>货币资金</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>应付账款</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="2"><text:p>2</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell/><table:table-cell table:formula="of:=N([$'1月'.B2])" office:value-type="float" office:value="1"><text:p>1</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="汇总">
+<table:table-row><table:table-cell table:formula="of:=[$'1月'.B2]+[$'1月'.B3]" office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell></table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+)ods";
+
+// January of 2024 with 1002 at 750 and 2202 at 1000.
+CallContext january() {
+    CallContext c;
+    c.setName = kSetName;
+    c.year = 2024;
+    c.period = QStringLiteral("1月");
+    c.amounts = [](const AmountRequest& r) {
+        return yuan(r.code == QStringLiteral("1002") ? "750" : "1000");
+    };
+    return c;
+}
+
+// Why some XML part of the workbook is not namespace-well-formed, or "".
+QString namespaceFaults(const QString& path) {
+    QString error;
+    const auto pkg = workbook::Package::fromBytes(bytesOf(path), &error);
+    if (!pkg)
+        return error;
+    QStringList out;
+    for (const QString& name : pkg->names()) {
+        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")))
+            continue;
+        pugi::xml_document doc;
+        if (!workbook::xml::parse(doc, pkg->read(name), &error))
+            out << name + QStringLiteral(": ") + error;
+        else if (const QString fault = workbook::xml::namespaceFault(doc); !fault.isEmpty())
+            out << name + QStringLiteral(": ") + fault;
+    }
+    return out.join(u'\n');
+}
+
+} // namespace
+
+// Workbooks written by openpyxl, by LibreOffice and by 新建 come out of the
+// run whole: every part namespace-well-formed, every sheet read back by
+// openpyxl and by LibreOffice.
+void TestReportBook::workbooksOfOtherPrograms() {
+    if (testengine::onPostgres())
+        QSKIP("the files alone are checked here; the SQLite run does it");
+    if (const QString missing = missingReaders(); !missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("not installed: ") + missing));
+    QTemporaryDir dir;
+    QString error;
+    const QString byOpenpyxl = QDir(dir.path()).filePath(QStringLiteral("openpyxl.xlsx"));
+    QVERIFY2(runPython(QString::fromUtf8(kOpenpyxlReport), {byOpenpyxl}, &error), qPrintable(error));
+    const QString fods = QDir(dir.path()).filePath(QStringLiteral("calc.fods"));
+    QFile f(fods);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(kCalcReport);
+    f.close();
+    const QString byCalc = libreOfficeConvert(fods, QStringLiteral("xlsx"), dir.path(), &error);
+    QVERIFY2(!byCalc.isEmpty(), qPrintable(error));
+    const QString byUs = QDir(dir.path()).filePath(QStringLiteral("new.xlsx"));
+    QVERIFY2(create_workbook(byUs, &error), qPrintable(error));
+    {
+        auto doc = workbook::Document::load(byUs, &error);
+        QVERIFY2(doc, qPrintable(error));
+        QVERIFY(doc->setText(0, 1, 1, QStringLiteral("ASC(\"ZW,1002,期末余额\")"), &error));
+        QVERIFY(doc->save(byUs, &error));
+    }
+
+    for (const QString& path : {byOpenpyxl, byCalc, byUs}) {
+        const RunOutcome o = run_report(path, january());
+        QVERIFY2(o.saved, qPrintable(path + QStringLiteral(": ") + o.message));
+        QCOMPARE(o.message, QStringLiteral("帐转表完成     "));
+        QVERIFY2(namespaceFaults(path).isEmpty(),
+                 qPrintable(path + QStringLiteral(": ") + namespaceFaults(path)));
+    }
+
+    // Every same-sheet reference of the copy points at the copy; the
+    // summary's figure is computed afresh from the rebuilt sheet.
+    using Sheets = QMap<QString, QStringList>;
+    const QStringList formulas{"A1=单位：ASC(\"帐套名称\")", "A2=货币资金", "B2=ASC(\"ZW,1002,期末余额\")",
+                               "A3=应付账款", "B3=ASC(\"ZW,2202,期末余额\")"};
+    const QStringList figures{"A1=单位：甲公司", "A2=货币资金", "B2=750", "A3=应付账款", "B3=1000"};
+    const auto refs = [](const QString& sheet) {
+        const QString q = QLatin1Char('\'') + sheet + QStringLiteral("'!");
+        return QStringList{"B4==N(" + q + "B2)", "B5==N(税率)", "chart " + q + "$B$2:$B$3",
+                           "cf B2:B3 " + q + "$B$3", "dv C2 " + q + "$B$2"};
+    };
+    QCOMPARE(openpyxlSheets(byOpenpyxl, &error),
+             Sheets({{"报表公式", formulas + refs("报表公式")},
+                     {"1月", figures + refs("1月")},
+                     {"汇总", {"A1=='1月'!B2+'1月'!B3"}},
+                     {kOpenpyxlNames, {"税率 '报表公式'!$B$2", "税率@1 '1月'!$B$2"}}}));
+    const Sheets calc = openpyxlSheets(byCalc, &error);
+    QCOMPARE(calc.keys(), QStringList({"1月", "报表公式", "汇总"}));
+    QCOMPARE(calc["1月"].mid(0, 5), figures);
+    QCOMPARE(openpyxlSheets(byUs, &error),
+             Sheets({{"报表公式", {"B2=ASC(\"ZW,1002,期末余额\")"}}, {"1月", {"B2=750"}}}));
+
+    const auto read = libreOfficeSheets({byOpenpyxl, byCalc, byUs}, &error);
+    QVERIFY2(!read.isEmpty(), qPrintable(error));
+    const QStringList formulaRows{"\"单位：ASC(\"\"帐套名称\"\")\",",
+                                  "货币资金,\"ASC(\"\"ZW,1002,期末余额\"\")\"",
+                                  "应付账款,\"ASC(\"\"ZW,2202,期末余额\"\")\"", ",0"};
+    const QStringList figureRows{"单位：甲公司,", "货币资金,750", "应付账款,1000", ",750"};
+    QCOMPARE(read[byOpenpyxl], Sheets({{"报表公式", formulaRows + QStringList{",0"}},
+                                       {"1月", figureRows + QStringList{",750"}},
+                                       {"汇总", {"1750"}}}));
+    QCOMPARE(read[byCalc], Sheets({{"报表公式", formulaRows}, {"1月", figureRows}, {"汇总", {"1750"}}}));
+    QCOMPARE(read[byUs],
+             Sheets({{"报表公式", {",", ",\"ASC(\"\"ZW,1002,期末余额\"\")\""}}, {"1月", {",", ",750"}}}));
 }
 
 void TestReportBook::rerunsAndQuarters() {
@@ -504,7 +691,9 @@ void TestReportBook::damagedFilesAreRefused() {
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.close();
     const RunOutcome locked = run(held, 2024, QStringLiteral("1月"));
-    QVERIFY2(!locked.saved && locked.message.contains(QStringLiteral("打开")), qPrintable(locked.message));
+    QVERIFY2(!locked.saved && locked.message.contains(QStringLiteral("打开")) &&
+                 locked.message.contains(QDir::toNativeSeparators(lock.fileName())),
+             qPrintable(locked.message));
     QCOMPARE(bytesOf(held), heldBytes);
 
     // Damaged and hostile files: refused with a message, nothing written.
@@ -532,6 +721,129 @@ void TestReportBook::damagedFilesAreRefused() {
         QVERIFY2(!o.saved && o.message.startsWith(QStringLiteral("报表文件无法读取：")), name);
         QCOMPARE(bytesOf(path), bytes);
     }
+}
+
+namespace {
+
+// The other desktop's run, stopped between loading and saving.
+struct HeldRun {
+    QProcess process;
+    HeldRun(const QString& path, const QString& period) {
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-run"), path, period});
+        while (!process.canReadLine() && process.waitForReadyRead(60000)) {
+        }
+    }
+    bool loaded() { return process.readLine().trimmed() == "loaded"; }
+    // Lets it save; what it told its operator.
+    QString finish() {
+        process.write("go\n");
+        process.closeWriteChannel();
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput()).chopped(1); // the line's end
+    }
+};
+
+} // namespace
+
+// Two desktops running 帐转表 on one workbook: the second is refused while
+// the first holds it, a program that saved over the file meanwhile is never
+// overwritten, and a lock a crash left behind is named.
+void TestReportBook::twoDesktopsOnOneWorkbook() {
+    if (testengine::onPostgres())
+        QSKIP("the files alone are checked here; the SQLite run does it");
+    QTemporaryDir dir;
+    const QString path = makeWorkbook(dir.path(), QStringLiteral("shared"),
+                                      {{0, 0, "ASC(\"期间\")"}, {1, 1, "ASC(\"ZW,1002,期末余额\")"}});
+    const QString lock = run_lock_path(path);
+    CallContext february = january();
+    february.period = QStringLiteral("2月");
+    {
+        HeldRun first(path, QStringLiteral("1月"));
+        QVERIFY(first.loaded());
+        const QByteArray before = bytesOf(path);
+        const RunOutcome second = run_report(path, february);
+        QVERIFY(!second.saved);
+        QVERIFY2(second.message.startsWith(QStringLiteral("另一个桌面")) &&
+                     second.message.contains(QDir::toNativeSeparators(lock)),
+                 qPrintable(second.message));
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(first.finish(), QStringLiteral("帐转表完成     "));
+    }
+    QVERIFY(!QFileInfo::exists(lock));
+    QCOMPARE(run_report(path, february).message, QStringLiteral("帐转表完成     "));
+    QCOMPARE(sheetNames(path), QStringList({kFormulaSheet, QStringLiteral("2月"), QStringLiteral("1月")}));
+
+    // A spreadsheet program saves over the file while the run works on it.
+    {
+        HeldRun first(path, QStringLiteral("3月"));
+        QVERIFY(first.loaded());
+        const QString other = makeWorkbook(dir.path(), QStringLiteral("other"), {{0, 0, "他人的修改"}});
+        const QByteArray saved = bytesOf(other);
+        QVERIFY(workbook::writeFileAtomically(path, saved, nullptr));
+        const QString told = first.finish();
+        QVERIFY2(told.contains(QStringLiteral("被别的程序改过")), qPrintable(told));
+        QCOMPARE(bytesOf(path), saved);
+    }
+
+    // A lock left by a desktop of another computer that crashed: refused,
+    // naming that computer and the file, until the file is removed.
+    const QString workbook = makeWorkbook(dir.path(), QStringLiteral("crashed"), {{0, 0, "ASC(\"期间\")"}});
+    QFile left(run_lock_path(workbook));
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.write("4242\nkestrel\nother-computer\n");
+    left.close();
+    const RunOutcome refused = run_report(workbook, january());
+    QVERIFY2(!refused.saved && refused.message.contains(QStringLiteral("other-computer")) &&
+                 refused.message.contains(QDir::toNativeSeparators(run_lock_path(workbook))),
+             qPrintable(refused.message));
+    QVERIFY(QFile::remove(run_lock_path(workbook)));
+    QCOMPARE(run_report(workbook, january()).message, QStringLiteral("帐转表完成     "));
+}
+
+// The memory of a run is bounded: a formula sheet up to the stated size is
+// run within a few hundred MB, a larger one is refused before it is
+// inflated.
+void TestReportBook::hugeSheetsAreBounded() {
+    if (testengine::onPostgres())
+        QSKIP("the files alone are checked here; the SQLite run does it");
+    QTemporaryDir dir;
+    const auto measured = [&](const QString& path) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measured-run"), path});
+        p.waitForFinished(300000);
+        const QStringList lines =
+            QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        return std::pair{lines.value(0), lines.value(1).toLongLong() / 1024};
+    };
+    const auto sheetOf = [&](const char* code, int rows) {
+        workbook::Workbook book;
+        workbook::Sheet& s = book.addSheet(kFormulaSheet);
+        for (int r = 0; r < rows; ++r) {
+            s.setText(r, 0, QStringLiteral("货币资金"));
+            s.setText(r, 1, QStringLiteral("ASC(\"ZW,1002,期末余额\")"));
+        }
+        const QString path = workbook_path(dir.path(), QString::fromLatin1(code));
+        book.save(path);
+        const auto pkg = workbook::Package::fromBytes(bytesOf(path), nullptr, {.maxXmlPart = 1 << 30});
+        return std::pair{path, pkg->read(QStringLiteral("xl/worksheets/sheet1.xml")).size()};
+    };
+    const qint64 limit = workbook::ZipLimits().maxXmlPart;
+    const auto [within, withinSize] = sheetOf("within", 80000);
+    QVERIFY2(withinSize < limit && withinSize > limit * 3 / 4, qPrintable(QString::number(withinSize)));
+    const auto [message, megabytes] = measured(within);
+    QCOMPARE(message, QStringLiteral("帐转表完成     "));
+    qInfo("a formula sheet of %lld MB took %lld MB", withinSize >> 20, megabytes);
+    QVERIFY2(megabytes < 400, qPrintable(QString::number(megabytes)));
+
+    const auto [past, pastSize] = sheetOf("past", 90000);
+    QVERIFY(pastSize > limit);
+    const QByteArray before = bytesOf(past);
+    const auto [refused, refusedMegabytes] = measured(past);
+    QVERIFY2(refused.startsWith(QStringLiteral("报表文件无法读取：")) &&
+                 refused.contains(QStringLiteral("超过了能处理的 16 MB")),
+             qPrintable(refused));
+    QVERIFY2(refusedMegabytes < 100, qPrintable(QString::number(refusedMegabytes)));
+    QCOMPARE(bytesOf(past), before);
 }
 
 void TestReportBook::listFiles() {
@@ -582,5 +894,44 @@ void TestReportBook::aRunNeedsTheReportRight() {
     QCOMPARE(bytesOf(path), before);
 }
 
-QTEST_GUILESS_MAIN(TestReportBook)
+namespace {
+
+// A second desktop: runs `period` on the workbook, and between loading and
+// saving says "loaded" and waits for a line.
+int holdRun(const QString& path, const QString& period) {
+    set_before_save_hook([] {
+        std::cout << "loaded" << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+    });
+    CallContext c = january();
+    c.period = period;
+    std::cout << run_report(path, c).message.toStdString() << std::endl;
+    return 0;
+}
+
+// Runs January on the workbook and tells what the run said and the most
+// memory the process took (kB).
+int measuredRun(const QString& path) {
+    std::cout << run_report(path, january()).message.toStdString() << std::endl;
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            std::cout << line.mid(6).trimmed().chopped(3).toStdString() << std::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--hold-run")
+        return holdRun(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
+    if (argc == 3 && QByteArray(argv[1]) == "--measured-run")
+        return measuredRun(QString::fromLocal8Bit(argv[2]));
+    TestReportBook test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_reportbook.moc"

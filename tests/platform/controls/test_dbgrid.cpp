@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -87,6 +88,8 @@ private slots:
     void doubleClickAndFocusedColumnAreSignalled();
     void rowAppendedWhileSortedStaysAtTheEnd();
     void resetAndVanishedModelsAreFollowed();
+    void aRowWrittenOnLeavingKeepsTheClickedCellAndTheScroll();
+    void fixedRowsAreNeitherAddedNorDeleted();
 };
 
 void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd_data() {
@@ -702,6 +705,81 @@ void TestDBGrid::resetAndVanishedModelsAreFollowed() {
     QCOMPARE(grid.currentRow(), -1);
     QVERIFY(!grid.appendRow());
     QTest::keyClick(grid.view(), Qt::Key_Return);
+}
+
+void TestDBGrid::aRowWrittenOnLeavingKeepsTheClickedCellAndTheScroll() {
+    // Like a window that writes the row the cursor leaves and reads its rows
+    // back: the model is reset while the click that moved the cursor runs.
+    QList<QVariantList> rows;
+    for (int r = 0; r < 80; ++r)
+        rows << QVariantList{QString::number(1000 + r), "名", "1", "2", "3", "4", "5"};
+    CursorTableModel model({"code", "name", "a", "b", "c", "d", "e"}, rows);
+    int resets = 0;
+    connect(&model, &CursorTableModel::currentRowChanged, &model, [&] {
+        ++resets;
+        model.resetRows(rows);
+    });
+    DBGrid grid;
+    for (const char* field : {"code", "name", "a", "b", "c", "d", "e"}) {
+        Column c = textColumn(QString::fromLatin1(field));
+        c.width = 150;
+        grid.addColumn(c);
+    }
+    grid.setModel(&model);
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentCell(50, 4);
+    const int vertical = grid.view()->verticalScrollBar()->value();
+    const int horizontal = grid.view()->horizontalScrollBar()->value();
+    QVERIFY(vertical > 0 && horizontal > 0);
+    // The cell two rows above, one column to the left, still in sight.
+    const QModelIndex target = grid.view()->model()->index(48, 3);
+    const QRect cell = grid.view()->visualRect(target);
+    QVERIFY(grid.view()->viewport()->rect().contains(cell.center()));
+    resets = 0;
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(resets, 1);
+    QCOMPARE(grid.currentRow(), 48);
+    QCOMPARE(grid.currentColumn(), 3);
+    QCOMPARE(model.currentRow(), 48);
+    QCOMPARE(grid.view()->verticalScrollBar()->value(), vertical);
+    QCOMPARE(grid.view()->horizontalScrollBar()->value(), horizontal);
+    // The next click lands on the cell under the mouse too.
+    const QModelIndex next = grid.view()->model()->index(49, 4);
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, grid.view()->visualRect(next).center());
+    QCOMPARE(grid.currentRow(), 49);
+    QCOMPARE(grid.currentColumn(), 4);
+    QCOMPARE(grid.view()->verticalScrollBar()->value(), vertical);
+    QCOMPARE(grid.view()->horizontalScrollBar()->value(), horizontal);
+    // A row out of sight after the reset is scrolled to.
+    model.setCurrentRow(0);
+    QCOMPARE(grid.currentRow(), 0);
+    QCOMPARE(grid.currentColumn(), 4);
+    QCOMPARE(grid.view()->verticalScrollBar()->value(), 0);
+}
+
+void TestDBGrid::fixedRowsAreNeitherAddedNorDeleted() {
+    CursorTableModel model({"a", "b"}, {{"1", "x"}, {"2", "y"}});
+    DBGrid grid;
+    grid.addColumn(textColumn("a"));
+    grid.addColumn(textColumn("b"));
+    grid.setModel(&model);
+    grid.setFixedRows(true);
+    dialogs::ScriptedResponder responder;
+    grid.setCurrentCell(1, 1);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Tab, Qt::NoModifier},
+          std::pair{Qt::Key_Down, Qt::NoModifier}, std::pair{Qt::Key_Insert, Qt::NoModifier},
+          std::pair{Qt::Key_Delete, Qt::ControlModifier}}) {
+        QTest::keyClick(grid.view(), key, modifiers);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(grid.currentRow(), 1);
+        QCOMPARE(grid.currentColumn(), 1);
+    }
+    QCOMPARE(responder.messages().size(), 0);
+    // The cells are typed in as ever.
+    QVERIFY(grid.view()->model()->flags(grid.view()->currentIndex()) & Qt::ItemIsEditable);
 }
 
 QTEST_MAIN(TestDBGrid)

@@ -4,11 +4,14 @@
 #include "tablemodel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace controls;
 
@@ -20,6 +23,8 @@ private slots:
     void currencyEditRefusesEmptyAndBadText();
     void currencyEditShowsItsFormatWhenNotFocused();
     void dateEditCanBeEmptyAndHasToday();
+    void dateEditTakesATypedDate_data();
+    void dateEditTakesATypedDate();
     void checkEditStoresOneAndZero();
     void lookupEditCarriesTheKeyAndShowsTheList();
     void buttonEditSignalsItsButton();
@@ -117,6 +122,42 @@ void TestEditors::dateEditCanBeEmptyAndHasToday() {
     edit.edit()->selectAll();
     QTest::keyClick(edit.edit(), Qt::Key_Delete);
     QVERIFY(edit.isEmpty());
+}
+
+void TestEditors::dateEditTakesATypedDate_data() {
+    QTest::addColumn<QDate>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("after");
+    QTest::newRow("over a date") << QDate(2024, 3, 10) << "2023-05-20" << QDate(2023, 5, 20);
+    QTest::newRow("into an empty one") << QDate() << "2023-05-20" << QDate(2023, 5, 20);
+    QTest::newRow("digits only") << QDate(2024, 3, 10) << "20230520" << QDate(2023, 5, 20);
+    QTest::newRow("short parts") << QDate(2024, 3, 10) << "2023-2-5" << QDate(2023, 2, 5);
+}
+
+void TestEditors::dateEditTakesATypedDate() {
+    QFETCH(QDate, before);
+    QFETCH(QString, typed);
+    QFETCH(QDate, after);
+    QWidget window;
+    auto* first = new QLineEdit(&window);
+    auto* edit = new DateEdit(&window);
+    auto* next = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    for (QWidget* w :
+         {static_cast<QWidget*>(first), static_cast<QWidget*>(edit), static_cast<QWidget*>(next)})
+        layout->addWidget(w);
+    edit->setDate(before);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    // Reached by Tab, typed over, left by Tab.
+    QTest::keyClick(first, Qt::Key_Tab);
+    QVERIFY(edit->isAncestorOf(QApplication::focusWidget()));
+    for (const QChar c : typed)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(edit->date(), after);
 }
 
 void TestEditors::checkEditStoresOneAndZero() {

@@ -46,6 +46,33 @@ private slots:
         QCOMPARE(formatDecimal(pattern, scaled, places), shown);
     }
 
+    // The same look in a spreadsheet file's notation.
+    void spreadsheetFormats_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("money") << "##,###.00;-##,###.00;#;#"
+                               << "#,###.00;\"-\"#,###.00;#";
+        QTest::newRow("one section") << "0.##"
+                                     << "0.##";
+        QTest::newRow("grouped with zeros") << "#,##0.00"
+                                            << "#,##0.00";
+        QTest::newRow("zero section only") << "#,##0;;\"-\""
+                                           << "#,##0;-#,##0;\"-\"";
+        QTest::newRow("empty zero section") << "0.00;(0.00);"
+                                            << "0.00;\"(\"0.00\")\"";
+        QTest::newRow("literal text") << "\"￥\"0.00元"
+                                      << "\"￥\"0.00\"元\"";
+        QTest::newRow("a quote in the text") << "0'\"'"
+                                             << "0\"\"\\\"\"\"";
+        QTest::newRow("general") << ""
+                                 << "";
+    }
+    void spreadsheetFormats() {
+        QFETCH(QString, pattern);
+        QFETCH(QString, format);
+        QCOMPARE(spreadsheetNumberFormat(pattern), format);
+    }
+
     void moneyHelpers() {
         QCOMPARE(formatMoney(*Money::parse("-0.3")), QString("-.30"));
         QCOMPARE(formatMoney(QStringLiteral("0.##"), *Money::parse("10.10")), QString("10.1"));

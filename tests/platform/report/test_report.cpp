@@ -2,13 +2,18 @@
 #include "expression.h"
 #include "fixture.h"
 #include "layout.h"
+#include "pdftext.h"
 #include "render.h"
 #include "report.h"
+#include "spreadsheetreaders.h"
 #include "templateformat.h"
 #include "workbook.h"
 
 #include <QBuffer>
+#include <QPrinter>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -611,6 +616,9 @@ private slots:
         QCOMPARE(fixture::pdfPageCount(pdf), int(prepared->pages.size()));
     }
 
+    void pdfTextReadsAsShown();
+    void spreadsheetExportLooksAsPrinted();
+
     void spreadsheetExportReadsBack() {
         auto source = fixture::ledger(20);
         Template t = fixture::ledgerTemplate();
@@ -643,6 +651,162 @@ private slots:
         QVERIFY(jpeg::decode(sheet.pictures()[0].jpeg).has_value());
     }
 };
+
+namespace {
+
+// The text of a PDF file as pdftotext reads it, line by line.
+QStringList pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(u'\f').split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A book's texts with the characters whose glyphs the CJK fonts share with
+// radicals and strokes, one a line, in the regular and the bold type.
+report::Template bookLabels(const QStringList& texts) {
+    report::Template t;
+    report::Band title = fixture::band(BandType::Title, {}, 80 * int(texts.size()));
+    for (int i = 0; i < texts.size(); ++i) {
+        report::Item item = fixture::text(0, 1800, texts[i]);
+        item.rect.moveTop(80 * i);
+        item.bold = i % 2 == 1;
+        title.items << item;
+    }
+    t.bands << title;
+    return t;
+}
+
+} // namespace
+
+void TestReport::pdfTextReadsAsShown() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QStringList texts{"银行存款",
+                            "借方",
+                            "科目",
+                            "第1页",
+                            "方日月目金行生用工无长页入支",
+                            "方日月目金行生用工无长页入支",
+                            "一人口大十",
+                            "本期发生 1,216,400.00"};
+    QString error;
+    auto prepared = prepareReport(bookLabels(texts), nullptr, {}, &error);
+    QVERIFY2(prepared, qPrintable(error));
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    QVERIFY2(writePdf(*prepared, saved, &error), qPrintable(error));
+    QCOMPARE(pdfText(saved), texts);
+    QCOMPARE(fixture::pdfPageCount(saved), 1);
+
+    // Printed to a PDF file through the print dialog's printer.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    PagedReport paged(*prepared);
+    QVERIFY(paintPages(printer, paged));
+    QCOMPARE(pdfText(printed), texts);
+
+    QCOMPARE(unifiedIdeographOf(0x2F45), char16_t(0x65B9)); // ⽅ 方
+    QCOMPARE(unifiedIdeographOf(0x2EDA), char16_t(0x9875)); // ⻚ 页
+    QCOMPARE(unifiedIdeographOf(u'方'), char16_t(0));
+}
+
+namespace {
+
+// A trial balance as the books print it: the title over the page, the set
+// on the left half and the date on the right half, two header rows with the
+// band captions over their debit and credit columns, amounts in the money
+// format.
+report::Template trialBalance() {
+    report::Template t;
+    t.page.landscape = true;
+    const int width = t.page.contentWidth();
+    report::Item title = fixture::text(0, width, QStringLiteral("试算平衡表"));
+    title.bold = true;
+    title.halign = HAlign::Center;
+    report::Item set = fixture::text(0, width / 2, QStringLiteral("帐套：甲公司"));
+    set.rect.moveTop(100);
+    report::Item date = fixture::text(width / 2, width - width / 2, QStringLiteral("打印日期：2024-01-31"));
+    date.rect.moveTop(100);
+    date.halign = HAlign::Right;
+    report::Band head = fixture::band(BandType::PageHeader, {title, set, date}, 180);
+    QList<report::Item> captions{fixture::text(0, 260, QStringLiteral("科目编码")),
+                                 fixture::text(260, 390, QStringLiteral("科目名称"))};
+    for (report::Item& c : captions)
+        c.rect.setHeight(140);
+    QList<report::Item> data{fixture::text(0, 260, QStringLiteral("[kmdm]")),
+                             fixture::text(260, 390, QStringLiteral("[科目名称]"))};
+    int x = 650;
+    for (const QString& band : {QStringLiteral("期初余额"), QStringLiteral("本期发生")}) {
+        report::Item caption = fixture::text(x, 530, band);
+        caption.halign = HAlign::Center;
+        captions << caption;
+        for (const auto& [side, field] : {std::pair{"借方", "[jfje]"}, std::pair{"贷方", "[dfje]"}}) {
+            report::Item c = fixture::text(x, 265, QString::fromUtf8(side));
+            c.rect.moveTop(70);
+            captions << c;
+            report::Item amount = fixture::text(x, 265, QString::fromLatin1(field), fixture::kMoney);
+            amount.halign = HAlign::Right;
+            data << amount;
+            x += 265;
+        }
+    }
+    t.bands << head << fixture::band(BandType::ColumnHeader, captions, 140)
+            << fixture::band(BandType::MasterData, data);
+    return t;
+}
+
+// What openpyxl finds in an exported sheet: its size, merged ranges, the
+// number formats of row 6 and what it warned of.
+const char* kExportedSheet = R"(
+import sys, warnings, openpyxl
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    ws = openpyxl.load_workbook(sys.argv[1]).active
+print("size %d x %d" % (ws.max_row, ws.max_column))
+print("merged " + " ".join(sorted(str(r) for r in ws.merged_cells.ranges)))
+print("formats " + " | ".join(c.number_format for c in ws[6]))
+for w in caught:
+    print("warning " + str(w.message))
+)";
+
+} // namespace
+
+// The preview's save to spreadsheet: amounts keep the format they print
+// with, the header's captions stay merged over their columns, no narrow
+// empty column splits the table, and the workbook has its default style.
+void TestReport::spreadsheetExportLooksAsPrinted() {
+    if (const QString missing = missingReaders(); !missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("not installed: ") + missing));
+    auto source = fixture::ledger(3);
+    Report r;
+    r.setTemplate(trialBalance());
+    r.setDataSource(&source);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("phb.xlsx"));
+    QString error;
+    QVERIFY2(r.exportWorkbook(path, &error), qPrintable(error));
+
+    const auto seen = runPython(QString::fromUtf8(kExportedSheet), {path}, &error);
+    QVERIFY2(seen, qPrintable(error));
+    const QString money = QStringLiteral("#,###.00;\"-\"#,###.00;#");
+    QCOMPARE(QString::fromUtf8(*seen).split(u'\n', Qt::SkipEmptyParts),
+             QStringList(
+                 {"size 7 x 6", "merged A1:F1 A2:E2 A3:A4 B3:B4 C3:D3 E3:F3",
+                  "formats General | General | " + money + " | " + money + " | " + money + " | " + money}));
+
+    // LibreOffice shows the figures as they print.
+    const auto shown = libreOfficeSheets({path}, &error, true);
+    QVERIFY2(!shown.isEmpty(), qPrintable(error));
+    QCOMPARE(shown[path][QStringLiteral("报表")],
+             QStringList({"试算平衡表,,,,,", "帐套：甲公司,,,,,打印日期：2024-01-31",
+                          "科目编码,科目名称,期初余额,,本期发生,", ",,借方,贷方,借方,贷方",
+                          "1000,科目0,\"1,234,567.80\",,\"1,234,567.80\",",
+                          "1001,科目1,\"1,234,568.81\",.11,\"1,234,568.81\",.11",
+                          "1002,科目2,\"1,234,569.82\",.21,\"1,234,569.82\",.21"}));
+}
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv); // fonts are measured

@@ -2,6 +2,7 @@
 #include "jpeg.h"
 #include "package.h"
 #include "workbook.h"
+#include "xmldom.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -68,6 +69,23 @@ QStringList cellLines(const workbook::Document& doc, int sheet) {
         out << workbook::cellReference(c.row, c.column) + QLatin1Char('=') + QString::number(int(c.kind)) +
                    QLatin1Char(':') + c.text + (c.cached.isEmpty() ? QString() : QLatin1Char('|') + c.cached);
     return out;
+}
+
+// Why some XML part of a package is not namespace-well-formed, or "".
+QString namespaceFaults(const QByteArray& xlsx) {
+    QStringList out;
+    const QMap<QString, QByteArray> parts = entries(xlsx);
+    for (const auto& [name, data] : parts.asKeyValueRange()) {
+        if (!name.endsWith(".xml") && !name.endsWith(".rels"))
+            continue;
+        pugi::xml_document doc;
+        QString error;
+        if (!workbook::xml::parse(doc, data, &error))
+            out << name + ": " + error;
+        else if (const QString fault = workbook::xml::namespaceFault(doc); !fault.isEmpty())
+            out << name + ": " + fault;
+    }
+    return out.join('\n');
 }
 
 } // namespace
@@ -222,6 +240,82 @@ private slots:
             app.contains("<vt:lpstr>报表公式</vt:lpstr><vt:lpstr>1月</vt:lpstr><vt:lpstr>说明</vt:lpstr>"));
     }
 
+    void sheetReferencesPointedElsewhere_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("pointed");
+        const auto row = [](const char* name, const char* formula, const char* pointed) {
+            QTest::newRow(name) << QString::fromUtf8(formula) << QString::fromUtf8(pointed);
+        };
+        row("quoted", "'报表公式'!B3*2", "'1月'!B3*2");
+        row("unquoted, absolute", "SUM(报表公式!$B$3:$B$9)", "SUM('1月'!$B$3:$B$9)");
+        row("case of Latin letters", "sheet1!A1+Sheet1!A2", "'1月'!A1+'1月'!A2");
+        row("own cells untouched", "B3+C3", "B3+C3");
+        row("other sheets untouched", "'说明'!A1+报表公式2!A1+x报表公式!A1",
+            "'说明'!A1+报表公式2!A1+x报表公式!A1");
+        row("inside a text untouched", "\"'报表公式'!B3\"&报表公式!B3", "\"'报表公式'!B3\"&'1月'!B3");
+        row("text with a quote", "\"a\"\"报表公式!\"&报表公式!B3", "\"a\"\"报表公式!\"&'1月'!B3");
+        row("another workbook untouched", "[1]报表公式!B3+'[2]报表公式'!B3",
+            "[1]报表公式!B3+'[2]报表公式'!B3");
+        row("several sheets untouched", "SUM(报表公式:说明!B3)+SUM(说明:报表公式!B3)",
+            "SUM(报表公式:说明!B3)+SUM(说明:报表公式!B3)");
+        row("a function of the same name", "报表公式(1)", "报表公式(1)");
+    }
+    void sheetReferencesPointedElsewhere() {
+        QFETCH(QString, formula);
+        QFETCH(QString, pointed);
+        const QString from =
+            QTest::currentDataTag() == QByteArray("case of Latin letters") ? "Sheet1" : "报表公式";
+        QCOMPARE(workbook::pointSheetReferences(formula, from, "1月"), pointed);
+        QCOMPARE(workbook::pointSheetReferences("'it''s'!A1", "IT'S", "a'b"), QString("'a''b'!A1"));
+    }
+
+    void namespaceFaultsAreFound_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("wellFormed");
+        QTest::newRow("prefix on the root") << QByteArray("<a xmlns:b='u'><b:c b:x='1'/></a>") << true;
+        QTest::newRow("prefix on the element itself") << QByteArray("<a><b:c xmlns:b='u'/></a>") << true;
+        QTest::newRow("xml prefix") << QByteArray("<a><t xml:space='preserve'/></a>") << true;
+        QTest::newRow("element prefix nowhere") << QByteArray("<a><b:c/></a>") << false;
+        QTest::newRow("attribute prefix nowhere") << QByteArray("<a><c b:x='1'/></a>") << false;
+        QTest::newRow("declared on a sibling only")
+            << QByteArray("<a><c xmlns:r='u' r:id='1'/><c r:id='2'/></a>") << false;
+        QTest::newRow("prefix undeclared") << QByteArray("<a xmlns:b='u'><c xmlns:b=''/></a>") << false;
+    }
+    void namespaceFaultsAreFound() {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, wellFormed);
+        pugi::xml_document doc;
+        QVERIFY(workbook::xml::parse(doc, xml, nullptr));
+        QCOMPARE(workbook::xml::namespaceFault(doc).isEmpty(), wellFormed);
+    }
+
+    // openpyxl, like several writers, declares the relationships prefix on
+    // each <sheet> instead of on the workbook: the new tab needs one in its
+    // own scope.
+    void copyOfATabDeclaringItsOwnPrefix() {
+        auto p = workbook::Package::fromBytes(styledWorkbook(), nullptr);
+        QByteArray book = p->read("xl/workbook.xml");
+        book.replace(" xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"",
+                     "");
+        book.replace(
+            "<x:sheet ",
+            "<x:sheet xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" ");
+        p->write("xl/workbook.xml", book);
+        const QByteArray original = *p->toBytes(nullptr);
+        QCOMPARE(namespaceFaults(original), QString());
+        QString error;
+        auto doc = workbook::Document::fromBytes(original, &error);
+        QVERIFY2(doc, qPrintable(error));
+        QVERIFY(doc->copySheet(0, 1, "1月", &error));
+        const auto saved = doc->toBytes(&error);
+        QVERIFY2(saved, qPrintable(error));
+        QCOMPARE(namespaceFaults(*saved), QString());
+        auto back = workbook::Document::fromBytes(*saved, &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->sheetName(1), QString("1月"));
+        QCOMPARE(cellLines(*back, 1), cellLines(*back, 0));
+    }
+
     void sheetCopiedOverKeepsItsNameAndPlace() {
         QString error;
         auto doc = workbook::Document::fromBytes(styledWorkbook(), &error);
@@ -262,6 +356,11 @@ private slots:
         limits.maxTotal = 1024 * 1024;
         QVERIFY(!workbook::Document::fromBytes(packed, &error, limits));
         QVERIFY(!error.isEmpty());
+        // One XML part past its limit is refused by the size it declares.
+        limits.maxTotal = workbook::ZipLimits().maxTotal;
+        limits.maxXmlPart = 1024 * 1024;
+        QVERIFY(!workbook::Document::fromBytes(packed, &error, limits));
+        QCOMPARE(error, QString("部件 [Content_Types].xml 解压后有 8 MB，超过了能处理的 1 MB"));
 
         const QByteArray good = styledWorkbook();
         QVERIFY(!workbook::Document::fromBytes(good.left(good.size() - 30), &error));
@@ -277,11 +376,11 @@ private slots:
         const QString path = dir.filePath("r.xlsx");
         QString error;
         QVERIFY(workbook::writeFileAtomically(path, styledWorkbook(), &error));
-        QVERIFY(!workbook::isOpenElsewhere(path));
+        QCOMPARE(workbook::spreadsheetLockFile(path), QString());
         QFile lock(dir.filePath(".~lock.r.xlsx#"));
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.close();
-        QVERIFY(workbook::isOpenElsewhere(path));
+        QCOMPARE(workbook::spreadsheetLockFile(path), dir.filePath(".~lock.r.xlsx#"));
         // A folder in the way: the save fails and the old bytes stay.
         QVERIFY(!workbook::writeFileAtomically(dir.filePath("missing/r.xlsx"), "x", &error));
         QFile f(path);
