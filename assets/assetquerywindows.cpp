@@ -3,11 +3,11 @@
 #include "assettemplates.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
-#include "displayformat.h"
 #include "dm1pas.h"
 #include "editors.h"
 #include "error.h"
 #include "gdzc_kp2.h"
+#include "printservice.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -212,56 +212,48 @@ AssetQueryWindow::AssetQueryWindow(const AssetQuery* query, db::Connection* conn
     connect(BitBtn3, &QPushButton::clicked, this, &AssetQueryWindow::printClick);
 
     dxDBGrid1 = addGrid();
-    const auto column = [&](const char* field, const QString& caption, int width,
-                            const QString& format = {}) {
-        controls::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = caption;
-        c.width = width;
-        c.readOnly = true;
-        c.displayFormat = format;
-        if (!format.isEmpty()) {
-            c.kind = controls::ColumnKind::Currency;
-            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        dxDBGrid1->addColumn(c);
+    using namespace controls;
+    const auto text = [&](const char* field, const QString& caption, int width) {
+        dxDBGrid1->addColumn(textColumn(QString::fromLatin1(field), caption, width));
     };
-    const QString money = QString::fromLatin1(kMoneyDisplayFormat);
+    const auto number = [&](const char* field, const QString& caption, int width, const char* pattern) {
+        dxDBGrid1->addColumn(
+            numberColumn(QString::fromLatin1(field), caption, width, QString::fromLatin1(pattern)));
+    };
+    const auto amount = [&](const char* field, const QString& caption, int width) {
+        dxDBGrid1->addColumn(amountColumn(QString::fromLatin1(field), caption, width));
+    };
     const auto u = [](const char* s) { return QString::fromUtf8(s); };
     if (!query) {
-        column("qj", u("期间"), 60);
-        column("gzbh", u("资产编号"), 90);
-        column("gzmc", u("资产名称"), 180);
-        column("yjyf", u("预计工作总量"), 110, QStringLiteral("#"));
-        column("gzl", u("本期工作量"), 100, QStringLiteral("#"));
-        column("ljgzl", u("期末累计工作量"), 120, QStringLiteral("#"));
+        text("qj", u("期间"), 60);
+        text("gzbh", u("资产编号"), 90);
+        text("gzmc", u("资产名称"), 180);
+        number("yjyf", u("预计工作总量"), 110, "#");
+        number("gzl", u("本期工作量"), 100, "#");
+        number("ljgzl", u("期末累计工作量"), 120, "#");
     } else if (query->depreciation) {
-        column("mc", query->firstColumn, 120);
-        column("gzbh", u("编号"), 80);
-        column("gzmc", u("资产名称"), 150);
-        column("gzyz", u("入帐原值"), 110, money);
-        column("y_ljzj", u("期初累计折旧"), 110, money);
-        column("yzjl", u("月折旧率%"), 80, QStringLiteral("0.####"));
-        column("yzje", u("本月折旧额"), 100, money);
-        column("ljzj", u("累计折旧"), 110, money);
-        column("zcjz", u("资产净值"), 110, money);
-        column("yjcz", u("预计残值"), 100, money);
+        text("mc", query->firstColumn, 120);
+        text("gzbh", u("编号"), 80);
+        text("gzmc", u("资产名称"), 150);
+        amount("gzyz", u("入帐原值"), 110);
+        amount("y_ljzj", u("期初累计折旧"), 110);
+        number("yzjl", u("月折旧率%"), 80, "0.####");
+        amount("yzje", u("本月折旧额"), 100);
+        amount("ljzj", u("累计折旧"), 110);
+        amount("zcjz", u("资产净值"), 110);
+        amount("yjcz", u("预计残值"), 100);
     } else {
-        column("mc", query->firstColumn, 120);
-        column("gzbh", u("固资编号"), 80);
-        column("gzmc", u("固资名称"), 150);
-        column("ggxh", u("规格型号"), 120);
-        column("gzyz", u("原值"), 110, money);
-        controls::Column date;
-        date.kind = controls::ColumnKind::Date;
-        date.field = QStringLiteral("rq");
-        date.caption = u("入帐日期");
-        date.width = 100;
-        date.readOnly = true;
-        dxDBGrid1->addColumn(date);
-        column("yjyf", u("预计使用月份（工作量）"), 150, QStringLiteral("#"));
-        column("yjczl", u("残值率(%)"), 80, QStringLiteral("#.####"));
+        text("mc", query->firstColumn, 120);
+        text("gzbh", u("固资编号"), 80);
+        text("gzmc", u("固资名称"), 150);
+        text("ggxh", u("规格型号"), 120);
+        amount("gzyz", u("原值"), 110);
+        dxDBGrid1->addColumn(dateColumn(QStringLiteral("rq"), u("入帐日期"), 100));
+        number("yjyf", u("预计使用月份（工作量）"), 150, "#");
+        number("yjczl", u("残值率(%)"), 80, "#.####");
     }
+    // The grid shows the window's rows, the total row included.
+    dxDBGrid1->setModel(model());
     if (query)
         connect(dxDBGrid1, &controls::DBGrid::rowDoubleClicked, this, &AssetQueryWindow::dxDBGrid1DblClick);
 }
@@ -286,9 +278,12 @@ void AssetQueryWindow::load(int year, int firstMonth, int lastMonth) {
 
 void AssetQueryWindow::fill(const QString& code) {
     if (m_query)
-        load_query_rows(connection(), *m_query, period_index(m_year, m_first), code, *ADOQuery1);
+        fill_asset_query(connection(), *m_query,
+                         asset_query_rows(connection(), *m_query, period_index(m_year, m_first), code),
+                         *ADOQuery1);
     else
-        load_workload_query_rows(connection(), m_year, m_first, m_last, *ADOQuery1);
+        fill_workload_query(connection(), workload_query_rows(connection(), m_year, m_first, m_last),
+                            *ADOQuery1);
 }
 
 void AssetQueryWindow::ComboBox1Change() {
@@ -316,7 +311,7 @@ void AssetQueryWindow::BitBtn1Click() {
 void AssetQueryWindow::printClick() {
     if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return;
-    guarded([&] { print_rows(ADOQuery1, printKey(), QStringLiteral("日期范围"), Label1->text()); });
+    guarded([&] { print_dataset(ADOQuery1, printKey(), {{QStringLiteral("日期范围"), Label1->text()}}); });
 }
 
 void AssetQueryWindow::dxDBGrid1DblClick() {

@@ -2,6 +2,7 @@
 
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "displayformat.h"
 #include "dm1pas.h"
 #include "errorbox.h"
 #include "payrollwindow.h"
@@ -127,8 +128,10 @@ void SalarySheet::registerTemplates() {
                          {3, QStringLiteral("实发合计"), 3, 1, {}, {}}};
             for (const SalaryColumn& c : salary_columns(items))
                 columns << ListColumn{c.caption, QStringLiteral("je%1").arg(c.field), 220,
-                                      QStringLiteral("0.00"), report::HAlign::Right};
-            return listTemplate(QString::fromUtf8(kTitles[kind]), columns, true);
+                                      QString::fromLatin1(kMoneyDisplayFormat), report::HAlign::Right};
+            report::Template t = listTemplate(QString::fromUtf8(kTitles[kind]), columns, true);
+            addHeaderLine(t, QStringLiteral("[期间]"));
+            return t;
         });
     }
 }
@@ -265,7 +268,7 @@ void SalarySheet::Button1Click() {
 void SalarySheet::Button3Click() {
     if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return;
-    print_payroll(ADOQuery1, printKey(), kPeriod, Panel2->text());
+    print_dataset(ADOQuery1, printKey(), {{kPeriod, Panel2->text()}});
 }
 
 void SalarySheet::BitBtn1Click() {

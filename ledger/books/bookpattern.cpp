@@ -337,6 +337,16 @@ void BookWindow::place() {
 void BookWindow::showEvent(QShowEvent* event) {
     place();
     QWidget::showEvent(event);
+    // Down and Enter move through the rows at once, without a click.
+    focusGrid();
+}
+
+void BookWindow::focusGrid() {
+    for (controls::DBGrid* grid : findChildren<controls::DBGrid*>())
+        if (grid->isVisibleTo(this)) {
+            grid->setFocus();
+            return;
+        }
 }
 
 void BookWindow::closeEvent(QCloseEvent* event) {
@@ -380,7 +390,7 @@ void BookWindow::BitBtn2Click() {
         guarded([this] { rebuild(); });
 }
 
-QList<std::pair<QString, QString>> BookWindow::printParameters() const {
+PrintParameters BookWindow::printParameters() const {
     return {{QStringLiteral("会计年度"), Label4->text()}, {QStringLiteral("期间"), Label5->text()}};
 }
 
@@ -388,26 +398,13 @@ QList<ListColumn> BookWindow::shownColumns() const {
     return {};
 }
 
-void BookWindow::setPrintRequest(const QString& formKey) {
-    SysPublic& s = sys();
-    s.print_form_key = formKey;
-    const QList<std::pair<QString, QString>> params = printParameters();
-    s.print_param_count = qint32(qMin(params.size(), qsizetype(s.print_param_name.size())));
-    for (int i = 0; i < s.print_param_count; ++i) {
-        s.print_param_name[std::size_t(i)] = params[i].first;
-        s.print_param_value[std::size_t(i)] = params[i].second;
-    }
-}
-
 void BookWindow::printRows(db::Query* rows, const QString& formKey) {
-    setPrintRequest(formKey);
-    print_dataset(rows, shownColumns());
+    print_dataset(rows, formKey, printParameters(), shownColumns());
 }
 
 void BookWindow::printBooks(const ledger::BookRowSet& rows, const QString& formKey, int currentRow) {
-    setPrintRequest(formKey);
     BookRowsSource source(rows, currentRow);
-    print_rows(&source, shownColumns());
+    print_rows(&source, formKey, printParameters(), shownColumns());
 }
 
 void BookWindow::BitBtn3Click() {

@@ -152,6 +152,9 @@ public:
     // Where the window stands: at the left edge below the main window's
     // tool area, as wide as the main window and as high as its client part.
     void place();
+    // The keyboard goes to the grid shown: when the window opens and after
+    // anything that took it to a button.
+    void focusGrid();
 
     QLabel* Label4 = nullptr; // year
     QLabel* Label5 = nullptr; // period
@@ -195,14 +198,12 @@ protected:
     void printBooks(const ledger::BookRowSet& rows, const QString& formKey, int currentRow = -1);
     // Name and value of each print parameter: by default "会计年度" and
     // "期间" from the year and period labels.
-    virtual QList<std::pair<QString, QString>> printParameters() const;
+    virtual PrintParameters printParameters() const;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void setPrintRequest(const QString& formKey);
-
     db::Connection* m_connection;
     QString m_conditionDialog;
     bool m_modalConditions = false;

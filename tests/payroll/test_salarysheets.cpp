@@ -7,6 +7,7 @@
 // use, the pickers' guard, and printing with the period.
 
 #include "allocation.h"
+#include "bookcheck.h"
 #include "dbgrid.h"
 #include "editors.h"
 #include "formfactory.h"
@@ -350,11 +351,15 @@ private slots:
         auto* w = qobject_cast<SalarySheet*>(find_form(sheet));
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->Panel2->text(), QStringLiteral("工资月份：2024年3月"));
-        service.capture(answers);
+        service.capture(answers, printedTexts);
         w->Button3->click();
         QCOMPARE(service.key(), key);
         QCOMPARE(service.parameter(), QStringLiteral("期间=工资月份：2024年3月"));
         QVERIFY(defaultTemplate(key).has_value());
+        // The built-in template says which month it prints.
+        QVERIFY2(service.printError().isEmpty(), qPrintable(service.printError()));
+        QVERIFY(service.printed().contains(QStringLiteral("工资月份：2024年3月")));
+        QVERIFY(service.printed().contains(QStringLiteral("2,000.00")));
         // An empty sheet prints nothing.
         w->openMonth(2025, 1);
         if (w->kind() != SalarySheet::Summary) {
