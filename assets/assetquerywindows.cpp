@@ -27,11 +27,6 @@ using namespace assets;
 
 namespace {
 
-// The year spin's design value: a dialog still holding it was never shown.
-constexpr int kUnsetYear = controls::SpinEdit::kFirstYear;
-
-const QString kBeforeOpening = QStringLiteral("不能小于开帐日期");
-const QString kStartBeforeOpening = QStringLiteral("起始月份不能小于开帐日期");
 const QString kWorkloadWindow = QStringLiteral("gdzc_gzlcx");
 
 const AssetQuery& member(const char* dialogClass) {
@@ -72,118 +67,42 @@ AssetPeriodDialog* makeDialog(const AssetQuery* query, db::Connection* connectio
     return d;
 }
 
-QComboBox* months(QWidget* parent, int width) {
-    auto* box = new QComboBox(parent);
-    for (int m = 1; m <= 12; ++m)
-        box->addItem(QStringLiteral("%1").arg(m, width));
-    return box;
-}
-
 } // namespace
 
 // --- the period dialog -----------------------------------------------------------------------
 
+namespace {
+
+books::PeriodAsk periodAsk(const AssetQuery* query) {
+    if (query)
+        return books::monthAsk();
+    books::PeriodAsk ask;
+    ask.periodCaption = QStringLiteral("期    间：");
+    ask.between = QStringLiteral("至");
+    ask.after.clear();
+    ask.monthWidth = 2;
+    ask.frame = QStringLiteral("查询范围");
+    ask.beforeOpening = QStringLiteral("起始月份不能小于开帐日期");
+    return ask;
+}
+
+} // namespace
+
 AssetPeriodDialog::AssetPeriodDialog(const AssetQuery* query, db::Connection* connection, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : books::BookDialog(query ? QStringLiteral("选择月份") : QStringLiteral("条件选择"), periodAsk(query),
+                        parent),
       m_query(query), m_connection(connection) {
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    dxSpinEdit1 = new controls::SpinEdit(this);
-    dxSpinEdit1->setYearRange();
-    dxSpinEdit1->setValue(kUnsetYear);
-    // The year moves by its arrows only.
-    if (auto* edit = dxSpinEdit1->findChild<QLineEdit*>())
-        edit->setReadOnly(true);
-    auto* form = new QFormLayout;
-    if (query) {
-        setWindowTitle(QStringLiteral("选择月份"));
-        ComboBox1 = months(this, 4);
-        form->addRow(QStringLiteral("年    份："), dxSpinEdit1);
-        form->addRow(QStringLiteral("月    份："), ComboBox1);
-        layout->addLayout(form);
-    } else {
-        setWindowTitle(QStringLiteral("条件选择"));
-        ComboBox1 = months(this, 2);
-        ComboBox2 = months(this, 2);
-        auto* group = new QGroupBox(QStringLiteral("查询范围"), this);
-        group->setLayout(form);
-        form->addRow(QStringLiteral("会计年度："), dxSpinEdit1);
-        auto* range = new QHBoxLayout;
-        range->addWidget(ComboBox1);
-        range->addWidget(new QLabel(QStringLiteral("至"), this));
-        range->addWidget(ComboBox2);
-        form->addRow(QStringLiteral("期    间："), range);
-        layout->addWidget(group);
-        // The range never turns round.
-        connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
-            if (firstMonth() > lastMonth())
-                ComboBox2->setCurrentIndex(ComboBox1->currentIndex());
-        });
-        connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] {
-            if (lastMonth() < firstMonth())
-                ComboBox1->setCurrentIndex(ComboBox2->currentIndex());
-        });
-    }
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &AssetPeriodDialog::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &AssetPeriodDialog::BitBtn2Click);
 }
 
-int AssetPeriodDialog::year() const {
-    return dxSpinEdit1->value();
-}
-int AssetPeriodDialog::firstMonth() const {
-    return ComboBox1->currentIndex() + 1;
-}
-int AssetPeriodDialog::lastMonth() const {
-    return ComboBox2 ? ComboBox2->currentIndex() + 1 : firstMonth();
-}
-
-void AssetPeriodDialog::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
-}
-
-void AssetPeriodDialog::FormShow() {
-    if (year() != kUnsetYear)
-        return;
-    const SysPublic& s = sys();
-    dxSpinEdit1->setValue(s.cur_year);
-    const int month = qBound(1, int(s.cur_month), 12) - 1;
-    if (ComboBox2)
-        ComboBox2->setCurrentIndex(month);
-    ComboBox1->setCurrentIndex(month);
-}
-
-void AssetPeriodDialog::BitBtn1Click() {
-    const SysPublic& s = sys();
-    if (year() < s.open_year || (year() == s.open_year && firstMonth() < s.open_month)) {
-        show_info(m_query ? kBeforeOpening : kStartBeforeOpening);
-        return;
-    }
+bool AssetPeriodDialog::build() {
     const QString name = m_query ? m_query->windowName : kWorkloadWindow;
     auto* w = qobject_cast<AssetQueryWindow*>(books::findWindow(name));
     if (!w)
         w = makeWindow(m_query, m_connection);
-    w->show();
-    w->raise();
-    w->load(year(), firstMonth(), lastMonth());
-    accept(); // which closes the dialog and frees it
-}
-
-void AssetPeriodDialog::BitBtn2Click() {
-    reject();
+    books::showResult(w);
+    w->load(year(), startMonth(), endMonth());
+    return true;
 }
 
 // --- the result window -----------------------------------------------------------------------
@@ -304,7 +223,7 @@ QString AssetQueryWindow::printKey() const {
 
 void AssetQueryWindow::BitBtn1Click() {
     QPointer<AssetPeriodDialog> d = makeDialog(m_query, &connection());
-    dialogs::exec(d);
+    d->showModal();
     delete d.data();
 }
 

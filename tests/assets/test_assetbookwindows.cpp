@@ -247,8 +247,8 @@ void TestAssetBookWindows::depreciationQueryWindows() {
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("选择月份"));
     QCOMPARE(dialog->year(), 2024);
-    QCOMPARE(dialog->firstMonth(), 3);
-    QCOMPARE(dialog->ComboBox1->itemText(0), QStringLiteral("   1"));
+    QCOMPARE(dialog->startMonth(), 3);
+    QCOMPARE(dialog->ComboBox2->itemText(0), QStringLiteral("   1"));
     dialog->dxSpinEdit1->setValue(2023);
     dialog->BitBtn1Click();
     QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("不能小于开帐日期")});
@@ -305,8 +305,8 @@ void TestAssetBookWindows::depreciationQueryWindows() {
         ++asked;
         auto* again = qobject_cast<AssetPeriodDialog*>(d);
         again->FormShow(); // as its showing does
-        proposed = again->firstMonth();
-        again->ComboBox1->setCurrentIndex(1);
+        proposed = again->startMonth();
+        again->ComboBox2->setCurrentIndex(1);
         again->BitBtn1Click();
         return again->result();
     });
@@ -390,15 +390,15 @@ void TestAssetBookWindows::workloadQueryWindow() {
     auto* dialog = qobject_cast<AssetPeriodDialog*>(find_form(QStringLiteral("gdzc_gzlcx1")));
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("条件选择"));
-    QCOMPARE(dialog->ComboBox1->itemText(0), QStringLiteral(" 1"));
+    QCOMPARE(dialog->ComboBox2->itemText(0), QStringLiteral(" 1"));
     // The range never turns round.
-    dialog->ComboBox2->setCurrentIndex(11);
-    dialog->ComboBox1->setCurrentIndex(10);
-    QCOMPARE(dialog->lastMonth(), 12);
-    dialog->ComboBox2->setCurrentIndex(9);
-    QCOMPARE(dialog->firstMonth(), 10);
-    dialog->ComboBox2->setCurrentIndex(11);
-    dialog->ComboBox1->setCurrentIndex(10);
+    dialog->ComboBox3->setCurrentIndex(11);
+    dialog->ComboBox2->setCurrentIndex(10);
+    QCOMPARE(dialog->endMonth(), 12);
+    dialog->ComboBox3->setCurrentIndex(9);
+    QCOMPARE(dialog->startMonth(), 10);
+    dialog->ComboBox3->setCurrentIndex(11);
+    dialog->ComboBox2->setCurrentIndex(10);
     dialog->dxSpinEdit1->setValue(2023);
     dialog->BitBtn1Click();
     QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("起始月份不能小于开帐日期")});
