@@ -1,5 +1,6 @@
 #include "salarysheet.h"
 
+#include "dataset_model.h"
 #include "dbgrid.h"
 #include "displayformat.h"
 #include "dm1pas.h"
@@ -12,6 +13,7 @@
 #include "syspublic.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
