@@ -39,6 +39,19 @@ void openEmpty(db::Connection& connection, db::Query& rows, const QString& sql, 
     rows.open();
 }
 
+// What both statements read first: the two names, the department, the
+// class, the number and the asset's name; `mc` is the column of the name the
+// query groups by.
+AssetQueryRow head(const db::Reader& r, int mc) {
+    AssetQueryRow row;
+    row.mc = r.text(mc);
+    row.bmbm = r.text(2);
+    row.lbbm = r.text(3);
+    row.gzbh = r.text(4);
+    row.gzmc = r.text(5);
+    return row;
+}
+
 QVariant amount(const std::optional<Money>& m) {
     return m ? QVariant::fromValue(*m) : QVariant();
 }
@@ -116,12 +129,7 @@ std::vector<AssetQueryRow> asset_query_rows(db::Connection& connection, const As
                      QVariantList{period} + values);
         while (r.next()) {
             const Money gzyz = r.money(6), ljzj = r.money(11);
-            AssetQueryRow row;
-            row.mc = r.text(mc);
-            row.bmbm = r.text(2);
-            row.lbbm = r.text(3);
-            row.gzbh = r.text(4);
-            row.gzmc = r.text(5);
+            AssetQueryRow row = head(r, mc);
             row.gzyz = r.moneyOrEmpty(6);
             row.y_ljzj = r.moneyOrEmpty(8);
             row.yzjl = r.rate(9);
@@ -150,12 +158,7 @@ std::vector<AssetQueryRow> asset_query_rows(db::Connection& connection, const As
                 QStringLiteral(" order by x.%1, x.gzbh").arg(by),
             QVariantList{period, period} + values);
         while (r.next()) {
-            AssetQueryRow row;
-            row.mc = r.text(mc);
-            row.bmbm = r.text(2);
-            row.lbbm = r.text(3);
-            row.gzbh = r.text(4);
-            row.gzmc = r.text(5);
+            AssetQueryRow row = head(r, mc);
             row.ggxh = r.text(6);
             row.gzyz = r.moneyOrEmpty(7);
             row.rq = r.dateTime(8);
