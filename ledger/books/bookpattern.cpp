@@ -46,6 +46,9 @@ void showResult(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+    // A run asked for by 查询条件 leaves the keyboard in the new rows too.
+    if (auto* book = qobject_cast<BookWindow*>(window))
+        book->focusGrid();
 }
 
 // --- the condition dialog ----------------------------------------------------
@@ -449,6 +452,7 @@ void BookWindow::BitBtn2Click() {
     // A changed or deleted voucher must not stay offered by its old key.
     if (openVoucher(*key))
         guarded([this] { rebuild(); });
+    focusGrid();
 }
 
 PrintParameters BookWindow::printParameters() const {
@@ -472,6 +476,7 @@ void BookWindow::BitBtn3Click() {
     if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return;
     guarded([this] { printRows(ADOQuery1, printKey()); });
+    focusGrid();
 }
 
 void BookWindow::guarded(const std::function<void()>& work) {
