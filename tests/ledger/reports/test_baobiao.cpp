@@ -6,6 +6,7 @@
 #include "baobiao2.h"
 #include "baobiao4.h"
 #include "dialogs.h"
+#include "editors.h"
 #include "ledger_fixture.h"
 #include "query.h"
 #include "reportbook.h"
