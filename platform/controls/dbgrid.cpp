@@ -359,7 +359,7 @@ void DBGrid::applyWidths() {
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const Column& col = m_model->column(c);
         const int fit =
-            col.fitText.isEmpty() ? 0 : m_view->fontMetrics().horizontalAdvance(col.fitText) + margins + 2;
+            col.fitText.isEmpty() ? 0 : m_view->fontMetrics().horizontalAdvance(col.fitText) + margins + 4;
         header->resizeSection(c, std::max(col.width, fit));
         header->setSectionHidden(c, !m_model->column(c).visible);
     }

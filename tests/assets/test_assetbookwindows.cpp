@@ -52,8 +52,12 @@ QString cell(controls::DBGrid* grid, int row, const char* field) {
 // A double-click on a row of the grid's view, as the mouse gives it.
 void doubleClick(controls::DBGrid* grid, int row) {
     QTableView* view = grid->view();
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
-                       view->visualRect(view->model()->index(row, 0)).center());
+    QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
+    const QModelIndex cell = view->model()->index(row, 0);
+    view->scrollTo(cell);
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 QStringList formLines(Tzw_kjpz* form) {

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -522,8 +523,9 @@ private slots:
                  Qt::AlignRight | Qt::AlignVCenter);
         // The column shows the largest amount whole.
         const QString largest = QStringLiteral("99,999,999.99");
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
         QCOMPARE(view->fontMetrics().elidedText(largest, Qt::ElideRight,
-                                                view->horizontalHeader()->sectionSize(basic) - 8),
+                                                view->horizontalHeader()->sectionSize(basic) - 2 * margin),
                  largest);
         // After 重新计算 the next amount typed goes to the grid, not the button.
         w->Button4->setFocus();

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -521,9 +522,12 @@ void TestDBGrid::helperColumnsShowWholeAmountsOnTheRight() {
     QCOMPARE(shown->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
              Qt::Alignment(Qt::AlignCenter));
     // 55 was asked for; the largest amount still shows whole.
+    // The cell's text stands inside the style's margins, as the view draws it.
     const QString largest = QStringLiteral("-99,999,999.99");
-    const int width = grid.view()->horizontalHeader()->sectionSize(0);
-    QCOMPARE(grid.view()->fontMetrics().elidedText(largest, Qt::ElideRight, width - 8), largest);
+    const int margin =
+        grid.view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid.view()) + 1;
+    const int width = grid.view()->horizontalHeader()->sectionSize(0) - 2 * margin;
+    QCOMPARE(grid.view()->fontMetrics().elidedText(largest, Qt::ElideRight, width), largest);
     QCOMPARE(grid.view()->horizontalHeader()->sectionSize(2), 80);
     // Read-only unless made editable.
     QVERIFY(!(shown->flags(shown->index(0, 0)) & Qt::ItemIsEditable));
