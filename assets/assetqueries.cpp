@@ -39,6 +39,19 @@ void openEmpty(db::Connection& connection, db::Query& rows, const QString& sql, 
     rows.open();
 }
 
+// What both statements read first: the two names, the department, the
+// class, the number and the asset's name; `mc` is the column of the name the
+// query groups by.
+AssetQueryRow head(const db::Reader& r, int mc) {
+    AssetQueryRow row;
+    row.mc = r.text(mc);
+    row.bmbm = r.text(2);
+    row.lbbm = r.text(3);
+    row.gzbh = r.text(4);
+    row.gzmc = r.text(5);
+    return row;
+}
+
 QVariant amount(const std::optional<Money>& m) {
     return m ? QVariant::fromValue(*m) : QVariant();
 }
@@ -86,8 +99,8 @@ QString workload_period_text(int year, int firstMonth, int lastMonth) {
     return QStringLiteral("%1年%2月--%3月").arg(year).arg(firstMonth).arg(lastMonth);
 }
 
-void load_query_rows(db::Connection& connection, const AssetQuery& query, int period, const QString& code,
-                     db::Query& rows) {
+std::vector<AssetQueryRow> asset_query_rows(db::Connection& connection, const AssetQuery& query, int period,
+                                            const QString& code) {
     const QString by = query.byDepartment ? QStringLiteral("bmbm") : QStringLiteral("lbbm");
     QString filter;
     QVariantList values;
@@ -100,126 +113,161 @@ void load_query_rows(db::Connection& connection, const AssetQuery& query, int pe
         values << code;
     }
     const QString names =
-        QStringLiteral("left join bmbm b on b.bmbm = x.bmbm left join gdzc_zclb c on c.lbbm = x.lbbm");
+        QStringLiteral(" left join bmbm b on b.bmbm = x.bmbm left join gdzc_zclb c on c.lbbm = x.lbbm");
     const int mc = query.byDepartment ? 0 : 1;
-    rows.disableControls();
+    std::vector<AssetQueryRow> out;
+    AssetQueryRow total;
+    total.gzbh = kTotalRow;
     if (query.depreciation) {
-        openEmpty(
-            connection, rows,
-            QStringLiteral("select b.bmmc as mc, x.bmbm, x.lbbm, x.gzbh, k.gzmc, k.gzyz, x.y_ljzj, x.yzjl, "
-                           "x.yzje, x.ljzj, x.ljzj as zcjz, x.ljzj as yjcz from gdzc_zjjl x "
-                           "left join gdzc_kp k on k.gzbh = x.gzbh ") +
-                names + QStringLiteral(" where 1 = 2"),
-            {QStringLiteral("ljzj"), QStringLiteral("zcjz"), QStringLiteral("yjcz")});
         Money cost, opening, month, accumulated, net;
         db::Reader r(connection,
                      QStringLiteral(
                          "select b.bmmc, c.lbmc, x.bmbm, x.lbbm, x.gzbh, k.gzmc, k.gzyz, k.yjczl, x.y_ljzj, "
-                         "x.yzjl, x.yzje, x.ljzj from gdzc_zjjl x left join gdzc_kp k on k.gzbh = x.gzbh ") +
+                         "x.yzjl, x.yzje, x.ljzj from gdzc_zjjl x left join gdzc_kp k on k.gzbh = x.gzbh") +
                          names + QStringLiteral(" where x.yue = ?") + filter +
                          QStringLiteral(" order by x.%1, x.gzbh").arg(by),
                      QVariantList{period} + values);
         while (r.next()) {
             const Money gzyz = r.money(6), ljzj = r.money(11);
-            rows.append();
-            rows.setValue(QStringLiteral("mc"), r.text(mc));
-            rows.setValue(QStringLiteral("bmbm"), r.text(2));
-            rows.setValue(QStringLiteral("lbbm"), r.text(3));
-            rows.setValue(QStringLiteral("gzbh"), r.text(4));
-            rows.setValue(QStringLiteral("gzmc"), r.text(5));
-            rows.setValue(QStringLiteral("gzyz"), amount(r.moneyOrEmpty(6)));
-            rows.setValue(QStringLiteral("y_ljzj"), amount(r.moneyOrEmpty(8)));
-            if (const std::optional<Rate> rate = r.rate(9))
-                rows.setValue(QStringLiteral("yzjl"), QVariant::fromValue(*rate));
-            rows.setValue(QStringLiteral("yzje"), amount(r.moneyOrEmpty(10)));
-            rows.setValue(QStringLiteral("ljzj"), amount(r.moneyOrEmpty(11)));
-            rows.setValue(QStringLiteral("zcjz"), QVariant::fromValue(gzyz - ljzj));
-            rows.setValue(QStringLiteral("yjcz"),
-                          QVariant::fromValue(residual_value(gzyz, r.rate(7).value_or(Rate()))));
-            rows.post();
+            AssetQueryRow row = head(r, mc);
+            row.gzyz = r.moneyOrEmpty(6);
+            row.y_ljzj = r.moneyOrEmpty(8);
+            row.yzjl = r.rate(9);
+            row.yzje = r.moneyOrEmpty(10);
+            row.ljzj = r.moneyOrEmpty(11);
+            row.zcjz = gzyz - ljzj;
+            row.yjcz = residual_value(gzyz, r.rate(7).value_or(Rate()));
+            out.push_back(std::move(row));
             cost += gzyz;
             opening += r.money(8);
             month += r.money(10);
             accumulated += ljzj;
             net += gzyz - ljzj;
         }
-        rows.append();
-        rows.setValue(QStringLiteral("gzbh"), kTotalRow);
-        rows.setValue(QStringLiteral("gzyz"), QVariant::fromValue(cost));
-        rows.setValue(QStringLiteral("y_ljzj"), QVariant::fromValue(opening));
-        rows.setValue(QStringLiteral("yzje"), QVariant::fromValue(month));
-        rows.setValue(QStringLiteral("ljzj"), QVariant::fromValue(accumulated));
-        rows.setValue(QStringLiteral("zcjz"), QVariant::fromValue(net));
-        rows.post();
+        total.gzyz = cost;
+        total.y_ljzj = opening;
+        total.yzje = month;
+        total.ljzj = accumulated;
+        total.zcjz = net;
     } else {
-        openEmpty(connection, rows,
-                  QStringLiteral(
-                      "select b.bmmc as mc, x.bmbm, x.lbbm, x.gzbh, x.gzmc, x.ggxh, x.gzyz, x.rq, x.yjyf, "
-                      "x.yjczl from gdzc_kp x ") +
-                      names + QStringLiteral(" where 1 = 2"),
-                  {});
-        std::optional<Money> cost;
         db::Reader r(
             connection,
             QStringLiteral("select b.bmmc, c.lbmc, x.bmbm, x.lbbm, x.gzbh, x.gzmc, x.ggxh, x.gzyz, x.rq, "
-                           "x.yjyf, x.yjczl from gdzc_kp x ") +
+                           "x.yjyf, x.yjczl from gdzc_kp x") +
                 names + QStringLiteral(" where (x.zxyf = 0 or x.zxyf >= ?) and x.rzyf <= ?") + filter +
                 QStringLiteral(" order by x.%1, x.gzbh").arg(by),
             QVariantList{period, period} + values);
         while (r.next()) {
-            rows.append();
-            rows.setValue(QStringLiteral("mc"), r.text(mc));
-            rows.setValue(QStringLiteral("bmbm"), r.text(2));
-            rows.setValue(QStringLiteral("lbbm"), r.text(3));
-            rows.setValue(QStringLiteral("gzbh"), r.text(4));
-            rows.setValue(QStringLiteral("gzmc"), r.text(5));
-            rows.setValue(QStringLiteral("ggxh"), r.text(6));
-            const std::optional<Money> gzyz = r.moneyOrEmpty(7);
-            rows.setValue(QStringLiteral("gzyz"), amount(gzyz));
-            if (r.dateTime(8).isValid())
-                rows.setValue(QStringLiteral("rq"), r.dateTime(8));
+            AssetQueryRow row = head(r, mc);
+            row.ggxh = r.text(6);
+            row.gzyz = r.moneyOrEmpty(7);
+            row.rq = r.dateTime(8);
             if (!r.isNull(9))
-                rows.setValue(QStringLiteral("yjyf"), r.integer(9));
-            if (const std::optional<Rate> rate = r.rate(10))
-                rows.setValue(QStringLiteral("yjczl"), QVariant::fromValue(*rate));
-            rows.post();
-            if (gzyz)
-                cost = cost.value_or(Money()) + *gzyz;
+                row.yjyf = r.integer(9);
+            row.yjczl = r.rate(10);
+            if (row.gzyz)
+                total.gzyz = total.gzyz.value_or(Money()) + *row.gzyz;
+            out.push_back(std::move(row));
         }
+    }
+    out.push_back(std::move(total));
+    return out;
+}
+
+void fill_asset_query(db::Connection& connection, const AssetQuery& query,
+                      const std::vector<AssetQueryRow>& data, db::Query& rows) {
+    const auto text = [&](const char* column, const QString& value) {
+        rows.setValue(QString::fromLatin1(column), value.isNull() ? QVariant() : QVariant(value));
+    };
+    const auto money = [&](const char* column, const std::optional<Money>& value) {
+        rows.setValue(QString::fromLatin1(column), amount(value));
+    };
+    const auto rate = [&](const char* column, const std::optional<Rate>& value) {
+        rows.setValue(QString::fromLatin1(column), value ? QVariant::fromValue(*value) : QVariant());
+    };
+    rows.disableControls();
+    if (query.depreciation)
+        openEmpty(connection, rows,
+                  QStringLiteral("select b.bmmc as mc, x.bmbm, x.lbbm, x.gzbh, k.gzmc, k.gzyz, x.y_ljzj, "
+                                 "x.yzjl, x.yzje, x.ljzj, x.ljzj as zcjz, x.ljzj as yjcz from gdzc_zjjl x "
+                                 "left join gdzc_kp k on k.gzbh = x.gzbh left join bmbm b on b.bmbm = x.bmbm "
+                                 "where 1 = 2"),
+                  {QStringLiteral("ljzj"), QStringLiteral("zcjz"), QStringLiteral("yjcz")});
+    else
+        openEmpty(connection, rows,
+                  QStringLiteral("select b.bmmc as mc, x.bmbm, x.lbbm, x.gzbh, x.gzmc, x.ggxh, x.gzyz, x.rq, "
+                                 "x.yjyf, x.yjczl from gdzc_kp x left join bmbm b on b.bmbm = x.bmbm "
+                                 "where 1 = 2"),
+                  {});
+    for (const AssetQueryRow& r : data) {
         rows.append();
-        rows.setValue(QStringLiteral("gzbh"), kTotalRow);
-        rows.setValue(QStringLiteral("gzyz"), amount(cost));
+        text("mc", r.mc);
+        text("bmbm", r.bmbm);
+        text("lbbm", r.lbbm);
+        text("gzbh", r.gzbh);
+        text("gzmc", r.gzmc);
+        money("gzyz", r.gzyz);
+        if (query.depreciation) {
+            money("y_ljzj", r.y_ljzj);
+            rate("yzjl", r.yzjl);
+            money("yzje", r.yzje);
+            money("ljzj", r.ljzj);
+            money("zcjz", r.zcjz);
+            money("yjcz", r.yjcz);
+        } else {
+            text("ggxh", r.ggxh);
+            rows.setValue(QStringLiteral("rq"), r.rq.isValid() ? QVariant(r.rq) : QVariant());
+            rows.setValue(QStringLiteral("yjyf"), r.yjyf ? QVariant(*r.yjyf) : QVariant());
+            rate("yjczl", r.yjczl);
+        }
         rows.post();
     }
     rows.first();
     rows.enableControls();
 }
 
-void load_workload_query_rows(db::Connection& connection, int year, int firstMonth, int lastMonth,
-                              db::Query& rows) {
-    rows.disableControls();
-    openEmpty(
-        connection, rows,
-        QStringLiteral("select k.gzmc as qj, g.yue, g.gzbh, k.gzmc, k.yjyf, g.gzl, g.qcgzl, g.gzl as ljgzl "
-                       "from gdzc_gzl g left join gdzc_kp k on k.gzbh = g.gzbh where 1 = 2"),
-        {});
+std::vector<WorkloadQueryRow> workload_query_rows(db::Connection& connection, int year, int firstMonth,
+                                                  int lastMonth) {
+    std::vector<WorkloadQueryRow> out;
     db::Reader r(connection,
                  QStringLiteral("select g.yue, g.gzbh, k.gzmc, k.yjyf, g.gzl, g.qcgzl from gdzc_gzl g "
                                 "left join gdzc_kp k on k.gzbh = g.gzbh where g.yue >= ? and g.yue <= ? "
                                 "order by g.yue, g.gzbh"),
                  {period_index(year, firstMonth), period_index(year, lastMonth)});
     while (r.next()) {
-        const int yue = r.integer(0);
-        rows.append();
-        rows.setValue(QStringLiteral("qj"), QStringLiteral("%1月").arg(yue % 12 == 0 ? 12 : yue % 12));
-        rows.setValue(QStringLiteral("yue"), yue);
-        rows.setValue(QStringLiteral("gzbh"), r.text(1));
-        rows.setValue(QStringLiteral("gzmc"), r.text(2));
+        WorkloadQueryRow row;
+        row.yue = r.integer(0);
+        row.qj = QStringLiteral("%1月").arg(row.yue % 12 == 0 ? 12 : row.yue % 12);
+        row.gzbh = r.text(1);
+        row.gzmc = r.text(2);
         if (!r.isNull(3))
-            rows.setValue(QStringLiteral("yjyf"), r.integer(3));
-        rows.setValue(QStringLiteral("gzl"), r.integer(4));
-        rows.setValue(QStringLiteral("qcgzl"), r.integer(5));
-        rows.setValue(QStringLiteral("ljgzl"), r.integer64(4) + r.integer64(5));
+            row.yjyf = r.integer(3);
+        row.gzl = r.integer(4);
+        row.qcgzl = r.integer(5);
+        row.ljgzl = r.integer64(4) + r.integer64(5);
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+void fill_workload_query(db::Connection& connection, const std::vector<WorkloadQueryRow>& data,
+                         db::Query& rows) {
+    rows.disableControls();
+    openEmpty(
+        connection, rows,
+        QStringLiteral("select k.gzmc as qj, g.yue, g.gzbh, k.gzmc, k.yjyf, g.gzl, g.qcgzl, g.gzl as ljgzl "
+                       "from gdzc_gzl g left join gdzc_kp k on k.gzbh = g.gzbh where 1 = 2"),
+        {});
+    for (const WorkloadQueryRow& r : data) {
+        rows.append();
+        rows.setValue(QStringLiteral("qj"), r.qj);
+        rows.setValue(QStringLiteral("yue"), r.yue);
+        rows.setValue(QStringLiteral("gzbh"), r.gzbh);
+        rows.setValue(QStringLiteral("gzmc"), r.gzmc);
+        rows.setValue(QStringLiteral("yjyf"), r.yjyf ? QVariant(*r.yjyf) : QVariant());
+        rows.setValue(QStringLiteral("gzl"), r.gzl);
+        rows.setValue(QStringLiteral("qcgzl"), r.qcgzl);
+        rows.setValue(QStringLiteral("ljgzl"), r.ljgzl);
         rows.post();
     }
     rows.first();

@@ -5,10 +5,15 @@
 // in-memory row set that its window shows and prints; nothing is written.
 
 #include "connection.h"
+#include "money.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+#include <vector>
 
 namespace db {
 class Query;
@@ -46,22 +51,53 @@ QString workload_period_text(int year, int firstMonth, int lastMonth);
 
 inline const QString kTotalRow = QStringLiteral("合计");
 
-// Fills `rows` (made here as an in-memory row set on `connection`) with the
-// query's rows of `period` (year * 12 + month), only those of `code` when it
-// is not empty, and the total row "合计": the sums of cost, opening
+// One row of a month query: a depreciation record or a card in service, or
+// the total row "合计" (only `gzbh` and the sums). Empty cells are empty.
+struct AssetQueryRow {
+    QString mc; // the department's or class's name
+    QString bmbm, lbbm, gzbh, gzmc;
+    std::optional<Money> gzyz;
+    // depreciation queries
+    std::optional<Money> y_ljzj, yzje, ljzj, zcjz, yjcz;
+    std::optional<Rate> yzjl;
+    // asset queries
+    QString ggxh;
+    QDateTime rq;
+    std::optional<int> yjyf;
+    std::optional<Rate> yjczl;
+};
+
+// The query's rows of `period` (year * 12 + month), only those of `code`
+// when it is not empty, and the total row "合计": the sums of cost, opening
 // accumulated depreciation, the month's amount, accumulated depreciation
 // and net value (depreciation queries; zeros when there are no rows), or of
-// the cost (asset queries; empty when there are no rows). Columns: `mc` (the
-// department's or class's name), `bmbm`, `lbbm`, `gzbh`, `gzmc`, `gzyz`,
-// and `y_ljzj`, `yzjl`, `yzje`, `ljzj`, `zcjz`, `yjcz` (depreciation) or
-// `ggxh`, `rq`, `yjyf`, `yjczl` (assets).
-void load_query_rows(db::Connection& connection, const AssetQuery& query, int period, const QString& code,
-                     db::Query& rows);
+// the cost (asset queries; empty when there are no rows).
+std::vector<AssetQueryRow> asset_query_rows(db::Connection& connection, const AssetQuery& query, int period,
+                                            const QString& code);
+// Opens `rows` as the query's in-memory row set on `connection` with the
+// columns `mc`, `bmbm`, `lbbm`, `gzbh`, `gzmc`, `gzyz`, and `y_ljzj`, `yzjl`,
+// `yzje`, `ljzj`, `zcjz`, `yjcz` (depreciation) or `ggxh`, `rq`, `yjyf`,
+// `yjczl` (assets), filled with `data`; it is never written.
+void fill_asset_query(db::Connection& connection, const AssetQuery& query,
+                      const std::vector<AssetQueryRow>& data, db::Query& rows);
+
+// One workload row of a month.
+struct WorkloadQueryRow {
+    QString qj; // "11月"
+    int yue = 0;
+    QString gzbh, gzmc;
+    std::optional<int> yjyf;
+    int gzl = 0, qcgzl = 0;
+    qint64 ljgzl = 0; // the workload so far plus the month's
+};
 
 // The workload rows of months `firstMonth`..`lastMonth` of `year`, by month
-// and number: `qj` ("11月"), `yue`, `gzbh`, `gzmc`, `yjyf`, `gzl`, `qcgzl`,
-// `ljgzl` (the workload so far plus the month's). No total row.
-void load_workload_query_rows(db::Connection& connection, int year, int firstMonth, int lastMonth,
-                              db::Query& rows);
+// and number. No total row.
+std::vector<WorkloadQueryRow> workload_query_rows(db::Connection& connection, int year, int firstMonth,
+                                                  int lastMonth);
+// Opens `rows` as the workload query's in-memory row set on `connection`
+// (`qj`, `yue`, `gzbh`, `gzmc`, `yjyf`, `gzl`, `qcgzl`, `ljgzl`) with `data`.
+void fill_workload_query(db::Connection& connection, const std::vector<WorkloadQueryRow>& data,
+                         db::Query& rows);
 
 } // namespace assets

@@ -3,11 +3,11 @@
 #include "assettemplates.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
-#include "displayformat.h"
 #include "dm1pas.h"
 #include "editors.h"
 #include "error.h"
 #include "gdzc_kp2.h"
+#include "printservice.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -27,11 +27,6 @@ using namespace assets;
 
 namespace {
 
-// The year spin's design value: a dialog still holding it was never shown.
-constexpr int kUnsetYear = controls::SpinEdit::kFirstYear;
-
-const QString kBeforeOpening = QStringLiteral("不能小于开帐日期");
-const QString kStartBeforeOpening = QStringLiteral("起始月份不能小于开帐日期");
 const QString kWorkloadWindow = QStringLiteral("gdzc_gzlcx");
 
 const AssetQuery& member(const char* dialogClass) {
@@ -72,118 +67,42 @@ AssetPeriodDialog* makeDialog(const AssetQuery* query, db::Connection* connectio
     return d;
 }
 
-QComboBox* months(QWidget* parent, int width) {
-    auto* box = new QComboBox(parent);
-    for (int m = 1; m <= 12; ++m)
-        box->addItem(QStringLiteral("%1").arg(m, width));
-    return box;
-}
-
 } // namespace
 
 // --- the period dialog -----------------------------------------------------------------------
 
+namespace {
+
+books::PeriodAsk periodAsk(const AssetQuery* query) {
+    if (query)
+        return books::monthAsk();
+    books::PeriodAsk ask;
+    ask.periodCaption = QStringLiteral("期    间：");
+    ask.between = QStringLiteral("至");
+    ask.after.clear();
+    ask.monthWidth = 2;
+    ask.frame = QStringLiteral("查询范围");
+    ask.beforeOpening = QStringLiteral("起始月份不能小于开帐日期");
+    return ask;
+}
+
+} // namespace
+
 AssetPeriodDialog::AssetPeriodDialog(const AssetQuery* query, db::Connection* connection, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : books::BookDialog(query ? QStringLiteral("选择月份") : QStringLiteral("条件选择"), periodAsk(query),
+                        parent),
       m_query(query), m_connection(connection) {
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    dxSpinEdit1 = new controls::SpinEdit(this);
-    dxSpinEdit1->setYearRange();
-    dxSpinEdit1->setValue(kUnsetYear);
-    // The year moves by its arrows only.
-    if (auto* edit = dxSpinEdit1->findChild<QLineEdit*>())
-        edit->setReadOnly(true);
-    auto* form = new QFormLayout;
-    if (query) {
-        setWindowTitle(QStringLiteral("选择月份"));
-        ComboBox1 = months(this, 4);
-        form->addRow(QStringLiteral("年    份："), dxSpinEdit1);
-        form->addRow(QStringLiteral("月    份："), ComboBox1);
-        layout->addLayout(form);
-    } else {
-        setWindowTitle(QStringLiteral("条件选择"));
-        ComboBox1 = months(this, 2);
-        ComboBox2 = months(this, 2);
-        auto* group = new QGroupBox(QStringLiteral("查询范围"), this);
-        group->setLayout(form);
-        form->addRow(QStringLiteral("会计年度："), dxSpinEdit1);
-        auto* range = new QHBoxLayout;
-        range->addWidget(ComboBox1);
-        range->addWidget(new QLabel(QStringLiteral("至"), this));
-        range->addWidget(ComboBox2);
-        form->addRow(QStringLiteral("期    间："), range);
-        layout->addWidget(group);
-        // The range never turns round.
-        connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
-            if (firstMonth() > lastMonth())
-                ComboBox2->setCurrentIndex(ComboBox1->currentIndex());
-        });
-        connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] {
-            if (lastMonth() < firstMonth())
-                ComboBox1->setCurrentIndex(ComboBox2->currentIndex());
-        });
-    }
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("BitBtn1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("BitBtn2"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &AssetPeriodDialog::BitBtn1Click);
-    connect(cancel, &QPushButton::clicked, this, &AssetPeriodDialog::BitBtn2Click);
 }
 
-int AssetPeriodDialog::year() const {
-    return dxSpinEdit1->value();
-}
-int AssetPeriodDialog::firstMonth() const {
-    return ComboBox1->currentIndex() + 1;
-}
-int AssetPeriodDialog::lastMonth() const {
-    return ComboBox2 ? ComboBox2->currentIndex() + 1 : firstMonth();
-}
-
-void AssetPeriodDialog::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
-}
-
-void AssetPeriodDialog::FormShow() {
-    if (year() != kUnsetYear)
-        return;
-    const SysPublic& s = sys();
-    dxSpinEdit1->setValue(s.cur_year);
-    const int month = qBound(1, int(s.cur_month), 12) - 1;
-    if (ComboBox2)
-        ComboBox2->setCurrentIndex(month);
-    ComboBox1->setCurrentIndex(month);
-}
-
-void AssetPeriodDialog::BitBtn1Click() {
-    const SysPublic& s = sys();
-    if (year() < s.open_year || (year() == s.open_year && firstMonth() < s.open_month)) {
-        show_info(m_query ? kBeforeOpening : kStartBeforeOpening);
-        return;
-    }
+bool AssetPeriodDialog::build() {
     const QString name = m_query ? m_query->windowName : kWorkloadWindow;
     auto* w = qobject_cast<AssetQueryWindow*>(books::findWindow(name));
     if (!w)
         w = makeWindow(m_query, m_connection);
-    w->show();
-    w->raise();
-    w->load(year(), firstMonth(), lastMonth());
-    accept(); // which closes the dialog and frees it
-}
-
-void AssetPeriodDialog::BitBtn2Click() {
-    reject();
+    books::showResult(w);
+    w->load(year(), startMonth(), endMonth());
+    return true;
 }
 
 // --- the result window -----------------------------------------------------------------------
@@ -212,56 +131,48 @@ AssetQueryWindow::AssetQueryWindow(const AssetQuery* query, db::Connection* conn
     connect(BitBtn3, &QPushButton::clicked, this, &AssetQueryWindow::printClick);
 
     dxDBGrid1 = addGrid();
-    const auto column = [&](const char* field, const QString& caption, int width,
-                            const QString& format = {}) {
-        controls::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = caption;
-        c.width = width;
-        c.readOnly = true;
-        c.displayFormat = format;
-        if (!format.isEmpty()) {
-            c.kind = controls::ColumnKind::Currency;
-            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        dxDBGrid1->addColumn(c);
+    using namespace controls;
+    const auto text = [&](const char* field, const QString& caption, int width) {
+        dxDBGrid1->addColumn(textColumn(QString::fromLatin1(field), caption, width));
     };
-    const QString money = QString::fromLatin1(kMoneyDisplayFormat);
+    const auto number = [&](const char* field, const QString& caption, int width, const char* pattern) {
+        dxDBGrid1->addColumn(
+            numberColumn(QString::fromLatin1(field), caption, width, QString::fromLatin1(pattern)));
+    };
+    const auto amount = [&](const char* field, const QString& caption, int width) {
+        dxDBGrid1->addColumn(amountColumn(QString::fromLatin1(field), caption, width));
+    };
     const auto u = [](const char* s) { return QString::fromUtf8(s); };
     if (!query) {
-        column("qj", u("期间"), 60);
-        column("gzbh", u("资产编号"), 90);
-        column("gzmc", u("资产名称"), 180);
-        column("yjyf", u("预计工作总量"), 110, QStringLiteral("#"));
-        column("gzl", u("本期工作量"), 100, QStringLiteral("#"));
-        column("ljgzl", u("期末累计工作量"), 120, QStringLiteral("#"));
+        text("qj", u("期间"), 60);
+        text("gzbh", u("资产编号"), 90);
+        text("gzmc", u("资产名称"), 180);
+        number("yjyf", u("预计工作总量"), 110, "#");
+        number("gzl", u("本期工作量"), 100, "#");
+        number("ljgzl", u("期末累计工作量"), 120, "#");
     } else if (query->depreciation) {
-        column("mc", query->firstColumn, 120);
-        column("gzbh", u("编号"), 80);
-        column("gzmc", u("资产名称"), 150);
-        column("gzyz", u("入帐原值"), 110, money);
-        column("y_ljzj", u("期初累计折旧"), 110, money);
-        column("yzjl", u("月折旧率%"), 80, QStringLiteral("0.####"));
-        column("yzje", u("本月折旧额"), 100, money);
-        column("ljzj", u("累计折旧"), 110, money);
-        column("zcjz", u("资产净值"), 110, money);
-        column("yjcz", u("预计残值"), 100, money);
+        text("mc", query->firstColumn, 120);
+        text("gzbh", u("编号"), 80);
+        text("gzmc", u("资产名称"), 150);
+        amount("gzyz", u("入帐原值"), 110);
+        amount("y_ljzj", u("期初累计折旧"), 110);
+        number("yzjl", u("月折旧率%"), 80, "0.####");
+        amount("yzje", u("本月折旧额"), 100);
+        amount("ljzj", u("累计折旧"), 110);
+        amount("zcjz", u("资产净值"), 110);
+        amount("yjcz", u("预计残值"), 100);
     } else {
-        column("mc", query->firstColumn, 120);
-        column("gzbh", u("固资编号"), 80);
-        column("gzmc", u("固资名称"), 150);
-        column("ggxh", u("规格型号"), 120);
-        column("gzyz", u("原值"), 110, money);
-        controls::Column date;
-        date.kind = controls::ColumnKind::Date;
-        date.field = QStringLiteral("rq");
-        date.caption = u("入帐日期");
-        date.width = 100;
-        date.readOnly = true;
-        dxDBGrid1->addColumn(date);
-        column("yjyf", u("预计使用月份（工作量）"), 150, QStringLiteral("#"));
-        column("yjczl", u("残值率(%)"), 80, QStringLiteral("#.####"));
+        text("mc", query->firstColumn, 120);
+        text("gzbh", u("固资编号"), 80);
+        text("gzmc", u("固资名称"), 150);
+        text("ggxh", u("规格型号"), 120);
+        amount("gzyz", u("原值"), 110);
+        dxDBGrid1->addColumn(dateColumn(QStringLiteral("rq"), u("入帐日期"), 100));
+        number("yjyf", u("预计使用月份（工作量）"), 150, "#");
+        number("yjczl", u("残值率(%)"), 80, "#.####");
     }
+    // The grid shows the window's rows, the total row included.
+    dxDBGrid1->setModel(model());
     if (query)
         connect(dxDBGrid1, &controls::DBGrid::rowDoubleClicked, this, &AssetQueryWindow::dxDBGrid1DblClick);
 }
@@ -286,9 +197,12 @@ void AssetQueryWindow::load(int year, int firstMonth, int lastMonth) {
 
 void AssetQueryWindow::fill(const QString& code) {
     if (m_query)
-        load_query_rows(connection(), *m_query, period_index(m_year, m_first), code, *ADOQuery1);
+        fill_asset_query(connection(), *m_query,
+                         asset_query_rows(connection(), *m_query, period_index(m_year, m_first), code),
+                         *ADOQuery1);
     else
-        load_workload_query_rows(connection(), m_year, m_first, m_last, *ADOQuery1);
+        fill_workload_query(connection(), workload_query_rows(connection(), m_year, m_first, m_last),
+                            *ADOQuery1);
 }
 
 void AssetQueryWindow::ComboBox1Change() {
@@ -309,14 +223,14 @@ QString AssetQueryWindow::printKey() const {
 
 void AssetQueryWindow::BitBtn1Click() {
     QPointer<AssetPeriodDialog> d = makeDialog(m_query, &connection());
-    dialogs::exec(d);
+    d->showModal();
     delete d.data();
 }
 
 void AssetQueryWindow::printClick() {
     if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return;
-    guarded([&] { print_rows(ADOQuery1, printKey(), QStringLiteral("日期范围"), Label1->text()); });
+    guarded([&] { print_dataset(ADOQuery1, printKey(), {{QStringLiteral("日期范围"), Label1->text()}}); });
 }
 
 void AssetQueryWindow::dxDBGrid1DblClick() {

@@ -9,37 +9,25 @@
 #include "assetqueries.h"
 #include "bookpattern.h"
 
-#include <QDialog>
-
 class QComboBox;
 class QLabel;
 namespace controls {
 class DBGrid;
-class SpinEdit;
-} // namespace controls
+}
 
 class AssetQueryWindow;
 
-class AssetPeriodDialog : public QDialog {
+// The period dialog of the book pattern: "选择月份" (a month) or, for the
+// workload, "条件选择" (a range of months of a year); 确定 loads the result
+// window and closes the dialog.
+class AssetPeriodDialog : public books::BookDialog {
     Q_OBJECT
 public:
     // `query` for a month query; nothing for the workload's range of months.
     AssetPeriodDialog(const assets::AssetQuery* query, db::Connection* connection, QWidget* parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click(); // "确定"
-    void BitBtn2Click(); // "取消"
-
-    int year() const;
-    int firstMonth() const;
-    int lastMonth() const;
-
-    controls::SpinEdit* dxSpinEdit1 = nullptr;
-    QComboBox* ComboBox1 = nullptr; // the month, or the first month
-    QComboBox* ComboBox2 = nullptr; // the last month (workload only)
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool build() override;
 
 private:
     const assets::AssetQuery* m_query;

@@ -24,16 +24,7 @@ const QString kRate = QStringLiteral("0.####");
 // A list with the period asked for ("日期范围") under its title.
 report::Template queryTemplate(const QString& title, const QList<ListColumn>& columns) {
     report::Template t = listTemplate(title, columns, true);
-    for (report::Band& band : t.bands) {
-        if (band.type != report::BandType::PageHeader)
-            continue;
-        report::Item period;
-        period.rect = QRect(0, band.height, t.page.contentWidth(), 60);
-        period.text = QStringLiteral("[日期范围]");
-        period.halign = report::HAlign::Center;
-        band.items << period;
-        band.height += 70;
-    }
+    addHeaderLine(t, QStringLiteral("[日期范围]"));
     return t;
 }
 
@@ -160,18 +151,9 @@ std::unique_ptr<db::Query> card_print_rows(db::Connection& connection, const Ass
     return rows;
 }
 
-void print_rows(db::Query* rows, const QString& formKey, const QString& parameter, const QString& value) {
-    SysPublic& s = sys();
-    s.print_form_key = formKey;
-    s.print_param_count = parameter.isEmpty() ? 0 : 1;
-    s.print_param_name[0] = parameter;
-    s.print_param_value[0] = value;
-    print_dataset(rows);
-}
-
 void print_card(db::Connection& connection, const AssetCard& card, const CardLookups& lookups) {
     const std::unique_ptr<db::Query> rows = card_print_rows(connection, card, lookups);
-    print_rows(rows.get(), QStringLiteral("gdzc_kp1"));
+    print_dataset(rows.get(), QStringLiteral("gdzc_kp1"));
 }
 
 void register_asset_templates() {

@@ -19,10 +19,6 @@ std::unique_ptr<db::Query> card_print_rows(db::Connection& connection, const Ass
 // Prints the card under "gdzc_kp1".
 void print_card(db::Connection& connection, const AssetCard& card, const CardLookups& lookups);
 
-// A print request of `formKey` with one named parameter (or none).
-void print_rows(db::Query* rows, const QString& formKey, const QString& parameter = {},
-                const QString& value = {});
-
 // Registers the built-in templates of every fixed-asset print key.
 void register_asset_templates();
 

@@ -23,6 +23,9 @@ namespace assets {
 
 namespace {
 
+// An amount the card computes: two decimals, thousands separated, zero shown.
+constexpr QStringView kShownAmount = u"#,##0.00";
+
 QList<ledger::CodeName> codeNames(db::Connection& connection, const QString& sql,
                                   const QVariantList& values = {}) {
     db::Reader r(connection, sql, values);
@@ -86,10 +89,12 @@ CardPages::CardPages(db::Connection& connection, QWidget* parent) : QTabWidget(p
         e->setMaxLength(width);
         return e;
     };
+    // Values the card computes: amounts stand right as the typed ones do.
     const auto shown = [&] {
         auto* e = new QLineEdit(page);
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return e;
     };
     const auto count = [&] {
@@ -163,24 +168,18 @@ CardPages::CardPages(db::Connection& connection, QWidget* parent) : QTabWidget(p
     accessoryGrid = new controls::DBGrid(second);
     accessoryGrid->setModel(m_accessoryModel);
     accessoryGrid->setDeleteConfirmation(true);
-    const auto column = [&](controls::ColumnKind kind, const char* field, const char* caption, int width,
-                            const char* format = "") {
-        controls::Column c;
-        c.kind = kind;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        c.width = width;
-        c.displayFormat = QString::fromLatin1(format);
-        accessoryGrid->addColumn(c);
-    };
-    using controls::ColumnKind;
-    column(ColumnKind::Mask, "sbmc", "设备名称", 140);
-    column(ColumnKind::Mask, "fjggxh", "规格型号", 120);
-    column(ColumnKind::Mask, "jldw", "计量单位", 70);
-    column(ColumnKind::Currency, "sl", "数量", 80, "#.######");
-    column(ColumnKind::Currency, "je", "金额", 100, kMoneyDisplayFormat);
-    column(ColumnKind::Date, "syrq", "使用日期", 100);
-    column(ColumnKind::Mask, "bz", "备注", 160);
+    using namespace controls;
+    accessoryGrid->addColumn(textColumn(QStringLiteral("sbmc"), QStringLiteral("设备名称"), 140).editable());
+    accessoryGrid->addColumn(
+        textColumn(QStringLiteral("fjggxh"), QStringLiteral("规格型号"), 120).editable());
+    accessoryGrid->addColumn(textColumn(QStringLiteral("jldw"), QStringLiteral("计量单位"), 70).editable());
+    Column quantity =
+        numberColumn(QStringLiteral("sl"), QStringLiteral("数量"), 80, QStringLiteral("#.######"));
+    quantity.kind = ColumnKind::Currency; // typed in the number editor
+    accessoryGrid->addColumn(quantity.editable());
+    accessoryGrid->addColumn(amountColumn(QStringLiteral("je"), QStringLiteral("金额"), 100).editable());
+    accessoryGrid->addColumn(dateColumn(QStringLiteral("syrq"), QStringLiteral("使用日期"), 100).editable());
+    accessoryGrid->addColumn(textColumn(QStringLiteral("bz"), QStringLiteral("备注"), 160).editable());
     layout->addWidget(accessoryGrid);
     addTab(second, QStringLiteral("附属设备"));
 
@@ -289,7 +288,7 @@ void CardPages::setDepreciation(const Depreciation& d) {
 
 void CardPages::showDepreciation(const Depreciation& d) {
     rateEdit->setText(showRate(d.rate));
-    amountEdit->setText(formatMoney(u"0.00", d.amount));
+    amountEdit->setText(formatMoney(kShownAmount, d.amount));
 }
 
 void CardPages::setUnitsCaptions(bool units) {
@@ -365,8 +364,8 @@ void CardPages::focusField(CardField field) {
 
 void CardPages::showComputed() {
     const AssetCard c = card();
-    netEdit->setText(formatMoney(c.netValue()));
-    residualEdit->setText(formatMoney(u"0.00", c.residual()));
+    netEdit->setText(formatMoney(kShownAmount, c.netValue()));
+    residualEdit->setText(formatMoney(kShownAmount, c.residual()));
 }
 
 } // namespace assets

@@ -60,14 +60,8 @@ QString AssetCodeEditor::write(const QString& oldKey, const QString&) {
 AssetCodeList::AssetCodeList(db::Connection& connection, const assets::CodeTable& table, QWidget* parent)
     : KeyedListWindow(connection, table.table, table.codeColumn, parent), m_table(table) {
     setWindowTitle(table.listCaption);
-    for (const assets::CodeTableColumn& column : table.columns) {
-        controls::Column c;
-        c.field = column.field;
-        c.caption = column.caption;
-        c.width = column.width;
-        c.readOnly = true;
-        grid()->addColumn(c);
-    }
+    for (const assets::CodeTableColumn& column : table.columns)
+        grid()->addColumn(controls::textColumn(column.field, column.caption, column.width));
     // The code is taken when the row is appended, before the name is typed.
     list()->afterInsert = [this](db::Query& rows) {
         try {

@@ -34,26 +34,23 @@ Tgdzc_gzl::Tgdzc_gzl(db::Connection* connection, QWidget* parent)
     // workload is typed in, no row is added or deleted.
     dxDBGrid1->setFixedRows(true);
     const QColor shaded(235, 235, 235);
-    const auto column = [&](const char* field, const char* caption, int width, const char* format,
-                            bool typed) {
-        controls::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        c.width = width;
-        c.displayFormat = QString::fromLatin1(format);
-        c.readOnly = !typed;
-        c.tabStop = typed;
+    const auto column = [&](controls::Column c, bool typed) {
+        c.editable(typed);
         if (!typed)
-            c.color = shaded;
-        if (*format)
-            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            c.shaded(shaded);
         dxDBGrid1->addColumn(c);
     };
-    column("gzbh", "固资编号", 90, "", false);
-    column("gzmc", "固资名称", 180, "", false);
-    column("yjyf", "预计工作量", 100, "#", false);
-    column("qcgzl", "期初累计工作量 ", 120, "###", false);
-    column("gzl", "本月工作量", 100, "###", true);
+    using controls::numberColumn;
+    using controls::textColumn;
+    column(textColumn(QStringLiteral("gzbh"), QStringLiteral("固资编号"), 90), false);
+    column(textColumn(QStringLiteral("gzmc"), QStringLiteral("固资名称"), 180), false);
+    column(numberColumn(QStringLiteral("yjyf"), QStringLiteral("预计工作量"), 100, QStringLiteral("#")),
+           false);
+    column(
+        numberColumn(QStringLiteral("qcgzl"), QStringLiteral("期初累计工作量 "), 120, QStringLiteral("###")),
+        false);
+    column(numberColumn(QStringLiteral("gzl"), QStringLiteral("本月工作量"), 100, QStringLiteral("###")),
+           true);
     // The month's workload is a whole number of units, never negative.
     connect(dxDBGrid1, &controls::DBGrid::cellValidate, this,
             [this](int, int column, const QString& text, bool* accept) {

@@ -13,6 +13,7 @@
 #include "gdzc_jc1.h"
 #include "gdzc_kp2.h"
 #include "modalwindow.h"
+#include "printservice.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -44,25 +45,14 @@ Tgdzc_jc::Tgdzc_jc(db::Connection* connection, QWidget* parent)
     dxDBGrid1->setModel(m_model);
     dxDBGrid1->setReadOnly(true);
     dxDBGrid1->setRowSelect(true);
-    const auto column = [&](controls::ColumnKind kind, const char* field, const char* caption, int width,
-                            const char* format = "") {
-        controls::Column c;
-        c.kind = kind;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        c.width = width;
-        c.displayFormat = QString::fromLatin1(format);
-        c.readOnly = true;
-        dxDBGrid1->addColumn(c);
-    };
-    using controls::ColumnKind;
-    column(ColumnKind::Mask, "gzbh", "固资编号", 90);
-    column(ColumnKind::Mask, "gzmc", "固资名称", 150);
-    column(ColumnKind::Date, "rq", "减少日期", 100);
-    column(ColumnKind::Mask, "zjmc", "减少方式", 100);
-    column(ColumnKind::Currency, "qlsr", "清理收入", 100, "#.##");
-    column(ColumnKind::Currency, "qlfy", "清理费用", 100, "#.##");
-    column(ColumnKind::Mask, "bz", "备注", 160);
+    using namespace controls;
+    dxDBGrid1->addColumn(textColumn(QStringLiteral("gzbh"), QStringLiteral("固资编号"), 90));
+    dxDBGrid1->addColumn(textColumn(QStringLiteral("gzmc"), QStringLiteral("固资名称"), 150));
+    dxDBGrid1->addColumn(dateColumn(QStringLiteral("rq"), QStringLiteral("减少日期"), 100));
+    dxDBGrid1->addColumn(textColumn(QStringLiteral("zjmc"), QStringLiteral("减少方式"), 100));
+    dxDBGrid1->addColumn(amountColumn(QStringLiteral("qlsr"), QStringLiteral("清理收入"), 100));
+    dxDBGrid1->addColumn(amountColumn(QStringLiteral("qlfy"), QStringLiteral("清理费用"), 100));
+    dxDBGrid1->addColumn(textColumn(QStringLiteral("bz"), QStringLiteral("备注"), 160));
     connect(dxDBGrid1, &controls::DBGrid::rowDoubleClicked, this, &Tgdzc_jc::dxDBGrid1DblClick);
 
     lay_out_asset_list(this, dxDBGrid1, &QWidget::close);
@@ -156,7 +146,7 @@ void Tgdzc_jc::Button2Click() {
 void Tgdzc_jc::Button3Click() {
     if (ADOQuery1->isEmpty())
         return;
-    print_rows(ADOQuery1, QStringLiteral("gdzc_jc"));
+    print_dataset(ADOQuery1, QStringLiteral("gdzc_jc"));
 }
 
 void Tgdzc_jc::dxDBGrid1DblClick() {

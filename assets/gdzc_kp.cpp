@@ -5,10 +5,10 @@
 #include "cards.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
-#include "displayformat.h"
 #include "dm1pas.h"
 #include "error.h"
 #include "gdzc_kp1.h"
+#include "printservice.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -27,33 +27,16 @@ Tgdzc_kp::Tgdzc_kp(db::Connection* connection, QWidget* parent)
     dxDBGrid1->setModel(m_model);
     dxDBGrid1->setReadOnly(true);
     dxDBGrid1->setRowSelect(true);
-    const auto column = [&](const char* field, const char* caption, int width, const QString& format = {},
-                            Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-        controls::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        c.width = width;
-        c.displayFormat = format;
-        c.alignment = align;
-        c.readOnly = true;
-        if (!format.isEmpty())
-            c.kind = controls::ColumnKind::Currency;
-        dxDBGrid1->addColumn(c);
-    };
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    column("gzbh", "固资编号", 90);
-    column("gzmc", "固资名称", 160);
-    column("ggxh", "规格型号", 120);
-    column("gzyz", "原值", 110, QString::fromLatin1(kMoneyDisplayFormat), right);
-    controls::Column date;
-    date.kind = controls::ColumnKind::Date;
-    date.field = QStringLiteral("rq");
-    date.caption = QStringLiteral("入帐日期");
-    date.width = 100;
-    date.readOnly = true;
-    dxDBGrid1->addColumn(date);
-    column("yjyf", "预计使用月份（工作量）", 150, {}, right);
-    column("yjczl", "残值率(%)", 80, QStringLiteral("#.####"), right);
+    using namespace controls;
+    dxDBGrid1->addColumn(textColumn(QStringLiteral("gzbh"), QStringLiteral("固资编号"), 90));
+    dxDBGrid1->addColumn(textColumn(QStringLiteral("gzmc"), QStringLiteral("固资名称"), 160));
+    dxDBGrid1->addColumn(textColumn(QStringLiteral("ggxh"), QStringLiteral("规格型号"), 120));
+    dxDBGrid1->addColumn(amountColumn(QStringLiteral("gzyz"), QStringLiteral("原值"), 110));
+    dxDBGrid1->addColumn(dateColumn(QStringLiteral("rq"), QStringLiteral("入帐日期"), 100));
+    dxDBGrid1->addColumn(numberColumn(QStringLiteral("yjyf"), QStringLiteral("预计使用月份（工作量）"), 150,
+                                      QStringLiteral("0")));
+    dxDBGrid1->addColumn(
+        numberColumn(QStringLiteral("yjczl"), QStringLiteral("残值率(%)"), 80, QStringLiteral("#.####")));
 
     lay_out_asset_list(this, dxDBGrid1, &QDialog::reject);
     resize(860, 480);
@@ -120,5 +103,5 @@ void Tgdzc_kp::Button2Click() {
 void Tgdzc_kp::Button3Click() {
     if (ADOQuery1->isEmpty())
         return;
-    assets::print_rows(ADOQuery1, QStringLiteral("gdzc_kp"));
+    print_dataset(ADOQuery1, QStringLiteral("gdzc_kp"));
 }

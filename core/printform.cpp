@@ -30,13 +30,7 @@ Tprintform::Tprintform(QWidget* parent) : QDialog(parent) {
     dxDBGrid1 = new controls::DBGrid(this);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
     dxDBGrid1->setModel(m_model);
-    controls::Column name;
-    name.field = QStringLiteral("reportname");
-    name.caption = QStringLiteral("报表名称");
-    name.width = 300;
-    name.captionAlignment = Qt::AlignCenter;
-    name.readOnly = true;
-    dxDBGrid1->addColumn(name);
+    dxDBGrid1->addColumn(controls::textColumn(QStringLiteral("reportname"), QStringLiteral("报表名称"), 300));
     dxDBGrid1->setReadOnly(true);
     dxDBGrid1->setRowSelect(true);
     layout->addWidget(dxDBGrid1, 1);

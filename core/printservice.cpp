@@ -3,6 +3,7 @@
 #include "formfactory.h"
 #include "printform.h"
 #include "query.h"
+#include "syspublic.h"
 
 #include <QHash>
 
@@ -143,13 +144,41 @@ report::Template listTemplate(const QString& title, const QList<ListColumn>& col
     return t;
 }
 
+void addHeaderLine(report::Template& t, const QString& text) {
+    using namespace report;
+    for (Band& b : t.bands) {
+        if (b.type != BandType::PageHeader)
+            continue;
+        Item line;
+        line.rect = QRect(0, b.height, t.page.contentWidth(), 60);
+        line.text = text;
+        line.halign = HAlign::Center;
+        b.items << line;
+        b.height += 70;
+    }
+}
+
 namespace {
+
 Tprintform* printService() {
     return qobject_cast<Tprintform*>(formfactory::autoWindow(QStringLiteral("Tprintform")));
 }
+
+void setPrintRequest(const QString& formKey, const PrintParameters& parameters) {
+    SysPublic& s = sys();
+    s.print_form_key = formKey;
+    s.print_param_count = qint32(qMin(parameters.size(), qsizetype(s.print_param_name.size())));
+    for (int i = 0; i < s.print_param_count; ++i) {
+        s.print_param_name[std::size_t(i)] = parameters[i].first;
+        s.print_param_value[std::size_t(i)] = parameters[i].second;
+    }
+}
+
 } // namespace
 
-void print_dataset(db::Query* data, const QList<ListColumn>& shown) {
+void print_dataset(db::Query* data, const QString& formKey, const PrintParameters& parameters,
+                   const QList<ListColumn>& shown) {
+    setPrintRequest(formKey, parameters);
     Tprintform* form = printService();
     if (!form)
         return;
@@ -158,7 +187,9 @@ void print_dataset(db::Query* data, const QList<ListColumn>& shown) {
     form->run();
 }
 
-void print_rows(report::DataSource* rows, const QList<ListColumn>& shown) {
+void print_rows(report::DataSource* rows, const QString& formKey, const PrintParameters& parameters,
+                const QList<ListColumn>& shown) {
+    setPrintRequest(formKey, parameters);
     Tprintform* form = printService();
     if (!form)
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // Printing a data set through the templates stored for the caller's form key.
-// A printing window fills the print request of sys() (form key, parameter
-// names and values) and calls print_dataset() with its data set.
+// A printing window hands print_dataset() its data set, its form key and its
+// named parameters; they become the print request of sys() that the print
+// service reads.
 
 #include "datasource.h"
 #include "template.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace db {
 class Query;
@@ -53,12 +55,18 @@ struct ListColumn {
     report::HAlign align = report::HAlign::Left;
 };
 
-// Shows the print service modally for the request in sys() and `data`;
-// `shown` are the columns the caller shows, for a built-in template laid
-// out at print time.
-void print_dataset(db::Query* data, const QList<ListColumn>& shown = {});
+// The named text parameters of a print request, in order: each becomes a
+// report variable (at most five are handed over).
+using PrintParameters = QList<std::pair<QString, QString>>;
+
+// Shows the print service modally for `data` with the templates of
+// `formKey` and `parameters` (the print request in sys()); `shown` are the
+// columns the caller shows, for a built-in template laid out at print time.
+void print_dataset(db::Query* data, const QString& formKey, const PrintParameters& parameters = {},
+                   const QList<ListColumn>& shown = {});
 // The same for rows made for printing; they stay the caller's.
-void print_rows(report::DataSource* rows, const QList<ListColumn>& shown = {});
+void print_rows(report::DataSource* rows, const QString& formKey, const PrintParameters& parameters = {},
+                const QList<ListColumn>& shown = {});
 
 // Built-in templates: a form key whose stored list is empty starts with its
 // built-in template under the name "系统提供模板", so every window prints
@@ -74,6 +82,9 @@ using LaidOutTemplate = std::function<report::Template(const QList<ListColumn>& 
 void registerLaidOutTemplate(const QString& formKey, LaidOutTemplate make);
 std::optional<report::Template> laidOutTemplate(const QString& formKey, const QList<ListColumn>& shown);
 
-// A plain list: a title with the set name and the request's parameters, a
-// column header on every page, one line per row, page numbers.
+// A plain list: a title with the set name and the printing date, a column
+// header on every page, one line per row, page numbers.
 report::Template listTemplate(const QString& title, const QList<ListColumn>& columns, bool landscape = false);
+// A centred line under the title of every page, such as "[期间]" for what
+// the request's parameter of that name says.
+void addHeaderLine(report::Template& t, const QString& text);

@@ -31,14 +31,9 @@ Tsjlog::Tsjlog(QWidget* parent)
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
     const std::pair<const char*, int> columns[] = {{"title", 260}, {"czy", 90}, {"rq", 140}};
-    for (const auto& [field, width] : columns) {
-        controls::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = m_model->caption(c.field);
-        c.width = width;
-        c.readOnly = true;
-        m_grid->addColumn(c);
-    }
+    for (const auto& [field, width] : columns)
+        m_grid->addColumn(controls::textColumn(QString::fromLatin1(field),
+                                               m_model->caption(QString::fromLatin1(field)), width));
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
 
@@ -124,8 +119,5 @@ void Tsjlog::applyCondition(int mode, const UsageLogCondition& condition) {
 void Tsjlog::BitBtn1Click() {
     if (!m_log.isOpen() || m_log.isEmpty())
         return;
-    SysPublic& s = sys();
-    s.print_form_key = QStringLiteral("sjlog");
-    s.print_param_count = 0;
-    print_dataset(&m_log);
+    print_dataset(&m_log, QStringLiteral("sjlog"));
 }

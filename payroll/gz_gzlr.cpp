@@ -104,6 +104,8 @@ void Tgz_gzlr::showEvent(QShowEvent* event) {
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
         FormShow();
+        // The amounts are typed at once, without a click on the grid.
+        dxDBGrid1->setFocus();
     }
 }
 
@@ -193,6 +195,7 @@ void Tgz_gzlr::ComboBox1Change() {
     if (entry.isEmpty() || m_year == 0)
         return;
     reopen(department_filter_code(entry));
+    dxDBGrid1->setFocus();
 }
 
 void Tgz_gzlr::Button1Click() {
@@ -210,6 +213,7 @@ void Tgz_gzlr::Button1Click() {
     } catch (const db::Error& e) {
         show_db_error(e, this);
     }
+    dxDBGrid1->setFocus();
 }
 
 void Tgz_gzlr::Button2Click() {
@@ -217,6 +221,7 @@ void Tgz_gzlr::Button2Click() {
     Tgz_gzlr2 filter(ADOQueryxm, this);
     if (filter.showModal() == QDialog::Accepted)
         build_item_columns();
+    dxDBGrid1->setFocus();
 }
 
 void Tgz_gzlr::Button4Click() {
@@ -237,6 +242,8 @@ void Tgz_gzlr::Button4Click() {
     ADOQueryyg->open();
     reopen(QString());
     ADOQuery1->enableControls();
+    // What is typed next goes into the recalculated rows, not to the button.
+    dxDBGrid1->setFocus();
 }
 
 void Tgz_gzlr::BitBtn1Click() {

@@ -42,14 +42,10 @@ Tgz_xmdy::Tgz_xmdy(db::Connection& connection, QWidget* parent)
                    {"exp", "计算表达式", 260},
                    {"field_id", "字段号", 60}};
     for (const auto& c : columns) {
-        controls::Column col;
-        col.field = QString::fromLatin1(c.field);
-        col.caption = QString::fromUtf8(c.caption);
-        col.width = c.width;
-        col.readOnly = true;
-        if (col.field == QLatin1String("sybz"))
-            col.kind = controls::ColumnKind::Check;
-        if (col.field == QLatin1String("field_id"))
+        const QString field = QString::fromLatin1(c.field), caption = QString::fromUtf8(c.caption);
+        controls::Column col = field == QLatin1String("sybz") ? controls::checkColumn(field, caption, c.width)
+                                                              : controls::textColumn(field, caption, c.width);
+        if (field == QLatin1String("field_id"))
             col.displayFormat = QStringLiteral("JE##");
         dxDBGrid1->addColumn(col);
     }

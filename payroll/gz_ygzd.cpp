@@ -99,16 +99,11 @@ Tgz_ygzd::Tgz_ygzd(db::Connection& connection, QWidget* parent)
     dxDBGrid1->setRowSelect(true);
     dxDBGrid1->setLocalSort(false);
     for (const ListColumnDef& c : columns()) {
-        controls::Column col;
-        col.field = QString::fromLatin1(c.field);
-        col.caption = QString::fromUtf8(c.caption);
-        col.width = c.width;
-        col.readOnly = true;
-        if (col.field == QLatin1String("zz"))
-            col.kind = controls::ColumnKind::Check;
-        else if (col.field.endsWith(QLatin1String("date")))
-            col.kind = controls::ColumnKind::Date;
-        dxDBGrid1->addColumn(col);
+        const QString field = QString::fromLatin1(c.field), caption = QString::fromUtf8(c.caption);
+        dxDBGrid1->addColumn(field == QLatin1String("zz") ? controls::checkColumn(field, caption, c.width)
+                             : field.endsWith(QLatin1String("date"))
+                                 ? controls::dateColumn(field, caption, c.width)
+                                 : controls::textColumn(field, caption, c.width));
     }
 
     Button4 = new QPushButton(QStringLiteral("增加"), this);
@@ -253,7 +248,7 @@ void Tgz_ygzd::dxDBGrid1ColumnClick(int column, bool shift) {
 void Tgz_ygzd::Button3Click() {
     if (ADOQuery1->isEmpty())
         return;
-    print_payroll(ADOQuery1, kRegisterKey);
+    print_dataset(ADOQuery1, kRegisterKey);
 }
 
 void Tgz_ygzd::Button5Click() {
@@ -276,5 +271,5 @@ void Tgz_ygzd::Button5Click() {
         ADOQuerytj->post();
     }
     ADOQuerytj->first();
-    print_payroll(ADOQuerytj, kStatisticsKey);
+    print_dataset(ADOQuerytj, kStatisticsKey);
 }

@@ -52,45 +52,29 @@ Tgz_zzpz::Tgz_zzpz(db::Connection& connection, QWidget* parent)
     dxDBGrid1->setModel(new db::DatasetModel(ADOQuery1, this));
     dxDBGrid1->setDeleteConfirmation(false);
     {
-        controls::Column c;
+        controls::Column c =
+            controls::textColumn(QStringLiteral("bmbm"), QStringLiteral("部门"), 150).editable();
         c.kind = controls::ColumnKind::Lookup;
-        c.field = QStringLiteral("bmbm");
-        c.caption = QStringLiteral("部门");
-        c.width = 150;
         c.lookupModel = new db::DatasetModel(ADOQuerybm, this);
         c.lookupKeyField = QStringLiteral("bmbm");
         c.lookupListField = QStringLiteral("bmxs");
         dxDBGrid1->addColumn(c);
     }
     {
-        controls::Column c;
+        controls::Column c =
+            controls::textColumn(QStringLiteral("exp"), QStringLiteral("分摊公式"), 260).editable();
         c.kind = controls::ColumnKind::Button;
-        c.field = QStringLiteral("exp");
-        c.caption = QStringLiteral("分摊公式");
-        c.width = 260;
         dxDBGrid1->addColumn(c);
     }
     for (const auto& [field, caption] : {std::pair{"jfkm", "借方科目"}, std::pair{"dfkm", "贷方科目"}}) {
-        controls::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        c.width = 100;
+        controls::Column c =
+            controls::textColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 100).editable();
         c.hasButton = true;
         c.maxLength = 20;
         dxDBGrid1->addColumn(c);
     }
-    {
-        controls::Column c;
-        c.kind = controls::ColumnKind::Currency;
-        c.field = QStringLiteral("je");
-        c.caption = QStringLiteral("分摊金额");
-        c.width = 100;
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        c.displayFormat = QStringLiteral("0.##");
-        c.readOnly = true;
-        c.tabStop = false;
-        dxDBGrid1->addColumn(c);
-    }
+    dxDBGrid1->addColumn(
+        controls::amountColumn(QStringLiteral("je"), QStringLiteral("分摊金额"), 100).editable(false));
     // The formula is only written through its editor.
     connect(dxDBGrid1, &controls::DBGrid::cellValidate, this,
             [this](int, int column, const QString& text, bool* accept) {

@@ -2,7 +2,6 @@
 
 #include "dbgrid.h"
 #include "main.h"
-#include "printservice.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -10,16 +9,6 @@
 #include <QPalette>
 #include <QToolTip>
 #include <QWidget>
-
-void print_payroll(db::Query* data, const QString& formKey, const QString& parameterName,
-                   const QString& parameterValue) {
-    SysPublic& s = sys();
-    s.print_form_key = formKey;
-    s.print_param_count = parameterName.isEmpty() ? 0 : 1;
-    s.print_param_name[0] = parameterName;
-    s.print_param_value[0] = parameterValue;
-    print_dataset(data);
-}
 
 namespace {
 
@@ -31,32 +20,18 @@ QColor entryColour() {
 
 void add_leading_column(controls::DBGrid* grid, const QString& field, const QString& caption, int width,
                         bool coloured) {
-    controls::Column c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    c.readOnly = true;
-    c.tabStop = false;
-    c.captionAlignment = Qt::AlignCenter;
+    controls::Column c = controls::textColumn(field, caption, width).editable(false);
     if (coloured)
-        c.color = entryColour();
+        c.shaded(entryColour());
     grid->addColumn(c);
 }
 
 void add_salary_columns(controls::DBGrid* grid, const QList<payroll::SalaryColumn>& columns, bool entry) {
     for (const payroll::SalaryColumn& s : columns) {
-        controls::Column c;
-        c.kind = controls::ColumnKind::Currency;
-        c.field = QStringLiteral("je%1").arg(s.field);
-        c.caption = s.caption;
-        c.width = 55;
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        c.captionAlignment = Qt::AlignCenter;
-        c.displayFormat = QStringLiteral("#.##");
-        c.readOnly = !entry || s.hasFormula;
-        c.tabStop = !c.readOnly;
+        controls::Column c = controls::amountColumn(QStringLiteral("je%1").arg(s.field), s.caption, 55)
+                                 .editable(entry && !s.hasFormula);
         if (entry && s.hasFormula)
-            c.color = entryColour();
+            c.shaded(entryColour());
         grid->addColumn(c);
     }
 }

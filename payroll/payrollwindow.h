@@ -1,6 +1,6 @@
 #pragma once
-// What the payroll windows share: where the large ones stand, and the
-// print request they hand to the print service.
+// What the payroll windows share: the item columns of the salary grids and
+// sheets, and the department filter.
 
 #include <QString>
 
@@ -9,11 +9,6 @@ namespace db {
 class Connection;
 class Query;
 } // namespace db
-
-// Prints `data` with the templates of `formKey`; one named parameter when
-// `parameterName` is given.
-void print_payroll(db::Query* data, const QString& formKey, const QString& parameterName = {},
-                   const QString& parameterValue = {});
 
 #include "salaryitems.h"
 
@@ -25,9 +20,11 @@ class DBGrid;
 }
 
 // The item columns of a salary grid or sheet, each reading je<field>, 55
-// wide, caption centred, amounts as "#.##". In the salary grid (`entry`) an
-// item without a formula is typed in; formulas and totals are read-only on
-// the tool-tip colour. A sheet's columns are all read-only and plain.
+// wide or as wide as an amount of 99,999,999.99 needs, caption centred,
+// amounts with two decimals and thousands separators. In the salary grid
+// (`entry`) an item without a formula is typed in; formulas and totals are
+// read-only on the tool-tip colour. A sheet's columns are all read-only and
+// plain.
 void add_salary_columns(controls::DBGrid* grid, const QList<payroll::SalaryColumn>& columns, bool entry);
 // A read-only leading column (编号, 姓名, 部门).
 void add_leading_column(controls::DBGrid* grid, const QString& field, const QString& caption, int width,

@@ -2,6 +2,7 @@
 
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "displayformat.h"
 #include "dm1pas.h"
 #include "errorbox.h"
 #include "payrollwindow.h"
@@ -11,13 +12,11 @@
 #include "salarysheets.h"
 #include "syspublic.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 using namespace payroll;
 
@@ -34,64 +33,38 @@ QVariant amountValue(const std::optional<qint64>& cents) {
 } // namespace
 
 SalarySheet::SalarySheet(Kind kind, db::Connection& connection, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_kind(kind), m_connection(connection) {
-    setWindowTitle(QString::fromUtf8(kTitles[kind]));
-    setAttribute(Qt::WA_DeleteOnClose);
-
+    : books::BookWindow(QString::fromUtf8(kTitles[kind]), QString(), &connection, parent), m_kind(kind) {
     ADOQueryxm = new db::Query(&connection, this);
     ADOQueryxm->setSql(kItemsInUseSql);
-    ADOQuerybm = new db::Query(&connection, this);
-    ADOQuerybm->setSql(QStringLiteral("select * from bmbm order by bmbm"));
-    // The summary's 合计 entry lives in memory only.
-    ADOQuerybm->setLockType(db::LockType::BatchOptimistic);
-    ADOQueryyg = new db::Query(&connection, this);
-    ADOQueryyg->setSql(QStringLiteral("select ygbh,name,bmbm  from gz_ygzd order by ygbh"));
 
-    ADOQuery1 = new db::Query(&connection, this);
-    ADOQuery1->addSql(QStringLiteral("SELECT * FROM gz_data "));
-    if (kind == Summary) {
-        ADOQuery1->addSql(QStringLiteral("where 1=2  "));
-    } else {
-        ADOQuery1->addSql(QStringLiteral("where nian=:nian and yue=:yue "));
-        ADOQuery1->addSql(QStringLiteral(" and 1=1  "));
-        ADOQuery1->addSql(QStringLiteral("order by bmbm,ygbh"));
-    }
-    // Total and summary rows, and removed rows, are never sent.
-    ADOQuery1->setLockType(db::LockType::BatchOptimistic);
-    ADOQuery1->addLookupField(QStringLiteral("bmmc"), QStringLiteral("bmbm"), ADOQuerybm,
-                              QStringLiteral("bmbm"), QStringLiteral("bmmc"));
-    if (kind != Summary)
-        ADOQuery1->addLookupField(QStringLiteral("name"), QStringLiteral("ygbh"), ADOQueryyg,
-                                  QStringLiteral("ygbh"), QStringLiteral("name"));
-
+    // The month in place of the books' year and period; no conditions to
+    // ask again and no voucher behind a row.
+    setPeriodPanelVisible(false);
+    BitBtn1->hide();
+    BitBtn2->hide();
     Panel2 = new QLabel(this);
-    dxDBGrid1 = new controls::DBGrid(this);
-    dxDBGrid1->setModel(new db::DatasetModel(ADOQuery1, this));
-    dxDBGrid1->setReadOnly(true);
-    Button3 = new QPushButton(QStringLiteral("打印预览"), this);
-    BitBtn1 = new QPushButton(QStringLiteral("返回"), this);
-    auto* top = new QHBoxLayout;
-    top->addWidget(Panel2);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    topPanel()->addWidget(Panel2);
     if (kind != Summary) {
         ComboBox1 = new QComboBox(this);
+        ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
         ComboBox1->setMinimumWidth(160);
-        top->addWidget(ComboBox1);
+        topPanel()->addWidget(ComboBox1);
         connect(ComboBox1, &QComboBox::activated, this, &SalarySheet::ComboBox1Change);
     }
-    top->addStretch();
+    topPanel()->addStretch(1);
     if (kind == Summary) {
-        Button1 = new QPushButton(QStringLiteral("删除"), this);
-        top->addWidget(Button1);
+        Button1 = addButton(QStringLiteral("删除"));
+        Button1->setObjectName(QStringLiteral("Button1"));
         connect(Button1, &QPushButton::clicked, this, &SalarySheet::Button1Click);
     }
-    top->addWidget(Button3);
-    top->addWidget(BitBtn1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(dxDBGrid1, 1);
-    connect(Button3, &QPushButton::clicked, this, &SalarySheet::Button3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &SalarySheet::BitBtn1Click);
-    resize(900, 520);
+    Button3 = BitBtn3;
+    disconnect(BitBtn3, nullptr, this, nullptr);
+    connect(BitBtn3, &QPushButton::clicked, this, &SalarySheet::Button3Click);
+
+    dxDBGrid1 = addGrid();
+    dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
+    dxDBGrid1->setModel(model());
 }
 
 QString SalarySheet::printKey() const {
@@ -127,35 +100,32 @@ void SalarySheet::registerTemplates() {
                          {3, QStringLiteral("实发合计"), 3, 1, {}, {}}};
             for (const SalaryColumn& c : salary_columns(items))
                 columns << ListColumn{c.caption, QStringLiteral("je%1").arg(c.field), 220,
-                                      QStringLiteral("0.00"), report::HAlign::Right};
-            return listTemplate(QString::fromUtf8(kTitles[kind]), columns, true);
+                                      QString::fromLatin1(kMoneyDisplayFormat), report::HAlign::Right};
+            report::Template t = listTemplate(QString::fromUtf8(kTitles[kind]), columns, true);
+            addHeaderLine(t, QStringLiteral("[期间]"));
+            return t;
         });
     }
 }
 
+PrintParameters SalarySheet::printParameters() const {
+    return {{kPeriod, Panel2->text()}};
+}
+
 void SalarySheet::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
     if (!m_shown && !event->spontaneous()) {
         m_shown = true;
         FormShow();
     }
-}
-
-void SalarySheet::closeEvent(QCloseEvent* event) {
-    ADOQuery1->close();
-    QWidget::closeEvent(event);
+    books::BookWindow::showEvent(event);
 }
 
 void SalarySheet::FormShow() {
-    place_result_window(this);
     try {
-        create_reserved_items(m_connection);
+        create_reserved_items(connection());
         ADOQueryxm->open();
-        ADOQuerybm->open();
-        if (m_kind != Summary) {
-            ADOQueryyg->open();
-            fill_department_filter(ComboBox1, m_connection);
-        }
+        if (m_kind != Summary)
+            fill_department_filter(ComboBox1, connection());
     } catch (const db::Error& e) {
         show_db_error(e, this);
     }
@@ -173,86 +143,55 @@ void SalarySheet::build_item_columns() {
 }
 
 void SalarySheet::openMonth(int year, int month) {
-    try {
-        if (m_kind == Summary) {
-            fillSummary(year, month);
-        } else {
-            ADOQuery1->close();
-            ADOQuery1->setParam(QStringLiteral("nian"), year);
-            ADOQuery1->setParam(QStringLiteral("yue"), month);
-            set_department_filter(ADOQuery1, QString());
-            ADOQuery1->open();
-            ComboBox1->setCurrentIndex(-1);
-            if (m_kind == Payment)
-                appendPaymentTotal();
-        }
-    } catch (const db::Error& e) {
-        show_db_error(e, this);
-    }
+    m_year = year;
+    m_month = month;
+    if (ComboBox1)
+        ComboBox1->setCurrentIndex(-1);
+    guarded([this] { fill(QString()); });
     Panel2->setText(salary_month_text(year, month));
 }
 
-void SalarySheet::appendPaymentTotal() {
-    SalaryAmounts sum{};
-    ADOQuery1->disableControls();
-    for (ADOQuery1->first(); !ADOQuery1->eof(); ADOQuery1->next()) {
-        SalaryAmounts row{};
-        for (int f = 1; f <= kMaxItems; ++f) {
-            const QString column = QStringLiteral("je%1").arg(f);
-            if (!ADOQuery1->isNull(column))
-                row[size_t(f)] = ADOQuery1->asMoney(column).cents();
-        }
-        add_amounts(sum, row);
-    }
-    ADOQuery1->append();
-    ADOQuery1->setValue(QStringLiteral("ygbh"), kSheetTotal);
-    ADOQuery1->setValue(QStringLiteral("bmbm"), QString());
+void SalarySheet::fill(const QString& departmentCode) {
+    std::vector<SheetRow> rows;
+    if (m_kind == Summary)
+        for (DepartmentSum& d : department_summary(connection(), m_year, m_month))
+            rows.push_back({QString(), d.bmbm, QString(), d.bmmc, d.je});
+    else
+        rows = salary_sheet_rows(connection(), m_year, m_month, departmentCode, m_kind == Payment);
+    db::Query& q = *ADOQuery1;
+    q.disableControls();
+    q.close();
+    q.setSql(QStringLiteral("select g.*, b.bmmc, y.name from gz_data g left join bmbm b on b.bmbm = g.bmbm "
+                            "left join gz_ygzd y on y.ygbh = g.ygbh where 1 = 2"));
+    // Total and summary rows, and rows taken off, are never sent.
+    q.setLockType(db::LockType::BatchOptimistic);
     for (int f = 1; f <= kMaxItems; ++f)
-        if (sum[size_t(f)])
-            ADOQuery1->setValue(QStringLiteral("je%1").arg(f), amountValue(sum[size_t(f)]));
-    ADOQuery1->post();
-    ADOQuery1->first();
-    ADOQuery1->enableControls();
+        q.setFieldKind(QStringLiteral("je%1").arg(f), db::Kind::Money);
+    q.open();
+    for (const SheetRow& r : rows) {
+        q.append();
+        q.setValue(QStringLiteral("nian"), m_year);
+        q.setValue(QStringLiteral("yue"), m_month);
+        q.setValue(QStringLiteral("ygbh"), r.ygbh.isEmpty() ? QVariant() : QVariant(r.ygbh));
+        q.setValue(QStringLiteral("bmbm"), r.bmbm.isNull() ? QVariant() : QVariant(r.bmbm));
+        q.setValue(QStringLiteral("bmmc"), r.bmmc.isEmpty() ? QVariant() : QVariant(r.bmmc));
+        q.setValue(QStringLiteral("name"), r.name.isEmpty() ? QVariant() : QVariant(r.name));
+        for (int f = 1; f <= kMaxItems; ++f)
+            q.setValue(QStringLiteral("je%1").arg(f), amountValue(r.je[size_t(f)]));
+        q.post();
+    }
+    q.first();
+    q.enableControls();
 }
 
-void SalarySheet::fillSummary(int year, int month) {
-    const std::vector<DepartmentSum> sums = department_summary(m_connection, year, month);
-    // The names afresh, with the total's entry.
-    ADOQuerybm->close();
-    ADOQuerybm->open();
-    ADOQuerybm->append();
-    ADOQuerybm->setValue(QStringLiteral("bmbm"), QString());
-    ADOQuerybm->setValue(QStringLiteral("bmmc"), kSheetTotal);
-    ADOQuerybm->post();
-    ADOQuery1->close();
-    ADOQuery1->open();
-    ADOQuery1->disableControls();
-    for (const DepartmentSum& d : sums) {
-        ADOQuery1->append();
-        ADOQuery1->setValue(QStringLiteral("nian"), year);
-        ADOQuery1->setValue(QStringLiteral("yue"), month);
-        ADOQuery1->setValue(QStringLiteral("bmbm"), d.bmbm);
-        for (int f = 1; f <= kMaxItems; ++f)
-            if (d.je[size_t(f)])
-                ADOQuery1->setValue(QStringLiteral("je%1").arg(f), amountValue(d.je[size_t(f)]));
-        ADOQuery1->post();
-    }
-    ADOQuery1->first();
-    ADOQuery1->enableControls();
+void SalarySheet::rebuild() {
+    fill(ComboBox1 ? department_filter_code(ComboBox1->currentText()) : QString());
 }
 
 void SalarySheet::ComboBox1Change() {
-    if (!ComboBox1 || !ADOQuery1->isOpen())
+    if (!ComboBox1 || m_year == 0)
         return;
-    try {
-        ADOQuery1->close();
-        set_department_filter(ADOQuery1, department_filter_code(ComboBox1->currentText()));
-        ADOQuery1->open();
-        if (m_kind == Payment)
-            appendPaymentTotal();
-    } catch (const db::Error& e) {
-        show_db_error(e, this);
-    }
+    guarded([this] { fill(department_filter_code(ComboBox1->currentText())); });
 }
 
 void SalarySheet::Button1Click() {
@@ -263,11 +202,5 @@ void SalarySheet::Button1Click() {
 }
 
 void SalarySheet::Button3Click() {
-    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
-        return;
-    print_payroll(ADOQuery1, printKey(), kPeriod, Panel2->text());
-}
-
-void SalarySheet::BitBtn1Click() {
-    close();
+    BitBtn3Click();
 }

@@ -1,16 +1,16 @@
 #pragma once
-// The three read-only salary sheets of one month: the pay slips (a row per
-// employee), the payment sheet (the same and a 合计 row over the rows shown)
-// and the department summary (a row per department at every level and a
-// 合计 row; 删除 takes a row off the sheet only). Each shows the item
-// columns in use, prints through the print service with the period as its
-// parameter "期间", and never writes: its rows are cached and never sent.
-// Non-modal, on top, exists once, closed by 返回.
+// The three read-only salary sheets of one month, result windows of the
+// book pattern: the pay slips (a row per employee), the payment sheet (the
+// same and a 合计 row over the rows shown) and the department summary (a row
+// per department at every level and a 合计 row; 删除 takes a row off the
+// sheet only). Each shows the item columns in use, prints through the print
+// service with the period as its parameter "期间", and never writes: its
+// rows are built in memory. Non-modal, on top, exists once, closed by 返回.
 
+#include "bookpattern.h"
 #include "syspublic.h"
 
 #include <QString>
-#include <QWidget>
 
 class QComboBox;
 class QLabel;
@@ -23,7 +23,7 @@ class Connection;
 class Query;
 } // namespace db
 
-class SalarySheet : public QWidget {
+class SalarySheet : public books::BookWindow {
     Q_OBJECT
 public:
     enum Kind { PaySlips, Payment, Summary };
@@ -36,36 +36,33 @@ public:
     void ComboBox1Change(); // the department filter
     void Button1Click();    // 删除 (the summary)
     void Button3Click();    // 打印预览
-    void BitBtn1Click();    // 返回
 
     Kind kind() const { return m_kind; }
-    QString printKey() const;
+    QString printKey() const override;
     // The built-in templates of the three print keys.
     static void registerTemplates();
 
-    db::Query* ADOQuery1 = nullptr;  // the sheet's rows (and the print data)
     db::Query* ADOQueryxm = nullptr; // the items in use
-    db::Query* ADOQueryyg = nullptr; // employee names
-    db::Query* ADOQuerybm = nullptr; // department names (the summary's with 合计)
     QLabel* Panel2 = nullptr;
     QComboBox* ComboBox1 = nullptr; // nullptr in the summary
     controls::DBGrid* dxDBGrid1 = nullptr;
-    QPushButton* Button1 = nullptr; // nullptr but in the summary
-    QPushButton* Button3 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    QPushButton* Button1 = nullptr; // 删除, nullptr but in the summary
+    QPushButton* Button3 = nullptr; // 打印预览
 
 protected:
     SalarySheet(Kind kind, db::Connection& connection, QWidget* parent);
+    // Reads the month again with the filter shown.
+    void rebuild() override;
+    std::optional<books::VoucherKey> currentVoucher() const override { return std::nullopt; }
+    PrintParameters printParameters() const override;
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The payment sheet's 合计 row over the rows now shown.
-    void appendPaymentTotal();
-    void fillSummary(int year, int month);
+    void fill(const QString& departmentCode);
 
     Kind m_kind;
-    db::Connection& m_connection;
+    int m_year = 0;
+    int m_month = 0;
     bool m_shown = false;
 };
 
@@ -76,8 +73,6 @@ template <class Sheet> void open_sheet(const QString& name, db::Connection& conn
         sheet = new Sheet(connection);
         sheet->setObjectName(name);
     }
-    sheet->show();
-    sheet->raise();
-    sheet->activateWindow();
+    books::showResult(sheet);
     sheet->openMonth(year, month);
 }

@@ -2,6 +2,10 @@
 
 #include "statement.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace payroll {
 
 void add_amounts(SalaryAmounts& sum, const SalaryAmounts& row) {
@@ -32,6 +36,38 @@ std::vector<DepartmentSum> department_summary(db::Connection& connection, int ye
                 add_amounts(d.je, row.je);
     }
     out.push_back(std::move(total));
+    return out;
+}
+
+std::vector<SheetRow> salary_sheet_rows(db::Connection& connection, int year, int month, const QString& code,
+                                        bool total) {
+    const db::ConsistentRead reading(connection);
+    QHash<QString, QString> employees, departments;
+    {
+        db::Reader r(connection, QStringLiteral("select ygbh, name from gz_ygzd"));
+        while (r.next())
+            employees.insert(r.text(0), r.text(1));
+    }
+    {
+        db::Reader r(connection, QStringLiteral("select bmbm, bmmc from bmbm"));
+        while (r.next())
+            departments.insert(r.text(0), r.text(1));
+    }
+    std::vector<SheetRow> out;
+    SheetRow sum{kSheetTotal, QString(), QString(), QString(), {}};
+    for (SalaryRow& row : read_month(connection, year, month)) {
+        // A department takes its sub-departments; a row without one is in none.
+        if (!code.isEmpty() && (row.bmbm.isNull() || !row.bmbm.startsWith(code)))
+            continue;
+        add_amounts(sum.je, row.je);
+        out.push_back({row.ygbh, row.bmbm, employees.value(row.ygbh), departments.value(row.bmbm), row.je});
+    }
+    // By department, then by number (the month comes by number); the same
+    // order on every engine.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SheetRow& a, const SheetRow& b) { return a.bmbm < b.bmbm; });
+    if (total)
+        out.push_back(std::move(sum));
     return out;
 }
 

@@ -30,4 +30,20 @@ struct DepartmentSum {
 std::vector<DepartmentSum> department_summary(db::Connection& connection, int year, int month,
                                               const SysPublic& state = sys());
 
+// A row of the pay slips or the payment sheet: an employee's salary of the
+// month with the employee's and the department's names, or the payment
+// sheet's total (`ygbh` "合计", no department).
+struct SheetRow {
+    QString ygbh;
+    QString bmbm; // null when the row has none
+    QString name, bmmc;
+    SalaryAmounts je{};
+};
+// The month's rows by department and number; only those of the department
+// `code` and its sub-departments when it is not empty; with `total`, then
+// the 合计 row over them (empty where no row has an amount). One consistent
+// read.
+std::vector<SheetRow> salary_sheet_rows(db::Connection& connection, int year, int month, const QString& code,
+                                        bool total);
+
 } // namespace payroll

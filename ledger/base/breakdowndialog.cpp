@@ -16,21 +16,11 @@ OpeningBreakdownDialog::OpeningBreakdownDialog(db::Connection& connection,
     Label1 = new QLabel(this);
     dxDBGrid1 = new controls::DBGrid(this);
     dxDBGrid1->setDeleteConfirmation(false);
-    controls::Column name;
-    name.field = QStringLiteral("mc");
-    name.caption = column;
-    name.width = 200;
-    name.readOnly = true;
+    controls::Column name = controls::textColumn(QStringLiteral("mc"), column, 200);
     name.sort = controls::SortState::Ascending;
     dxDBGrid1->addColumn(name);
-    controls::Column amount;
-    amount.kind = controls::ColumnKind::Currency;
-    amount.field = QStringLiteral("qcye");
-    amount.caption = QStringLiteral("期初余额");
-    amount.width = 120;
-    amount.displayFormat = QStringLiteral("#.##");
-    amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    dxDBGrid1->addColumn(amount);
+    dxDBGrid1->addColumn(
+        controls::amountColumn(QStringLiteral("qcye"), QStringLiteral("期初余额"), 120).editable());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(dxDBGrid1, 1);

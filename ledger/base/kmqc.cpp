@@ -2,7 +2,6 @@
 
 #include "bmqc.h"
 #include "dbgrid.h"
-#include "displayformat.h"
 #include "dm1pas.h"
 #include "errorbox.h"
 #include "keptrows.h"
@@ -50,19 +49,11 @@ Tkmqc::Tkmqc(db::Connection& connection, QWidget* parent)
                    {"wbhs", "外币核算", 40, false, false},       {"bmhs", "部门核算", 40, false, false},
                    {"xmhs", "项目核算", 40, false, false}};
     for (const auto& c : columns) {
-        controls::Column col;
-        col.field = QString::fromLatin1(c.field);
-        col.caption = QString::fromUtf8(c.caption);
-        col.width = c.width;
-        col.visible = c.visible;
-        col.readOnly = true;
+        const QString field = QString::fromLatin1(c.field), caption = QString::fromUtf8(c.caption);
+        controls::Column col = c.amount ? controls::amountColumn(field, caption, c.width)
+                                        : controls::textColumn(field, caption, c.width);
         col.tabStop = false;
-        if (c.amount) {
-            col.kind = controls::ColumnKind::Currency;
-            col.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
-            col.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        dxDBGrid1->addColumn(col);
+        dxDBGrid1->addColumn(col.shown(c.visible));
     }
 
     auto* layout = new QVBoxLayout(this);

@@ -45,15 +45,10 @@ Tkmzddy::Tkmzddy(db::Connection& connection, QWidget* parent) : ModalWindow(pare
                    {"jhdmc", "方向", 50, true},
                    {"fzhsmc", "辅助核算", 200, true},
                    {"zlmc", "类别", 60, false}};
-    for (const auto& c : columns) {
-        controls::Column col;
-        col.field = QString::fromLatin1(c.field);
-        col.caption = QString::fromUtf8(c.caption);
-        col.width = c.width;
-        col.visible = c.visible;
-        col.readOnly = true;
-        dxDBGrid1->addColumn(col);
-    }
+    for (const auto& c : columns)
+        dxDBGrid1->addColumn(
+            controls::textColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.width)
+                .shown(c.visible));
 
     SpinEdit1 = new controls::SpinEdit(this);
     SpinEdit1->setRange(1, 6);
@@ -101,10 +96,7 @@ void Tkmzddy::openLevel(int level) {
 void Tkmzddy::BitBtn1Click() {
     if (ADOQuery1->isEmpty())
         return;
-    SysPublic& s = sys();
-    s.print_form_key = QString::fromLatin1(kFormKey);
-    s.print_param_count = 0;
-    print_dataset(ADOQuery1);
+    print_dataset(ADOQuery1, QString::fromLatin1(kFormKey));
 }
 
 void Tkmzddy::BitBtn2Click() {

@@ -13,14 +13,9 @@ Txmzd::Txmzd(db::Connection& connection, QWidget* parent)
     : KeyedListWindow(connection, QStringLiteral("xmbm"), QStringLiteral("xmbm"), parent) {
     setWindowTitle(QStringLiteral("项目字典"));
     for (const auto& [field, caption, width] :
-         {std::tuple{"xmbm", "项目编码", 100}, std::tuple{"xmmc", "项目名称", 220}}) {
-        controls::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        c.width = width;
-        c.readOnly = true;
-        grid()->addColumn(c);
-    }
+         {std::tuple{"xmbm", "项目编码", 100}, std::tuple{"xmmc", "项目名称", 220}})
+        grid()->addColumn(
+            controls::textColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width));
     disconnect(backButton, nullptr, this, nullptr);
     connect(backButton, &QPushButton::clicked, this, &Txmzd::BackClick);
     connect(grid(), &controls::DBGrid::rowDoubleClicked, this, &Txmzd::ChangeClick);

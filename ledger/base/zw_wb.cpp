@@ -8,21 +8,9 @@
 Tzw_wb::Tzw_wb(db::Connection& connection, QWidget* parent)
     : KeyedListWindow(connection, QStringLiteral("moneyhl"), QStringLiteral("name"), parent) {
     setWindowTitle(QStringLiteral("外币种类"));
-    controls::Column name;
-    name.field = QStringLiteral("name");
-    name.caption = QStringLiteral("外币种类");
-    name.width = 120;
-    name.readOnly = true;
-    grid()->addColumn(name);
-    controls::Column rate;
-    rate.kind = controls::ColumnKind::Currency;
-    rate.field = QStringLiteral("hl");
-    rate.caption = QStringLiteral("外币汇率");
-    rate.width = 120;
-    rate.displayFormat = QStringLiteral("#.######");
-    rate.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    rate.readOnly = true;
-    grid()->addColumn(rate);
+    grid()->addColumn(controls::textColumn(QStringLiteral("name"), QStringLiteral("外币种类"), 120));
+    grid()->addColumn(controls::numberColumn(QStringLiteral("hl"), QStringLiteral("外币汇率"), 120,
+                                             QStringLiteral("#.######")));
     resize(420, 300);
 }
 

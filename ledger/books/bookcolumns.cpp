@@ -1,6 +1,5 @@
 #include "bookcolumns.h"
 
-#include "displayformat.h"
 #include "editors.h"
 
 #include <QLineEdit>
@@ -9,24 +8,16 @@ namespace books {
 
 controls::Column gridColumn(const QString& field, const QString& caption, int width,
                             controls::ColumnKind kind, int band) {
-    controls::Column c;
-    c.kind = kind;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    c.readOnly = true;
-    c.band = band;
-    c.captionAlignment = Qt::AlignCenter;
-    if (kind == controls::ColumnKind::Currency) {
-        c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-    return c;
+    using controls::ColumnKind;
+    controls::Column c = kind == ColumnKind::Currency ? controls::amountColumn(field, caption, width)
+                         : kind == ColumnKind::Date   ? controls::dateColumn(field, caption, width)
+                         : kind == ColumnKind::Check  ? controls::checkColumn(field, caption, width)
+                                                      : controls::textColumn(field, caption, width);
+    return c.inBand(band);
 }
 
 controls::Column centred(controls::Column column) {
-    column.alignment = Qt::AlignCenter;
-    return column;
+    return column.centred();
 }
 
 controls::Column moneyColumn(const QString& field, const QString& caption, int band, int width) {

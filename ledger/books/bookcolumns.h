@@ -1,6 +1,7 @@
 #pragma once
 // What the book windows share: read-only grid columns with centred
-// captions, amounts in the books' display format, and the level spin.
+// captions (the grid's column helpers of every window), amounts in the
+// books' display format, and the level spin.
 
 #include "gridcolumn.h"
 

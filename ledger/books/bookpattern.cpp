@@ -19,11 +19,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -45,21 +47,52 @@ void showResult(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+    // A run asked for by 查询条件 leaves the keyboard in the new rows too.
+    if (auto* book = qobject_cast<BookWindow*>(window))
+        book->focusGrid();
 }
 
 // --- the condition dialog ----------------------------------------------------
 
+PeriodAsk monthAsk() {
+    PeriodAsk ask;
+    ask.span = PeriodAsk::Span::Month;
+    ask.yearCaption = QStringLiteral("年    份：");
+    ask.periodCaption = QStringLiteral("月    份：");
+    ask.after.clear();
+    ask.monthWidth = 4;
+    ask.beforeOpening = QStringLiteral("不能小于开帐日期");
+    return ask;
+}
+
+namespace {
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+} // namespace
+
 BookDialog::BookDialog(const QString& caption, PeriodCheck check, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_check(check) {
+    : QDialog(parent, kDialogFlags), m_check(check) {
+    setUp(caption, check != PeriodCheck::DateRange);
+}
+
+BookDialog::BookDialog(const QString& caption, const PeriodAsk& ask, QWidget* parent)
+    : QDialog(parent, kDialogFlags), m_check(PeriodCheck::Own), m_ask(ask) {
+    setUp(caption, true);
+}
+
+void BookDialog::setUp(const QString& caption, bool withPeriod) {
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_conditions = new QFormLayout;
-    layout->addLayout(m_conditions);
-
-    if (check != PeriodCheck::DateRange)
+    if (m_ask.frame.isEmpty()) {
+        layout->addLayout(m_conditions);
+    } else {
+        auto* frame = new QGroupBox(m_ask.frame, this);
+        frame->setLayout(m_conditions);
+        layout->addWidget(frame);
+    }
+    if (withPeriod)
         addPeriod();
 
     ProgressBar1 = new QProgressBar(this);
@@ -86,27 +119,36 @@ void BookDialog::addPeriod() {
     // The year moves by its arrows only.
     if (auto* edit = dxSpinEdit1->findChild<QLineEdit*>())
         edit->setReadOnly(true);
-    m_conditions->addRow(QStringLiteral("会计年度："), dxSpinEdit1);
+    m_conditions->addRow(m_ask.yearCaption, dxSpinEdit1);
 
-    auto* months = new QHBoxLayout;
-    ComboBox2 = new QComboBox(this);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox3 = new QComboBox(this);
-    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
-    for (int m = 1; m <= 12; ++m) {
-        ComboBox2->addItem(QString::number(m));
-        ComboBox3->addItem(QString::number(m));
+    const auto months = [this](const char* name) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        if (m_ask.span == PeriodAsk::Span::Entry)
+            box->addItems(m_ask.entries);
+        else
+            for (int m = 1; m <= 12; ++m)
+                box->addItem(QStringLiteral("%1").arg(m, m_ask.monthWidth));
+        return box;
+    };
+    auto* period = new QHBoxLayout;
+    ComboBox2 = months("ComboBox2");
+    period->addWidget(ComboBox2);
+    if (m_ask.span == PeriodAsk::Span::Months) {
+        ComboBox3 = months("ComboBox3");
+        auto* between = new QLabel(m_ask.between, this);
+        period->addWidget(between);
+        period->addWidget(ComboBox3);
+        m_endMonthPart = {between, ComboBox3};
+        connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
+        connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { ComboBox3Change(); });
     }
-    months->addWidget(ComboBox2);
-    auto* to = new QLabel(QStringLiteral("月  至"), this);
-    auto* end = new QLabel(QStringLiteral("月"), this);
-    months->addWidget(to);
-    months->addWidget(ComboBox3);
-    months->addWidget(end);
-    m_endMonthPart = {to, ComboBox3, end};
-    m_conditions->addRow(QStringLiteral("会计期间："), months);
-    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
-    connect(ComboBox3, &QComboBox::currentIndexChanged, this, [this] { ComboBox3Change(); });
+    if (!m_ask.after.isEmpty()) {
+        auto* after = new QLabel(m_ask.after, this);
+        period->addWidget(after);
+        m_endMonthPart << after;
+    }
+    m_conditions->addRow(m_ask.periodCaption, period);
 }
 
 int BookDialog::year() const {
@@ -116,15 +158,23 @@ int BookDialog::startMonth() const {
     return ComboBox2 ? ComboBox2->currentIndex() + 1 : 0;
 }
 int BookDialog::endMonth() const {
-    return ComboBox3 ? ComboBox3->currentIndex() + 1 : 0;
+    return ComboBox3 ? ComboBox3->currentIndex() + 1 : startMonth();
+}
+
+QString BookDialog::entry() const {
+    return ComboBox2 ? ComboBox2->currentText() : QString();
 }
 
 void BookDialog::setPeriod(int year, int startMonth, int endMonth) {
     if (!dxSpinEdit1)
         return;
     dxSpinEdit1->setValue(year);
+    // The end first, so the start never passes it on the way.
+    if (ComboBox3)
+        ComboBox3->setCurrentIndex(endMonth - 1);
     ComboBox2->setCurrentIndex(startMonth - 1);
-    ComboBox3->setCurrentIndex(endMonth - 1);
+    if (ComboBox3)
+        ComboBox3->setCurrentIndex(endMonth - 1);
 }
 
 void BookDialog::setSingleMonth() {
@@ -146,22 +196,34 @@ void BookDialog::ComboBox3Change() {
 }
 
 void BookDialog::FormShow() {
-    if (!dxSpinEdit1 || year() != kUnsetYear)
+    if (!dxSpinEdit1 || (year() != kUnsetYear && !m_ask.proposeEveryShowing))
         return;
     const SysPublic& s = sys();
-    // The end first, so the start never passes it on the way.
-    dxSpinEdit1->setValue(s.cur_year);
-    ComboBox3->setCurrentIndex(qBound(1, int(s.cur_month), 12) - 1);
-    ComboBox2->setCurrentIndex(qBound(1, int(s.cur_month), 12) - 1);
+    // A month's entry stands first in a list of periods too.
+    const int month = qBound(1, int(s.cur_month), 12);
+    setPeriod(s.cur_year, month, month);
+}
+
+int BookDialog::showModal() {
+    FormShow();
+    return dialogs::exec(this);
 }
 
 void BookDialog::showEvent(QShowEvent* event) {
-    FormShow();
+    // Not when the window system shows it again (after minimising).
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
     dialogs::centre(this);
 }
 
 void BookDialog::BitBtn1Click() {
+    const SysPublic& s = sys();
+    if (!m_ask.beforeOpening.isEmpty() &&
+        (year() < s.open_year || (year() == s.open_year && startMonth() < s.open_month))) {
+        show_info(m_ask.beforeOpening);
+        return;
+    }
     if (m_check == PeriodCheck::StartMonth) {
         const QString refusal = ledger::checkStartPeriod(year(), startMonth());
         if (!refusal.isEmpty()) {
@@ -173,7 +235,7 @@ void BookDialog::BitBtn1Click() {
         return;
     // A dialog made afresh at each opening goes once its book is built.
     if (testAttribute(Qt::WA_DeleteOnClose))
-        close();
+        accept();
     else
         hide();
 }
@@ -338,6 +400,16 @@ void BookWindow::place() {
 void BookWindow::showEvent(QShowEvent* event) {
     place();
     QWidget::showEvent(event);
+    // Down and Enter move through the rows at once, without a click.
+    focusGrid();
+}
+
+void BookWindow::focusGrid() {
+    for (controls::DBGrid* grid : findChildren<controls::DBGrid*>())
+        if (grid->isVisibleTo(this)) {
+            grid->setFocus();
+            return;
+        }
 }
 
 void BookWindow::closeEvent(QCloseEvent* event) {
@@ -358,8 +430,10 @@ void BookWindow::BitBtn1Click() {
 }
 
 void BookWindow::showConditionsModally() {
-    if (auto* dialog = qobject_cast<QDialog*>(findWindow(m_conditionDialog)))
-        dialogs::exec(dialog);
+    if (auto* dialog = qobject_cast<BookDialog*>(findWindow(m_conditionDialog)))
+        dialog->showModal();
+    else if (auto* other = qobject_cast<QDialog*>(findWindow(m_conditionDialog)))
+        dialogs::exec(other);
 }
 
 std::optional<VoucherKey> BookWindow::currentVoucher() const {
@@ -379,9 +453,10 @@ void BookWindow::BitBtn2Click() {
     // A changed or deleted voucher must not stay offered by its old key.
     if (openVoucher(*key))
         guarded([this] { rebuild(); });
+    focusGrid();
 }
 
-QList<std::pair<QString, QString>> BookWindow::printParameters() const {
+PrintParameters BookWindow::printParameters() const {
     return {{QStringLiteral("会计年度"), Label4->text()}, {QStringLiteral("期间"), Label5->text()}};
 }
 
@@ -389,32 +464,20 @@ QList<ListColumn> BookWindow::shownColumns() const {
     return {};
 }
 
-void BookWindow::setPrintRequest(const QString& formKey) {
-    SysPublic& s = sys();
-    s.print_form_key = formKey;
-    const QList<std::pair<QString, QString>> params = printParameters();
-    s.print_param_count = qint32(qMin(params.size(), qsizetype(s.print_param_name.size())));
-    for (int i = 0; i < s.print_param_count; ++i) {
-        s.print_param_name[std::size_t(i)] = params[i].first;
-        s.print_param_value[std::size_t(i)] = params[i].second;
-    }
-}
-
 void BookWindow::printRows(db::Query* rows, const QString& formKey) {
-    setPrintRequest(formKey);
-    print_dataset(rows, shownColumns());
+    print_dataset(rows, formKey, printParameters(), shownColumns());
 }
 
 void BookWindow::printBooks(const ledger::BookRowSet& rows, const QString& formKey, int currentRow) {
-    setPrintRequest(formKey);
     BookRowsSource source(rows, currentRow);
-    print_rows(&source, shownColumns());
+    print_rows(&source, formKey, printParameters(), shownColumns());
 }
 
 void BookWindow::BitBtn3Click() {
     if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
         return;
     guarded([this] { printRows(ADOQuery1, printKey()); });
+    focusGrid();
 }
 
 void BookWindow::guarded(const std::function<void()>& work) {

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +44,31 @@ namespace books {
 
 inline const QString kVoucherModified = QStringLiteral("pz_modified");
 
+// What a condition dialog asks of the period, with the captions its window
+// gives them: the year (1900..2050, moved by its arrows only) and a range of
+// months, one month, or one entry of a list of periods.
+struct PeriodAsk {
+    enum class Span { Months, Month, Entry };
+    Span span = Span::Months;
+    QString yearCaption = QStringLiteral("会计年度：");
+    QString periodCaption = QStringLiteral("会计期间：");
+    QString between = QStringLiteral("月  至"); // between the first and the last month
+    QString after = QStringLiteral("月");       // after the (last) month
+    int monthWidth = 0;  // month entries right-aligned in this many characters (" 1", "   1")
+    QStringList entries; // Span::Entry: the periods; the first twelve are the months
+    QString frame;       // a frame of this caption around the period
+    // The current period at every showing; else only at the first, and the
+    // operator's choice stays for the next.
+    bool proposeEveryShowing = false;
+    // The refusal of a (start) month before the set's opening month, asked
+    // before the book's own checks; none when empty.
+    QString beforeOpening;
+};
+
+// The month dialog "选择月份" of the asset queries and the salary sheets: a
+// year and one month, refused before the set's opening month.
+PeriodAsk monthAsk();
+
 // The condition dialog.
 class BookDialog : public QDialog {
     Q_OBJECT
@@ -53,13 +79,19 @@ public:
     enum class PeriodCheck { StartMonth, Own, DateRange };
 
     BookDialog(const QString& caption, PeriodCheck check, QWidget* parent = nullptr);
+    BookDialog(const QString& caption, const PeriodAsk& ask, QWidget* parent = nullptr);
 
     int year() const;
     int startMonth() const;
     int endMonth() const;
     void setPeriod(int year, int startMonth, int endMonth);
+    // Span::Entry: the period chosen, as its list shows it.
+    QString entry() const;
 
-    void FormShow();
+    // The current period proposed (at the first showing, or at every one).
+    virtual void FormShow();
+    // Proposes the period and waits for the dialog (through the dialog seam).
+    int showModal();
     // "确定": the period check, then the book's own checks and build; the
     // dialog hides (or, when freed on close, closes) once the book is built
     // and stays as it is otherwise.
@@ -67,8 +99,8 @@ public:
     void BitBtn2Click(); // "取消"
 
     controls::SpinEdit* dxSpinEdit1 = nullptr;
-    QComboBox* ComboBox2 = nullptr; // start month
-    QComboBox* ComboBox3 = nullptr; // end month
+    QComboBox* ComboBox2 = nullptr; // start month (the month, the period entry)
+    QComboBox* ComboBox3 = nullptr; // end month (none when one month is asked)
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
@@ -88,11 +120,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setUp(const QString& caption, bool withPeriod);
     void addPeriod();
     void ComboBox2Change();
     void ComboBox3Change();
 
     PeriodCheck m_check;
+    PeriodAsk m_ask;
     QFormLayout* m_conditions = nullptr;
     QList<QWidget*> m_endMonthPart; // the end month and its labels
 };
@@ -152,6 +186,9 @@ public:
     // Where the window stands: at the left edge below the main window's
     // tool area, as wide as the main window and as high as its client part.
     void place();
+    // The keyboard goes to the grid shown: when the window opens and after
+    // anything that took it to a button.
+    void focusGrid();
 
     QLabel* Label4 = nullptr; // year
     QLabel* Label5 = nullptr; // period
@@ -195,14 +232,12 @@ protected:
     void printBooks(const ledger::BookRowSet& rows, const QString& formKey, int currentRow = -1);
     // Name and value of each print parameter: by default "会计年度" and
     // "期间" from the year and period labels.
-    virtual QList<std::pair<QString, QString>> printParameters() const;
+    virtual PrintParameters printParameters() const;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void setPrintRequest(const QString& formKey);
-
     db::Connection* m_connection;
     QString m_conditionDialog;
     bool m_modalConditions = false;

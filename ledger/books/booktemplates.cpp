@@ -8,21 +8,6 @@ namespace books {
 
 namespace {
 
-// A centred line under the title of every page.
-void addHeaderLine(report::Template& t, const QString& text) {
-    using namespace report;
-    for (Band& b : t.bands) {
-        if (b.type != BandType::PageHeader)
-            continue;
-        Item line;
-        line.rect = QRect(0, b.height, t.page.contentWidth(), 60);
-        line.text = text;
-        line.halign = HAlign::Center;
-        b.items << line;
-        b.height += 70;
-    }
-}
-
 const QString kMoney = QString::fromLatin1(kMoneyDisplayFormat);
 
 } // namespace

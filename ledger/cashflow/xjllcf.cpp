@@ -2,7 +2,6 @@
 
 #include "dataset_model.h"
 #include "dbgrid.h"
-#include "displayformat.h"
 #include "dm1pas.h"
 #include "errorbox.h"
 #include "modalwindow.h"
@@ -20,19 +19,11 @@ public:
     bool removeRows(int, int, const QModelIndex& = {}) override { return false; }
 };
 
+// The amounts are typed; the item's code and name are not.
 controls::Column column(const char* field, const QString& caption, int width, bool amount) {
-    controls::Column c;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    c.width = width;
-    c.readOnly = !amount;
-    c.tabStop = amount;
-    if (amount) {
-        c.kind = controls::ColumnKind::Currency;
-        c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-    return c;
+    const QString f = QString::fromLatin1(field);
+    return (amount ? controls::amountColumn(f, caption, width) : controls::textColumn(f, caption, width))
+        .editable(amount);
 }
 
 ledger::VoucherKey handedKey() {

@@ -4,7 +4,6 @@
 #include "dataset_model.h"
 #include "dbgrid.h"
 #include "dialogs.h"
-#include "displayformat.h"
 #include "formfactory.h"
 #include "query.h"
 #include "sidelists.h"
@@ -16,22 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-controls::Column column(const char* field, const QString& caption, int width,
-                        controls::ColumnKind kind = controls::ColumnKind::Mask) {
-    controls::Column c;
-    c.kind = kind;
-    c.field = QString::fromLatin1(field);
-    c.caption = caption;
-    c.width = width;
-    c.readOnly = true;
-    c.captionAlignment = Qt::AlignCenter;
-    if (kind == controls::ColumnKind::Currency) {
-        c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-    return c;
-}
 
 void openEmpty(db::Query& q, const QString& sql) {
     q.close();
@@ -46,21 +29,20 @@ void openEmpty(db::Query& q, const QString& sql) {
 
 Txjllgzdg::Txjllgzdg(db::Connection* connection, QWidget* parent)
     : books::BookWindow(QStringLiteral("工作底稿"), QStringLiteral("xjllgzdg1"), connection, parent) {
-    using controls::ColumnKind;
     // The names of the chart, read once per listing.
     ADOQuery1->addCalculatedField(QStringLiteral("kmmc"), [this](const db::Query& q) -> QVariant {
         return m_names.value(q.asString(QStringLiteral("itembm")).trimmed());
     });
     dxDBGrid1 = addGrid();
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    dxDBGrid1->addColumn(column("rq", QStringLiteral("日期"), 90, ColumnKind::Date));
-    dxDBGrid1->addColumn(column("pzbh", QStringLiteral("凭证号"), 60));
-    dxDBGrid1->addColumn(column("xjllcf", QStringLiteral("已拆分"), 50, ColumnKind::Check));
-    dxDBGrid1->addColumn(column("itembm", QStringLiteral("科目编码"), 100));
-    dxDBGrid1->addColumn(column("kmmc", QStringLiteral("科目名称"), 160));
-    dxDBGrid1->addColumn(column("pzzy", QStringLiteral("摘要"), 200));
-    dxDBGrid1->addColumn(column("jfje", QStringLiteral("借方金额"), 110, ColumnKind::Currency));
-    dxDBGrid1->addColumn(column("dfje", QStringLiteral("贷方金额"), 110, ColumnKind::Currency));
+    dxDBGrid1->addColumn(controls::dateColumn(QStringLiteral("rq"), QStringLiteral("日期"), 90));
+    dxDBGrid1->addColumn(controls::textColumn(QStringLiteral("pzbh"), QStringLiteral("凭证号"), 60));
+    dxDBGrid1->addColumn(controls::checkColumn(QStringLiteral("xjllcf"), QStringLiteral("已拆分"), 50));
+    dxDBGrid1->addColumn(controls::textColumn(QStringLiteral("itembm"), QStringLiteral("科目编码"), 100));
+    dxDBGrid1->addColumn(controls::textColumn(QStringLiteral("kmmc"), QStringLiteral("科目名称"), 160));
+    dxDBGrid1->addColumn(controls::textColumn(QStringLiteral("pzzy"), QStringLiteral("摘要"), 200));
+    dxDBGrid1->addColumn(controls::amountColumn(QStringLiteral("jfje"), QStringLiteral("借方金额"), 110));
+    dxDBGrid1->addColumn(controls::amountColumn(QStringLiteral("dfje"), QStringLiteral("贷方金额"), 110));
     dxDBGrid1->setModel(model());
 
     ADOQuery2 = new db::Query(&this->connection(), this);
@@ -70,10 +52,10 @@ Txjllgzdg::Txjllgzdg(db::Connection* connection, QWidget* parent)
     dxDBGrid2 = new controls::DBGrid(this);
     dxDBGrid2->setObjectName(QStringLiteral("dxDBGrid2"));
     dxDBGrid2->setReadOnly(true);
-    dxDBGrid2->addColumn(column("bm", QStringLiteral("代码"), 90));
-    dxDBGrid2->addColumn(column("mc", QStringLiteral("项目名称"), 240));
-    dxDBGrid2->addColumn(column("lrje", QStringLiteral("流入金额"), 110, ColumnKind::Currency));
-    dxDBGrid2->addColumn(column("lcje", QStringLiteral("流出金额"), 110, ColumnKind::Currency));
+    dxDBGrid2->addColumn(controls::textColumn(QStringLiteral("bm"), QStringLiteral("代码"), 90));
+    dxDBGrid2->addColumn(controls::textColumn(QStringLiteral("mc"), QStringLiteral("项目名称"), 240));
+    dxDBGrid2->addColumn(controls::amountColumn(QStringLiteral("lrje"), QStringLiteral("流入金额"), 110));
+    dxDBGrid2->addColumn(controls::amountColumn(QStringLiteral("lcje"), QStringLiteral("流出金额"), 110));
     dxDBGrid2->setModel(splitModel);
     dxDBGrid2->setMaximumHeight(180);
     body()->addWidget(dxDBGrid2);

@@ -92,14 +92,9 @@ Tbaobiao1::Tbaobiao1(db::Connection* connection, const QString& folder, QWidget*
     m_grid->clearColumns();
     // The code is changed through 修改名称 only, where it is checked.
     for (const auto& [field, caption, width] :
-         {std::tuple{"bm", "报表编码", 120}, std::tuple{"name", "报表名称", 260}}) {
-        controls::Column c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromUtf8(caption);
-        c.width = width;
-        c.readOnly = true;
-        m_grid->addColumn(c);
-    }
+         {std::tuple{"bm", "报表编码", 120}, std::tuple{"name", "报表名称", 260}})
+        m_grid->addColumn(
+            controls::textColumn(QString::fromLatin1(field), QString::fromUtf8(caption), width));
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
 

@@ -1,13 +1,11 @@
 #pragma once
-// "选择期间": the year and one of the 19 period items of a run. 确定 hands
-// them back in return_number and return_text; 取消 hands back 0 and "".
+// "选择期间": the book pattern's period dialog for a year and one of the 19
+// period items of a run. 确定 hands them back in return_number and
+// return_text; 取消, and closing it any other way, hand back 0 and "".
 
-#include "modalwindow.h"
+#include "bookpattern.h"
 
-class QComboBox;
-class QSpinBox;
-
-class Tbaobiao4 : public ModalWindow {
+class Tbaobiao4 : public books::BookDialog {
     Q_OBJECT
 public:
     explicit Tbaobiao4(QWidget* parent = nullptr);
@@ -16,6 +14,6 @@ public:
     void OkClick();
     void CancelClick();
 
-    QSpinBox* yearEdit = nullptr;
-    QComboBox* periodBox = nullptr;
+protected:
+    bool build() override;
 };

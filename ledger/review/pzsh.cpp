@@ -77,10 +77,7 @@ void Tpzsh::BitBtn2Click() {
 }
 
 void Tpzsh::BitBtn3Click() {
-    SysPublic& s = sys();
-    s.print_form_key = kFormKey;
-    s.print_param_count = 0;
-    print_dataset(m_list->query());
+    print_dataset(m_list->query(), kFormKey);
 }
 
 void Tpzsh::BitBtn4Click() {

@@ -3,7 +3,6 @@
 #include "dataset_model.h"
 #include "dbgrid.h"
 #include "dialogs.h"
-#include "displayformat.h"
 #include "formfactory.h"
 #include "pushbuttons.h"
 #include "sidelists.h"
@@ -63,18 +62,12 @@ void VoucherList::addColumns(bool withPreparer) {
     using controls::ColumnKind;
     auto add = [this](ColumnKind kind, const char* field, const QString& caption, int width,
                       bool visible = true) {
-        Column c;
-        c.kind = kind;
-        c.field = QString::fromLatin1(field);
-        c.caption = caption;
-        c.width = width;
-        c.readOnly = true;
-        c.visible = visible;
-        if (kind == ColumnKind::Currency) {
-            c.displayFormat = QString::fromLatin1(kMoneyDisplayFormat);
-            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        m_grid->addColumn(c);
+        const QString f = QString::fromLatin1(field);
+        Column c = kind == ColumnKind::Currency ? controls::amountColumn(f, caption, width)
+                   : kind == ColumnKind::Date   ? controls::dateColumn(f, caption, width)
+                   : kind == ColumnKind::Check  ? controls::checkColumn(f, caption, width)
+                                                : controls::textColumn(f, caption, width);
+        m_grid->addColumn(c.shown(visible));
     };
     add(ColumnKind::Mask, "kjnf", QStringLiteral("年"), 40, false);
     add(ColumnKind::Mask, "kjyf", QStringLiteral("月"), 30, false);

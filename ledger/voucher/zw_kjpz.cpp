@@ -777,14 +777,11 @@ void Tzw_kjpz::printClick() {
         show_info(kPrintSaveFirst);
         return;
     }
-    SysPublic& s = sys();
-    s.print_form_key = QString::fromLatin1(ledger::kVoucherFormKey);
-    s.print_param_count = 0;
     QHash<QString, QString> names;
     for (const VoucherLine& l : m_voucher.lines)
         names.insert(l.itembm.trimmed(), m_model->accountName(l.itembm));
     const auto rows = ledger::voucherPrintRows(m_connection, m_voucher, names);
-    print_dataset(rows.get());
+    print_dataset(rows.get(), QString::fromLatin1(ledger::kVoucherFormKey));
 }
 
 void Tzw_kjpz::exitClick() {

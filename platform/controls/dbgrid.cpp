@@ -9,9 +9,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace controls {
@@ -218,13 +220,10 @@ int DBGrid::addColumn(const Column& column) {
 
 int DBGrid::addMaskColumn(const QString& field, const QString& caption, int width, bool centredCaption,
                           const QColor& color, bool readOnly) {
-    Column c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    c.captionAlignment = centredCaption ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
-    c.color = color;
+    Column c = textColumn(field, caption, width).shaded(color);
     c.readOnly = readOnly;
+    if (!centredCaption)
+        c.captionAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     return addColumn(c);
 }
 
@@ -407,8 +406,13 @@ void DBGrid::returnToPlace() {
 
 void DBGrid::applyWidths() {
     QHeaderView* header = m_view->horizontalHeader();
+    // The cell's text margins, as the view's style draws them.
+    const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1);
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        header->resizeSection(c, m_model->column(c).width);
+        const Column& col = m_model->column(c);
+        const int fit =
+            col.fitText.isEmpty() ? 0 : m_view->fontMetrics().horizontalAdvance(col.fitText) + margins + 4;
+        header->resizeSection(c, std::max(col.width, fit));
         header->setSectionHidden(c, !m_model->column(c).visible);
     }
     m_bandBar->update();

@@ -60,7 +60,49 @@ struct Column {
 
     SortState sort = SortState::None;
 
+    // The column is kept wide enough to show this text whole in the grid's
+    // font (an amount column: its widest amount), whatever `width` says.
+    QString fitText;
+
     bool editorHasButton() const { return hasButton || kind == ColumnKind::Button; }
+
+    // Chained changes to a column made by one of the functions below:
+    // typed in (true) or read-only and passed over by Enter and Tab (false).
+    Column& editable(bool typed = true) {
+        readOnly = !typed;
+        tabStop = typed;
+        return *this;
+    }
+    Column& centred() {
+        alignment = Qt::AlignCenter;
+        return *this;
+    }
+    Column& shaded(const QColor& background) {
+        color = background;
+        return *this;
+    }
+    Column& shown(bool on) {
+        visible = on;
+        return *this;
+    }
+    Column& inBand(int index) {
+        band = index;
+        return *this;
+    }
 };
+
+// The columns windows make, read-only (Enter and Tab still stop on them in a
+// read-only grid) with their captions centred until changed. A text column.
+Column textColumn(const QString& field, const QString& caption, int width);
+// An amount: two decimals with thousands separators (zero shows blank),
+// right-aligned, never narrower than "-99,999,999.99".
+Column amountColumn(const QString& field, const QString& caption, int width = 0);
+// A number shown with its own display pattern ("#", "0.####"), right-aligned,
+// typed as text.
+Column numberColumn(const QString& field, const QString& caption, int width, const QString& pattern);
+// A date, shown "yyyy-MM-dd" without its time.
+Column dateColumn(const QString& field, const QString& caption, int width = 90);
+// A check box storing 1 and 0.
+Column checkColumn(const QString& field, const QString& caption, int width = 40);
 
 } // namespace controls

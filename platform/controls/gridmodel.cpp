@@ -342,10 +342,15 @@ QString GridModel::displayText(int row, int c) const {
         return col.lookupModel
                    ? LookupEdit::listText(col.lookupModel, col.lookupKeyField, col.lookupListField, raw)
                    : QString();
-    case ColumnKind::Date:
+    case ColumnKind::Date: {
         if (raw.typeId() == QMetaType::QDate || raw.typeId() == QMetaType::QDateTime)
             return raw.toDate().isValid() ? raw.toDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-        return plain();
+        // An engine that keeps dates as text gives "yyyy-MM-dd HH:mm:ss": the
+        // date alone is shown.
+        const QString text = plain();
+        const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : text;
+    }
     default:
         break;
     }

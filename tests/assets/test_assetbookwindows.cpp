@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace assets;
@@ -40,6 +41,23 @@ void chart(AssetsSet& set) {
     set.account(QStringLiteral("1602"), QStringLiteral("累计折旧"), 1, 0);
     set.account(QStringLiteral("5502"), QStringLiteral("管理费用"), 5, 1);
     set.account(QStringLiteral("5503"), QStringLiteral("财务费用"), 5, 1);
+}
+
+// The text the grid's view shows in a row's cell of `field`.
+QString cell(controls::DBGrid* grid, int row, const char* field) {
+    QAbstractItemModel* shown = grid->view()->model();
+    return shown->index(row, grid->columnOfField(QString::fromLatin1(field))).data().toString();
+}
+
+// A double-click on a row of the grid's view, as the mouse gives it.
+void doubleClick(controls::DBGrid* grid, int row) {
+    QTableView* view = grid->view();
+    QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
+    const QModelIndex cell = view->model()->index(row, 0);
+    view->scrollTo(cell);
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 QStringList formLines(Tzw_kjpz* form) {
@@ -233,8 +251,8 @@ void TestAssetBookWindows::depreciationQueryWindows() {
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("选择月份"));
     QCOMPARE(dialog->year(), 2024);
-    QCOMPARE(dialog->firstMonth(), 3);
-    QCOMPARE(dialog->ComboBox1->itemText(0), QStringLiteral("   1"));
+    QCOMPARE(dialog->startMonth(), 3);
+    QCOMPARE(dialog->ComboBox2->itemText(0), QStringLiteral("   1"));
     dialog->dxSpinEdit1->setValue(2023);
     dialog->BitBtn1Click();
     QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("不能小于开帐日期")});
@@ -249,10 +267,30 @@ void TestAssetBookWindows::depreciationQueryWindows() {
     QCOMPARE(w->ADOQuery1->recordCount(), 3);
     QCOMPARE(w->ComboBox1->currentIndex(), -1);
     QVERIFY(!w->BitBtn2->isVisible());
+    // The grid shows every record and the total, and has the keyboard.
+    QCOMPARE(w->dxDBGrid1->view()->model()->rowCount(), 3);
+    QCOMPARE(cell(w->dxDBGrid1, 0, "mc"), QStringLiteral("一车间"));
+    QCOMPARE(cell(w->dxDBGrid1, 1, "gzmc"), QStringLiteral("资产0002"));
+    QCOMPARE(cell(w->dxDBGrid1, 2, "gzbh"), QStringLiteral("合计"));
+    QCOMPARE(cell(w->dxDBGrid1, 2, "gzyz"), QStringLiteral("1,800.00"));
+    QCOMPARE(cell(w->dxDBGrid1, 2, "yzje"), QStringLiteral("150.00"));
+    QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
+
+    // A double-click on a record shows its card, read-only.
+    QString cardOf;
+    r.answerExec([&](QDialog* d) {
+        auto* card = qobject_cast<Tgdzc_kp2*>(d);
+        cardOf = card ? card->pages->nameEdit->text() : QStringLiteral("no card");
+        return int(QDialog::Rejected);
+    });
+    doubleClick(w->dxDBGrid1, 1);
+    QCOMPARE(cardOf, QStringLiteral("资产0002"));
 
     w->ComboBox1->setCurrentIndex(w->ComboBox1->findText(QStringLiteral("01-生产部")));
     w->ComboBox1Change();
     QCOMPARE(w->ADOQuery1->recordCount(), 2);
+    QCOMPARE(w->dxDBGrid1->view()->model()->rowCount(), 2);
+    QCOMPARE(cell(w->dxDBGrid1, 1, "gzyz"), QStringLiteral("1,200.00"));
 
     PrintedRequest printed;
     answerPrint(r, &printed);
@@ -271,8 +309,8 @@ void TestAssetBookWindows::depreciationQueryWindows() {
         ++asked;
         auto* again = qobject_cast<AssetPeriodDialog*>(d);
         again->FormShow(); // as its showing does
-        proposed = again->firstMonth();
-        again->ComboBox1->setCurrentIndex(1);
+        proposed = again->startMonth();
+        again->ComboBox2->setCurrentIndex(1);
         again->BitBtn1Click();
         return again->result();
     });
@@ -282,6 +320,8 @@ void TestAssetBookWindows::depreciationQueryWindows() {
     QCOMPARE(w->Label1->text(), QStringLiteral("折旧月份：2024年2月"));
     QCOMPARE(w->ADOQuery1->recordCount(), 1); // only the total
     QCOMPARE(w->ADOQuery1->asString(QStringLiteral("gzbh")), QStringLiteral("合计"));
+    QCOMPARE(w->dxDBGrid1->view()->model()->rowCount(), 1);
+    QCOMPARE(cell(w->dxDBGrid1, 0, "gzyz"), QString()); // zero shows blank
 
     // A double-click on the total row shows an empty card.
     QString cardShown = QStringLiteral("not shown");
@@ -289,7 +329,7 @@ void TestAssetBookWindows::depreciationQueryWindows() {
         cardShown = qobject_cast<Tgdzc_kp2*>(d)->pages->nameEdit->text();
         return int(QDialog::Rejected);
     });
-    w->dxDBGrid1DblClick();
+    doubleClick(w->dxDBGrid1, 0);
     QCOMPARE(cardShown, QString());
 }
 
@@ -300,10 +340,11 @@ void TestAssetBookWindows::queryMenuItems_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("first"); // the first grid column
     QTest::addColumn<QString>("period");
+    QTest::addColumn<int>("rows"); // an empty set: the total row alone, or no workload row
     const auto row = [](const char* tag, const char* c, const char* d, const char* w, const char* cap,
                         const char* first, const char* period) {
         QTest::newRow(tag) << c << d << w << QString::fromUtf8(cap) << QString::fromUtf8(first)
-                           << QString::fromUtf8(period);
+                           << QString::fromUtf8(period) << (QByteArray(tag) == "workload" ? 0 : 1);
     };
     row("depreciation by department", "MenuItem56", "gdzc_zjcx1", "gdzc_zjcx", "折旧查询（部门）", "部门",
         "折旧月份：2024年3月");
@@ -336,6 +377,10 @@ void TestAssetBookWindows::queryMenuItems() {
     QTEST(w->windowTitle(), "caption");
     QTEST(w->dxDBGrid1->column(0).caption, "first");
     QTEST(w->Label1->text(), "period");
+    QTEST(w->dxDBGrid1->view()->model()->rowCount(), "rows");
+    if (w->dxDBGrid1->view()->model()->rowCount() > 0)
+        QCOMPARE(cell(w->dxDBGrid1, 0, "gzbh"), QStringLiteral("合计"));
+    QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
     QCOMPARE(set.usageLog(), QStringList());
 }
 
@@ -349,15 +394,15 @@ void TestAssetBookWindows::workloadQueryWindow() {
     auto* dialog = qobject_cast<AssetPeriodDialog*>(find_form(QStringLiteral("gdzc_gzlcx1")));
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("条件选择"));
-    QCOMPARE(dialog->ComboBox1->itemText(0), QStringLiteral(" 1"));
+    QCOMPARE(dialog->ComboBox2->itemText(0), QStringLiteral(" 1"));
     // The range never turns round.
-    dialog->ComboBox2->setCurrentIndex(11);
-    dialog->ComboBox1->setCurrentIndex(10);
-    QCOMPARE(dialog->lastMonth(), 12);
-    dialog->ComboBox2->setCurrentIndex(9);
-    QCOMPARE(dialog->firstMonth(), 10);
-    dialog->ComboBox2->setCurrentIndex(11);
-    dialog->ComboBox1->setCurrentIndex(10);
+    dialog->ComboBox3->setCurrentIndex(11);
+    dialog->ComboBox2->setCurrentIndex(10);
+    QCOMPARE(dialog->endMonth(), 12);
+    dialog->ComboBox3->setCurrentIndex(9);
+    QCOMPARE(dialog->startMonth(), 10);
+    dialog->ComboBox3->setCurrentIndex(11);
+    dialog->ComboBox2->setCurrentIndex(10);
     dialog->dxSpinEdit1->setValue(2023);
     dialog->BitBtn1Click();
     QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("起始月份不能小于开帐日期")});
@@ -370,6 +415,9 @@ void TestAssetBookWindows::workloadQueryWindow() {
     QVERIFY(!w->ComboBox1);
     QCOMPARE(w->ADOQuery1->recordCount(), 2);
     QCOMPARE(w->ADOQuery1->asString(QStringLiteral("qj")), QStringLiteral("11月"));
+    QCOMPARE(w->dxDBGrid1->view()->model()->rowCount(), 2);
+    QCOMPARE(cell(w->dxDBGrid1, 1, "qj"), QStringLiteral("12月"));
+    QCOMPARE(cell(w->dxDBGrid1, 1, "ljgzl"), QStringLiteral("21"));
     PrintedRequest printed;
     answerPrint(r, &printed);
     w->printClick();
@@ -379,7 +427,7 @@ void TestAssetBookWindows::workloadQueryWindow() {
     QVERIFY(printed.texts.contains(QStringLiteral("12月")));
     // No card behind a workload row is shown on a double-click.
     const int before = r.execCount();
-    w->dxDBGrid1DblClick();
+    doubleClick(w->dxDBGrid1, 0);
     QCOMPARE(r.execCount(), before);
 }
 

@@ -1,5 +1,5 @@
 // The asset and depreciation queries on a real set: which rows each one
-// lists, grouped by what the record or the card names, its filters, its
+// builds and its window's row set holds, grouped by what the record or the card names, its filters, its
 // total row and the computed columns, and the workload by month.
 
 #include "assetqueries.h"
@@ -54,7 +54,7 @@ QStringList rowsOf(db::Query& rows, const QList<const char*>& fields) {
 
 QStringList load(AssetsSet& set, const AssetQuery& q, const QString& code = {}) {
     db::Query rows;
-    load_query_rows(set.conn(), q, set.period(), code, rows);
+    fill_asset_query(set.conn(), q, asset_query_rows(set.conn(), q, set.period(), code), rows);
     return q.depreciation ? rowsOf(rows, {"mc", "gzbh", "gzyz", "y_ljzj", "yzje", "ljzj", "zcjz", "yjcz"})
                           : rowsOf(rows, {"mc", "gzbh", "gzyz"});
 }
@@ -170,7 +170,8 @@ void TestAssetQueries::assetsInServiceAtTheMonth() {
     QCOMPARE(load(set, assetsByClass()),
              QStringList({"房屋|0001|100.00", "设备|0004|800.00", "-|合计|900.00"}));
     db::Query rows;
-    load_query_rows(set.conn(), assetsByClass(), set.period(), QStringLiteral("2"), rows);
+    fill_asset_query(set.conn(), assetsByClass(),
+                     asset_query_rows(set.conn(), assetsByClass(), set.period(), QStringLiteral("2")), rows);
     QCOMPARE(rowsOf(rows, {"gzbh", "ggxh", "yjyf", "yjczl", "lbbm", "bmbm"}),
              QStringList({"0004|Z9|12|0.000000|2|0101", "合计|-|-|-|-|-"}));
     QCOMPARE(rows.asDateTime(QStringLiteral("rq")), QDateTime());
@@ -189,7 +190,7 @@ void TestAssetQueries::workloadByMonth() {
     set.workload(period_index(2024, 12), QStringLiteral("0002"), 1, 0);
     set.workload(period_index(2025, 1), QStringLiteral("0001"), 7, 65);
     db::Query rows;
-    load_workload_query_rows(set.conn(), 2024, 11, 12, rows);
+    fill_workload_query(set.conn(), workload_query_rows(set.conn(), 2024, 11, 12), rows);
     QCOMPARE(
         rowsOf(rows, {"qj", "gzbh", "gzmc", "yjyf", "gzl", "ljgzl"}),
         QStringList({"11月|0001|资产0001|1000|20|35", "12月|0001|资产0001|1000|30|65", "12月|0002||-|1|1"}));

@@ -261,7 +261,7 @@ void TestAssetWindows::cardEditorRecalculatesAndSwitchesCaptions() {
     fillCard(p);
     editor.recalculate();
     QCOMPARE(p->rateEdit->text(), QStringLiteral("1.6"));
-    QCOMPARE(p->amountEdit->text(), QStringLiteral("1920.00"));
+    QCOMPARE(p->amountEdit->text(), QStringLiteral("1,920.00"));
     QCOMPARE(p->monthsLabel->text(), QStringLiteral("预计使用月份："));
     p->methodBox->setCurrentIndex(p->methodBox->findText(method::unitsOfProduction));
     QCOMPARE(p->monthsLabel->text(), QStringLiteral("预计工作总量："));

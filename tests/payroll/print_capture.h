@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // The print service as at start, answering with the data set it was given.
 class PrintService {
 public:
@@ -24,15 +26,18 @@ public:
         delete formfactory::autoWindow(QStringLiteral("Tprintform"));
         formfactory::unregisterAll();
     }
-    // Answers the next print with a copy of its rows as text.
-    void capture(dialogs::ScriptedResponder& answers) {
-        answers.answerExec([this](QDialog* d) {
+    // Answers the next print with a copy of its rows as text, and with what
+    // `print` makes of them (the texts of the key's built-in template).
+    void capture(dialogs::ScriptedResponder& answers,
+                 std::function<QStringList(Tprintform&, QString*)> print = {}) {
+        answers.answerExec([this, print](QDialog* d) {
             auto* form = qobject_cast<Tprintform*>(d);
             m_key = sys().print_form_key;
             m_parameter = sys().print_param_count == 1
                               ? sys().print_param_name[0] + u'=' + sys().print_param_value[0]
                               : QString();
             m_text = rowsOf(*form->RMDBDataSet1.query());
+            m_printed = print ? print(*form, &m_printError) : QStringList();
             return int(QDialog::Rejected);
         });
     }
@@ -51,8 +56,12 @@ public:
     QString text() const { return m_text; }
     // "name=value" of the one parameter, empty without one.
     QString parameter() const { return m_parameter; }
+    QStringList printed() const { return m_printed; }
+    QString printError() const { return m_printError; }
 
 private:
+    QStringList m_printed;
+    QString m_printError;
     QString m_key;
     QString m_text;
     QString m_parameter;

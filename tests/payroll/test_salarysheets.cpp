@@ -7,6 +7,7 @@
 // use, the pickers' guard, and printing with the period.
 
 #include "allocation.h"
+#include "bookcheck.h"
 #include "dbgrid.h"
 #include "editors.h"
 #include "formfactory.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 using namespace payroll;
@@ -320,15 +322,16 @@ private slots:
         QTest::addColumn<QString>("picker");
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("rows"); // shown in March
         QTest::newRow("pay slips") << "Tgz_gzt1"
                                    << "gz_gzt"
-                                   << "gz_gzt";
+                                   << "gz_gzt" << 4;
         QTest::newRow("payment sheet") << "Tgz_gzffb1"
                                        << "gz_gzffb"
-                                       << "gz_gzffb";
+                                       << "gz_gzffb" << 5;
         QTest::newRow("summary") << "Tgz_gzhzb1"
                                  << "gz_gzhzb"
-                                 << "gz_gzhzb";
+                                 << "gz_gzhzb" << 6;
     }
     void thePickersAndPrinting() {
         QFETCH(QString, sheet);
@@ -340,21 +343,33 @@ private slots:
         auto* picker = qobject_cast<SalaryMonthPicker*>(formfactory::create(fetched<QString>("picker")));
         QVERIFY(picker);
         picker->show();
-        picker->setMonth(2024, 2);
+        picker->setPeriod(2024, 2, 2);
         answers.answer(dialogs::Button::Ok);
         picker->BitBtn1->click();
         QCOMPARE(answers.messageTexts(), QStringList{salary_text::beforeOpening});
         QCOMPARE(find_form(sheet), nullptr);
-        picker->setMonth(2024, 3);
+        picker->setPeriod(2024, 3, 3);
         picker->BitBtn1->click();
         auto* w = qobject_cast<SalarySheet*>(find_form(sheet));
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->Panel2->text(), QStringLiteral("工资月份：2024年3月"));
-        service.capture(answers);
+        // The grid shows the sheet's rows, amounts whole, and has the keyboard.
+        QAbstractItemModel* view = w->dxDBGrid1->view()->model();
+        QTEST(view->rowCount(), "rows");
+        QStringList gross;
+        for (int row = 0; row < view->rowCount(); ++row)
+            gross << view->index(row, w->dxDBGrid1->columnOfField(QStringLiteral("je1"))).data().toString();
+        QVERIFY(gross.contains(QStringLiteral("2,000.00")));
+        QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
+        service.capture(answers, printedTexts);
         w->Button3->click();
         QCOMPARE(service.key(), key);
         QCOMPARE(service.parameter(), QStringLiteral("期间=工资月份：2024年3月"));
         QVERIFY(defaultTemplate(key).has_value());
+        // The built-in template says which month it prints.
+        QVERIFY2(service.printError().isEmpty(), qPrintable(service.printError()));
+        QVERIFY(service.printed().contains(QStringLiteral("工资月份：2024年3月")));
+        QVERIFY(service.printed().contains(QStringLiteral("2,000.00")));
         // An empty sheet prints nothing.
         w->openMonth(2025, 1);
         if (w->kind() != SalarySheet::Summary) {

@@ -29,10 +29,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -367,12 +369,12 @@ private slots:
         dialogs::ScriptedResponder answers;
         auto* picker = new Tgz_gzlr1(set.conn());
         picker->FormShow();
-        QCOMPARE(picker->SpinEdit1->value(), 2024);
-        QCOMPARE(picker->ComboBox1->currentText(), QStringLiteral("   3"));
+        QCOMPARE(picker->dxSpinEdit1->value(), 2024);
+        QCOMPARE(picker->ComboBox2->currentText(), QStringLiteral("   3"));
         picker->BitBtn1->click();
         QCOMPARE(answers.messageTexts(), QStringList{salary_text::beforeOpening});
         QVERIFY(find_form(QStringLiteral("gz_gzlr")) == nullptr);
-        picker->setMonth(2024, 9);
+        picker->setPeriod(2024, 9, 9);
         picker->BitBtn1->click();
         auto* grid = qobject_cast<Tgz_gzlr*>(find_form(QStringLiteral("gz_gzlr")));
         QVERIFY(grid);
@@ -552,6 +554,35 @@ private slots:
         editor.Memo1->setText(QStringLiteral("基本工资*2"));
         editor.BitBtn1->click();
         QCOMPARE(sys().return_number, 1);
+    }
+
+    void theGridShowsWholeAmountsAndKeepsTheKeyboard() {
+        SalarySet set;
+        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("0101"), {"4=12345.67", "1=380.3"});
+        dialogs::ScriptedResponder answers;
+        auto* w = new Tgz_gzlr(set.conn());
+        w->show();
+        w->openMonth(2024, 3);
+        // The keyboard is in the grid as the window opens.
+        QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
+        QTableView* view = w->dxDBGrid1->view();
+        const int basic = w->dxDBGrid1->columnOfField(QStringLiteral("je4"));
+        const int gross = w->dxDBGrid1->columnOfField(QStringLiteral("je1"));
+        QCOMPARE(view->model()->index(0, basic).data().toString(), QStringLiteral("12,345.67"));
+        QCOMPARE(view->model()->index(0, gross).data().toString(), QStringLiteral("380.30"));
+        QCOMPARE(view->model()->index(0, basic).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::AlignRight | Qt::AlignVCenter);
+        // The column shows the largest amount whole.
+        const QString largest = QStringLiteral("99,999,999.99");
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        QCOMPARE(view->fontMetrics().elidedText(largest, Qt::ElideRight,
+                                                view->horizontalHeader()->sectionSize(basic) - 2 * margin),
+                 largest);
+        // After 重新计算 the next amount typed goes to the grid, not the button.
+        w->Button4->setFocus();
+        answers.answer(dialogs::Button::Yes);
+        w->Button4->click();
+        QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
     }
 
     void deletingARow_data() {

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolTip>
 #include <QtTest>
 
@@ -169,8 +170,11 @@ private slots:
         QCOMPARE(w->Label4->text(), QString("2024年"));
         QCOMPARE(w->Label5->text(), QString("1月--2月"));
         db::Query& q = *w->ADOQuery1;
-        // Four accounts of levels 1 and 2, five rows each.
+        // Four accounts of levels 1 and 2, five rows each, in the grid, which
+        // has the keyboard.
         QCOMPARE(q.recordCount(), 4 * 5);
+        QCOMPARE(w->dxDBGrid1->view()->model()->rowCount(), 4 * 5);
+        QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
         QCOMPARE(column(q, "itembm").mid(0, 6), (QStringList{"1001", "", "", "", "", "1002"}));
         QCOMPARE(column(q, "ye").mid(0, 5), (QStringList{"100.00", "140.00", "", "130.00", ""}));
         QCOMPARE(column(q, "jhdmc").mid(15, 5), (QStringList{"贷", "贷", "", "贷", ""}));
@@ -195,9 +199,11 @@ private slots:
             again->BitBtn1Click();
             return int(QDialog::Accepted);
         });
+        w->BitBtn1->setFocus(); // as its click leaves it
         w->BitBtn1Click();
         QCOMPARE(answers.execCount(), 1);
         QCOMPARE(qobject_cast<Tzflz*>(run.window()), w);
+        QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
         QCOMPARE(column(q, "itembm"), (QStringList{"1001", "", "", "2001", "", ""}));
         QCOMPARE(w->Label5->text(), QString("2月--2月"));
     }

@@ -6,6 +6,7 @@
 #include "baobiao2.h"
 #include "baobiao4.h"
 #include "dialogs.h"
+#include "editors.h"
 #include "ledger_fixture.h"
 #include "query.h"
 #include "reportbook.h"
@@ -195,16 +196,16 @@ void TestBaobiao::editAndRun() {
     answers.clear();
     onNext(answers, [](QDialog* d) {
         auto* p = static_cast<Tbaobiao4*>(d);
-        QCOMPARE(p->yearEdit->value(), 2024);
-        QCOMPARE(p->periodBox->currentText(), QStringLiteral(" 3月"));
-        QCOMPARE(p->periodBox->count(), 19);
+        QCOMPARE(p->dxSpinEdit1->value(), 2024);
+        QCOMPARE(p->ComboBox2->currentText(), QStringLiteral(" 3月"));
+        QCOMPARE(p->ComboBox2->count(), 19);
         p->CancelClick();
     });
     f.w.Button1->click();
     QCOMPARE(answers.messageTexts(), QStringList());
     onNext(answers, [](QDialog* d) {
         auto* p = static_cast<Tbaobiao4*>(d);
-        p->periodBox->setCurrentText(QStringLiteral("上半年"));
+        p->ComboBox2->setCurrentText(QStringLiteral("上半年"));
         p->OkClick();
     });
     f.w.Button1->click();

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -80,6 +81,7 @@ private slots:
     void currentRowFollowsTheModelBothWays();
     void columnsShowTheirKind_data();
     void columnsShowTheirKind();
+    void helperColumnsShowWholeAmountsOnTheRight();
     void runTimeColumnsReplaceTheDefinedOnes();
     void buttonColumnRaisesButtonClicked();
     void editorsStoreTheValueOfTheirKind_data();
@@ -472,6 +474,9 @@ void TestDBGrid::columnsShowTheirKind_data() {
                           << "6.8235";
     QTest::newRow("date") << int(ColumnKind::Date) << QString() << QVariant(QDate(2024, 2, 29))
                           << "2024-02-29";
+    // An engine that keeps dates as text: the date without its time.
+    QTest::newRow("date kept as text")
+        << int(ColumnKind::Date) << QString() << QVariant("2024-03-31 00:00:00") << "2024-03-31";
     QTest::newRow("lookup") << int(ColumnKind::Lookup) << QString() << QVariant("02") << "销售部";
     QTest::newRow("lookup missing") << int(ColumnKind::Lookup) << QString() << QVariant("09") << "";
     QTest::newRow("text") << int(ColumnKind::Mask) << QString() << QVariant("现金") << "现金";
@@ -502,6 +507,34 @@ void TestDBGrid::columnsShowTheirKind() {
         QCOMPARE(grid.view()->model()->index(0, 0).data().toString(),
                  value == QVariant("09") ? QString("新部门") : QString());
     }
+}
+
+void TestDBGrid::helperColumnsShowWholeAmountsOnTheRight() {
+    TableModel model({"je", "rq", "bz"},
+                     {{QVariant::fromValue(yuan("12345678.9")), "2024-03-31 00:00:00", "x"},
+                      {QVariant::fromValue(Money()), QVariant(), "y"}});
+    DBGrid grid;
+    grid.addColumn(controls::amountColumn("je", "金额", 55));
+    grid.addColumn(controls::dateColumn("rq", "日期"));
+    grid.addColumn(controls::textColumn("bz", "备注", 80).editable());
+    grid.setModel(&model);
+    const QAbstractItemModel* shown = grid.view()->model();
+    QCOMPARE(shownRows(grid), (QStringList{"12,345,678.90|2024-03-31|x", "||y"})); // a zero shows blank
+    QCOMPARE(shown->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::AlignRight | Qt::AlignVCenter);
+    QCOMPARE(shown->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+             Qt::Alignment(Qt::AlignCenter));
+    // 55 was asked for; the largest amount still shows whole.
+    // The cell's text stands inside the style's margins, as the view draws it.
+    const QString largest = QStringLiteral("-99,999,999.99");
+    const int margin =
+        grid.view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid.view()) + 1;
+    const int width = grid.view()->horizontalHeader()->sectionSize(0) - 2 * margin;
+    QCOMPARE(grid.view()->fontMetrics().elidedText(largest, Qt::ElideRight, width), largest);
+    QCOMPARE(grid.view()->horizontalHeader()->sectionSize(2), 80);
+    // Read-only unless made editable.
+    QVERIFY(!(shown->flags(shown->index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(shown->flags(shown->index(0, 2)) & Qt::ItemIsEditable);
 }
 
 void TestDBGrid::runTimeColumnsReplaceTheDefinedOnes() {
