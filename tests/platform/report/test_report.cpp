@@ -503,7 +503,7 @@ private slots:
     }
 
     void continuedPageRepeatsItsGroupHeader() {
-        // Eight bands of 6 mm fit a page; the first group runs over two pages.
+        // Eight bands of 6 mm fit a page; each group runs over two pages.
         MemoryDataSource s({QStringLiteral("g"), QStringLiteral("v")});
         for (int i = 0; i < 20; ++i)
             s.addRow({i < 12 ? 1 : 2, QStringLiteral("line%1").arg(i)});
@@ -519,7 +519,7 @@ private slots:
         QString error;
         auto r = prepareReport(t, &s, {}, &error);
         QVERIFY2(r, qPrintable(error));
-        QCOMPARE(r->pages.size(), 3);
+        QCOMPARE(r->pages.size(), 4);
         // The continued page names its group as the group began, under the column header.
         QCOMPARE(r->texts(0).mid(0, 4), QStringList({"栏目", "head1 line0", "第1页", "line0"}));
         QCOMPARE(r->texts(1), QStringList({"栏目", "head1 line0", "第2页", "line6", "line7", "line8", "line9",
