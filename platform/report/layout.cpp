@@ -570,6 +570,12 @@ private:
         m_s.pageOpen = true;
         m_s.page.assign(m_aggregates.size(), Accumulator());
         m_s.y = m_template.page.marginTop;
+        // The bands above the data speak of the page's first row; the first
+        // page is begun before any row is reached, so its first row is the
+        // report's (a voucher's date and number in its title).
+        const int row = m_s.row;
+        if (m_s.row < 0 && m_rowCount > 0)
+            m_s.row = rowAt(0);
         if (m_s.pagesBegun == 1 && m_title)
             placeFixed(*m_title);
         if (m_pageHeader)
@@ -577,7 +583,6 @@ private:
         if (m_columnHeader)
             placeFixed(*m_columnHeader);
         // The headers of the groups this page continues, as their groups began.
-        const int row = m_s.row;
         for (int level = 0; level < m_s.groupRows.size(); ++level)
             if (m_s.groupRows[level] >= 0 && m_groupHeaders[level]->band->reprintOnNewPage) {
                 m_s.row = m_s.groupRows[level];

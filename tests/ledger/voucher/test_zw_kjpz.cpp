@@ -884,6 +884,12 @@ void TestZwKjpz::printingNeedsASavedVoucherAndUsesTheVoucherKey() {
     QCOMPARE(printed->pages.size(), 1);
     const QStringList texts = printed->texts(0);
     QVERIFY(texts.contains(QStringLiteral("记 帐 凭 证")));
+    // The title names the voucher it heads.
+    const VoucherHeader& header = f.form.voucher().header;
+    QVERIFY(
+        texts.contains(QStringLiteral("日期：") + header.date.toString(QStringLiteral("yyyy年MM月dd日"))));
+    QVERIFY(texts.contains(
+        QStringLiteral("记字第 %1 号    附件 %2 张").arg(header.number).arg(header.attachments)));
     QVERIFY(texts.contains(QStringLiteral("现金")));
     const qsizetype total = texts.indexOf(QStringLiteral("合        计"));
     QVERIFY(total > 0);

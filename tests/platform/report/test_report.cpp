@@ -447,6 +447,28 @@ private slots:
                                            QStringLiteral("2|2026-01-03|2026-12-16|变量|07:05:09")}));
     }
 
+    void headersSpeakOfTheirPagesFirstRow() {
+        // The title and the page header of the first page are laid out before
+        // any row is reached: they read the first row, later pages their own.
+        MemoryDataSource s({QStringLiteral("pzbh")});
+        for (int i = 0; i < 12; ++i)
+            s.addRow({i + 1});
+        Template t;
+        t.page.height = 680;
+        t.bands = {fixture::band(BandType::Title, {fixture::text(0, 300, QStringLiteral("凭证[pzbh]"))}),
+                   fixture::band(BandType::PageHeader, {fixture::text(0, 300, QStringLiteral("自[pzbh]"))}),
+                   fixture::band(BandType::MasterData, {fixture::text(0, 300, QStringLiteral("[pzbh]"))})};
+        QString error;
+        auto r = prepareReport(t, &s, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->texts(0).mid(0, 3), QStringList({"凭证1", "自1", "1"}));
+        QCOMPARE(r->texts(1).mid(0, 2), QStringList({"自7", "7"}));
+        // Without rows they read nothing.
+        MemoryDataSource none({QStringLiteral("pzbh")});
+        r = prepareReport(t, &none, {}, &error);
+        QCOMPARE(r->texts(0), QStringList({"凭证", "自"}));
+    }
+
     void stretchingBandGrowsWithWrappedText() {
         Template t;
         Item wrap = fixture::text(0, 300, QStringLiteral("[note]"));
