@@ -133,9 +133,13 @@ void standsBelowTheToolArea(const QWidget* window, const QWidget* main) {
 // A window in the middle of the screen (within its frame's decoration).
 void standsCentred(const QWidget* window) {
     const QPoint middle = window->screen()->availableGeometry().center();
-    QTRY_VERIFY2(
-        (desktop::frame(window).center() - middle).manhattanLength() <= 30,
-        qPrintable(QStringLiteral("%1,%2").arg(desktop::frame(window).x()).arg(desktop::frame(window).y())));
+    QTRY_VERIFY2((desktop::frame(window).center() - middle).manhattanLength() <= 30,
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                .arg(QString::fromLatin1(window->metaObject()->className()))
+                                .arg(desktop::frame(window).x())
+                                .arg(desktop::frame(window).y())
+                                .arg(desktop::frame(window).width())
+                                .arg(desktop::frame(window).height())));
 }
 
 // The whole frame on the screen, clear of the panels the desktop keeps.
