@@ -13,6 +13,8 @@
 #include "printform.h"
 #include "printservice.h"
 #include "render.h"
+#include "report.h"
+#include "spreadsheetreaders.h"
 #include "syspublic.h"
 #include "windows.h"
 
@@ -409,6 +411,52 @@ private slots:
                                                                           .arg(row.height())));
         }
         QVERIFY(cells >= 4);
+    }
+
+    // The preview's save to spreadsheet of the trial balance as it prints:
+    // amounts in their print format, the band captions merged over their
+    // debit and credit columns, no empty spacer column, a default style.
+    void trialBalanceSavesToASpreadsheetAsPrinted() {
+        if (missingReaders().contains(QStringLiteral("openpyxl")))
+            QSKIP("python3-openpyxl is not installed");
+        const auto t = defaultTemplate(QStringLiteral("phb"));
+        QVERIFY(t);
+        report::MemoryDataSource rows = sampleRows(*t, {"帐套名称", "会计年度", "期间"});
+        report::Report r;
+        r.setTemplate(*t);
+        r.setDataSource(&rows);
+        r.setVariable(QStringLiteral("帐套名称"), QStringLiteral("样例帐套"));
+        r.setVariable(QStringLiteral("会计年度"), QStringLiteral("2024年"));
+        r.setVariable(QStringLiteral("期间"), QStringLiteral("3月"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("phb.xlsx"));
+        QString error;
+        QVERIFY2(r.exportWorkbook(path, &error), qPrintable(error));
+        const auto seen = runPython(QStringLiteral(R"(
+import sys, warnings, openpyxl
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    ws = openpyxl.load_workbook(sys.argv[1]).active
+empty = [c for c in range(1, ws.max_column + 1)
+         if all(ws.cell(r, c).value in (None, "") for r in range(1, ws.max_row + 1))]
+print("empty columns %s" % empty)
+for m in sorted(ws.merged_cells.ranges, key=str):
+    print("merged %s %d" % (ws.cell(m.min_row, m.min_col).value, m.max_col - m.min_col + 1))
+print("formats " + " | ".join(sorted(set(c.number_format for row in ws.iter_rows() for c in row
+                                          if isinstance(c.value, (int, float))))))
+for w in caught:
+    print("warning %s" % w.message)
+)"),
+                                    {path}, &error);
+        QVERIFY2(seen, qPrintable(error));
+        const QStringList lines = QString::fromUtf8(*seen).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(QStringLiteral("empty columns []")), qPrintable(lines.join(u'\n')));
+        for (const char* band : {"期初余额", "本期发生", "期末余额", "本年累计"})
+            QVERIFY2(lines.contains(QStringLiteral("merged %1 2").arg(QString::fromUtf8(band))),
+                     qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.contains(QStringLiteral("formats #,###.00;\"-\"#,###.00;#")),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.filter(QStringLiteral("warning")).isEmpty(), qPrintable(lines.join(u'\n')));
     }
 
     // 科目汇总 names the voucher-number range only when one was given.

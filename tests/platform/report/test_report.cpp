@@ -148,6 +148,9 @@ private slots:
         QTest::newRow("format function") << "[FORMAT(jfje, '0.0')]"
                                          << ""
                                          << "1234.5";
+        QTest::newRow("name in brackets") << "[IIF([jfje] > 1000, [名称], '')]"
+                                          << ""
+                                          << "a'b\"[c]";
         QTest::newRow("unknown name is blank") << "<[nosuch]>"
                                                << ""
                                                << "<>";
@@ -169,6 +172,8 @@ private slots:
         QTest::newRow("nested aggregate") << "[SUM(SUM(jfje))]";
         QTest::newRow("trailing") << "[1 2]";
         QTest::newRow("open string") << "['abc]";
+        QTest::newRow("empty bracketed name") << "[SUM([ ])]";
+        QTest::newRow("unclosed bracketed name") << "[SUM([jfje)]";
     }
     void badExpressionsRefused() {
         QFETCH(QString, text);
@@ -248,6 +253,19 @@ private slots:
         QCOMPARE(count, qint64(200));
         QCOMPARE(blankCredits, 29); // rows 0, 7, ..., 196
         QVERIFY(all.contains(formatMoney(total)));
+    }
+
+    void aBracketedFieldSumsAsAPlainOne() {
+        // A template stored with the other engines' form of a sum prints it.
+        auto source = fixture::ledger(3);
+        Template t;
+        t.bands = {fixture::band(BandType::Summary,
+                                 {fixture::text(0, 400, QStringLiteral("[SUM([jfje])]"), fixture::kMoney),
+                                  fixture::text(400, 400, QStringLiteral("[SUM(jfje)]"), fixture::kMoney)})};
+        QString error;
+        auto r = prepareReport(t, &source, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->texts(0), QStringList({"3,703,706.83", "3,703,706.83"}));
     }
 
     void pageSumsCoverTheirPageOnly() {
