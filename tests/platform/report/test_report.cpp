@@ -259,13 +259,15 @@ private slots:
         // A template stored with the other engines' form of a sum prints it.
         auto source = fixture::ledger(3);
         Template t;
-        t.bands = {fixture::band(BandType::Summary,
+        t.bands = {fixture::band(BandType::MasterData, {fixture::text(0, 400, QStringLiteral("[[jfje]]"))}),
+                   fixture::band(BandType::Summary,
                                  {fixture::text(0, 400, QStringLiteral("[SUM([jfje])]"), fixture::kMoney),
                                   fixture::text(400, 400, QStringLiteral("[SUM(jfje)]"), fixture::kMoney)})};
         QString error;
         auto r = prepareReport(t, &source, {}, &error);
         QVERIFY2(r, qPrintable(error));
-        QCOMPARE(r->texts(0), QStringList({"3,703,706.83", "3,703,706.83"}));
+        // "[[" stays a literal bracket outside an expression.
+        QCOMPARE(r->texts(0), QStringList({"[jfje]", "[jfje]", "[jfje]", "3,703,706.43", "3,703,706.43"}));
     }
 
     void pageSumsCoverTheirPageOnly() {
