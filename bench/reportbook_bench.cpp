@@ -1,10 +1,12 @@
 // What one 帐转表 run takes on a large workbook: wall and processor time and
 // the most memory the process held. The formula sheet has ROWS rows of a
 // label and an ASC call; EXTRA further sheets of the same size hold native
-// formulas over it (each of them loses its stored results in the run). Each
+// formulas over it, four to a row (each of them loses its stored results in
+// the run). Each
 // run is a process of its own, so that what making the workbook took is not
 // counted; the median of REPEATS runs is printed last.
 //   reportbook_bench ROWS [REPEATS [EXTRA]]
+#include "package.h"
 #include "reportbook.h"
 #include "workbook.h"
 
@@ -68,7 +70,8 @@ QString makeWorkbook(const QString& folder, int rows, int extra) {
     for (int e = 0; e < extra; ++e) {
         workbook::Sheet& x = book.addSheet(QStringLiteral("附表%1").arg(e + 1));
         for (int r = 0; r < rows; ++r)
-            x.setFormula(r, 0, QStringLiteral("'1月'!B%1*2").arg(r + 1));
+            for (int c = 0; c < 4; ++c)
+                x.setFormula(r, c, QStringLiteral("'1月'!B%1*%2").arg(r + 1).arg(c + 2));
     }
     const QString path = QDir(folder).filePath(QStringLiteral("bench.xlsx"));
     return book.save(path) ? path : QString();
@@ -90,8 +93,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const QString path = QDir(dir.path()).filePath(QStringLiteral("run.xlsx"));
-    std::printf("%d rows, %d further sheets, workbook %lld kB\n", rows, extra,
-                static_cast<long long>(QFileInfo(pristine).size() >> 10));
+    qint64 inflated = 0;
+    QFile file(pristine);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    if (const auto pkg = workbook::Package::fromBytes(
+            bytes, nullptr, {.maxTotal = qint64(1) << 40, .maxXmlPart = qint64(1) << 40}))
+        for (const QString& name : pkg->names())
+            inflated += pkg->read(name).size();
+    std::printf("%d rows, %d further sheets, workbook %lld kB, inflated %lld kB\n", rows, extra,
+                static_cast<long long>(bytes.size() >> 10), static_cast<long long>(inflated >> 10));
     std::vector<qint64> wall, cpu, peak;
     for (int i = 0; i < repeats; ++i) {
         QFile::remove(path);

@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
@@ -79,6 +79,28 @@ bool pointFormulasAt(pugi::xml_node top, const QString& from, const QString& to)
         }
     }
     return changed;
+}
+
+// Whether a part may hold an element named f (a formula), whatever its
+// prefix: a scan of the bytes, so that a sheet without formulas is never
+// parsed.
+bool mentionsFormula(const QByteArray& bytes) {
+    const auto nameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    };
+    for (qsizetype at = bytes.indexOf('f', 1); at > 0 && at + 1 < bytes.size();
+         at = bytes.indexOf('f', at + 1)) {
+        const char next = bytes[at + 1];
+        if (next != '>' && next != '/' && !std::isspace(static_cast<unsigned char>(next)))
+            continue;
+        qsizetype i = at - 1;
+        if (bytes[i] == ':')
+            for (--i; i >= 0 && nameChar(bytes[i]); --i) {
+            }
+        if (i >= 0 && bytes[i] == '<')
+            return true;
+    }
+    return false;
 }
 
 bool validSheetName(const QString& name) {
@@ -964,8 +986,7 @@ bool Document::dropFormulaResults(QString* error) {
         // A sheet not otherwise worked on is parsed one at a time, changed
         // only when it holds a formula, and let go.
         const QByteArray bytes = d->pkg.read(part);
-        static const QRegularExpression formula(QStringLiteral("<([A-Za-z_][\\w.-]*:)?f[\\s/>]"));
-        if (!QString::fromLatin1(bytes).contains(formula))
+        if (!mentionsFormula(bytes))
             continue;
         pugi::xml_document doc;
         QString why;
