@@ -20,7 +20,8 @@ bool run(const QString& program, const QStringList& args, QByteArray* out, QStri
         return false;
     }
     p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    // LibreOffice on a loaded machine may take minutes.
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = program + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAllStandardError());
         p.kill();
         p.waitForFinished(5000);

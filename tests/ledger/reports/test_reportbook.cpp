@@ -966,6 +966,10 @@ int measuredRun(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Several starts of LibreOffice in one test function outlast the default
+    // limit on a loaded machine.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--hold-run")
         return holdRun(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));
