@@ -69,7 +69,8 @@ QString reversal_refusal(db::Connection& connection, const SysPublic& state) {
     if (!recordsWhere(connection, "yue = ?", p))
         return run_text::notRun;
     // The ledger would keep a depreciation the register no longer holds.
-    if (ledger::generated_voucher_exists(connection, kDepreciationTag, state.cur_year, state.cur_month))
+    if (ledger::generated_voucher_exists(connection, ledger::kDepreciationTag, state.cur_year,
+                                         state.cur_month))
         return run_text::voucherFirst;
     return QString();
 }

@@ -1,6 +1,7 @@
 #include "reportfunctions.h"
 
 #include "balances.h"
+#include "generatedvouchers.h"
 #include "linereader.h"
 
 #include <QHash>
@@ -13,8 +14,6 @@ namespace ledger {
 namespace {
 
 namespace rf = report_function;
-
-const QString kTransferTag = QStringLiteral("sys_jzsy");
 
 // "col >= ? and col < ?": the codes that begin with `prefix`.
 QString beginsWith(const QString& column, const QString& prefix, QVariantList& values) {
@@ -47,7 +46,7 @@ Money monthSum(const std::array<Money, 12>& months, int first, int last) {
 // The lines of the profit-and-loss transfer under the code, net on its side.
 Money transferred(db::Connection& connection, const QString& code, int year, int firstMonth, int lastMonth,
                   Direction direction) {
-    QVariantList values{year, firstMonth, lastMonth, kTransferTag};
+    QVariantList values{year, firstMonth, lastMonth, kProfitTransferTag};
     const QString where = QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and pzly = ? and ") +
                           beginsWith(QStringLiteral("itembm"), code, values);
     db::Reader r(connection, QStringLiteral("select sum(jfje), sum(dfje) from account where ") + where,

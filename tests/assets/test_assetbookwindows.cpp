@@ -120,7 +120,7 @@ void TestAssetBookWindows::depreciationVoucherFromTheMenu() {
     QVERIFY(form->isVisible());
     QCOMPARE(formLines(form), QStringList({"1602 0.00 150.00 折旧费用", "5502 100.00 0.00 计提折旧费用",
                                            "5503 50.00 0.00 计提折旧费用"}));
-    QCOMPARE(form->voucher().lines.front().pzly, kDepreciationTag);
+    QCOMPARE(form->voucher().lines.front().pzly, QStringLiteral("sys_jzzj"));
     QCOMPARE(set.usageLog(), QStringList{"进入制作折旧凭证"});
 
     // Saved, the window does not open again.

@@ -201,8 +201,8 @@ void TestTransfer::oneTransferVoucherAMonth() {
     const quint16 first = save(set, o.lines);
     QVERIFY(first > 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzly = 'sys_jzsy'")), 3);
-    QVERIFY(generated_voucher_exists(set.conn(), kProfitTransferTag, 2024, 3));
-    QVERIFY(!generated_voucher_exists(set.conn(), kProfitTransferTag, 2024, 3, {2024, 3, first}));
+    QVERIFY(generated_voucher_exists(set.conn(), QStringLiteral("sys_jzsy"), 2024, 3));
+    QVERIFY(!generated_voucher_exists(set.conn(), QStringLiteral("sys_jzsy"), 2024, 3, {2024, 3, first}));
 
     // A second one, prepared on another desktop before the first was saved.
     VoucherOutcome refused;
@@ -216,7 +216,7 @@ void TestTransfer::oneTransferVoucherAMonth() {
     v.lines[0].pzzy = QStringLiteral("结转三月利润");
     QVERIFY(v.save_pz([](const QString&) { return true; }).ok);
     // Another month may have its own.
-    QVERIFY(!generated_voucher_exists(set.conn(), kProfitTransferTag, 2024, 4));
+    QVERIFY(!generated_voucher_exists(set.conn(), QStringLiteral("sys_jzsy"), 2024, 4));
     // A typed voucher is not counted.
     QVERIFY(!generated_voucher(QString()));
 }
