@@ -149,7 +149,7 @@ void Tzw_kmzd::keyPressEvent(QKeyEvent* event) {
 void Tzw_kmzd::showEditor(int mode) {
     sys().open_mode = quint16(mode);
     Tzw_kmzd1* d = editor();
-    d->setChart(this);
+    d->setChart({&m_connection, ADOQuery1, ADOQuery2, ADOTable1, dxDBTreeList1, currentClass()});
     d->showModal();
 }
 
