@@ -11,11 +11,6 @@
 
 namespace {
 
-bool ask(const QString& text, dialogs::Button defaultButton) {
-    return dialogs::ask(nullptr, QStringLiteral("操作确认"), text, dialogs::Icon::Question,
-                        {dialogs::Button::Yes, dialogs::Button::No}, defaultButton) == dialogs::Button::Yes;
-}
-
 StatusSink& statusSink() {
     static StatusSink sink;
     return sink;
@@ -23,15 +18,16 @@ StatusSink& statusSink() {
 
 } // namespace
 
+// The public routines' three boxes are boxes of the dialog seam's set.
 bool ask_confirm(const QString& text) {
-    return ask(text, dialogs::Button::No);
+    return dialogs::confirm(nullptr, text, dialogs::Button::No);
 }
 bool ask_yes_no(const QString& text) {
-    return ask(text, dialogs::Button::Yes);
+    return dialogs::confirm(nullptr, text, dialogs::Button::Yes);
 }
 
 void show_info(const QString& text) {
-    dialogs::tell(nullptr, QStringLiteral("提示信息"), text);
+    dialogs::inform(nullptr, text);
 }
 
 void set_status_sink(StatusSink sink) {

@@ -1,6 +1,7 @@
 #include "codetreeeditor.h"
 
 #include "codetree.h"
+#include "errorbox.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -152,18 +153,18 @@ bool CodeTreeEditor::save() {
     const QString tail = Edit2->text().trimmed();
     const QString code = m_head + tail;
     if (tail.size() != m_tailLength) {
-        basemsg::warn(this, m_texts.tailLength);
+        dialogs::warn(this, m_texts.tailLength);
         Edit2->setFocus();
         return false;
     }
     if (Edit3->text().trimmed().isEmpty()) {
-        basemsg::warn(this, m_texts.emptyName);
+        dialogs::warn(this, m_texts.emptyName);
         Edit3->setFocus();
         return false;
     }
     const QString oldCode = m_mode == ledger::edit_mode_change ? m_head + m_tail : QString();
     if (codeTaken(code, oldCode)) {
-        basemsg::warn(this, m_texts.taken);
+        dialogs::warn(this, m_texts.taken);
         Edit2->setFocus();
         return false;
     }
@@ -174,11 +175,11 @@ bool CodeTreeEditor::save() {
     try {
         refusal = write(oldCode, code);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return false;
     }
     if (!refusal.isEmpty()) {
-        basemsg::warn(this, refusal);
+        dialogs::warn(this, refusal);
         Edit2->setFocus();
         return false;
     }
@@ -208,7 +209,7 @@ void CodeTreeEditor::move(bool forward) {
     if (!q)
         return;
     if (changed()) {
-        if (!basemsg::okCancel(this, QStringLiteral("提示"), QStringLiteral("是否保存已做的修改？")))
+        if (!dialogs::okCancel(this, QStringLiteral("提示"), QStringLiteral("是否保存已做的修改？")))
             discard();
         else if (!save())
             return;

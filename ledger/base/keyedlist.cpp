@@ -2,6 +2,7 @@
 
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "errorbox.h"
 #include "syspublic.h"
 
 #include <QFormLayout>
@@ -59,7 +60,7 @@ void KeyedEditDialog::OkClick() {
         return;
     const QString refusal = ledger::key_refusal(m_connection, m_key, keyEdit->text(), m_oldKey);
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         keyEdit->setFocus();
         return;
     }
@@ -71,11 +72,11 @@ void KeyedEditDialog::OkClick() {
     try {
         refused = write(m_oldKey, name);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return;
     }
     if (!refused.isEmpty()) {
-        basemsg::refuse(this, refused);
+        dialogs::inform(this, refused, dialogs::captions::notice);
         keyEdit->setFocus();
         return;
     }
@@ -164,7 +165,7 @@ void KeyedListWindow::DeleteClick() {
     } catch (const db::Error& e) {
         // The entry is still stored, so it is shown again.
         m_list->cancelUpdates();
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return;
     }
     if (!refused.isEmpty()) {
@@ -174,7 +175,7 @@ void KeyedListWindow::DeleteClick() {
 }
 
 void KeyedListWindow::tellRefusal(const QString& text) {
-    basemsg::refuse(this, text);
+    dialogs::inform(this, text, dialogs::captions::notice);
 }
 
 QString KeyedListWindow::writeDelete(const QString&) {

@@ -200,15 +200,15 @@ void Tkmqc::BitBtnPhClick() {
     switch (check.kind) {
     case ledger::WalkResult::ChildrenDiffer:
         ADOQuery1->setRecNo(check.row + 1);
-        basemsg::warn(this, check.text);
+        dialogs::warn(this, check.text);
         break;
     case ledger::WalkResult::Unbalanced:
         ADOQuery1->first();
-        basemsg::warn(this, check.text);
+        dialogs::warn(this, check.text);
         break;
     case ledger::WalkResult::Balanced:
         ADOQuery1->first();
-        basemsg::refuse(this, check.text);
+        dialogs::inform(this, check.text, dialogs::captions::notice);
         break;
     }
     activateWindow();

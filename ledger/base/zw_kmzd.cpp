@@ -3,6 +3,7 @@
 #include "chart.h"
 #include "codetree.h"
 #include "dm1pas.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "kmzddy.h"
 #include "syspublic.h"
@@ -163,7 +164,7 @@ void Tzw_kmzd::BitBtn4Click() {
     const QString refusal = ledger::add_child_refusal(m_connection, ADOQuery1->asInt(QStringLiteral("kmjc")),
                                                       ADOQuery1->asString(QStringLiteral("itembm")));
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         return;
     }
     showEditor(ledger::edit_mode_add_child);
@@ -180,15 +181,15 @@ void Tzw_kmzd::BitBtn6Click() {
     const QString code = ADOQuery1->asString(QStringLiteral("itembm"));
     const QString refusal = ledger::delete_refusal(m_connection, code, dxDBTreeList1->focusedHasChildren());
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         return;
     }
-    if (!basemsg::okCancel(this, QStringLiteral("提示"), QStringLiteral("科目删除后不可恢复，确认要删除？")))
+    if (!dialogs::okCancel(this, QStringLiteral("提示"), QStringLiteral("科目删除后不可恢复，确认要删除？")))
         return;
     try {
         ledger::delete_account(m_connection, *ADOQuery1, *ADOQuery2, code, sys().cur_year);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
     }
 }
 

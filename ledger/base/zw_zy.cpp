@@ -2,6 +2,7 @@
 
 #include "codetree.h"
 #include "dm1pas.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "summary.h"
 #include "syspublic.h"
@@ -97,7 +98,7 @@ void Tzw_zy::BitBtn3Click() {
         return;
     const QString refusal = ledger::summary_child_refusal(dxDBTreeList1->focusedHasParent());
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         return;
     }
     dxDBTreeList1->appendUnder(dxDBTreeList1->focusedId());
@@ -114,16 +115,16 @@ void Tzw_zy::BitBtn5Click() {
         return;
     const QString refusal = ledger::summary_delete_refusal(dxDBTreeList1->focusedHasChildren());
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         return;
     }
-    if (basemsg::okCancel(this, QStringLiteral("提示"), QStringLiteral("数据删除后不可恢复，确认要删除？")))
+    if (dialogs::okCancel(this, QStringLiteral("提示"), QStringLiteral("数据删除后不可恢复，确认要删除？")))
         ADOTable1->deleteRecord();
     try {
         ledger::save_summaries(m_connection, *ADOTable1);
     } catch (const db::Error& e) {
         // Still stored, so shown again.
         ADOTable1->cancelUpdates();
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
     }
 }

@@ -1,5 +1,6 @@
 #include "zw_zy1.h"
 
+#include "errorbox.h"
 #include "summary.h"
 
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ bool Tzw_zy1::save_zy() {
         return false;
     const QString refusal = ledger::summary_text_refusal(Edit1->text());
     if (!refusal.isEmpty()) {
-        basemsg::warn(this, refusal);
+        dialogs::warn(this, refusal);
         Edit1->setFocus();
         return false;
     }
@@ -63,7 +64,7 @@ bool Tzw_zy1::save_zy() {
     try {
         ledger::save_summaries(*m_connection, *m_table);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "dm1pas.h"
+#include "errorbox.h"
 #include "modalwindow.h"
 #include "reportbook.h"
 #include "reportlist.h"
@@ -149,7 +150,7 @@ void Tbaobiao1::Button1Click() {
     try {
         o = ledger::reports::run_report(m_connection, currentPath(), sys().set_name, year, item);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return;
     }
     show_info(o.message);
@@ -168,7 +169,7 @@ void Tbaobiao1::Button2Click() {
         }
     } catch (const db::Error& e) {
         m_list->cancelUpdates();
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
     }
 }
 
