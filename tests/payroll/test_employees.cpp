@@ -97,25 +97,27 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::newRow("no number") << true << "  "
                                    << ""
-                                   << "" << employee_text::noNumber << "ygbh";
+                                   << "" << QStringLiteral("请输入员工编号。   ") << "ygbh";
         QTest::newRow("a number in use") << true << "0002"
                                          << ""
-                                         << "" << employee_text::numberTaken << "ygbh";
-        QTest::newRow("a number in use but for case") << true << "A1"
-                                                      << "王五"
-                                                      << "01" << employee_text::numberTaken << "ygbh";
+                                         << "" << QStringLiteral("员工编号重复,请重新输入。  ") << "ygbh";
+        QTest::newRow("a number in use but for case")
+            << true << "A1"
+            << "王五"
+            << "01" << QStringLiteral("员工编号重复,请重新输入。  ") << "ygbh";
         QTest::newRow("another's number") << false << "0002"
                                           << "张三"
-                                          << "01" << employee_text::numberTaken << "ygbh";
+                                          << "01" << QStringLiteral("员工编号重复,请重新输入。  ") << "ygbh";
         QTest::newRow("no name") << true << "0003"
                                  << " "
-                                 << "01" << employee_text::noName << "name";
+                                 << "01" << QStringLiteral("请输入员工姓名。   ") << "name";
         QTest::newRow("no department") << true << "0003"
                                        << "王五"
-                                       << "" << employee_text::noDepartment << "bmbm";
-        QTest::newRow("a department with sub-departments") << false << "0001"
-                                                           << "张三"
-                                                           << "02" << employee_text::noDepartment << "bmbm";
+                                       << "" << QStringLiteral("请输入员工所属部门。   ") << "bmbm";
+        QTest::newRow("a department with sub-departments")
+            << false << "0001"
+            << "张三"
+            << "02" << QStringLiteral("请输入员工所属部门。   ") << "bmbm";
     }
     void theSaveChecksInTheirOrder() {
         QFETCH(bool, adding);
@@ -247,7 +249,7 @@ private slots:
                 QCOMPARE(d.result(), 0);
             },
             answers);
-        QCOMPARE(answers.messageTexts(), QStringList{employee_text::gone});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("该员工已被删除，不能保存。   ")});
         QCOMPARE(set.stored(), QStringList{"0002:李四:0201"});
     }
 
@@ -271,7 +273,7 @@ private slots:
             answers.answer(yes ? dialogs::Button::Yes : dialogs::Button::No);
         win.w.Button2->click();
         const dialogs::MessageRequest& asked = answers.messages().first();
-        QCOMPARE(asked.text, paid ? employee_text::used : employee_text::confirmDelete);
+        QCOMPARE(asked.text, paid ? QStringLiteral("已使用不能删除。") : QStringLiteral("确实要删除吗?"));
         QCOMPARE(asked.caption, paid ? QStringLiteral("提示") : QStringLiteral("确认信息"));
         QCOMPARE(set.stored(), fetched<QStringList>("stored"));
         QCOMPARE(win.w.ADOQuery1->recordCount(), fetched<QStringList>("stored").size());

@@ -250,13 +250,16 @@ private slots:
                               << ""
                               << "";
         QTest::newRow("empty") << "  "
-                               << "" << item_text::noName;
-        QTest::newRow("part of a name") << "应发"
-                                        << "" << item_text::nameOverlap(QStringLiteral("应发合计"));
-        QTest::newRow("containing a name") << "应发合计补贴"
-                                           << "" << item_text::nameOverlap(QStringLiteral("应发合计"));
+                               << "" << QStringLiteral("请输入项目名称。   ");
+        QTest::newRow("part of a name")
+            << "应发"
+            << "" << QStringLiteral("该项目名称与'应发合计'重复或是名称的一部分,请重新输入。  ");
+        QTest::newRow("containing a name")
+            << "应发合计补贴"
+            << "" << QStringLiteral("该项目名称与'应发合计'重复或是名称的一部分,请重新输入。  ");
         QTest::newRow("equal") << "基本工资"
-                               << "" << item_text::nameOverlap(QStringLiteral("基本工资"));
+                               << ""
+                               << QStringLiteral("该项目名称与'基本工资'重复或是名称的一部分,请重新输入。  ");
         QTest::newRow("its own name when changing") << "基本工资"
                                                     << "基本工资"
                                                     << "";
@@ -268,9 +271,9 @@ private slots:
                                                   << "";
         QTest::newRow("contains the literal percent")
             << "10%"
-            << "" << item_text::nameOverlap(QStringLiteral("10%补贴"));
+            << "" << QStringLiteral("该项目名称与'10%补贴'重复或是名称的一部分,请重新输入。  ");
         QTest::newRow("digits") << "12.5"
-                                << "" << item_text::numericName;
+                                << "" << QStringLiteral("项目名称不能只由数字和小数点组成,请重新输入。  ");
     }
     void theNameRule() {
         QFETCH(QString, typed);
@@ -420,8 +423,8 @@ private slots:
         PayrollSet set;
         sys().open_year = 2024;
         sys().open_month = 4;
-        QCOMPARE(salary_month_refusal(sys(), 2024, 3), salary_text::beforeOpening);
-        QCOMPARE(salary_month_refusal(sys(), 2023, 12), salary_text::beforeOpening);
+        QCOMPARE(salary_month_refusal(sys(), 2024, 3), QStringLiteral("不能小于开帐日期"));
+        QCOMPARE(salary_month_refusal(sys(), 2023, 12), QStringLiteral("不能小于开帐日期"));
         QCOMPARE(salary_month_refusal(sys(), 2024, 4), QString());
         QCOMPARE(salary_month_refusal(sys(), 2030, 1), QString());
         QCOMPARE(salary_month_text(2024, 3), QStringLiteral("工资月份：2024年3月"));

@@ -153,7 +153,7 @@ private slots:
 
         answers.answer(dialogs::Button::Yes); // merge
         w.Button1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{allocation_text::mergeQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("是否需要合并相同的科目?  ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::Yes);
         Tzw_kjpz* form = voucherForm();
         QVERIFY(form->isVisible());
@@ -194,7 +194,8 @@ private slots:
     void nothingToBookOrABadFormula_data() {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("message");
-        QTest::newRow("every sum 0") << "应发合计*0" << allocation_text::nothingToBook;
+        QTest::newRow("every sum 0") << "应发合计*0"
+                                     << QStringLiteral("没有要结转的数据，请检查分摊定义是否正确。");
         QTest::newRow("a bad formula") << "应发合计**2"
                                        << "公式定义错'应发合计**2'";
         QTest::newRow("a division by an employee's 0") << "应发合计/扣款"
@@ -274,7 +275,7 @@ private slots:
         w.ADOQuery1->setRecNo(5);
         answers.answer(dialogs::Button::Yes);
         w.Button1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::deleteQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("确实要删除吗?   ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::No);
         QCOMPARE(shown(w).size(), 5);
         QVERIFY(!shown(w).contains(QStringLiteral("仓库||||")));
@@ -346,7 +347,7 @@ private slots:
         picker->setPeriod(2024, 2, 2);
         answers.answer(dialogs::Button::Ok);
         picker->BitBtn1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::beforeOpening});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("不能小于开帐日期")});
         QCOMPARE(find_form(sheet), nullptr);
         picker->setPeriod(2024, 3, 3);
         picker->BitBtn1->click();

@@ -196,7 +196,8 @@ private slots:
         onItemDialog(answers, [&](Tgz_xmdy1&) { field = w.ADOQuery1->asInt(QStringLiteral("field_id")); });
         w.Button1->click();
         QCOMPARE(answers.execCount(), count < 100 ? 1 : 0);
-        QCOMPARE(answers.messageTexts(), count < 100 ? QStringList() : QStringList{item_text::tooMany});
+        QCOMPARE(answers.messageTexts(),
+                 count < 100 ? QStringList() : QStringList{QStringLiteral("项目最多100个。  ")});
         QCOMPARE(field, count < 100 ? 100 : 0);
         QCOMPARE(w.ADOQuery1->recordCount(), count);
     }
@@ -206,12 +207,14 @@ private slots:
         QTest::addColumn<int>("kind"); // -1 none
         QTest::addColumn<QString>("refusal");
         QTest::newRow("part of a reserved name")
-            << "应发" << 0 << item_text::nameOverlap(QStringLiteral("应发合计"));
+            << "应发" << 0 << QStringLiteral("该项目名称与'应发合计'重复或是名称的一部分,请重新输入。  ");
         QTest::newRow("containing one")
-            << "应发合计补贴" << 0 << item_text::nameOverlap(QStringLiteral("应发合计"));
-        QTest::newRow("a number") << "100" << 0 << item_text::numericName;
-        QTest::newRow("no name") << "  " << 0 << item_text::noName;
-        QTest::newRow("no kind") << "津贴" << -1 << item_text::noKind;
+            << "应发合计补贴" << 0
+            << QStringLiteral("该项目名称与'应发合计'重复或是名称的一部分,请重新输入。  ");
+        QTest::newRow("a number") << "100" << 0
+                                  << QStringLiteral("项目名称不能只由数字和小数点组成,请重新输入。  ");
+        QTest::newRow("no name") << "  " << 0 << QStringLiteral("请输入项目名称。   ");
+        QTest::newRow("no kind") << "津贴" << -1 << QStringLiteral("请输入增减类别。   ");
         QTest::newRow("saved") << " 津贴 " << 1 << "";
     }
     void addingAnItem() {
@@ -266,7 +269,8 @@ private slots:
         QTest::addColumn<QString>("formula");
         QTest::newRow("a reserved item") << 1 << ""
                                          << "基本工资*2";
-        QTest::newRow("an item named in a formula") << 4 << item_text::usedChangeFormulaOnly << "奖金+100";
+        QTest::newRow("an item named in a formula")
+            << 4 << QStringLiteral("公式中已使用只能部分修改，除非先删除公式中的定义") << "奖金+100";
     }
     void onlyTheFormulaOfSomeItemsChanges() {
         QFETCH(int, row);
@@ -298,8 +302,9 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<int>("left");
-        QTest::newRow("reserved") << 2 << item_text::reservedDelete << 6;
-        QTest::newRow("named in a formula") << 4 << item_text::usedDelete << 6;
+        QTest::newRow("reserved") << 2 << QStringLiteral("保留项目不能删除。   ") << 6;
+        QTest::newRow("named in a formula")
+            << 4 << QStringLiteral("公式中已使用不能删除，除非先删除公式中的定义") << 6;
         QTest::newRow("free") << 6 << "" << 5;
     }
     void deletingItems() {
@@ -314,7 +319,8 @@ private slots:
         if (refusal.isEmpty())
             answers.answer(dialogs::Button::Yes);
         w.Button3->click();
-        QCOMPARE(answers.messageTexts(), QStringList{refusal.isEmpty() ? item_text::confirmDelete : refusal});
+        QCOMPARE(answers.messageTexts(),
+                 QStringList{refusal.isEmpty() ? QStringLiteral("确实要删除吗?") : refusal});
         if (refusal.isEmpty())
             QCOMPARE(answers.messages().first().caption, QStringLiteral("确认信息"));
         QCOMPARE(items(set).size(), fetched<int>("left"));
@@ -345,7 +351,7 @@ private slots:
         editor.operators[5]->click();
         QCOMPARE(editor.Memo1->text(), QStringLiteral("基本工资*(应发合计)"));
         editor.Button1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{item_text::formulaOk});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("公式正确。   ")});
         answers.clear();
         // 确定 on a formula that fails the check stays.
         editor.Memo1->setText(QStringLiteral("基本工资+奖金"));
@@ -372,7 +378,7 @@ private slots:
         QCOMPARE(picker->dxSpinEdit1->value(), 2024);
         QCOMPARE(picker->ComboBox2->currentText(), QStringLiteral("   3"));
         picker->BitBtn1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::beforeOpening});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("不能小于开帐日期")});
         QVERIFY(find_form(QStringLiteral("gz_gzlr")) == nullptr);
         picker->setPeriod(2024, 9, 9);
         picker->BitBtn1->click();
@@ -401,7 +407,7 @@ private slots:
         answers.answer(yes ? dialogs::Button::Yes : dialogs::Button::No);
         Grid g(set);
         g.w->openMonth(2024, month);
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::copyQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("是否复制上月工资？   ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::Yes);
         QCOMPARE(g.w->ADOQuery1->recordCount(), fetched<int>("rows"));
         // One who has left keeps the copied row until the recalculation.
@@ -459,7 +465,7 @@ private slots:
         // The recalculation works on every department and clears the filter.
         answers.answer(dialogs::Button::Yes);
         g.w->Button4->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::recalcQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("确实要重新计算吗?   ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::Yes);
         QCOMPARE(g.w->ComboBox1->currentIndex(), -1);
         QCOMPARE(g.shownNumbers(), (QStringList{"0001", "0002", "0003"}));
@@ -504,7 +510,7 @@ private slots:
         answers.answer(dialogs::Button::Yes);
         g.w->Button4Click();
         QCOMPARE(answers.messageTexts(),
-                 (QStringList{salary_text::recalcQuestion, "公式定义错'基本工资/基本工资'"}));
+                 (QStringList{QStringLiteral("确实要重新计算吗?   "), "公式定义错'基本工资/基本工资'"}));
         QCOMPARE(set.amount(2024, 3, "0001", 5), QStringLiteral("100.00"));
         QCOMPARE(g.w->ADOQuery1->recordCount(), 3);
     }
@@ -530,8 +536,9 @@ private slots:
         g.w->Button4Click();
         g.w->openMonth(2024, 4);
         const QString noRight = QStringLiteral("您没有使用授权！  ");
-        QCOMPARE(answers.messageTexts(), (QStringList{noRight, noRight, salary_text::recalcQuestion,
-                                                      salary_text::recalcQuestion, noRight, noRight}));
+        QCOMPARE(answers.messageTexts(),
+                 (QStringList{noRight, noRight, QStringLiteral("确实要重新计算吗?   "),
+                              QStringLiteral("确实要重新计算吗?   "), noRight, noRight}));
         QCOMPARE(set.amount(2024, 3, "0001", 4), QStringLiteral("1000.00"));
         QCOMPARE(g.w->ADOQuery1->asMoney(QStringLiteral("je4")), Money::fromUnits(1000));
         QCOMPARE(set.rowsOf(2024, 3), QStringList{"0001"});
@@ -600,7 +607,7 @@ private slots:
         Grid g(set);
         g.w->openMonth(2024, 3);
         g.w->Button1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::deleteQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("确实要删除吗?   ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::No);
         QCOMPARE(set.rowsOf(2024, 3), yes ? QStringList{"0002"} : (QStringList{"0001", "0002"}));
     }
