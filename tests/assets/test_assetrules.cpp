@@ -39,12 +39,12 @@ private slots:
     void entryChecksInOrder_data();
     void entryChecksInOrder();
     void entrySaveTakesAFreeCode();
-    void deleteGuards_data();
-    void deleteGuards();
+    void aCodeNamedByACardOrARecordIsNotDeleted_data();
+    void aCodeNamedByACardOrARecordIsNotDeleted();
 
-    void numberProposal();
-    void cardChecks_data();
-    void cardChecks();
+    void aNewCardIsOfferedTheNextFreeNumber();
+    void aRefusedCardSaysTheFirstFaultAndItsField_data();
+    void aRefusedCardSaysTheFirstFaultAndItsField();
     void depreciatedCardKeepsItsValuation();
     void renameCarriesRecordsWorkloadAndDisposal();
     void deleteTakesEverythingOfTheCard();
@@ -150,7 +150,7 @@ void TestAssetRules::entrySaveTakesAFreeCode() {
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_zclb where lbmc = '仪器'")), 1);
 }
 
-void TestAssetRules::deleteGuards_data() {
+void TestAssetRules::aCodeNamedByACardOrARecordIsNotDeleted_data() {
     QTest::addColumn<int>("table");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("use"); // what names the code
@@ -179,7 +179,7 @@ void TestAssetRules::deleteGuards_data() {
                                   << "";
 }
 
-void TestAssetRules::deleteGuards() {
+void TestAssetRules::aCodeNamedByACardOrARecordIsNotDeleted() {
     QFETCH(int, table);
     QFETCH(QString, code);
     QFETCH(QString, use);
@@ -205,7 +205,7 @@ void TestAssetRules::deleteGuards() {
              before - (refusal.isEmpty() ? 1 : 0));
 }
 
-void TestAssetRules::numberProposal() {
+void TestAssetRules::aNewCardIsOfferedTheNextFreeNumber() {
     AssetsSet set;
     QCOMPARE(propose_card_number(set.conn()), QStringLiteral("0001"));
     for (const char* n : {"0001", "0002", "0005"})
@@ -222,7 +222,7 @@ void TestAssetRules::numberProposal() {
     QCOMPARE(propose_card_number(set.conn()), QStringLiteral("10000"));
 }
 
-void TestAssetRules::cardChecks_data() {
+void TestAssetRules::aRefusedCardSaysTheFirstFaultAndItsField_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<CardField>("focus");
@@ -257,7 +257,7 @@ void TestAssetRules::cardChecks_data() {
     QTest::newRow("its own number") << "" << QString() << CardField::Number;
 }
 
-void TestAssetRules::cardChecks() {
+void TestAssetRules::aRefusedCardSaysTheFirstFaultAndItsField() {
     QFETCH(QString, change);
     QFETCH(QString, refusal);
     QFETCH(CardField, focus);

@@ -38,8 +38,8 @@ private slots:
     void sumOfYearsMovesToTheNextYearsRate();
     void unitsOfProductionAdvanceByTheWorkload();
     void cardsPassedOverGetAnEmptyRecord();
-    void disposedAndLaterCards();
-    void openingRules();
+    void aCardDisposedThisMonthRunsOnceMoreAndEarlierOrLaterOnesDoNot();
+    void aMonthRunsOnceAndReversesOnlyWhenNoLaterMonthIsRun();
     void aSecondRunOfTheMonthIsRefused();
     void failedRunLeavesNothing();
     void reversalRestoresTheCardsExactly();
@@ -169,7 +169,7 @@ void TestDepreciationRun::cardsPassedOverGetAnEmptyRecord() {
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_zjjl where yue = ? and yzjl <> 0"), {p}), 1);
 }
 
-void TestDepreciationRun::disposedAndLaterCards() {
+void TestDepreciationRun::aCardDisposedThisMonthRunsOnceMoreAndEarlierOrLaterOnesDoNot() {
     AssetsSet set(2024, 3);
     AssetCard disposedNow = AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12);
     disposedNow.zxyf = set.period();
@@ -184,7 +184,7 @@ void TestDepreciationRun::disposedAndLaterCards() {
     QCOMPARE(set.records(p), QStringList{QStringLiteral("0001:100.00:100.00:1")});
 }
 
-void TestDepreciationRun::openingRules() {
+void TestDepreciationRun::aMonthRunsOnceAndReversesOnlyWhenNoLaterMonthIsRun() {
     AssetsSet set(2024, 3);
     set.card(AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12));
     QCOMPARE(run_refusal(set.conn(), sys()), QString());

@@ -52,8 +52,8 @@ private slots:
     void disposedCardIsDepreciatedInItsMonthOnly();
 
     void voucherLinesByExpenseAccount();
-    void creditAccountRule();
-    void voucherOpeningRules();
+    void theVoucherCreditsTheAccumulatedDepreciationAccount();
+    void theVoucherNeedsTheRunAndIsMadeOnceAMonth();
     void postedVoucherBooksTheRunsTotal();
 
     void everyAssetRuleNeedsItsRight();
@@ -268,7 +268,7 @@ void TestDisposalVoucher::voucherLinesByExpenseAccount() {
     QVERIFY(none.lines.empty());
 }
 
-void TestDisposalVoucher::creditAccountRule() {
+void TestDisposalVoucher::theVoucherCreditsTheAccumulatedDepreciationAccount() {
     // The charts as "code name" pairs, and the account credited.
     const struct {
         QStringList chart;
@@ -307,7 +307,7 @@ void TestDisposalVoucher::creditAccountRule() {
     QCOMPARE(bare.count(QStringLiteral("select count(*) from account")), 0);
 }
 
-void TestDisposalVoucher::voucherOpeningRules() {
+void TestDisposalVoucher::theVoucherNeedsTheRunAndIsMadeOnceAMonth() {
     AssetsSet set;
     set.account(QStringLiteral("1602"), QStringLiteral("累计折旧"), 1, 0);
     set.account(QStringLiteral("5502"), QStringLiteral("管理费用"), 5, 1);

@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(set.count(QStringLiteral("select count(distinct id) from gz_ftxm")), 15);
     }
 
-    void theSums_data() {
+    void aRuleSumsItsFormulaOverItsDepartmentAndItsSubDepartments_data() {
         QTest::addColumn<QList<AllocationRule>>("rules");
         QTest::addColumn<QString>("expected"); // amounts, or the message
         QTest::newRow("01 covers 0101, 0102, 011 and itself")
@@ -150,7 +150,7 @@ private slots:
         QTest::newRow("a division by an employee's 0")
             << QList<AllocationRule>{rule("01", "应发合计/基本工资")} << "公式定义错'应发合计/基本工资'";
     }
-    void theSums() {
+    void aRuleSumsItsFormulaOverItsDepartmentAndItsSubDepartments() {
         QFETCH(QList<AllocationRule>, rules);
         PayrollSet set;
         salaries(set);
@@ -162,7 +162,7 @@ private slots:
         QVERIFY(sums.ok() || sums.amounts.isEmpty());
     }
 
-    void theLines_data() {
+    void eachRuleMakesADebitAndACreditLineMergedByAccountWhenAsked_data() {
         QTest::addColumn<bool>("merge");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("merged") << true
@@ -172,7 +172,7 @@ private slots:
             << false << QStringList{"2151:0.00/2801.00", "5101:2801.00/0.00", "2181:0.00/-30.00",
                                     "5102:-30.00/0.00",  "2151:0.00/700.00",  "5101:700.00/0.00"};
     }
-    void theLines() {
+    void eachRuleMakesADebitAndACreditLineMergedByAccountWhenAsked() {
         QFETCH(bool, merge);
         QFETCH(QStringList, lines);
         const QList<AllocationRule> rules{rule("01", "x"), rule("", "x"), rule("02", "x", "5102", "2181"),

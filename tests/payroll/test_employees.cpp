@@ -63,7 +63,7 @@ struct Window {
 class TestEmployees : public QObject {
     Q_OBJECT
 private slots:
-    void theNumberProposal_data() {
+    void aNewEmployeeIsOfferedTheNextFreeNumber_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("taken");
         QTest::addColumn<QString>("proposal");
@@ -76,7 +76,7 @@ private slots:
         QTest::newRow("the proposal taken") << 41 << "0042"
                                             << "";
     }
-    void theNumberProposal() {
+    void aNewEmployeeIsOfferedTheNextFreeNumber() {
         QFETCH(int, count);
         QFETCH(QString, taken);
         PayrollSet set;
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(propose_employee_number(set.conn()), fetched<QString>("proposal"));
     }
 
-    void theSaveChecksInTheirOrder_data() {
+    void aRefusedSaveSaysTheFirstFaultAndFocusesItsField_data() {
         QTest::addColumn<bool>("adding");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("name");
@@ -119,7 +119,7 @@ private slots:
             << "张三"
             << "02" << QStringLiteral("请输入员工所属部门。   ") << "bmbm";
     }
-    void theSaveChecksInTheirOrder() {
+    void aRefusedSaveSaysTheFirstFaultAndFocusesItsField() {
         QFETCH(bool, adding);
         QFETCH(QString, refusal);
         QFETCH(QString, focus);
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(!win.w.ADOQuery1->isModified());
     }
 
-    void addingAndChanging() {
+    void addingSavesAndStartsTheNextOneAndAnUnchangedEmployeeIsNotWritten() {
         EmployeeSet set;
         dialogs::ScriptedResponder answers;
         Window win(set, QStringLiteral("0001"));
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(set.stored(), QStringList{"0002:李四:0201"});
     }
 
-    void deleting_data() {
+    void anEmployeeWithSalariesIsKeptAndAnotherGoesAfterYes_data() {
         QTest::addColumn<bool>("paid");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QStringList>("stored");
@@ -261,7 +261,7 @@ private slots:
         QTest::newRow("answered No") << false << false << QStringList{"0001:张三:01", "0002:李四:0201"};
         QTest::newRow("answered Yes") << false << true << QStringList{"0002:李四:0201"};
     }
-    void deleting() {
+    void anEmployeeWithSalariesIsKeptAndAnotherGoesAfterYes() {
         QFETCH(bool, paid);
         QFETCH(bool, yes);
         EmployeeSet set;
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(win.w.ADOQuery1->recordCount(), fetched<QStringList>("stored").size());
     }
 
-    void theHeaderSort() {
+    void aHeaderClickSortsTheListAndKeepsTheCurrentEmployee() {
         EmployeeSet set;
         set.employee(QStringLiteral("0003"), QStringLiteral("阿"), QStringLiteral("01"), 0);
         dialogs::ScriptedResponder answers;
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(order, (QStringList{"0001", "0002", "0003"}));
     }
 
-    void printingTheRegisterAndTheStatistics() {
+    void theRegisterAndTheStatisticsPrintUnderTheirOwnKeys() {
         PayrollSet set;
         set.departments({"01", "办公室"});
         set.conn().beginTransaction();
@@ -340,7 +340,7 @@ private slots:
             QVERIFY(defaultTemplate(key).has_value());
     }
 
-    void theReadOnlyCard() {
+    void theReadOnlyCardShowsTheEmployeeAndTakesNoInput() {
         EmployeeSet set;
         sys().return_text = QStringLiteral("0002");
         Tgz_ygzd2 card(set.conn());

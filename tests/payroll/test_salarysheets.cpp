@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
     }
 
-    void nothingToBookOrABadFormula_data() {
+    void noVoucherIsMadeWhenNothingIsToBookOrAFormulaFails_data() {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("message");
         QTest::newRow("every sum 0") << "应发合计*0"
@@ -201,7 +201,7 @@ private slots:
         QTest::newRow("a division by an employee's 0") << "应发合计/扣款"
                                                        << "公式定义错'应发合计/扣款'";
     }
-    void nothingToBookOrABadFormula() {
+    void noVoucherIsMadeWhenNothingIsToBookOrAFormulaFails() {
         QFETCH(QString, formula);
         SheetSet set;
         register_windows();
@@ -255,7 +255,7 @@ private slots:
 
     // --- the sheets ---------------------------------------------------------
 
-    void theSummary() {
+    void theSummaryTotalsEachDepartmentAndDeletesFromTheSheetOnly() {
         SheetSet set;
         dialogs::ScriptedResponder answers;
         Tgz_gzhzb w(set.conn());
@@ -282,7 +282,7 @@ private slots:
         QCOMPARE(set.count(QStringLiteral("select count(*) from bmbm where bmbm = '03'")), 1);
     }
 
-    void thePaymentSheetAndThePaySlips() {
+    void thePaymentSheetAndThePaySlipsShowTheMonthByDepartment() {
         SheetSet set;
         dialogs::ScriptedResponder answers;
         Tgz_gzffb payment(set.conn());
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
     }
 
-    void thePickersAndPrinting_data() {
+    void eachPickerOpensItsSheetWhichPrintsUnderItsKey_data() {
         QTest::addColumn<QString>("picker");
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("key");
@@ -334,7 +334,7 @@ private slots:
                                  << "gz_gzhzb"
                                  << "gz_gzhzb" << 6;
     }
-    void thePickersAndPrinting() {
+    void eachPickerOpensItsSheetWhichPrintsUnderItsKey() {
         QFETCH(QString, sheet);
         QFETCH(QString, key);
         SheetSet set;

@@ -175,12 +175,12 @@ private slots:
         QCOMPARE(shown->data(shown->index(0, field)).toString(), QStringLiteral("JE1"));
     }
 
-    void theHundredItemLimit_data() {
+    void theHundredthItemIsTheLast_data() {
         QTest::addColumn<int>("count");
         QTest::newRow("99") << 99;
         QTest::newRow("100") << 100;
     }
-    void theHundredItemLimit() {
+    void theHundredthItemIsTheLast() {
         QFETCH(int, count);
         PayrollSet set;
         set.items({});
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(w.ADOQuery1->recordCount(), count);
     }
 
-    void addingAnItem_data() {
+    void anAddedItemIsCheckedBeforeItIsSaved_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("kind"); // -1 none
         QTest::addColumn<QString>("refusal");
@@ -217,7 +217,7 @@ private slots:
         QTest::newRow("no kind") << "津贴" << -1 << QStringLiteral("请输入增减类别。   ");
         QTest::newRow("saved") << " 津贴 " << 1 << "";
     }
-    void addingAnItem() {
+    void anAddedItemIsCheckedBeforeItIsSaved() {
         QFETCH(QString, name);
         QFETCH(int, kind);
         QFETCH(QString, refusal);
@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(items(set).at(row - 1).section(u':', 4), formula);
     }
 
-    void deletingItems_data() {
+    void aReservedItemOrOneNamedInAFormulaIsNotDeleted_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<int>("left");
@@ -307,7 +307,7 @@ private slots:
             << 4 << QStringLiteral("公式中已使用不能删除，除非先删除公式中的定义") << 6;
         QTest::newRow("free") << 6 << "" << 5;
     }
-    void deletingItems() {
+    void aReservedItemOrOneNamedInAFormulaIsNotDeleted() {
         QFETCH(int, row);
         QFETCH(QString, refusal);
         PayrollSet set;
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(items(set).size(), fetched<int>("left"));
     }
 
-    void theFormulaEditor() {
+    void theFormulaEditorInsertsAtTheCaretAndChecksTheFormula() {
         PayrollSet set;
         set.items({"基本工资", "增项", "", "奖金", "增项", ""});
         set.conn().exec(QStringLiteral("update gz_xm set sybz = 0 where xmmc = '奖金'"));
@@ -368,7 +368,7 @@ private slots:
 
     // --- the salary grid --------------------------------------------------------
 
-    void theMonthPickerGuard() {
+    void theMonthPickerRefusesAMonthBeforeTheOpening() {
         SalarySet set;
         sys().open_year = 2024;
         sys().open_month = 4;
@@ -418,7 +418,7 @@ private slots:
         QCOMPARE(answers.messages().size(), 0);
     }
 
-    void theColumnsInTheirOrder() {
+    void theGridShowsTheItemsInUseInTheirOrderAndLocksTheComputedOnes() {
         SalarySet set;
         set.conn().exec(QStringLiteral("insert into gz_xm (id, xmmc, field_id, sybz, zjbz, exp) values "
                                        "(8, '个税', 9, 1, '减项', null), (9, '停用', 10, 0, '增项', null), "
@@ -442,7 +442,7 @@ private slots:
         }
     }
 
-    void theDepartmentFilter() {
+    void theDepartmentFilterShowsADepartmentWithItsSubDepartments() {
         SalarySet set;
         set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("0101"));
         set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("0102"));
@@ -471,7 +471,7 @@ private slots:
         QCOMPARE(g.shownNumbers(), (QStringList{"0001", "0002", "0003"}));
     }
 
-    void typingAndRecalculating() {
+    void aTypedAmountIsWrittenWithItsRowAndTheRecalculationAsksFirst() {
         SalarySet set;
         dialogs::ScriptedResponder answers;
         Grid g(set);
@@ -592,12 +592,12 @@ private slots:
         QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
     }
 
-    void deletingARow_data() {
+    void aRowIsDeletedOnlyAfterYes_data() {
         QTest::addColumn<bool>("yes");
         QTest::newRow("No") << false;
         QTest::newRow("Yes") << true;
     }
-    void deletingARow() {
+    void aRowIsDeletedOnlyAfterYes() {
         QFETCH(bool, yes);
         SalarySet set;
         set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("0101"));
@@ -612,7 +612,7 @@ private slots:
         QCOMPARE(set.rowsOf(2024, 3), yes ? QStringList{"0002"} : (QStringList{"0001", "0002"}));
     }
 
-    void hidingColumns() {
+    void theColumnFilterHidesItemsButNeverOffersTheTotals() {
         SalarySet set;
         dialogs::ScriptedResponder answers;
         Grid g(set);
