@@ -150,8 +150,8 @@ std::vector<BalanceAccount> readBalanceAccounts(db::Connection& connection, int 
     return out;
 }
 
-GeneralLedger build_general_ledger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
-                                   const GeneralLedgerConditions& c) {
+GeneralLedger buildGeneralLedger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
+                                 const GeneralLedgerConditions& c) {
     const db::ConsistentRead read(connection);
     GeneralLedger book;
     const std::vector<BalanceAccount> accounts =
@@ -248,9 +248,9 @@ void fillGeneralLedgerQuery(db::Query& q, const GeneralLedger& book) {
     });
 }
 
-std::vector<TrialBalanceRow> build_trial_balance(db::Connection& connection,
-                                                 const std::array<qint32, 6>& levelLengths, int year,
-                                                 int month, int level) {
+std::vector<TrialBalanceRow> buildTrialBalance(db::Connection& connection,
+                                               const std::array<qint32, 6>& levelLengths, int year, int month,
+                                               int level) {
     const db::ConsistentRead read(connection);
     std::vector<TrialBalanceRow> out;
     const int m = std::clamp(month, 1, 12);
