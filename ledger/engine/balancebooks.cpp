@@ -8,6 +8,7 @@
 #include "syspublic.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -69,18 +70,13 @@ void openMemoryRows(db::Query& query, const QString& selectList, const QStringLi
 // Appends `count` rows, each set by `fill(row)`, with the controls paused.
 template <typename Fill> void appendRows(db::Query& query, std::size_t count, Fill fill) {
     query.disableControls();
-    try {
-        for (std::size_t i = 0; i < count; ++i) {
-            query.append();
-            fill(i);
-            query.post();
-        }
-    } catch (...) {
-        query.enableControls();
-        throw;
+    const auto resume = qScopeGuard([&] { query.enableControls(); });
+    for (std::size_t i = 0; i < count; ++i) {
+        query.append();
+        fill(i);
+        query.post();
     }
     query.first();
-    query.enableControls();
 }
 
 } // namespace
