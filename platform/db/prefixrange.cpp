@@ -17,7 +17,10 @@ QString prefixSuccessor(const QString& prefix) {
     return s; // no upper bound
 }
 
-PrefixRange::PrefixRange(const QString& prefix) : m_prefix(prefix), m_end(prefixSuccessor(prefix)) {}
+// An empty prefix is bound as an empty text, never as NULL, which would
+// compare with nothing.
+PrefixRange::PrefixRange(const QString& prefix)
+    : m_prefix(prefix.isNull() ? QStringLiteral("") : prefix), m_end(prefixSuccessor(prefix)) {}
 
 QString rangeCondition(const QString& column, const QString& from, const QString& end, QVariantList& values) {
     values << from;
