@@ -65,7 +65,11 @@ CodeDictionaryWindow::CodeDictionaryWindow(db::Connection& connection,
         addButtons(this, side,
                    {QStringLiteral("返回"), QStringLiteral("增加同级"), QStringLiteral("增加下级"),
                     QStringLiteral("修 改"), QStringLiteral("删 除")});
-    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4];
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
+    BitBtn3 = b[2];
+    BitBtn4 = b[3];
+    BitBtn5 = b[4];
     layout->addLayout(side);
     // "返回" also answers Escape, which a dialog maps to reject().
     connect(BitBtn1, &QPushButton::clicked, this, &CodeDictionaryWindow::BitBtn1Click);

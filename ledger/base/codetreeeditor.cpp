@@ -38,13 +38,16 @@ CodeTreeEditor::CodeTreeEditor(const QString& codeColumn, const QString& nameCol
     auto* buttons = new QHBoxLayout;
     const QList<QPushButton*> pictures =
         addButtons(this, buttons, {QStringLiteral("◀"), QStringLiteral("▶"), QStringLiteral("+")});
-    BitBtnPrior = pictures[0], BitBtnNext = pictures[1], BitBtnSaveAdd = pictures[2];
+    BitBtnPrior = pictures[0];
+    BitBtnNext = pictures[1];
+    BitBtnSaveAdd = pictures[2];
     BitBtnPrior->setToolTip(QStringLiteral("上一个"));
     BitBtnNext->setToolTip(QStringLiteral("下一个"));
     BitBtnSaveAdd->setToolTip(QStringLiteral("保存并增加同级"));
     buttons->addStretch();
     const QList<QPushButton*> b = addButtons(this, buttons, {QStringLiteral("确认"), QStringLiteral("取消")});
-    BitBtn1 = b[0], BitBtn2 = b[1];
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
     // "确认" also answers Enter; Escape rejects the dialog as "取消" does.
     BitBtn1->setDefault(true);
     layout->addLayout(buttons);

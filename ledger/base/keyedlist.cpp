@@ -112,7 +112,10 @@ KeyedListWindow::KeyedListWindow(db::Connection& connection, const QString& tabl
     const QList<QPushButton*> b = addButtons(
         this, side,
         {QStringLiteral("增加"), QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("返回")});
-    addButton = b[0], changeButton = b[1], deleteButton = b[2], backButton = b[3];
+    addButton = b[0];
+    changeButton = b[1];
+    deleteButton = b[2];
+    backButton = b[3];
     layout->addLayout(side);
     connect(addButton, &QPushButton::clicked, this, &KeyedListWindow::AddClick);
     connect(changeButton, &QPushButton::clicked, this, &KeyedListWindow::ChangeClick);

@@ -64,7 +64,11 @@ Tkmqc::Tkmqc(db::Connection& connection, QWidget* parent)
         addButtons(this, buttons,
                    {QStringLiteral("部门期初"), QStringLiteral("项目期初"), QStringLiteral("外币期初"),
                     QStringLiteral("平衡"), QStringLiteral("返回")});
-    BitBtnBmqc = b[0], BitBtnXmqc = b[1], BitBtnWbqc = b[2], BitBtnPh = b[3], BitBtnBack = b[4];
+    BitBtnBmqc = b[0];
+    BitBtnXmqc = b[1];
+    BitBtnWbqc = b[2];
+    BitBtnPh = b[3];
+    BitBtnBack = b[4];
     layout->addLayout(buttons);
     for (QPushButton* flagged : {BitBtnBmqc, BitBtnXmqc, BitBtnWbqc})
         flagged->setEnabled(false);

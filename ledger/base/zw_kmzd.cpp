@@ -47,7 +47,12 @@ Tzw_kmzd::Tzw_kmzd(db::Connection& connection, QWidget* parent)
                    {QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("增加同级"),
                     QStringLiteral("增加下级"), QStringLiteral("修 改"), QStringLiteral("删 除"),
                     QStringLiteral("列表查询")});
-    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4], BitBtn6 = b[5],
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
+    BitBtn3 = b[2];
+    BitBtn4 = b[3];
+    BitBtn5 = b[4];
+    BitBtn6 = b[5];
     BitBtn7 = b[6];
     layout->addLayout(side);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_kmzd::BitBtn1Click);

@@ -30,7 +30,12 @@ Tzw_zy::Tzw_zy(db::Connection& connection, QWidget* parent) : ModalWindow(parent
         this, side,
         {QStringLiteral("返回"), QStringLiteral("增加同级"), QStringLiteral("增加下级"),
          QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("展开"), QStringLiteral("收敛")});
-    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4], BitBtn6 = b[5],
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
+    BitBtn3 = b[2];
+    BitBtn4 = b[3];
+    BitBtn5 = b[4];
+    BitBtn6 = b[5];
     BitBtn7 = b[6];
     layout->addLayout(side);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_zy::BitBtn1Click);

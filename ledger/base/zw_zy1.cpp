@@ -26,7 +26,9 @@ Tzw_zy1::Tzw_zy1(QWidget* parent) : ModalWindow(parent) {
     buttons->addStretch();
     const QList<QPushButton*> b =
         addButtons(this, buttons, {QStringLiteral("确认"), QStringLiteral("增加"), QStringLiteral("取消")});
-    BitBtn1 = b[0], BitBtn3 = b[1], BitBtn2 = b[2];
+    BitBtn1 = b[0];
+    BitBtn3 = b[1];
+    BitBtn2 = b[2];
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_zy1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tzw_zy1::BitBtn2Click);

@@ -106,7 +106,12 @@ Tbaobiao1::Tbaobiao1(db::Connection* connection, const QString& folder, QWidget*
         addButtons(this, side,
                    {QStringLiteral("帐转表"), QStringLiteral("删除"), QStringLiteral("新建"),
                     QStringLiteral("编辑"), QStringLiteral("公式说明"), QStringLiteral("修改名称")});
-    Button1 = b[0], Button2 = b[1], Button3 = b[2], Button4 = b[3], Button5 = b[4], Button6 = b[5];
+    Button1 = b[0];
+    Button2 = b[1];
+    Button3 = b[2];
+    Button4 = b[3];
+    Button5 = b[4];
+    Button6 = b[5];
     for (int i = 0; i < b.size(); ++i)
         b[i]->setObjectName(QStringLiteral("Button%1").arg(i + 1));
     layout->addLayout(side);
