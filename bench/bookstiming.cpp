@@ -12,11 +12,11 @@ using namespace ledger;
 void timeBooks(db::Connection& c, const QStringList& all, const QString& summary, int year,
                const std::array<qint32, 6>& levels) {
     int rows = 0;
-    const double tb = medianMs(11, [&] { rows = int(build_trial_balance(c, levels, year, 6, 6).size()); });
+    const double tb = medianMs(11, [&] { rows = int(buildTrialBalance(c, levels, year, 6, 6).size()); });
     std::printf("trial balance, month 6, every level: median %.1f ms (%d rows)\n", tb, rows);
     db::Query shown(&c);
     const double tbShown = medianMs(11, [&] {
-        const std::vector<TrialBalanceRow> r = build_trial_balance(c, levels, year, 6, 6);
+        const std::vector<TrialBalanceRow> r = buildTrialBalance(c, levels, year, 6, 6);
         fillTrialBalanceQuery(shown, r);
         rows = shown.recordCount();
     });
@@ -27,10 +27,10 @@ void timeBooks(db::Connection& c, const QStringList& all, const QString& summary
     gl.firstMonth = 1;
     gl.lastMonth = 12;
     gl.level = 6;
-    const double zflz = medianMs(11, [&] { rows = int(build_general_ledger(c, levels, gl).rows.size()); });
+    const double zflz = medianMs(11, [&] { rows = int(buildGeneralLedger(c, levels, gl).rows.size()); });
     std::printf("general ledger, whole chart, months 1-12: median %.1f ms (%d rows)\n", zflz, rows);
     const double zflzShown = medianMs(5, [&] {
-        const GeneralLedger book = build_general_ledger(c, levels, gl);
+        const GeneralLedger book = buildGeneralLedger(c, levels, gl);
         fillGeneralLedgerQuery(shown, book);
         rows = shown.recordCount();
     });

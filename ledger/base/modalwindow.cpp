@@ -1,8 +1,6 @@
 #include "modalwindow.h"
 
-#include "errorbox.h"
 #include "pushbuttons.h"
-#include "syspublic.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -30,31 +28,3 @@ QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringLi
         into->addStretch();
     return out;
 }
-
-namespace basemsg {
-
-void refuse(QWidget* parent, const QString& text) {
-    dialogs::tell(parent, QStringLiteral("提示"), text);
-}
-
-void warn(QWidget* parent, const QString& text) {
-    dialogs::tell(parent, QStringLiteral("警告"), text, dialogs::Icon::Warning);
-}
-
-bool okCancel(QWidget* parent, const QString& caption, const QString& text) {
-    return dialogs::ask(parent, caption, text, dialogs::Icon::Question,
-                        {dialogs::Button::Ok, dialogs::Button::Cancel},
-                        dialogs::Button::Ok) == dialogs::Button::Ok;
-}
-
-bool yesNoWarning(QWidget* parent, const QString& caption, const QString& text) {
-    return dialogs::ask(parent, caption, text, dialogs::Icon::Warning,
-                        {dialogs::Button::Yes, dialogs::Button::No},
-                        dialogs::Button::Yes) == dialogs::Button::Yes;
-}
-
-void saveFailed(QWidget* parent, const db::Error& error) {
-    show_save_error(error, parent);
-}
-
-} // namespace basemsg

@@ -3,6 +3,7 @@
 #include "accountcode.h"
 
 #include "linereader.h"
+#include "prefixrange.h"
 
 #include <QSet>
 
@@ -19,22 +20,6 @@ QString placeholders(int n) {
     for (int i = 0; i < n; ++i)
         q << QStringLiteral("?");
     return q.join(u',');
-}
-
-// "col >= ? and col < ?" for a code prefix or a code range; the upper bound
-// is left out when there is none.
-QString rangeCondition(const QString& column, const QString& hi, QVariantList& values, const QString& lo) {
-    QString s = column + QStringLiteral(" >= ?");
-    values << lo;
-    if (!hi.isEmpty()) {
-        s += QStringLiteral(" and ") + column + QStringLiteral(" < ?");
-        values << hi;
-    }
-    return s;
-}
-
-QString prefixCondition(const QString& column, const QString& prefix, QVariantList& values) {
-    return rangeCondition(column, prefixSuccessor(prefix), values, prefix);
 }
 
 // The columns of a balance row, with or without the foreign figures.
@@ -88,9 +73,10 @@ QHash<QString, BalanceRow> readBalances(db::Connection& connection, const QStrin
 Money sumOpening(db::Connection& connection, const QString& table, const QString& dimColumn, bool dimIsPrefix,
                  const QString& code, const QString& dim, int year) {
     QVariantList values{year};
-    QString where = QStringLiteral("kjnf = ? and ") + prefixCondition(QStringLiteral("itembm"), code, values);
+    QString where =
+        QStringLiteral("kjnf = ? and ") + db::PrefixRange(code).condition(QStringLiteral("itembm"), values);
     if (dimIsPrefix) {
-        where += QStringLiteral(" and ") + prefixCondition(dimColumn, dim, values);
+        where += QStringLiteral(" and ") + db::PrefixRange(dim).condition(dimColumn, values);
     } else {
         where += QStringLiteral(" and ") + dimColumn + QStringLiteral(" = ?");
         values << dim;
@@ -105,8 +91,8 @@ PeriodTotals sumLines(db::Connection& connection, const QString& dimCondition, c
                       const QString& code, int year, int firstMonth, int lastMonth, int minPosted) {
     QVariantList values{year, firstMonth, lastMonth, minPosted};
     QString where = QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and jzbz >= ? and ") +
-                    prefixCondition(QStringLiteral("itembm"), code, values) + QStringLiteral(" and ") +
-                    dimCondition;
+                    db::PrefixRange(code).condition(QStringLiteral("itembm"), values) +
+                    QStringLiteral(" and ") + dimCondition;
     values << dimValues;
     db::Reader r(connection,
                  QStringLiteral("select count(*), sum(jfje), sum(dfje) from account where ") + where, values);
@@ -166,7 +152,7 @@ QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year,
                                            const QString& hi, bool foreign) {
     QVariantList values{year};
     const QString where =
-        QStringLiteral("kjnf = ? and ") + rangeCondition(QStringLiteral("itembm"), hi, values, lo);
+        QStringLiteral("kjnf = ? and ") + db::rangeCondition(QStringLiteral("itembm"), lo, hi, values);
     return readBalances(connection, where, values, foreign);
 }
 
@@ -211,7 +197,7 @@ PeriodTotals dept_period_totals(db::Connection& connection, const QString& code,
                                 int year, int firstMonth, int lastMonth, int minPosted) {
     QVariantList dimValues;
     const QString cond = dept.isEmpty() ? QStringLiteral("bmbm is not null and bmbm <> ''")
-                                        : prefixCondition(QStringLiteral("bmbm"), dept, dimValues);
+                                        : db::PrefixRange(dept).condition(QStringLiteral("bmbm"), dimValues);
     return sumLines(connection, cond, dimValues, code, year, firstMonth, lastMonth, minPosted);
 }
 
@@ -243,7 +229,7 @@ Chart Chart::load(db::Connection& connection, const QString& where, const QVaria
 Chart Chart::read(db::Connection& connection, const QString& lo, const QString& hi,
                   const std::array<qint32, 6>& levelLengths) {
     QVariantList values;
-    QString where = u'(' + rangeCondition(QStringLiteral("itembm"), hi, values, lo) + u')';
+    QString where = u'(' + db::rangeCondition(QStringLiteral("itembm"), lo, hi, values) + u')';
     QStringList ancestors;
     for (QString p = parentCode(lo, levelLengths); !p.isEmpty(); p = parentCode(p, levelLengths))
         ancestors << p;

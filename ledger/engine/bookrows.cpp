@@ -3,6 +3,8 @@
 #include "balances.h"
 #include "query.h"
 
+#include <QScopeGuard>
+
 #include <bit>
 #include <climits>
 
@@ -539,19 +541,14 @@ void appendToQuery(db::Query& query, const BookRowSet& rows, const QString& code
         query.post();
     };
     query.disableControls();
-    try {
-        if (code.isNull()) {
-            for (int i = 0; i < rows.size(); ++i)
-                appendOne(rows.at(i));
-        } else {
-            for (int i : rows.rowsOf(code))
-                appendOne(rows.at(i));
-        }
-    } catch (...) {
-        query.enableControls();
-        throw;
+    const auto resume = qScopeGuard([&] { query.enableControls(); });
+    if (code.isNull()) {
+        for (int i = 0; i < rows.size(); ++i)
+            appendOne(rows.at(i));
+    } else {
+        for (int i : rows.rowsOf(code))
+            appendOne(rows.at(i));
     }
-    query.enableControls();
 }
 
 } // namespace ledger

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dimensionbooks.h"
 #include "linereader.h"
+#include "prefixrange.h"
 #include "syspublic.h"
 
 #include <QHash>
@@ -25,7 +26,7 @@ struct CodeRange {
 CodeRange rangeOf(const QStringList& codes) {
     CodeRange r;
     for (const QString& c : codes) {
-        const QString succ = prefixSuccessor(c);
+        const QString succ = db::prefixSuccessor(c);
         if (r.empty) {
             r = {c, succ, false};
             continue;
@@ -39,13 +40,7 @@ CodeRange rangeOf(const QStringList& codes) {
 }
 
 QString rangeSql(const QString& column, const CodeRange& range, QVariantList& values) {
-    QString s = column + QStringLiteral(" >= ?");
-    values << range.lo;
-    if (!range.hi.isEmpty()) {
-        s += QStringLiteral(" and ") + column + QStringLiteral(" < ?");
-        values << range.hi;
-    }
-    return s;
+    return db::rangeCondition(column, range.lo, range.hi, values);
 }
 
 // The lines of a read ordered by account, handed out per book: the lines of
@@ -60,7 +55,7 @@ public:
     std::vector<const Line*> linesOf(const QString& code) {
         while (!m_held.empty() && m_held.front().itembm < code)
             m_held.pop_front();
-        const QString hi = prefixSuccessor(code);
+        const QString hi = db::prefixSuccessor(code);
         auto below = [&](const Line& l) { return hi.isEmpty() || l.itembm < hi; };
         while (true) {
             if (!m_pending) {
@@ -413,8 +408,7 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
     } else if (dimCode.isEmpty()) {
         dimCondition = QStringLiteral("bmbm is not null and bmbm <> ''");
     } else {
-        dimCondition =
-            rangeSql(QStringLiteral("bmbm"), {dimCode, prefixSuccessor(dimCode), false}, dimValues);
+        dimCondition = db::PrefixRange(dimCode).condition(QStringLiteral("bmbm"), dimValues);
     }
 
     // The year's opening balances of the dimension over the range.

@@ -139,6 +139,31 @@ void tell(QWidget* parent, const QString& caption, const QString& text, Icon ico
     ask(parent, caption, text, icon, {Button::Ok}, Button::Ok);
 }
 
+void inform(QWidget* parent, const QString& text, const QString& caption) {
+    tell(parent, caption, text, Icon::Information);
+}
+
+void warn(QWidget* parent, const QString& text, const QString& caption) {
+    tell(parent, caption, text, Icon::Warning);
+}
+
+void fail(QWidget* parent, const QString& text, const QString& caption) {
+    tell(parent, caption, text, Icon::Critical);
+}
+
+bool confirm(QWidget* parent, const QString& text, Button defaultButton) {
+    return ask(parent, captions::confirm, text, Icon::Question, {Button::Yes, Button::No}, defaultButton) ==
+           Button::Yes;
+}
+
+bool confirmWarning(QWidget* parent, const QString& caption, const QString& text) {
+    return ask(parent, caption, text, Icon::Warning, {Button::Yes, Button::No}, Button::Yes) == Button::Yes;
+}
+
+bool okCancel(QWidget* parent, const QString& caption, const QString& text) {
+    return ask(parent, caption, text, Icon::Question, {Button::Ok, Button::Cancel}, Button::Ok) == Button::Ok;
+}
+
 QString buttonText(Button button) {
     switch (button) {
     case Button::Ok:

@@ -3,7 +3,6 @@
 #include "designercanvas.h"
 #include "dialogs.h"
 #include "jpeg.h"
-#include "messages.h"
 #include "previewwindow.h"
 #include "templateformat.h"
 
@@ -348,7 +347,7 @@ int Designer::addBand(BandType type) {
 int Designer::addItem(ItemType type) {
     Band* band = selectedBand();
     if (!band) {
-        showInfo(this, QStringLiteral("请先选择一个栏"));
+        dialogs::inform(this, QStringLiteral("请先选择一个栏"));
         return -1;
     }
     Item item;
@@ -375,7 +374,7 @@ int Designer::insertField(const QString& expression) {
     }
     Band* band = selectedBand();
     if (!band) {
-        showInfo(this, QStringLiteral("请先选择一个栏"));
+        dialogs::inform(this, QStringLiteral("请先选择一个栏"));
         return -1;
     }
     // Next to the objects already there, so fields picked one after another line up.
@@ -433,7 +432,7 @@ void Designer::loadPicture() {
         return;
     QFile file(path);
     if (file.size() > kMaxPictureBytes || !file.open(QIODevice::ReadOnly)) {
-        showInfo(this, QStringLiteral("图片文件无法读取或太大"));
+        dialogs::inform(this, QStringLiteral("图片文件无法读取或太大"));
         return;
     }
     QByteArray bytes = file.readAll();
@@ -443,7 +442,7 @@ void Designer::loadPicture() {
         image.loadFromData(bytes);
         auto jpg = image.isNull() ? std::nullopt : jpeg::encode(image);
         if (!jpg) {
-            showInfo(this, QStringLiteral("不能识别的图片格式"));
+            dialogs::inform(this, QStringLiteral("不能识别的图片格式"));
             return;
         }
         bytes = *jpg;
@@ -458,7 +457,7 @@ void Designer::pageSetup() {
         return;
     const PageSetup p = dialog.pageSetup();
     if (!p.hasRoom()) {
-        showInfo(this, QString::fromUtf8(kNoRoomOnPage));
+        dialogs::inform(this, QString::fromUtf8(kNoRoomOnPage));
         return;
     }
     m_template.page = p;
@@ -469,7 +468,7 @@ void Designer::previewReport() {
     QString error;
     auto paged = PagedReport::create(m_template, m_source, m_variables, &error);
     if (!paged) {
-        showInfo(this, error);
+        dialogs::inform(this, error);
         return;
     }
     PreviewWindow window(std::move(paged), this);
@@ -501,7 +500,7 @@ void Designer::reject() {
 bool Designer::saveAndClose() {
     QString error;
     if (!validateTemplate(m_template, &error)) {
-        showInfo(this, error);
+        dialogs::inform(this, error);
         return false;
     }
     accept();

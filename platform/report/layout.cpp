@@ -210,8 +210,10 @@ public:
                         return false;
                     for (const auto& segment : ci.text->segments())
                         if (segment.expression) {
-                            for (Node* n : segment.expression->aggregates())
-                                n->slot = int(m_aggregates.size()), m_aggregates << n;
+                            for (Node* n : segment.expression->aggregates()) {
+                                n->slot = int(m_aggregates.size());
+                                m_aggregates << n;
+                            }
                             m_usesTotalPages = m_usesTotalPages ||
                                                names(segment.expression->root(), QLatin1String("TOTALPAGES"));
                         }

@@ -11,6 +11,7 @@
 #include "renumber.h"
 #include "reportfunctions.h"
 #include "splitrows.h"
+#include "statement.h"
 #include "testengine.h"
 #include "transfer.h"
 #include "voucher.h"
@@ -83,6 +84,7 @@ private slots:
     void renumbering_data();
     void renumbering();
     void renumberingKeepsWhatItDoesNotRenumber();
+    void renumberingTheOpeningJanuaryKeepsTheCashFlowInitialValues();
     void failedRenumberingChangesNothing();
 };
 
@@ -201,8 +203,8 @@ void TestTransfer::oneTransferVoucherAMonth() {
     const quint16 first = save(set, o.lines);
     QVERIFY(first > 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzly = 'sys_jzsy'")), 3);
-    QVERIFY(generated_voucher_exists(set.conn(), kProfitTransferTag, 2024, 3));
-    QVERIFY(!generated_voucher_exists(set.conn(), kProfitTransferTag, 2024, 3, {2024, 3, first}));
+    QVERIFY(generated_voucher_exists(set.conn(), QStringLiteral("sys_jzsy"), 2024, 3));
+    QVERIFY(!generated_voucher_exists(set.conn(), QStringLiteral("sys_jzsy"), 2024, 3, {2024, 3, first}));
 
     // A second one, prepared on another desktop before the first was saved.
     VoucherOutcome refused;
@@ -216,7 +218,7 @@ void TestTransfer::oneTransferVoucherAMonth() {
     v.lines[0].pzzy = QStringLiteral("结转三月利润");
     QVERIFY(v.save_pz([](const QString&) { return true; }).ok);
     // Another month may have its own.
-    QVERIFY(!generated_voucher_exists(set.conn(), kProfitTransferTag, 2024, 4));
+    QVERIFY(!generated_voucher_exists(set.conn(), QStringLiteral("sys_jzsy"), 2024, 4));
     // A typed voucher is not counted.
     QVERIFY(!generated_voucher(QString()));
 }
@@ -334,6 +336,29 @@ void TestTransfer::renumberingKeepsWhatItDoesNotRenumber() {
         QStringLiteral("update account set pzbh = 9 where kjnf = 2024 and kjyf = 3 and pzbh = 2"));
     QCOMPARE(renumber_vouchers(set.conn(), sys()), kNoRightText);
     QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{1, 9}));
+}
+
+// The cash-flow initial values are split rows of number 0 in January of the
+// opening year: no voucher has that number, and renumbering that month
+// keeps them.
+void TestTransfer::renumberingTheOpeningJanuaryKeepsTheCashFlowInitialValues() {
+    ClosingSet set(2024, 1);
+    chart(set, "1", "1");
+    set.conn().exec(QStringLiteral("delete from account"));
+    set.line(2024, 1, 3, QStringLiteral("1002"), "1", "0");
+    set.line(2024, 1, 3, QStringLiteral("5101"), "0", "1");
+    for (const auto& [number, bm] : {std::pair{0, "01"}, std::pair{0, "02"}, std::pair{3, "03"}})
+        set.conn().exec(QStringLiteral("insert into xjll_gzdg (kjnf, kjyf, pzbh, bm, lrje, lcje) "
+                                       "values (2024, 1, ?, ?, 100, 0)"),
+                        {number, QString::fromLatin1(bm)});
+    QVERIFY(renumber_vouchers(set.conn(), sys()).isEmpty());
+    QCOMPARE(set.voucherNumbers(2024, 1), (QList<int>{1}));
+    QStringList splits;
+    db::Reader r(set.conn(), QStringLiteral("select pzbh, bm from xjll_gzdg where kjnf = 2024 and kjyf = 1 "
+                                            "order by pzbh, bm"));
+    while (r.next())
+        splits << QStringLiteral("%1 %2").arg(r.integer(0)).arg(r.text(1));
+    QCOMPARE(splits, (QStringList{"0 01", "0 02", "1 03"}));
 }
 
 void TestTransfer::failedRenumberingChangesNothing() {

@@ -2,6 +2,7 @@
 // for many rows, and the forward-only reader that reads columns by position.
 
 #include "db_fixture.h"
+#include "prefixrange.h"
 #include "statement.h"
 
 using namespace db;
@@ -108,6 +109,58 @@ private slots:
         } catch (const Error& e) {
             QVERIFY(e.message().contains(QStringLiteral("insert into lines")));
         }
+    }
+
+    // A code and the codes under it: the range reads exactly the texts that
+    // begin with the prefix, through a statement and through a data set, and
+    // agrees with the C++ test; "%" and "_" in a code mean themselves.
+    void aPrefixRangeHoldsTheCodesUnderACode() {
+        DbFixture f;
+        f.conn.exec(testengine::ddl(QStringLiteral("create table codes (bm varchar(20) not null)")));
+        const QStringList codes{QStringLiteral("1"),      QStringLiteral("10"),   QStringLiteral("1001"),
+                                QStringLiteral("100101"), QStringLiteral("1002"), QStringLiteral("101"),
+                                QStringLiteral("1%"),     QStringLiteral("1_1"),  QStringLiteral("11"),
+                                QStringLiteral("2"),      QStringLiteral("部门"), QStringLiteral("部门01")};
+        for (const QString& c : codes)
+            f.conn.exec(QStringLiteral("insert into codes (bm) values (?)"), {c});
+        for (const QString& prefix :
+             {QString(), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("1001"),
+              QStringLiteral("1%"), QStringLiteral("1_"), QStringLiteral("3"), QStringLiteral("部门")}) {
+            const PrefixRange range(prefix);
+            QStringList expected;
+            for (const QString& c : codes)
+                if (range.contains(c))
+                    expected << c;
+            expected.sort();
+
+            QVariantList values;
+            Reader r(f.conn,
+                     QStringLiteral("select bm from codes where ") +
+                         range.condition(QStringLiteral("bm"), values) + QStringLiteral(" order by bm"),
+                     values);
+            QStringList read;
+            while (r.next())
+                read << r.text(0);
+            QCOMPARE(read, expected);
+
+            auto q = f.query(QStringLiteral("select bm from codes where ") +
+                             range.condition(QStringLiteral("bm"), QStringLiteral("p")) +
+                             QStringLiteral(" order by bm"));
+            range.bind(*q, QStringLiteral("p"));
+            q->open();
+            QStringList fromSet;
+            for (q->first(); !q->eof(); q->next())
+                fromSet << q->asString(QStringLiteral("bm"));
+            QCOMPARE(fromSet, expected);
+        }
+        QVERIFY(PrefixRange(QStringLiteral("10")).containsBelow(QStringLiteral("1001")));
+        QVERIFY(!PrefixRange(QStringLiteral("10")).containsBelow(QStringLiteral("10")));
+        QVERIFY(PrefixRange(QStringLiteral("10")).contains(QStringLiteral("10")));
+        QVERIFY(isBelow(QStringLiteral("1001"), QStringLiteral("10")));
+        QVERIFY(!isBelow(QStringLiteral("10"), QStringLiteral("10")));
+        QVERIFY(!isBelow(QStringLiteral("11"), QStringLiteral("10")));
+        QCOMPARE(prefixSuccessor(QStringLiteral("10")), QStringLiteral("11"));
+        QCOMPARE(prefixSuccessor(QString(QChar(0xFFFF))), QString());
     }
 };
 

@@ -763,8 +763,10 @@ private slots:
         // Find the header row and the column of 借方金额; the first data row sits below.
         int headerRow = -1, debitCol = -1, codeCol = -1;
         for (const auto& [pos, cell] : sheet.cells()) {
-            if (cell.text == QStringLiteral("借方金额"))
-                headerRow = pos.first, debitCol = pos.second;
+            if (cell.text == QStringLiteral("借方金额")) {
+                headerRow = pos.first;
+                debitCol = pos.second;
+            }
             if (cell.text == QStringLiteral("科目编码"))
                 codeCol = pos.second;
         }
