@@ -379,6 +379,7 @@ void Tzw_kjpz::reject() {
 void Tzw_kjpz::FormClose() {
     // What was not saved is dropped with the lists.
     m_amount->stopTyping();
+    m_typedAccount = {-1, QString()};
     hideAmountEditor();
     m_departments.clear();
     m_projects.clear();
@@ -873,7 +874,7 @@ void Tzw_kjpz::putAccount(int row, const QString& code) {
     completeLine(row);
 }
 
-void Tzw_kjpz::completeLine(int row) {
+bool Tzw_kjpz::completeLine(int row) {
     // Read now: the pickers may look up other codes.
     const SysPublic& s = sys();
     const bool currency = s.lookup_currency_flag == 1;
@@ -890,6 +891,7 @@ void Tzw_kjpz::completeLine(int row) {
         openDepartment(row);
     if (project)
         openProject(row);
+    return currency || dept || project;
 }
 
 void Tzw_kjpz::openForeign(int row) {
@@ -968,13 +970,15 @@ void Tzw_kjpz::onValidate(int row, int column, const QString& text, bool* accept
 void Tzw_kjpz::completeTypedAccount() {
     const auto [row, code] = std::exchange(m_typedAccount, {-1, QString()});
     const VoucherLine* l = m_model->line(row);
-    // The line was replaced meanwhile (saved, reloaded): nothing to complete.
-    if (!l || l->itembm != code)
+    // The line was replaced meanwhile (saved, reloaded), or the form closed:
+    // nothing to complete.
+    if (!l || l->itembm != code || !isVisible())
         return;
     if (ledger::is_detail_account({m_connection, sys()}, code.trimmed())) {
-        completeLine(row);
-        // The line goes on with its amount.
-        goOnFrom(row, VoucherLineModel::Jfje);
+        // After its pickers the line goes on with its amount; without any,
+        // the cursor stays where the grid moved it.
+        if (completeLine(row))
+            goOnFrom(row, VoucherLineModel::Jfje);
     } else {
         DBGrid1Column4ButtonClick(row);
     }

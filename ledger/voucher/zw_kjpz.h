@@ -128,7 +128,8 @@ private:
     // The account of a line: the pickers a detail account asks for, in the
     // order currency, department, project.
     void putAccount(int row, const QString& code);
-    void completeLine(int row);
+    // True when some picker was shown.
+    bool completeLine(int row);
     // The pickers of the account typed into a line, or the chart when it is
     // no detail account.
     void completeTypedAccount();
