@@ -17,7 +17,14 @@ int ModalWindow::showModal() {
 int ModalWindow::exec() {
     if (m_running)
         return QDialog::exec();
-    return showModal();
+    // Run by the dialog seam itself (the menu's modal call): the show and
+    // close steps around Qt's own loop, without a second round through it.
+    m_running = true;
+    FormShow();
+    const int result = QDialog::exec();
+    FormClose();
+    m_running = false;
+    return result;
 }
 
 QList<QPushButton*> addButtons(QWidget* owner, QBoxLayout* into, const QStringList& captions) {

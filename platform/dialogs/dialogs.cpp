@@ -187,7 +187,7 @@ int captionRoom(const QString& caption) {
 }
 
 std::unique_ptr<QMessageBox> messageBox(const MessageRequest& r) {
-    auto box = std::make_unique<QMessageBox>(r.parent ? r.parent : QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(r.parent ? r.parent : InFront::openerOf(nullptr));
     box->setWindowTitle(r.caption);
     box->setText(r.text);
     box->setIcon(toStandard(r.icon));
@@ -219,12 +219,23 @@ bool installTranslations() {
     return true;
 }
 
+namespace {
+
+// The window the last modal window handed the keyboard back to.
+QPointer<QWidget> g_handedBack;
+
+} // namespace
+
 QWidget* InFront::openerOf(const QWidget* window) {
     if (window && window->parentWidget())
         return window->parentWidget()->window();
     for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
         if (w && w != window && w->isVisible())
             return w->window();
+    // Between two modal windows, before the window manager has made the
+    // window behind them active again.
+    if (g_handedBack && g_handedBack != window && g_handedBack->isVisible())
+        return g_handedBack;
     QWidget* found = nullptr;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
@@ -236,6 +247,7 @@ QWidget* InFront::openerOf(const QWidget* window) {
 InFront::InFront(QWidget* window) : m_window(window) {
     if (!window || window->isVisible())
         return;
+    m_opener = openerOf(window);
     // Set before the window is made: changing the flags of a shown window
     // would hide it.
     if (!staysOnTop(window) && someWindowOnTop(window)) {
@@ -260,6 +272,14 @@ InFront::InFront(QWidget* window) : m_window(window) {
 InFront::~InFront() {
     if (m_addedOnTop && m_window && !m_window->isVisible())
         m_window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    // Closed, it hands the keyboard back to the window it was opened from:
+    // a window manager may leave no window active after a modal one, and a
+    // chain of message boxes would leave the main window without its menu
+    // keys.
+    if (m_opener && m_opener->isVisible() && (!m_window || !m_window->isVisible())) {
+        g_handedBack = m_opener;
+        m_opener->activateWindow();
+    }
 }
 
 void centre(QWidget* window) {

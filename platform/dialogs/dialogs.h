@@ -105,8 +105,8 @@ bool installTranslations();
 // While a modal window runs it comes up in front of the window it is opened
 // from and takes the keyboard. It is made transient for that window and,
 // while some window of the program stays on top, stays on top itself until
-// it closes. The windows behind are left as they are, so they keep their
-// place and size.
+// it closes; then that window has the keyboard again. The windows behind are
+// left as they are, so they keep their place and size.
 class InFront {
 public:
     explicit InFront(QWidget* window);
@@ -121,6 +121,8 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    // The window it was opened from, which has the keyboard again after it.
+    QPointer<QWidget> m_opener;
     bool m_addedOnTop = false;
 };
 

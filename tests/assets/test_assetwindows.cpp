@@ -86,6 +86,7 @@ private slots:
     void depreciatedCardIsLockedInTheEditor();
     void cardListDeleteAndPrint();
     void readOnlyCard();
+    void theCardAndItsListShowReadableAmounts();
     void menuItemsOpenTheirWindows_data();
     void menuItemsOpenTheirWindows();
     void monthlyRunFromTheMenu();
@@ -374,6 +375,30 @@ void TestAssetWindows::readOnlyCard() {
     QCOMPARE(unknown.pages->costEdit->text(), QString());
     QVERIFY(unknown.pages->dateEdit->isEmpty());
     QCOMPARE(unknown.pages->accessoryRows->recordCount(), 0);
+}
+
+void TestAssetWindows::theCardAndItsListShowReadableAmounts() {
+    AssetsSet set;
+    set.card(AssetsSet::straightLine(QStringLiteral("0001"), "123456.78", "5", 60));
+    sys().return_text = QStringLiteral("0001");
+    Tgdzc_kp2 card(&set.conn());
+    card.FormShow();
+    // Typed and computed amounts alike: two decimals, separators, on the right.
+    const CardPages* p = card.pages;
+    QCOMPARE(p->costEdit->text(), QStringLiteral("123,456.78"));
+    QCOMPARE(p->netEdit->text(), QStringLiteral("123,456.78"));
+    QCOMPARE(p->residualEdit->text(), QStringLiteral("6,172.84"));
+    for (const QLineEdit* e :
+         std::initializer_list<const QLineEdit*>{p->costEdit, p->netEdit, p->residualEdit})
+        QCOMPARE(e->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    // The list shows the entry date without its time, on one line.
+    Tgdzc_kp list(&set.conn());
+    list.FormShow();
+    QAbstractItemModel* shown = list.dxDBGrid1->view()->model();
+    QCOMPARE(shown->index(0, list.dxDBGrid1->columnOfField(QStringLiteral("rq"))).data().toString(),
+             QStringLiteral("2024-01-10"));
+    QCOMPARE(shown->index(0, list.dxDBGrid1->columnOfField(QStringLiteral("gzyz"))).data().toString(),
+             QStringLiteral("123,456.78"));
 }
 
 void TestAssetWindows::menuItemsOpenTheirWindows_data() {

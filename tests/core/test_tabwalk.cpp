@@ -4,17 +4,14 @@
 // stand on screen: a field below another in the same column, or to the
 // right of another in the same row, comes after it.
 
-#include "accountsets.h"
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "dm1pas.h"
 #include "formfactory.h"
 #include "functions.h"
-#include "loginfixture.h"
 #include "main.h"
 #include "modalwindow.h"
-#include "program.h"
-#include "setsettings.h"
+#include "programdesk.h"
 #include "syspublic.h"
 #include "windows.h"
 
@@ -34,41 +31,7 @@
 namespace {
 
 // The sample set, logged in as the administrator, every window registered.
-class Desk {
-public:
-    Desk() {
-        accountsets::firstRunSetup(fx.master(), sys().exe_dir);
-        fx.set().setConnectionString(sys().base_conn_str + QStringLiteral("test"));
-        fx.set().open();
-        SysPublic& s = sys();
-        s.exe_dir = fx.path(QStringLiteral("program"));
-        s.set_code = QStringLiteral("test");
-        s.set_name = QStringLiteral("实验帐套");
-        s.operator_id = 1;
-        s.operator_name = QStringLiteral("管理员");
-        s.right_entry = QStringLiteral("1");
-        s.rights = right_flag::all;
-        apply_set_settings(*read_set_settings(fx.set()), s);
-        formfactory::unregisterAll();
-        register_windows();
-        main = std::make_unique<Tmainform>();
-        formfactory::createAutoWindows();
-        keep_windows_in_order(main.get());
-        main->Timer1->stop();
-    }
-    ~Desk() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != main.get() && w->isVisible())
-                w->close();
-        for (const QString& name : formfactory::autoCreationOrder())
-            delete formfactory::autoWindow(name);
-        main.reset();
-        formfactory::unregisterAll();
-    }
-
-    LoginFixture fx;
-    std::unique_ptr<Tmainform> main;
-};
+using Desk = ProgramDesk;
 
 bool insideScrolled(const QWidget* w, const QWidget* window) {
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
@@ -214,13 +177,6 @@ int walkModal(QDialog* d, const std::function<void(QWidget*)>& walk) {
     return int(QDialog::Rejected);
 }
 
-QPushButton* buttonOf(QWidget* window, const QString& caption) {
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->text().trimmed() == caption && b->window() == window)
-            return b;
-    return nullptr;
-}
-
 } // namespace
 
 class TestTabWalk : public QObject {
@@ -281,7 +237,7 @@ void TestTabWalk::tabGoesThroughTheFieldsAsTheyStand() {
         walkTab(window, &walked);
         if (QTest::currentTestFailed() || depth >= buttons.size())
             return;
-        QPushButton* b = buttonOf(window, buttons[depth]);
+        QPushButton* b = ProgramDesk::buttonOf(window, buttons[depth]);
         QVERIFY2(b, qPrintable(buttons[depth]));
         answers.answerExec(
             [&, depth](QDialog* d) { return walkModal(d, [&](QWidget* w) { visit(w, depth + 1); }); });
