@@ -137,7 +137,9 @@ QString linesFrom(db::Connection& c, const PeriodOptions& o, int firstMonth, con
     const qint64 inRange = c.scalar(inRangeSql, values).toLongLong();
     if (inRange == 0 || inRange * 4 < inYear)
         return plain;
-    return c.engine().tableThroughIndex(plain, QStringLiteral("account_voucher"));
+    return c.engine().tableThroughIndex(
+        plain, QStringLiteral("account_voucher"),
+        {QStringLiteral("kjnf"), QStringLiteral("kjyf"), QStringLiteral("pzbh"), QStringLiteral("pzfl")});
 }
 
 // All lines of the vouchers that have a line in the range, by voucher.
