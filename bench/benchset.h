@@ -43,6 +43,19 @@ inline QList<BenchEngine> benchEngines(const QString& folder) {
     return out;
 }
 
+// Runs `run` on each engine of benchEngines(folder) in turn; the exit code
+// of a benchmark (1, with the message, when the database refuses).
+inline int runOnEngines(const QString& folder, const std::function<void(const BenchEngine&)>& run) {
+    try {
+        for (const BenchEngine& engine : benchEngines(folder))
+            run(engine);
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
 // Makes the empty database "BENCH" in `folder` and opens `set` on it.
 inline void openBenchSet(db::Connection& set, const QString& folder) {
     const QString base = QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(folder);

@@ -178,12 +178,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: rules_bench [month lines, at least 20]\n");
         return 2;
     }
-    try {
-        for (const BenchEngine& engine : benchEngines(dir.path()))
-            runOn(engine, monthLines);
-    } catch (const db::Error& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    return 0;
+    return runOnEngines(dir.path(), [&](const BenchEngine& engine) { runOn(engine, monthLines); });
 }
