@@ -68,27 +68,30 @@ inline void openBenchSet(db::Connection& set, const QString& folder) {
     set.open();
 }
 
-// Makes the set database "BENCH" on the engine's server, replacing one left
+// Makes the set database `name` on the engine's server, replacing one left
 // from an earlier run, and opens `set` on it with the set's tables. With
 // KESTREL_BENCH_KEEP=1 a set of `lines` voucher lines left by an earlier run
 // is kept instead (true), so that a large set is made once for many runs.
-inline bool openLedgerSet(db::Connection& set, const BenchEngine& engine, qint64 lines = -1) {
+// The benchmarks of the large ledger set share "BENCH"; the others have
+// names of their own, so as not to replace it.
+inline bool openLedgerSet(db::Connection& set, const BenchEngine& engine, qint64 lines = -1,
+                          const QString& name = QStringLiteral("BENCH")) {
     {
         db::Connection master(engine.base + QStringLiteral("master"));
         master.open();
-        if (master.engine().databaseExists(master, QStringLiteral("BENCH"))) {
+        if (master.engine().databaseExists(master, name)) {
             if (lines >= 0 && qEnvironmentVariable("KESTREL_BENCH_KEEP") == QLatin1String("1")) {
-                set.setConnectionString(engine.base + QStringLiteral("BENCH"));
+                set.setConnectionString(engine.base + name);
                 set.open();
                 if (set.scalar(QStringLiteral("select count(*) from account")).toLongLong() == lines)
                     return true;
                 set.close();
             }
-            master.engine().dropDatabase(master, QStringLiteral("BENCH"));
+            master.engine().dropDatabase(master, name);
         }
-        master.engine().createDatabase(master, QStringLiteral("BENCH"));
+        master.engine().createDatabase(master, name);
     }
-    set.setConnectionString(engine.base + QStringLiteral("BENCH"));
+    set.setConnectionString(engine.base + name);
     set.open();
     db::Transaction tx(set);
     for (const QString& sql :

@@ -91,7 +91,10 @@ inline QStringList makeSet(db::Connection& c, int lineCount) {
                            QStringLiteral("固定"), qlonglong(100), 0, 0, 0, 1, 1, detail[0]});
     }
     tr.commit();
-    c.exec(QStringLiteral("analyze"));
+    // A server's own vacuum would soon have visited a table this size: the
+    // figures are those of a set in that state from the first run on.
+    const bool server = c.parsed().provider().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+    c.exec(server ? QStringLiteral("vacuum analyze") : QStringLiteral("analyze"));
     return all;
 }
 

@@ -118,7 +118,7 @@ void medianPost(db::Connection& c, SysPublic& state, const char* what, int first
 
 void runOn(const BenchEngine& engine, int monthLines) {
     db::Connection c;
-    openLedgerSet(c, engine);
+    openLedgerSet(c, engine, -1, QStringLiteral("BENCHRULES"));
     SysPublic state = benchState();
     const QStringList details = makeSet(c);
     std::printf("%s, %d cores\n", qPrintable(engine.name), benchCores());

@@ -79,7 +79,7 @@ void makeTransferSet(db::Connection& c, int accounts) {
 
 void runOn(const BenchEngine& engine, int accounts) {
     db::Connection c;
-    openLedgerSet(c, engine);
+    openLedgerSet(c, engine, -1, QStringLiteral("BENCHTRANSFER"));
     makeTransferSet(c, accounts);
     const SysPublic state = benchState();
     std::size_t lines = 0;
