@@ -32,7 +32,8 @@ struct BenchEngine {
 };
 
 // The embedded engine in `folder` (in KESTREL_BENCH_DIR when it is set),
-// then the server of KESTREL_BENCH_PG.
+// then the server of KESTREL_BENCH_PG; KESTREL_BENCH_ENGINES=postgresql (or
+// sqlite) keeps only that one, for a profile of one engine.
 inline QList<BenchEngine> benchEngines(const QString& folder) {
     const QString dir = qEnvironmentVariable("KESTREL_BENCH_DIR", folder);
     QList<BenchEngine> out{{QStringLiteral("sqlite"),
@@ -40,6 +41,9 @@ inline QList<BenchEngine> benchEngines(const QString& folder) {
     const QString pg = qEnvironmentVariable("KESTREL_BENCH_PG");
     if (!pg.isEmpty())
         out << BenchEngine{QStringLiteral("postgresql"), pg};
+    const QString only = qEnvironmentVariable("KESTREL_BENCH_ENGINES");
+    if (!only.isEmpty())
+        out.removeIf([&](const BenchEngine& e) { return !only.contains(e.name); });
     return out;
 }
 
