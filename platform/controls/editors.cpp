@@ -44,6 +44,9 @@ DateEdit::DateEdit(QWidget* parent)
     layout->addWidget(m_edit, 1);
     layout->addWidget(m_today);
     setFocusProxy(m_edit);
+    // Tab reaches the field as it reaches its edit: Qt orders only widgets
+    // that take the focus themselves.
+    setFocusPolicy(m_edit->focusPolicy());
     connect(m_today, &QToolButton::clicked, this, &DateEdit::setToday);
     connect(m_edit, &QDateEdit::dateChanged, this, [this] { emit dateChanged(date()); });
 }

@@ -134,6 +134,9 @@ void Designer::buildPanel() {
     bandForm->addRow(m_bandCurrentRow);
     m_bandNewPage = new QCheckBox(QStringLiteral("之后换页"), m_bandBox);
     bandForm->addRow(m_bandNewPage);
+    m_bandReprint = new QCheckBox(QStringLiteral("续页重复打印"), m_bandBox);
+    m_bandReprint->setObjectName(QStringLiteral("reprint"));
+    bandForm->addRow(m_bandReprint);
 
     auto* form = new QFormLayout(m_itemBox);
     m_text = new QLineEdit(m_itemBox);
@@ -206,8 +209,9 @@ void Designer::buildPanel() {
         connect(s, &QDoubleSpinBox::valueChanged, this, store);
     for (QLineEdit* e : {m_bandGroup, m_text, m_font, m_color, m_fill})
         connect(e, &QLineEdit::textEdited, this, store);
-    for (QCheckBox* c : {m_bandStretch, m_bandCurrentRow, m_bandNewPage, m_bold, m_italic, m_underline,
-                         m_wrap, m_stretch, m_keepAspect, m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
+    for (QCheckBox* c :
+         {m_bandStretch, m_bandCurrentRow, m_bandNewPage, m_bandReprint, m_bold, m_italic, m_underline,
+          m_wrap, m_stretch, m_keepAspect, m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
         connect(c, &QCheckBox::toggled, this, store);
     for (QComboBox* c : {m_halign, m_valign})
         connect(c, &QComboBox::currentIndexChanged, this, store);
@@ -240,6 +244,8 @@ void Designer::loadPanel() {
         m_bandCurrentRow->setChecked(band->currentRowOnly);
         m_bandCurrentRow->setEnabled(band->type == BandType::MasterData);
         m_bandNewPage->setChecked(band->newPageAfter);
+        m_bandReprint->setChecked(band->reprintOnNewPage);
+        m_bandReprint->setEnabled(band->type == BandType::GroupHeader);
     }
     if (item) {
         m_text->setText(item->text);
@@ -276,6 +282,7 @@ void Designer::storePanel() {
         band->stretch = m_bandStretch->isChecked();
         band->currentRowOnly = m_bandCurrentRow->isChecked();
         band->newPageAfter = m_bandNewPage->isChecked();
+        band->reprintOnNewPage = m_bandReprint->isChecked();
     }
     if (Item* item = selectedItem()) {
         item->text = m_text->text();

@@ -130,24 +130,28 @@ void standsBelowTheToolArea(const QWidget* window, const QWidget* main) {
     QCOMPARE(window->size(), main->size() - QSize(8, 58));
 }
 
+// The window's class and its frame on the screen, for a failure.
+QString whereItStands(const QWidget* window) {
+    const QRect f = desktop::frame(window);
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(QString::fromLatin1(window->metaObject()->className()))
+        .arg(f.x())
+        .arg(f.y())
+        .arg(f.width())
+        .arg(f.height());
+}
+
 // A window in the middle of the screen (within its frame's decoration).
 void standsCentred(const QWidget* window) {
     const QPoint middle = window->screen()->availableGeometry().center();
-    QTRY_VERIFY2(
-        (desktop::frame(window).center() - middle).manhattanLength() <= 30,
-        qPrintable(QStringLiteral("%1,%2").arg(desktop::frame(window).x()).arg(desktop::frame(window).y())));
+    QTRY_VERIFY2((desktop::frame(window).center() - middle).manhattanLength() <= 30,
+                 qPrintable(whereItStands(window)));
 }
 
 // The whole frame on the screen, clear of the panels the desktop keeps.
 void fitsTheScreen(const QWidget* window) {
     const QRect area = window->screen()->availableGeometry();
-    QTRY_VERIFY2(area.contains(desktop::frame(window)),
-                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
-                                .arg(QString::fromLatin1(window->metaObject()->className()))
-                                .arg(desktop::frame(window).x())
-                                .arg(desktop::frame(window).y())
-                                .arg(desktop::frame(window).width())
-                                .arg(desktop::frame(window).height())));
+    QTRY_VERIFY2(area.contains(desktop::frame(window)), qPrintable(whereItStands(window)));
 }
 
 // The modal window is in front of `behind` and has the keyboard.

@@ -11,6 +11,7 @@
 #include "displayformat.h"
 #include "editors.h"
 #include "formfactory.h"
+#include "layout.h"
 #include "ledger_fixture.h"
 #include "printservice.h"
 #include "testengine.h"
@@ -872,15 +873,29 @@ void TestZwKjpz::printingNeedsASavedVoucherAndUsesTheVoucherKey() {
     QCOMPARE(rows->recordCount(), 2);
     QCOMPARE(rows->asString("kmmc"), QStringLiteral("现金"));
     QCOMPARE(rows->asMoney("jfje"), Money::fromUnits(5));
+    // The built-in template lays the lines out with their totals.
     const auto t = defaultTemplate(QStringLiteral("zw_kjpz"));
     QVERIFY(t);
-    QStringList texts;
-    for (const report::Band& b : t->bands)
-        for (const report::Item& i : b.items)
-            texts << i.text;
+    QueryDataSource source(rows.get());
+    QString error;
+    const auto printed =
+        report::prepareReport(*t, &source, {{QStringLiteral("帐套名称"), QStringLiteral("样例")}}, &error);
+    QVERIFY2(printed, qPrintable(error));
+    QCOMPARE(printed->pages.size(), 1);
+    const QStringList texts = printed->texts(0);
     QVERIFY(texts.contains(QStringLiteral("记 帐 凭 证")));
-    QVERIFY(texts.contains(QStringLiteral("[SUM([jfje])]")));
-    QVERIFY(texts.contains(QStringLiteral("制单：[zd]")));
+    // The title names the voucher it heads.
+    const VoucherHeader& header = f.form.voucher().header;
+    QVERIFY(
+        texts.contains(QStringLiteral("日期：") + header.date.toString(QStringLiteral("yyyy年MM月dd日"))));
+    QVERIFY(texts.contains(
+        QStringLiteral("记字第 %1 号    附件 %2 张").arg(header.number).arg(header.attachments)));
+    QVERIFY(texts.contains(QStringLiteral("现金")));
+    const qsizetype total = texts.indexOf(QStringLiteral("合        计"));
+    QVERIFY(total > 0);
+    QCOMPARE(texts.mid(total, 3),
+             (QStringList{QStringLiteral("合        计"), QStringLiteral("5.00"), QStringLiteral("5.00")}));
+    QCOMPARE(texts.filter(QStringLiteral("制单：")).size(), 1);
 }
 
 void TestZwKjpz::windowsAreLongLivedInTheFactory() {
