@@ -62,6 +62,7 @@ void openMemoryRows(db::Query& query, const QString& selectList, const QStringLi
     query.close();
     query.setSql(QStringLiteral("select ") + selectList + QStringLiteral(" from account where 1=2"));
     query.setLockType(db::LockType::BatchOptimistic);
+    query.setMemoryOnly(true);
     for (const QString& c : moneyColumns)
         query.setFieldKind(c, db::Kind::Money);
     query.open();

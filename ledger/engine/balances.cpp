@@ -22,51 +22,19 @@ QString placeholders(int n) {
     return q.join(u',');
 }
 
-// The columns of a balance row, with or without the foreign figures.
-QString balanceColumns(bool foreign) {
-    QStringList c{QStringLiteral("itembm"), QStringLiteral("ncye"), QStringLiteral("ljjf"),
-                  QStringLiteral("ljdf")};
-    if (foreign)
-        c << QStringLiteral("wbncye") << QStringLiteral("wbljjf") << QStringLiteral("wbljdf");
-    for (const char* p : {"jf", "df", "wbjf", "wbdf"}) {
-        if (!foreign && p[0] == 'w')
-            continue;
-        for (int m = 1; m <= 12; ++m)
-            c << QString::fromLatin1(p) + QString::number(m);
-    }
-    return c.join(QStringLiteral(", "));
 }
 
 QHash<QString, BalanceRow> readBalances(db::Connection& connection, const QString& where,
                                         const QVariantList& values, bool foreign = true) {
-    static const QString withForeign = balanceColumns(true);
-    static const QString without = balanceColumns(false);
+    static const QString withForeign = QStringLiteral("itembm, ") + balanceRowColumns({}, true);
+    static const QString without = QStringLiteral("itembm, ") + balanceRowColumns({}, false);
     QHash<QString, BalanceRow> out;
     db::Reader r(connection,
                  QStringLiteral("select ") + (foreign ? withForeign : without) +
                      QStringLiteral(" from accountcount where ") + where,
                  values);
-    while (r.next()) {
-        BalanceRow b;
-        b.ncye = r.money(1);
-        b.ljjf = r.money(2);
-        b.ljdf = r.money(3);
-        const int months = foreign ? 7 : 4;
-        if (foreign) {
-            b.wbncye = r.money(4);
-            b.wbljjf = r.money(5);
-            b.wbljdf = r.money(6);
-        }
-        for (int m = 0; m < 12; ++m) {
-            b.jf[std::size_t(m)] = r.money(months + m);
-            b.df[std::size_t(m)] = r.money(months + 12 + m);
-            if (foreign) {
-                b.wbjf[std::size_t(m)] = r.money(months + 24 + m);
-                b.wbdf[std::size_t(m)] = r.money(months + 36 + m);
-            }
-        }
-        out.insert(r.text(0), b);
-    }
+    while (r.next())
+        out.insert(r.text(0), readBalanceRow(r, 1, foreign));
     return out;
 }
 
@@ -125,6 +93,42 @@ QString balanceText(Direction direction, Money balance) {
 
 Money applyMovement(Direction direction, Money balance, Money debit, Money credit) {
     return direction == Direction::Debit ? balance + debit - credit : balance - debit + credit;
+}
+
+QString balanceRowColumns(const QString& alias, bool foreign) {
+    const QString p = alias.isEmpty() ? QString() : alias + u'.';
+    QStringList c{p + QStringLiteral("ncye"), p + QStringLiteral("ljjf"), p + QStringLiteral("ljdf")};
+    if (foreign)
+        c << p + QStringLiteral("wbncye") << p + QStringLiteral("wbljjf") << p + QStringLiteral("wbljdf");
+    for (const char* column : {"jf", "df", "wbjf", "wbdf"}) {
+        if (!foreign && column[0] == 'w')
+            continue;
+        for (int m = 1; m <= 12; ++m)
+            c << p + QString::fromLatin1(column) + QString::number(m);
+    }
+    return c.join(QStringLiteral(", "));
+}
+
+BalanceRow readBalanceRow(const db::Reader& r, int first, bool foreign) {
+    BalanceRow b;
+    b.ncye = r.money(first);
+    b.ljjf = r.money(first + 1);
+    b.ljdf = r.money(first + 2);
+    const int months = first + (foreign ? 6 : 3);
+    if (foreign) {
+        b.wbncye = r.money(first + 3);
+        b.wbljjf = r.money(first + 4);
+        b.wbljdf = r.money(first + 5);
+    }
+    for (int m = 0; m < 12; ++m) {
+        b.jf[std::size_t(m)] = r.money(months + m);
+        b.df[std::size_t(m)] = r.money(months + 12 + m);
+        if (foreign) {
+            b.wbjf[std::size_t(m)] = r.money(months + 24 + m);
+            b.wbdf[std::size_t(m)] = r.money(months + 36 + m);
+        }
+    }
+    return b;
 }
 
 OpeningBalance openingFromRow(const BalanceRow* row, int month, Direction direction) {

@@ -523,6 +523,7 @@ void openBookQuery(db::Query& query, int analysisColumns) {
     query.close();
     query.setSql(sql);
     query.setLockType(db::LockType::BatchOptimistic);
+    query.setMemoryOnly(true);
     for (const char* name : {"jfje", "dfje", "wbjf", "wbdf", "ye", "wbye"})
         query.setFieldKind(QString::fromLatin1(name), db::Kind::Money);
     for (int i = 1; i <= analysisColumns; ++i)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <optional>
 
 namespace ledger {
@@ -132,7 +133,9 @@ QString linesFrom(db::Connection& c, const PeriodOptions& o, int firstMonth, con
     const qint64 inRange = c.scalar(inRangeSql, values).toLongLong();
     if (inRange == 0 || inRange * 4 < inYear)
         return plain;
-    return c.engine().tableThroughIndex(plain, QStringLiteral("account_voucher"));
+    return c.engine().tableThroughIndex(
+        plain, QStringLiteral("account_voucher"),
+        {QStringLiteral("kjnf"), QStringLiteral("kjyf"), QStringLiteral("pzbh"), QStringLiteral("pzfl")});
 }
 
 // All lines of the vouchers that have a line in the range, by voucher.
@@ -142,23 +145,50 @@ VoucherKey voucherKey(int month, int number) {
 }
 using VoucherLines = QHash<VoucherKey, std::vector<Line>>;
 
+// How many voucher numbers one statement of readVouchers asks for.
+constexpr int kVouchersAStatement = 500;
+
 VoucherLines readVouchers(db::Connection& connection, const PeriodOptions& o, const CodeRange& range) {
-    // The vouchers are found through the year's lines of the range (by the
-    // year and code index), then read whole by their key for the months.
-    QVariantList values{o.year, o.minPosted};
-    QString sql =
-        QStringLiteral("select ") + lineColumns(QStringLiteral("a")) +
-        QStringLiteral(
-            " from (select distinct kjnf, kjyf, pzbh from account where kjnf = ? and jzbz >= ? and ") +
-        rangeSql(QStringLiteral("itembm"), range, values) +
-        QStringLiteral(") k join account a on a.kjnf = k.kjnf and a.kjyf = k.kjyf and a.pzbh = k.pzbh "
-                       "where a.kjyf >= ? and a.kjyf <= ? order by a.kjyf, a.pzbh, a.pzfl");
-    values << o.firstMonth << o.lastMonth;
+    // The vouchers of the months that have a line in the range, by month,
+    // found through the year and code index (a condition on the months would
+    // lead the embedded engine to the voucher index and every line of them)...
+    std::map<int, std::vector<int>> numbers;
+    {
+        QVariantList values{o.year, o.minPosted};
+        const QString where =
+            QStringLiteral("kjnf = ? and jzbz >= ? and ") + rangeSql(QStringLiteral("itembm"), range, values);
+        db::Reader keys(connection, QStringLiteral("select distinct kjyf, pzbh from account where ") + where,
+                        values);
+        while (keys.next()) {
+            const int month = keys.integer(0);
+            if (month >= o.firstMonth && month <= o.lastMonth)
+                numbers[month].push_back(keys.integer(1));
+        }
+    }
+    // ... then read whole by their numbers, a month and a few hundred numbers
+    // at a time, through the voucher index: joined in one statement a server
+    // planner would rather scan every line of the year.
     VoucherLines out;
-    db::Reader r(connection, sql, values);
-    while (r.next()) {
-        Line l = readLine(r);
-        out[voucherKey(l.kjyf, l.pzbh)].push_back(std::move(l));
+    for (auto& [month, list] : numbers) {
+        std::sort(list.begin(), list.end());
+        for (std::size_t from = 0; from < list.size(); from += kVouchersAStatement) {
+            const std::size_t to = std::min(list.size(), from + kVouchersAStatement);
+            QVariantList values{o.year, month};
+            QStringList marks;
+            for (std::size_t i = from; i < to; ++i) {
+                values << list[i];
+                marks << QStringLiteral("?");
+            }
+            db::Reader r(connection,
+                         QStringLiteral("select ") + lineColumns() +
+                             QStringLiteral(" from account where kjnf = ? and kjyf = ? and pzbh in (") +
+                             marks.join(u',') + QStringLiteral(") order by pzbh, pzfl"),
+                         values);
+            while (r.next()) {
+                Line l = readLine(r);
+                out[voucherKey(l.kjyf, l.pzbh)].push_back(std::move(l));
+            }
+        }
     }
     return out;
 }

@@ -34,6 +34,12 @@ Money monthSum(const std::array<Money, 12>& months, int first, int last) {
     return sum;
 }
 
+bool isRowFunction(const QString& function) {
+    static const QStringList names{rf::yearOpening,  rf::periodOpening, rf::periodClosing, rf::periodDebit,
+                                   rf::periodCredit, rf::yearDebit,     rf::yearCredit};
+    return names.contains(function);
+}
+
 // The lines of the profit-and-loss transfer under the code, net on its side.
 Money transferred(db::Connection& connection, const QString& code, int year, int firstMonth, int lastMonth,
                   Direction direction) {
@@ -114,14 +120,17 @@ Money report_function_value(db::Connection& connection, const QString& code, int
         const SideTotals t = subAccountSplit(connection, code, year, s.month);
         return s.debit ? t.debit : t.credit;
     }
-
-    const QStringList singleRow{rf::yearOpening,  rf::periodOpening, rf::periodClosing, rf::periodDebit,
-                                rf::periodCredit, rf::yearDebit,     rf::yearCredit};
-    if (!singleRow.contains(function))
+    if (!isRowFunction(function))
         return Money();
     const QHash<QString, BalanceRow> rows = readBalanceRows(connection, year, QStringList{code});
     const auto row = rows.constFind(code);
-    if (row == rows.constEnd())
+    return row_function_value(row == rows.constEnd() ? nullptr : &*row, direction, firstMonth, lastMonth,
+                              function);
+}
+
+Money row_function_value(const BalanceRow* row, Direction direction, int firstMonth, int lastMonth,
+                         const QString& function) {
+    if (!row)
         return Money();
     if (function == rf::yearOpening)
         return row->ncye;
@@ -135,7 +144,9 @@ Money report_function_value(db::Connection& connection, const QString& code, int
         return monthSum(row->df, firstMonth, lastMonth);
     if (function == rf::yearDebit)
         return monthSum(row->jf, 1, lastMonth);
-    return monthSum(row->df, 1, lastMonth);
+    if (function == rf::yearCredit)
+        return monthSum(row->df, 1, lastMonth);
+    return Money();
 }
 
 Money cashflow_item_total(db::Connection& connection, const QString& code, int year, int firstMonth,

@@ -2,6 +2,7 @@
 
 #include "dm1pas.h"
 #include "prefixrange.h"
+#include "statement.h"
 
 namespace ledger {
 
@@ -77,13 +78,9 @@ quint16 CodeLevels::nextLevelLength(quint16 codeLength) const {
 
 DetailAccounts::DetailAccounts(db::Connection& connection) {
     QStringList codes;
-    db::Query q(&connection);
-    q.setSql(QStringLiteral("select itembm from iteminfo"));
-    q.open();
-    codes.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next())
-        codes << q.asString(QStringLiteral("itembm"));
-    q.close();
+    db::Reader r(connection, QStringLiteral("select itembm from iteminfo"));
+    while (r.next())
+        codes << r.text(0);
     // In sorted order the codes that start with a code follow it directly,
     // so a code is a detail account when the next different code does not
     // start with it.

@@ -66,7 +66,7 @@ QVariant Engine::toEngine(const QVariant& value) const {
     }
 }
 
-QString Engine::tableThroughIndex(const QString& table, const QString&) const {
+QString Engine::tableThroughIndex(const QString& table, const QString&, const QStringList&) const {
     return quoteIdentifier(table);
 }
 

@@ -1,23 +1,12 @@
 #include "postgres_copy.h"
 
-#include <QSqlDriver>
+#include "postgres_handle.h"
 
-#include <libpq-fe.h>
+#include <QSqlDriver>
 
 namespace db {
 
 namespace {
-
-PGconn* connectionOf(const QSqlDatabase& database) {
-    if (database.driverName() != QLatin1String("QPSQL") || !database.isOpen())
-        return nullptr;
-    const QVariant handle = database.driver()->handle();
-    // The driver hands its PGconn over under the name of the struct behind it.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
 
 Error serverError(PGconn* connection, const char* what) {
     return Error(QStringLiteral("%1: %2").arg(QLatin1String(what),
@@ -68,12 +57,23 @@ constexpr qsizetype kChunk = 256 * 1024;
 
 } // namespace
 
+PGconn* pgConnection(const QSqlDatabase& database) {
+    if (database.driverName() != QLatin1String("QPSQL") || !database.isOpen())
+        return nullptr;
+    const QVariant handle = database.driver()->handle();
+    // The driver hands its PGconn over under the name of the struct behind it.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 bool canCopyIn(const QSqlDatabase& database) {
-    return connectionOf(database) != nullptr;
+    return pgConnection(database) != nullptr;
 }
 
 CopyIn::CopyIn(const QSqlDatabase& database, const QString& quotedTable, const QStringList& quotedColumns) {
-    PGconn* c = connectionOf(database);
+    PGconn* c = pgConnection(database);
     if (!c)
         throw Error(QStringLiteral("COPY needs an open PostgreSQL connection"));
     m_connection = c;

@@ -1,0 +1,367 @@
+#include "postgres_rows.h"
+
+#include "connection.h"
+#include "datetext.h"
+#include "error.h"
+#include "postgres_handle.h"
+
+#include <QAtomicInteger>
+#include <QDateTime>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+// Type identifiers of the server's built-in types (pg_type.oid).
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kTimeTz = 1266,
+    kNumeric = 1700,
+};
+
+PostgresRows::Type typeOf(Oid oid) {
+    using T = PostgresRows::Type;
+    switch (oid) {
+    case kBool:
+        return T::Bool;
+    case kBytea:
+        return T::Bytes;
+    case kInt8:
+        return T::BigInteger;
+    case kInt2:
+    case kInt4:
+    case kOid:
+        return T::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return T::Real;
+    case kDate:
+        return T::Date;
+    case kTime:
+    case kTimeTz:
+        return T::Time;
+    case kTimestamp:
+    case kTimestampTz:
+        return T::DateTime;
+    default:
+        return T::Text;
+    }
+}
+
+QMetaType metaTypeOf(PostgresRows::Type type) {
+    using T = PostgresRows::Type;
+    switch (type) {
+    case T::Bool:
+        return QMetaType(QMetaType::Bool);
+    case T::Bytes:
+        return QMetaType(QMetaType::QByteArray);
+    case T::BigInteger:
+        return QMetaType(QMetaType::LongLong);
+    case T::Integer:
+        return QMetaType(QMetaType::Int);
+    case T::Real:
+        return QMetaType(QMetaType::Double);
+    case T::Date:
+        return QMetaType(QMetaType::QDate);
+    case T::Time:
+        return QMetaType(QMetaType::QTime);
+    case T::DateTime:
+        return QMetaType(QMetaType::QDateTime);
+    case T::Text:
+        break;
+    }
+    return QMetaType(QMetaType::QString);
+}
+
+// The statement with PostgreSQL's numbered placeholders: every "?" outside
+// quoted text, quoted names and comments becomes $1, $2, ... in order.
+QByteArray numbered(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    const qsizetype size = sql.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            out += c;
+            for (++i; i < size; ++i) {
+                out += sql[i];
+                if (sql[i] == c) {
+                    if (i + 1 < size && sql[i + 1] == c) {
+                        out += sql[++i];
+                        continue;
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == u'-' && i + 1 < size && sql[i + 1] == u'-') {
+            while (i < size && sql[i] != u'\n')
+                out += sql[i++];
+            if (i < size)
+                out += sql[i];
+            continue;
+        }
+        if (c == u'?') {
+            out += u'$' + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// One parameter in the server's text form, or bytes; null stays null.
+struct Parameter {
+    QByteArray data;
+    bool null = false;
+    bool binary = false;
+};
+
+Parameter parameterOf(const QVariant& v) {
+    Parameter p;
+    if (!v.isValid() || v.isNull()) {
+        p.null = true;
+        return p;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        p.data = v.toByteArray();
+        p.binary = true;
+        break;
+    case QMetaType::Bool:
+        p.data = v.toBool() ? "1" : "0";
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        p.data = QByteArray::number(v.toDouble(), 'g', std::numeric_limits<double>::max_digits10);
+        break;
+    default:
+        p.data = v.toString().toUtf8();
+        break;
+    }
+    return p;
+}
+
+QString serverMessage(const PGresult* result, PGconn* connection) {
+    const char* m = result ? PQresultErrorMessage(result) : nullptr;
+    if (!m || !*m)
+        m = PQerrorMessage(connection);
+    return QString::fromUtf8(m).trimmed();
+}
+
+QString sqlState(const PGresult* result) {
+    const char* s = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? QString::fromLatin1(s) : QString();
+}
+
+QAtomicInteger<quint64> g_cursors;
+
+// The first batch is small, so a read of a few rows takes no more than it
+// needs; later ones are large, so a read of many takes few exchanges.
+constexpr int kFirstBatch = 1000;
+constexpr int kBatch = 8000;
+
+} // namespace
+
+std::unique_ptr<PostgresRows> PostgresRows::open(Connection& connection, const QString& sql,
+                                                 const QVariantList& values) {
+    if (!connection.inTransaction())
+        return nullptr;
+    PGconn* c = pgConnection(connection.database());
+    if (!c)
+        return nullptr;
+    std::unique_ptr<PostgresRows> rows(new PostgresRows);
+    rows->m_connection = c;
+    rows->m_sql = sql;
+    rows->m_cursor = "kestrel_rows_" + QByteArray::number(g_cursors.fetchAndAddRelaxed(1) + 1);
+
+    std::vector<Parameter> parameters;
+    parameters.reserve(std::size_t(values.size()));
+    for (const QVariant& v : values)
+        parameters.push_back(parameterOf(v));
+    std::vector<const char*> data;
+    std::vector<int> lengths, formats;
+    for (const Parameter& p : parameters) {
+        data.push_back(p.null ? nullptr : p.data.constData());
+        lengths.push_back(int(p.data.size()));
+        formats.push_back(p.binary ? 1 : 0);
+    }
+    // The parameters' types are left to the server, which takes them from
+    // where they stand, as it does for a prepared statement.
+    const QByteArray declare = "DECLARE " + rows->m_cursor + " NO SCROLL CURSOR FOR " + numbered(sql);
+    PGresult* r = PQexecParams(c, declare.constData(), int(parameters.size()), nullptr, data.data(),
+                               lengths.data(), formats.data(), 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        const Error e(QStringLiteral("%1: %2").arg(sql, serverMessage(r, c)), sqlState(r));
+        PQclear(r);
+        rows->m_closed = true; // a refused cursor never opened
+        throw e;
+    }
+    PQclear(r);
+    return rows;
+}
+
+PostgresRows::~PostgresRows() {
+    PQclear(static_cast<PGresult*>(m_batch));
+    if (m_closed)
+        return;
+    // Left before its last row. The cursor ends with its transaction; while
+    // that still runs, and the cursor is still there (a savepoint rolled
+    // back since would have closed it), it is closed now.
+    auto* c = static_cast<PGconn*>(m_connection);
+    if (PQtransactionStatus(c) != PQTRANS_INTRANS)
+        return;
+    const char* name[] = {m_cursor.constData()};
+    PGresult* r =
+        PQexecParams(c, "select 1 from pg_cursors where name = $1", 1, nullptr, name, nullptr, nullptr, 0);
+    const bool open = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    PQclear(r);
+    if (open)
+        PQclear(PQexec(c, ("CLOSE " + m_cursor).constData()));
+}
+
+void PostgresRows::close() {
+    m_closed = true;
+    auto* c = static_cast<PGconn*>(m_connection);
+    PGresult* r = PQexec(c, ("CLOSE " + m_cursor).constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        const Error e(QStringLiteral("%1: %2").arg(m_sql, serverMessage(r, c)), sqlState(r));
+        PQclear(r);
+        throw e;
+    }
+    PQclear(r);
+}
+
+void PostgresRows::fetch() {
+    auto* c = static_cast<PGconn*>(m_connection);
+    PQclear(static_cast<PGresult*>(m_batch));
+    m_batch = nullptr;
+    m_rows = 0;
+    m_row = -1;
+    const int wanted = m_fetches++ == 0 ? kFirstBatch : kBatch;
+    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(wanted) + " FROM " + m_cursor;
+    PGresult* r = PQexec(c, sql.constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const Error e(QStringLiteral("%1: %2").arg(m_sql, serverMessage(r, c)), sqlState(r));
+        PQclear(r);
+        m_exhausted = true;
+        m_closed = true; // the transaction is spoilt; it ends with it
+        throw e;
+    }
+    m_batch = r;
+    m_rows = PQntuples(r);
+    if (m_types.empty()) {
+        const int n = PQnfields(r);
+        m_types.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_types.push_back(typeOf(PQftype(r, i)));
+    }
+    if (m_rows < wanted) {
+        m_exhausted = true;
+        close();
+    }
+}
+
+bool PostgresRows::next() {
+    if (m_row + 1 < m_rows) {
+        ++m_row;
+        return true;
+    }
+    if (m_exhausted)
+        return false;
+    fetch();
+    if (m_rows == 0)
+        return false;
+    m_row = 0;
+    return true;
+}
+
+bool PostgresRows::isNull(int column) const {
+    return m_row < 0 || PQgetisnull(static_cast<const PGresult*>(m_batch), m_row, column);
+}
+
+QByteArrayView PostgresRows::raw(int column) const {
+    if (m_row < 0)
+        return {};
+    const auto* r = static_cast<const PGresult*>(m_batch);
+    return QByteArrayView(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column));
+}
+
+QVariant PostgresRows::value(int column) const {
+    if (column < 0 || column >= int(m_types.size()) || m_row < 0)
+        return QVariant();
+    const Type t = type(column);
+    if (isNull(column))
+        return QVariant(metaTypeOf(t), nullptr);
+    const QByteArrayView text = raw(column);
+    switch (t) {
+    case Type::Text:
+        return QString::fromUtf8(text);
+    case Type::Integer:
+        return text.toInt();
+    case Type::BigInteger:
+        return text.toLongLong();
+    case Type::Real: {
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (ok)
+            return d;
+        if (text.compare("NaN", Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (text.compare("Infinity", Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<double>::infinity();
+        if (text.compare("-Infinity", Qt::CaseInsensitive) == 0)
+            return -std::numeric_limits<double>::infinity();
+        return QVariant();
+    }
+    case Type::Bool:
+        return !text.isEmpty() && text[0] == 't';
+    case Type::Date:
+        return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case Type::Time:
+        return QTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case Type::DateTime: {
+        // A stored date is a date and a time of day, with no zone: held as
+        // such, not moved by the time zone of this computer.
+        QDate date;
+        QTime time;
+        if (readDateText(text, date, time))
+            return QDateTime(date, time, Qt::UTC);
+        return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+    }
+    case Type::Bytes: {
+        size_t length = 0;
+        const QByteArray escaped = text.toByteArray();
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(escaped.constData()), &length);
+        if (!bytes)
+            return QVariant();
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return out;
+    }
+    }
+    return QVariant();
+}
+
+} // namespace db
