@@ -125,6 +125,41 @@ private:
     QString m_stat;
 };
 
+// Makes every voucher of the set balance, and stores its debit total and line
+// count on each of its lines, as the voucher save does (a restore refuses a
+// file whose vouchers do not): the last line of each voucher takes the
+// difference of the others. The count of lines stays. Runs only when some
+// voucher is off, so a kept set is checked with one read.
+inline void balanceVouchers(db::Connection& c) {
+    const QString off = QStringLiteral(
+        "select count(*) from (select 1 from account group by kjnf, kjyf, pzbh having sum(jfje) <> "
+        "sum(dfje) or min(total) <> max(total) or min(total) <> sum(jfje) or min(linecount) is null or "
+        "min(linecount) <> count(*) or max(linecount) <> count(*)) v");
+    if (c.scalar(off).toLongLong() == 0)
+        return;
+    db::Transaction tr(c);
+    c.exec(QStringLiteral("create temporary table bench_last as select kjnf, kjyf, pzbh, count(*) as n, "
+                          "max(pzfl) as last from account group by kjnf, kjyf, pzbh"));
+    // Each voucher's sums without its last line.
+    c.exec(QStringLiteral(
+        "create temporary table bench_rest as select a.kjnf, a.kjyf, a.pzbh, v.n, v.last, "
+        "sum(case when a.pzfl = v.last then 0 else a.jfje end) as d, "
+        "sum(case when a.pzfl = v.last then 0 else a.dfje end) as c from account a join bench_last v on "
+        "a.kjnf = v.kjnf and a.kjyf = v.kjyf and a.pzbh = v.pzbh group by a.kjnf, a.kjyf, a.pzbh, v.n, "
+        "v.last"));
+    c.exec(QStringLiteral(
+        "update account set "
+        "jfje = case when account.pzfl = r.last then (case when r.d < r.c then r.c - r.d else 0 end) "
+        "else account.jfje end, "
+        "dfje = case when account.pzfl = r.last then (case when r.d < r.c then 0 else r.d - r.c end) "
+        "else account.dfje end, "
+        "total = case when r.d < r.c then r.c else r.d end, linecount = r.n "
+        "from bench_rest r where account.kjnf = r.kjnf and account.kjyf = r.kjyf and account.pzbh = r.pzbh"));
+    c.exec(QStringLiteral("drop table bench_rest"));
+    c.exec(QStringLiteral("drop table bench_last"));
+    tr.commit();
+}
+
 // The medians of the runs' wall-clock and processor (user and system) times
 // in milliseconds, the client's and, with a clock, its server's: on a busy
 // machine the processor time says better what a run costs.
