@@ -22,8 +22,6 @@ QString placeholders(int n) {
     return q.join(u',');
 }
 
-}
-
 QHash<QString, BalanceRow> readBalances(db::Connection& connection, const QString& where,
                                         const QVariantList& values, bool foreign = true) {
     static const QString withForeign = QStringLiteral("itembm, ") + balanceRowColumns({}, true);
