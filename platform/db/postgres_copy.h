@@ -66,7 +66,7 @@ public:
     CopyOut(const CopyOut&) = delete;
     CopyOut& operator=(const CopyOut&) = delete;
 
-    // The next row into values(): false after the last one; throws db::Error
+    // Reads the next row: false after the last one; throws db::Error
     // when the server failed.
     bool next();
     qsizetype size() const { return m_ends.size(); }
