@@ -6,9 +6,7 @@
 
 namespace db {
 
-namespace {
-
-PGconn* connectionOf(const QSqlDatabase& database) {
+PGconn* postgresConnection(const QSqlDatabase& database) {
     if (database.driverName() != QLatin1String("QPSQL") || !database.isOpen())
         return nullptr;
     const QVariant handle = database.driver()->handle();
@@ -18,6 +16,8 @@ PGconn* connectionOf(const QSqlDatabase& database) {
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
 }
+
+namespace {
 
 Error serverError(PGconn* connection, const char* what) {
     return Error(QStringLiteral("%1: %2").arg(QLatin1String(what),
@@ -69,11 +69,11 @@ constexpr qsizetype kChunk = 256 * 1024;
 } // namespace
 
 bool canCopyIn(const QSqlDatabase& database) {
-    return connectionOf(database) != nullptr;
+    return postgresConnection(database) != nullptr;
 }
 
 CopyIn::CopyIn(const QSqlDatabase& database, const QString& quotedTable, const QStringList& quotedColumns) {
-    PGconn* c = connectionOf(database);
+    PGconn* c = postgresConnection(database);
     if (!c)
         throw Error(QStringLiteral("COPY needs an open PostgreSQL connection"));
     m_connection = c;
