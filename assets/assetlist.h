@@ -19,7 +19,11 @@ template <typename W, typename Back> void lay_out_asset_list(W* w, QWidget* grid
         addButtons(w, row,
                    {QStringLiteral("增加"), QStringLiteral("修改"), QStringLiteral("删除"),
                     QStringLiteral("打印预览"), QStringLiteral("返回")});
-    w->Button4 = b[0], w->Button1 = b[1], w->Button2 = b[2], w->Button3 = b[3], w->BitBtn1 = b[4];
+    w->Button4 = b[0];
+    w->Button1 = b[1];
+    w->Button2 = b[2];
+    w->Button3 = b[3];
+    w->BitBtn1 = b[4];
     row->insertStretch(0);
     layout->addLayout(row);
     QObject::connect(w->Button4, &QPushButton::clicked, w, &W::Button4Click);

@@ -1,6 +1,7 @@
 #include "assetqueries.h"
 
 #include "depreciation.h"
+#include "prefixrange.h"
 #include "query.h"
 #include "statement.h"
 
@@ -106,11 +107,13 @@ std::vector<AssetQueryRow> asset_query_rows(db::Connection& connection, const As
     QVariantList values;
     if (!code.isEmpty()) {
         // A department takes its sub-departments; a class is one class.
-        filter = query.byDepartment ? QStringLiteral(" and substr(x.bmbm, 1, ?) = ?")
-                                    : QStringLiteral(" and x.lbbm = ?");
-        if (query.byDepartment)
-            values << code.size();
-        values << code;
+        if (query.byDepartment) {
+            filter =
+                QStringLiteral(" and ") + db::PrefixRange(code).condition(QStringLiteral("x.bmbm"), values);
+        } else {
+            filter = QStringLiteral(" and x.lbbm = ?");
+            values << code;
+        }
     }
     const QString names =
         QStringLiteral(" left join bmbm b on b.bmbm = x.bmbm left join gdzc_zclb c on c.lbbm = x.lbbm");

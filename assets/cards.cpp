@@ -14,78 +14,61 @@ namespace {
 struct CardColumn {
     const char* name;
     QVariant (*get)(const AssetCard&);
+    void (*read)(AssetCard&, const db::Reader&, int column);
     bool valuation;
 };
 
-QVariant text(const QString& s) {
+QVariant stored(const QString& s) {
     return s;
 }
-QVariant money(Money m) {
+QVariant stored(Money m) {
     return QVariant::fromValue(m);
 }
-QVariant rate(Rate r) {
+QVariant stored(Rate r) {
     return QVariant::fromValue(r);
 }
-QVariant date(const QDate& d) {
+QVariant stored(const QDate& d) {
     return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+}
+QVariant stored(int n) {
+    return n;
+}
+
+void readInto(QString& s, const db::Reader& r, int column) {
+    s = r.text(column);
+}
+void readInto(Money& m, const db::Reader& r, int column) {
+    m = r.money(column);
+}
+void readInto(Rate& rate, const db::Reader& r, int column) {
+    rate = r.rate(column).value_or(Rate());
+}
+void readInto(QDate& d, const db::Reader& r, int column) {
+    d = r.dateTime(column).date();
+}
+void readInto(int& n, const db::Reader& r, int column) {
+    n = r.integer(column);
+}
+
+template <auto member> CardColumn column(const char* name, bool valuation) {
+    return {name, [](const AssetCard& c) { return stored(c.*member); },
+            [](AssetCard& c, const db::Reader& r, int i) { readInto(c.*member, r, i); }, valuation};
 }
 
 const QList<CardColumn>& cardColumns() {
     static const QList<CardColumn> columns{
-        {"gzbh", [](const AssetCard& c) { return text(c.gzbh); }, false},
-        {"gzmc", [](const AssetCard& c) { return text(c.gzmc); }, false},
-        {"ggxh", [](const AssetCard& c) { return text(c.ggxh); }, false},
-        {"lbbm", [](const AssetCard& c) { return text(c.lbbm); }, false},
-        {"bmbm", [](const AssetCard& c) { return text(c.bmbm); }, false},
-        {"zjbm", [](const AssetCard& c) { return text(c.zjbm); }, false},
-        {"zkbm", [](const AssetCard& c) { return text(c.zkbm); }, false},
-        {"cfwz", [](const AssetCard& c) { return text(c.cfwz); }, false},
-        {"gzyz", [](const AssetCard& c) { return money(c.gzyz); }, true},
-        {"ljzj", [](const AssetCard& c) { return money(c.ljzj); }, true},
-        {"rq", [](const AssetCard& c) { return date(c.rq); }, true},
-        {"rzyf", [](const AssetCard& c) { return QVariant(c.rzyf); }, true},
-        {"zjff", [](const AssetCard& c) { return text(c.zjff); }, true},
-        {"yjczl", [](const AssetCard& c) { return rate(c.yjczl); }, true},
-        {"yjyf", [](const AssetCard& c) { return QVariant(c.yjyf); }, true},
-        {"ytyf", [](const AssetCard& c) { return QVariant(c.ytyf); }, true},
-        {"yzjl", [](const AssetCard& c) { return rate(c.yzjl); }, true},
-        {"yzje", [](const AssetCard& c) { return money(c.yzje); }, true},
-        {"dykm", [](const AssetCard& c) { return text(c.dykm); }, false},
-        {"zxyf", [](const AssetCard& c) { return QVariant(c.zxyf); }, false},
+        column<&AssetCard::gzbh>("gzbh", false), column<&AssetCard::gzmc>("gzmc", false),
+        column<&AssetCard::ggxh>("ggxh", false), column<&AssetCard::lbbm>("lbbm", false),
+        column<&AssetCard::bmbm>("bmbm", false), column<&AssetCard::zjbm>("zjbm", false),
+        column<&AssetCard::zkbm>("zkbm", false), column<&AssetCard::cfwz>("cfwz", false),
+        column<&AssetCard::gzyz>("gzyz", true),  column<&AssetCard::ljzj>("ljzj", true),
+        column<&AssetCard::rq>("rq", true),      column<&AssetCard::rzyf>("rzyf", true),
+        column<&AssetCard::zjff>("zjff", true),  column<&AssetCard::yjczl>("yjczl", true),
+        column<&AssetCard::yjyf>("yjyf", true),  column<&AssetCard::ytyf>("ytyf", true),
+        column<&AssetCard::yzjl>("yzjl", true),  column<&AssetCard::yzje>("yzje", true),
+        column<&AssetCard::dykm>("dykm", false), column<&AssetCard::zxyf>("zxyf", false),
     };
     return columns;
-}
-
-QString columnList() {
-    QStringList names;
-    for (const CardColumn& c : cardColumns())
-        names << QString::fromLatin1(c.name);
-    return names.join(QLatin1String(", "));
-}
-
-AssetCard readRow(const db::Reader& r) {
-    AssetCard c;
-    c.gzbh = r.text(0);
-    c.gzmc = r.text(1);
-    c.ggxh = r.text(2);
-    c.lbbm = r.text(3);
-    c.bmbm = r.text(4);
-    c.zjbm = r.text(5);
-    c.zkbm = r.text(6);
-    c.cfwz = r.text(7);
-    c.gzyz = r.money(8);
-    c.ljzj = r.money(9);
-    c.rq = r.dateTime(10).date();
-    c.rzyf = r.integer(11);
-    c.zjff = r.text(12);
-    c.yjczl = r.rate(13).value_or(Rate());
-    c.yjyf = r.integer(14);
-    c.ytyf = r.integer(15);
-    c.yzjl = r.rate(16).value_or(Rate());
-    c.yzje = r.money(17);
-    c.dykm = r.text(18);
-    c.zxyf = r.integer(19);
-    return c;
 }
 
 // True when a card other than `except` (none when empty) has the number.
@@ -118,12 +101,31 @@ AssetCard new_card(const QDate& today) {
     return c;
 }
 
+QString card_select_list(const QString& alias) {
+    QStringList names;
+    for (const CardColumn& c : cardColumns())
+        names << (alias.isEmpty() ? QString() : alias + QLatin1Char('.')) + QString::fromLatin1(c.name);
+    return names.join(QLatin1String(", "));
+}
+
+int card_column_count() {
+    return int(cardColumns().size());
+}
+
+AssetCard read_card_row(const db::Reader& reader, int first) {
+    AssetCard card;
+    int column = first;
+    for (const CardColumn& c : cardColumns())
+        c.read(card, reader, column++);
+    return card;
+}
+
 std::optional<AssetCard> read_card(db::Connection& connection, const QString& gzbh) {
-    db::Reader r(connection, QStringLiteral("select %1 from gdzc_kp where gzbh = ?").arg(columnList()),
+    db::Reader r(connection, QStringLiteral("select %1 from gdzc_kp where gzbh = ?").arg(card_select_list()),
                  {gzbh});
     if (!r.next())
         return std::nullopt;
-    return readRow(r);
+    return read_card_row(r);
 }
 
 QList<Accessory> read_accessories(db::Connection& connection, const QString& gzbh) {
@@ -204,7 +206,7 @@ QString save_card(db::Connection& connection, AssetCard card, const std::optiona
             values << c.get(card);
         }
         connection.exec(QStringLiteral("insert into gdzc_kp (%1) values (%2)")
-                            .arg(columnList(), marks.join(QLatin1Char(','))),
+                            .arg(card_select_list(), marks.join(QLatin1Char(','))),
                         values);
     } else {
         if (!read_card(connection, oldNumber))

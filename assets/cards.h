@@ -20,6 +20,10 @@
 
 #include <optional>
 
+namespace db {
+class Reader;
+}
+
 namespace assets {
 
 struct AssetCard {
@@ -53,6 +57,13 @@ struct Accessory {
     QDate syrq;
     QString bz;
 };
+
+// The card's columns as a select list, each after `alias` and a dot when one
+// is given; the card read from a row of such a list that starts at column
+// `first`. The list has card_column_count() columns.
+QString card_select_list(const QString& alias = {});
+int card_column_count();
+AssetCard read_card_row(const db::Reader& reader, int first = 0);
 
 // The card of that number, or nothing.
 std::optional<AssetCard> read_card(db::Connection& connection, const QString& gzbh);

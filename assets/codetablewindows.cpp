@@ -40,7 +40,7 @@ void AssetCodeEditor::loadFields() {
 bool AssetCodeEditor::checkFields() {
     if (!kindBox || kindBox->currentIndex() >= 0)
         return true;
-    basemsg::refuse(this, m_table.emptyKind);
+    dialogs::inform(this, m_table.emptyKind, dialogs::captions::notice);
     kindBox->setFocus();
     return false;
 }

@@ -63,6 +63,20 @@ Depreciation calc_monthly_depreciation(const DepreciationBasis& card, const QStr
     return {};
 }
 
+MonthlyBooking monthly_booking(const RunCard& card) {
+    const DepreciationBasis& b = card.basis;
+    Depreciation d = calc_monthly_depreciation(b, card.method, [&](const QString&) { return card.workload; });
+    const Money net = b.gzyz - b.ljzj;
+    const Money residual = residual_value(b.gzyz, b.yjczl);
+    const qint64 units = card.method == method::unitsOfProduction ? card.workload.value_or(0) : 1;
+    if (card.enteredThisPeriod || !card.stateDepreciates || net <= residual || b.yjyf == b.ytyf)
+        d = {};
+    else if (net - d.amount < residual || b.yjyf - b.ytyf == units)
+        d.amount = net - residual;
+    const qint64 ytyf = d.amount.isZero() ? b.ytyf : b.ytyf + units;
+    return {d, b.ljzj + d.amount, ytyf};
+}
+
 Money residual_value(Money gzyz, Rate yjczl) {
     return Money::fromCents(roundedQuotient(__int128(gzyz.cents()) * yjczl.micros(), kWholeInPercentMicros));
 }

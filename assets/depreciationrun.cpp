@@ -1,5 +1,6 @@
 #include "depreciationrun.h"
 
+#include "cards.h"
 #include "codetables.h"
 #include "depreciation.h"
 #include "depreciationvoucher.h"
@@ -7,7 +8,6 @@
 #include "ledgerdb.h"
 #include "statement.h"
 
-#include <optional>
 #include <vector>
 
 namespace assets {
@@ -69,7 +69,8 @@ QString reversal_refusal(db::Connection& connection, const SysPublic& state) {
     if (!recordsWhere(connection, "yue = ?", p))
         return run_text::notRun;
     // The ledger would keep a depreciation the register no longer holds.
-    if (ledger::generated_voucher_exists(connection, kDepreciationTag, state.cur_year, state.cur_month))
+    if (ledger::generated_voucher_exists(connection, ledger::kDepreciationTag, state.cur_year,
+                                         state.cur_month))
         return run_text::voucherFirst;
     return QString();
 }
@@ -80,12 +81,8 @@ RunOutcome run_depreciation(db::Connection& connection, const SysPublic& state) 
         connection, state, run_refusal,
         [&] {
             struct Row {
-                DepreciationBasis basis;
-                QString lbbm, bmbm, dykm, zjff, zjbz;
-                Rate yzjl;
-                Money yzje;
-                int rzyf = 0;
-                std::optional<qint64> workload;
+                AssetCard card;
+                RunCard run;
             };
             // Every card in service (or disposed in this period or later)
             // that was entered by this period, with its state's flag and the
@@ -94,28 +91,23 @@ RunOutcome run_depreciation(db::Connection& connection, const SysPublic& state) 
             // connection may cut that read short.
             std::vector<Row> rows;
             {
+                const int flag = card_column_count();
                 db::Reader r(
                     connection,
-                    QStringLiteral("select k.gzbh, k.lbbm, k.bmbm, k.dykm, k.gzyz, k.ljzj, k.yjczl, k.yjyf, "
-                                   "k.ytyf, k.yzjl, k.yzje, k.zjff, k.rzyf, s.zjbz, g.gzl from gdzc_kp k "
+                    QStringLiteral("select %1, s.zjbz, g.gzl from gdzc_kp k "
                                    "left join gdzc_syzk s on s.zkbm = k.zkbm "
                                    "left join gdzc_gzl g on g.yue = ? and g.gzbh = k.gzbh "
-                                   "where (k.zxyf = 0 or k.zxyf >= ?) and k.rzyf <= ? order by k.gzbh"),
+                                   "where (k.zxyf = 0 or k.zxyf >= ?) and k.rzyf <= ? order by k.gzbh")
+                        .arg(card_select_list(QStringLiteral("k"))),
                     {p, p, p});
                 while (r.next()) {
-                    Row row;
-                    row.basis = {r.text(0),    r.money(4),  r.money(5), r.rate(6).value_or(Rate()),
-                                 r.integer(7), r.integer(8)};
-                    row.lbbm = r.text(1);
-                    row.bmbm = r.text(2);
-                    row.dykm = r.text(3);
-                    row.yzjl = r.rate(9).value_or(Rate());
-                    row.yzje = r.money(10);
-                    row.zjff = r.text(11);
-                    row.rzyf = r.integer(12);
-                    row.zjbz = r.text(13);
-                    if (!r.isNull(14))
-                        row.workload = r.integer64(14);
+                    Row row{read_card_row(r), {}};
+                    row.run.basis = row.card.basis();
+                    row.run.method = row.card.zjff;
+                    if (!r.isNull(flag + 1))
+                        row.run.workload = r.integer64(flag + 1);
+                    row.run.enteredThisPeriod = row.card.rzyf == p;
+                    row.run.stateDepreciates = r.text(flag) != kind::notDepreciated;
                     rows.push_back(std::move(row));
                 }
             }
@@ -128,29 +120,15 @@ RunOutcome run_depreciation(db::Connection& connection, const SysPublic& state) 
                 connection,
                 QStringLiteral("update gdzc_kp set ljzj = ?, ytyf = ?, yzjl = ?, yzje = ? where gzbh = ?"));
             for (const Row& row : rows) {
-                const DepreciationBasis& b = row.basis;
-                Depreciation d =
-                    calc_monthly_depreciation(b, row.zjff, [&](const QString&) { return row.workload; });
-                const Money net = b.gzyz - b.ljzj;
-                const Money residual = residual_value(b.gzyz, b.yjczl);
-                const qint64 units = row.zjff == method::unitsOfProduction ? row.workload.value_or(0) : 1;
-                if (row.rzyf == p || row.zjbz == kind::notDepreciated || net <= residual ||
-                    b.yjyf == b.ytyf) {
-                    d = {};
-                } else if (net - d.amount < residual || b.yjyf - b.ytyf == units) {
-                    // Never below the residual value; the last month takes
-                    // what is left.
-                    d.amount = net - residual;
-                }
-                const Money ljzj = b.ljzj + d.amount;
-                const qint64 ytyf = d.amount.isZero() ? b.ytyf : b.ytyf + units;
-                record.run({p, b.gzbh, row.lbbm, row.bmbm, row.dykm, QVariant::fromValue(d.rate),
-                            QVariant::fromValue(d.amount), QVariant::fromValue(ljzj), ytyf,
-                            QVariant::fromValue(b.ljzj), b.ytyf, QVariant::fromValue(row.yzjl),
-                            QVariant::fromValue(row.yzje)});
-                if (!d.amount.isZero())
-                    advance.run({QVariant::fromValue(ljzj), ytyf, QVariant::fromValue(d.rate),
-                                 QVariant::fromValue(d.amount), b.gzbh});
+                const AssetCard& c = row.card;
+                const MonthlyBooking m = monthly_booking(row.run);
+                record.run({p, c.gzbh, c.lbbm, c.bmbm, c.dykm, QVariant::fromValue(m.booked.rate),
+                            QVariant::fromValue(m.booked.amount), QVariant::fromValue(m.ljzj), m.ytyf,
+                            QVariant::fromValue(c.ljzj), c.ytyf, QVariant::fromValue(c.yzjl),
+                            QVariant::fromValue(c.yzje)});
+                if (!m.booked.amount.isZero())
+                    advance.run({QVariant::fromValue(m.ljzj), m.ytyf, QVariant::fromValue(m.booked.rate),
+                                 QVariant::fromValue(m.booked.amount), c.gzbh});
             }
             return int(rows.size());
         },

@@ -15,7 +15,7 @@ QString depreciation_voucher_refusal(db::Connection& connection, const SysPublic
                     {period_index(state.cur_year, state.cur_month)})
             .toLongLong() == 0)
         return voucher_text::notRun;
-    const ledger::GeneratedVoucher* made = ledger::generated_voucher(kDepreciationTag);
+    const ledger::GeneratedVoucher* made = ledger::generated_voucher(ledger::kDepreciationTag);
     if (made && ledger::generated_voucher_exists(connection, made->tag, state.cur_year, state.cur_month))
         return made->alreadyMade;
     return QString();
@@ -44,7 +44,7 @@ DepreciationVoucher prepare_depreciation_voucher(db::Connection& connection, con
         l.jfje = debit;
         l.dfje = credit;
         l.pzzy = summary;
-        l.pzly = kDepreciationTag;
+        l.pzly = ledger::kDepreciationTag;
         return l;
     };
     std::vector<ledger::VoucherLine> debits;

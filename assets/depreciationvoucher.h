@@ -15,8 +15,6 @@
 
 namespace assets {
 
-inline const QString kDepreciationTag = QStringLiteral("sys_jzzj");
-
 namespace voucher_text {
 inline const QString notRun = QStringLiteral("本月还没有折旧。   ");
 inline const QString creditSummary = QStringLiteral("折旧费用");

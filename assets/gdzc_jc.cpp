@@ -133,7 +133,7 @@ void Tgdzc_jc::Button2Click() {
             show_info(refused);
             return;
         }
-        if (!basemsg::yesNoWarning(this, QStringLiteral("确认信息"), QStringLiteral("确实要删除吗?")))
+        if (!dialogs::confirmWarning(this, dialogs::captions::confirmDelete, QStringLiteral("确实要删除吗?")))
             return;
         if (const QString refused = delete_disposal(m_connection, *stored); !refused.isEmpty())
             show_info(refused);

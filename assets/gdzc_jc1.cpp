@@ -42,7 +42,8 @@ Tgdzc_jc1::Tgdzc_jc1(db::Connection& connection, const std::optional<Disposal>& 
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
     const QList<QPushButton*> b = addButtons(this, buttons, {QStringLiteral("确定"), QStringLiteral("取消")});
-    BitBtn1 = b[0], BitBtn2 = b[1];
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
     buttons->insertStretch(0);
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &Tgdzc_jc1::BitBtn1Click);

@@ -7,6 +7,7 @@
 #include "dbgrid.h"
 #include "dm1pas.h"
 #include "error.h"
+#include "errorbox.h"
 #include "gdzc_kp1.h"
 #include "printservice.h"
 #include "query.h"
@@ -87,7 +88,7 @@ void Tgdzc_kp::Button2Click() {
             show_info(assets::card_text::inUse);
             return;
         }
-        if (!basemsg::yesNoWarning(this, QStringLiteral("确认信息"), QStringLiteral("确实要删除吗?")))
+        if (!dialogs::confirmWarning(this, dialogs::captions::confirmDelete, QStringLiteral("确实要删除吗?")))
             return;
         const QString refused = assets::delete_card(m_connection, number);
         if (!refused.isEmpty()) {
@@ -96,7 +97,7 @@ void Tgdzc_kp::Button2Click() {
         }
         reload(QString());
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
     }
 }
 

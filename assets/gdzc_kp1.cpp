@@ -25,7 +25,9 @@ Tgdzc_kp1::Tgdzc_kp1(db::Connection& connection, const QString& number, QWidget*
     auto* buttons = new QHBoxLayout;
     const QList<QPushButton*> b = addButtons(
         this, buttons, {QStringLiteral("打印卡片"), QStringLiteral("确定"), QStringLiteral("取消")});
-    Button1 = b[0], BitBtn1 = b[1], BitBtn2 = b[2];
+    Button1 = b[0];
+    BitBtn1 = b[1];
+    BitBtn2 = b[2];
     buttons->insertStretch(0);
     layout->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &Tgdzc_kp1::Button1Click);

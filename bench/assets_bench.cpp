@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
 
         SysPublic state;
         state.setCurrentPeriod(2024, 6);
+        // The run and its reversal check the operator's right themselves.
+        state.rights = right_flag::all;
         std::vector<qint64> run, reverse;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;

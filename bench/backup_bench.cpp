@@ -1,22 +1,24 @@
-// Times restoring a backup of 50,000 voucher lines (or as many as the first
-// argument says) over an open set, and backing that set up again, on the
-// embedded engine or on the PostgreSQL server of a base connection string
-// given as the second argument (one ending in "Initial Catalog=", such as
-// KESTREL_TEST_PG of scripts/test_pg.sh).
-// Run: build/benchbin/backup_bench [lines [base connection string]]
+// Times 数据备份 and 数据恢复 of the large set of the ledger benchmarks (2,000
+// accounts, `lines` voucher lines over 12 months, ten lines a voucher, every
+// voucher balanced as a saved one is): the backup of the open set into a new
+// file, then the restore of that file over the set, each the median of
+// `runs` runs, wall and processor time, on the embedded engine and then on
+// the server of KESTREL_BENCH_PG when it is set (see benchset.h). With
+// KESTREL_BENCH_KEEP=1 and KESTREL_BENCH_DIR the set is made once for many
+// runs.
+//
+//   backup_bench [lines [runs]]     (default 1000000 lines, 3 runs)
 
 #include "benchset.h"
 #include "connection.h"
-#include "dialect.h"
-#include "engine.h"
-#include "schema.h"
-#include "setfile.h"
+#include "ledgerset.h"
+#include "setbackup.h"
+#include "syspublic.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QSqlQuery>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -25,21 +27,86 @@
 
 namespace {
 
-// A container of the empty schema with one settings row, the administrator
-// and `lines` lines of 2024.
-bool writeSource(const QString& path, int lines, QString* error) {
-    QString seed = QStringLiteral(
-        "INSERT INTO ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3) VALUES (2024, 1, 2024, 3, 4, 2, "
-        "2);"
-        "INSERT INTO czyxx (id, name) VALUES (1, '管理员');"
-        "INSERT INTO iteminfo (itembm, itemmc, zl, jhd, kmjc) VALUES ('1002', '银行存款', 1, 1, 1);"
-        "INSERT INTO accountcount (itembm, kjnf) VALUES ('1002', 2024);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "INSERT INTO account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, zd, fhbz, fh) "
-        "SELECT 2024, 3, 1 + i / 2, 1 + i % 2, '2024-03-10 00:00:00', '1002', '摘要', "
-        "i % 2 * 123, (1 - i % 2) * 123, '张三', 1, '李四' FROM n;");
-    return schema::writeSetFile(path, QStringLiteral("BENCH"), QStringLiteral("0"), {seed.arg(lines)},
-                                QDateTime::currentDateTimeUtc(), error);
+// The processor time of the server process behind `c` (PostgreSQL on this
+// computer), in milliseconds, or -1 where it cannot be read.
+double serverCpuMs(db::Connection& c) {
+    if (c.engine().provider() != QLatin1String("postgresql"))
+        return -1;
+    const qlonglong pid = c.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    // Fields 14 and 15 (user and system ticks) follow the command in parentheses.
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+// The settings row and the administrator, without which a file is no set.
+void addSettings(db::Connection& c) {
+    if (c.scalar(QStringLiteral("select count(*) from ztxx")).toInt() == 0)
+        c.exec(QStringLiteral(
+                   "insert into ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2) values (?, 1, ?, 12, 4, 2)"),
+               {kYear, kYear});
+    if (c.scalar(QStringLiteral("select count(*) from czyxx where id = 1")).toInt() == 0)
+        c.exec(QStringLiteral("insert into czyxx (id, name) values (1, '管理员')"));
+}
+
+void runOn(const BenchEngine& engine, int lineCount, int runs, const QString& folder) {
+    db::Connection c;
+    const bool kept = openLedgerSet(c, engine, lineCount + 120);
+    QElapsedTimer t;
+    t.start();
+    if (!kept)
+        makeSet(c, lineCount);
+    addSettings(c);
+    balanceVouchers(c);
+    std::printf("%s: %d lines, %s in %.1f s; %d cores, load %s\n", qPrintable(engine.name), lineCount,
+                kept ? "kept, checked" : "built", double(t.elapsed()) / 1000.0, benchCores(),
+                qPrintable(loadAverage()));
+    std::fflush(stdout);
+
+    SysPublic state;
+    state.rights = right_flag::all;
+    const QString file = QDir(folder).filePath(engine.name + QStringLiteral(".bak"));
+    QString error;
+    double serverMs = 0;
+    auto timed = [&](const char* what, const std::function<bool()>& work) {
+        serverMs = 0;
+        resetPeakRss();
+        const Timing time = medianTimes(runs, [&] {
+            const double before = serverCpuMs(c);
+            if (!work()) {
+                std::fprintf(stderr, "%s: %s\n", what, qPrintable(error));
+                std::exit(1);
+            }
+            serverMs += serverCpuMs(c) - before;
+        });
+        std::printf("  %-8s median %.1f s wall, %.1f s processor", what, time.wallMs / 1000.0,
+                    time.cpuMs / 1000.0);
+        if (serverMs >= 0 && engine.name != QLatin1String("sqlite"))
+            std::printf(" (+ %.1f s of the server backend, mean)", serverMs / runs / 1000.0);
+        std::printf(", peak %ld MB; load %s\n", peakRssMb(), qPrintable(loadAverage()));
+        std::fflush(stdout);
+    };
+    timed("backup", [&] { return setbackup::backup(c, file, QStringLiteral("BENCH"), &error, state); });
+    std::printf("  file %.0f MB\n", double(QFileInfo(file).size()) / 1e6);
+    timed("restore", [&] { return setbackup::restore(c, file, &error, state); });
+    const qlonglong lines = c.scalar(QStringLiteral("select count(*) from account")).toLongLong();
+    if (lines != lineCount + 120) {
+        std::fprintf(stderr, "restored %lld lines, not %d\n", lines, lineCount + 120);
+        std::exit(1);
+    }
+    QFile::remove(file);
 }
 
 } // namespace
@@ -49,50 +116,14 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;
+    const int lineCount = argc > 1 ? std::max(20, std::atoi(argv[1])) : 1000000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     try {
-        const int lines = argc > 1 ? std::max(2, std::atoi(argv[1])) : 50000;
-        db::Connection set;
-        if (argc > 2) {
-            const QString base = QString::fromLocal8Bit(argv[2]);
-            db::Connection master(base + QStringLiteral("master"));
-            master.open();
-            if (master.engine().databaseExists(master, QStringLiteral("BENCH")))
-                master.engine().dropDatabase(master, QStringLiteral("BENCH"));
-            master.engine().createDatabase(master, QStringLiteral("BENCH"));
-            set.setConnectionString(base + QStringLiteral("BENCH"));
-            set.open();
-        } else {
-            openBenchSet(set, dir.path());
-        }
-        QString error;
-        const QString source = QDir(dir.path()).filePath(QStringLiteral("source.bak"));
-        if (!writeSource(source, lines, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
-        QElapsedTimer t;
-        t.start();
-        if (!schema::restoreBackupFile(source, set.database(), &error)) {
-            std::fprintf(stderr, "restore: %s\n", qPrintable(error));
-            return 1;
-        }
-        const qint64 restoreMs = t.elapsed();
-        t.restart();
-        {
-            db::ReadSnapshot snapshot(set);
-            if (!schema::writeBackupFile(
-                    set.database(), QDir(dir.path()).filePath(QStringLiteral("again.bak")),
-                    QStringLiteral("BENCH"), QStringLiteral("0"), QDateTime::currentDateTimeUtc(), &error)) {
-                std::fprintf(stderr, "backup: %s\n", qPrintable(error));
-                return 1;
-            }
-        }
-        std::printf("%s: restore %d lines %lld ms, back up again %lld ms (%lld lines)\n",
-                    qPrintable(set.engine().provider()), lines, restoreMs, t.elapsed(),
-                    set.scalar(QStringLiteral("select count(*) from account")).toLongLong());
-        return 0;
+        for (const BenchEngine& engine : benchEngines(dir.path()))
+            runOn(engine, lineCount, runs, dir.path());
     } catch (const db::Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
     }
+    return 0;
 }

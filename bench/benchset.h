@@ -32,7 +32,8 @@ struct BenchEngine {
 };
 
 // The embedded engine in `folder` (in KESTREL_BENCH_DIR when it is set),
-// then the server of KESTREL_BENCH_PG.
+// then the server of KESTREL_BENCH_PG; KESTREL_BENCH_ENGINES=postgresql (or
+// sqlite) keeps only that one, for a profile of one engine.
 inline QList<BenchEngine> benchEngines(const QString& folder) {
     const QString dir = qEnvironmentVariable("KESTREL_BENCH_DIR", folder);
     QList<BenchEngine> out{{QStringLiteral("sqlite"),
@@ -40,7 +41,23 @@ inline QList<BenchEngine> benchEngines(const QString& folder) {
     const QString pg = qEnvironmentVariable("KESTREL_BENCH_PG");
     if (!pg.isEmpty())
         out << BenchEngine{QStringLiteral("postgresql"), pg};
+    const QString only = qEnvironmentVariable("KESTREL_BENCH_ENGINES");
+    if (!only.isEmpty())
+        out.removeIf([&](const BenchEngine& e) { return !only.contains(e.name); });
     return out;
+}
+
+// Runs `run` on each engine of benchEngines(folder) in turn; the exit code
+// of a benchmark (1, with the message, when the database refuses).
+inline int runOnEngines(const QString& folder, const std::function<void(const BenchEngine&)>& run) {
+    try {
+        for (const BenchEngine& engine : benchEngines(folder))
+            run(engine);
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
 }
 
 // Makes the empty database "BENCH" in `folder` and opens `set` on it.
@@ -55,27 +72,30 @@ inline void openBenchSet(db::Connection& set, const QString& folder) {
     set.open();
 }
 
-// Makes the set database "BENCH" on the engine's server, replacing one left
+// Makes the set database `name` on the engine's server, replacing one left
 // from an earlier run, and opens `set` on it with the set's tables. With
 // KESTREL_BENCH_KEEP=1 a set of `lines` voucher lines left by an earlier run
 // is kept instead (true), so that a large set is made once for many runs.
-inline bool openLedgerSet(db::Connection& set, const BenchEngine& engine, qint64 lines = -1) {
+// The benchmarks of the large ledger set share "BENCH"; the others have
+// names of their own, so as not to replace it.
+inline bool openLedgerSet(db::Connection& set, const BenchEngine& engine, qint64 lines = -1,
+                          const QString& name = QStringLiteral("BENCH")) {
     {
         db::Connection master(engine.base + QStringLiteral("master"));
         master.open();
-        if (master.engine().databaseExists(master, QStringLiteral("BENCH"))) {
+        if (master.engine().databaseExists(master, name)) {
             if (lines >= 0 && qEnvironmentVariable("KESTREL_BENCH_KEEP") == QLatin1String("1")) {
-                set.setConnectionString(engine.base + QStringLiteral("BENCH"));
+                set.setConnectionString(engine.base + name);
                 set.open();
                 if (set.scalar(QStringLiteral("select count(*) from account")).toLongLong() == lines)
                     return true;
                 set.close();
             }
-            master.engine().dropDatabase(master, QStringLiteral("BENCH"));
+            master.engine().dropDatabase(master, name);
         }
-        master.engine().createDatabase(master, QStringLiteral("BENCH"));
+        master.engine().createDatabase(master, name);
     }
-    set.setConnectionString(engine.base + QStringLiteral("BENCH"));
+    set.setConnectionString(engine.base + name);
     set.open();
     db::Transaction tx(set);
     for (const QString& sql :

@@ -1,7 +1,9 @@
 // Times the books that read voucher lines on the ledger benchmarks' set
 // (1,000,000 lines by default): the voucher query over one month, the
 // journal of a bank account for a year with the contra expansion, and the
-// account summary over a year. Prints the median of several runs.
+// account summary over a year. Prints the median of several runs, on the
+// embedded engine and then on the server of KESTREL_BENCH_PG when it is set
+// (see benchset.h).
 //
 //   books_bench [lines]      (default 1000000)
 
@@ -19,12 +21,13 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    QTemporaryDir dir;
+namespace {
+
+void runOn(const BenchEngine& server, int lineCount) {
     db::Connection c;
-    const QStringList all = openLedgerSet(c, dir.path(), lineCount);
+    openBenchLedger(c, server, lineCount);
+    std::printf("  load average %.1f\n", loadAverage());
+    const ServerClock clock(c);
 
     // The voucher query as its window runs it: the statement, the cached
     // lines, the chart copy and the shading.
@@ -38,16 +41,16 @@ int main(int argc, char** argv) {
     };
     ledger::VoucherQueryConditions march;
     march.dates = {QDate(kYear, 3, 1), QDate(kYear, 3, 31)};
-    Timing t = medianTimes(7, [&] { voucherQuery(march); });
-    std::printf("voucher query, dates of month 3: median %.1f ms, processor %.1f ms (%d lines)\n", t.wallMs,
-                t.cpuMs, rows);
+    Timing t = medianTimes(
+        7, [&] { voucherQuery(march); }, &clock);
+    std::printf("voucher query, dates of month 3: %s (%d lines)\n", timingText(t).constData(), rows);
     ledger::VoucherQueryConditions narrow = march;
     narrow.fromCode = narrow.toCode = QStringLiteral("100101");
     narrow.summary = QStringLiteral("摘要 1");
-    t = medianTimes(7, [&] { voucherQuery(narrow); });
-    std::printf(
-        "voucher query, month 3, one account, summary text: median %.1f ms, processor %.1f ms (%d lines)\n",
-        t.wallMs, t.cpuMs, rows);
+    t = medianTimes(
+        7, [&] { voucherQuery(narrow); }, &clock);
+    std::printf("voucher query, month 3, one account, summary text: %s (%d lines)\n",
+                timingText(t).constData(), rows);
 
     ledger::LedgerEngine engine(c, kLevels);
     ledger::DetailOptions year;
@@ -61,15 +64,15 @@ int main(int argc, char** argv) {
         engine.build_detail_ledger(set, code, year);
         rows = set.size();
     };
-    t = medianTimes(7, [&] { journal(QStringLiteral("100201")); });
-    std::printf("journal with contra expansion, one detail bank account, months 1-12: median %.1f ms, "
-                "processor %.1f ms (%d rows)\n",
-                t.wallMs, t.cpuMs, rows);
-    t = medianTimes(5, [&] { journal(QStringLiteral("1002")); });
-    std::printf(
-        "journal with contra expansion, a level-1 bank account (19 sub-accounts), months 1-12: median "
-        "%.1f ms, processor %.1f ms (%d rows)\n",
-        t.wallMs, t.cpuMs, rows);
+    t = medianTimes(
+        7, [&] { journal(QStringLiteral("100201")); }, &clock);
+    std::printf("journal with contra expansion, one detail bank account, months 1-12: %s (%d rows)\n",
+                timingText(t).constData(), rows);
+    t = medianTimes(
+        5, [&] { journal(QStringLiteral("1002")); }, &clock);
+    std::printf("journal with contra expansion, a level-1 bank account (19 sub-accounts), months 1-12: %s "
+                "(%d rows)\n",
+                timingText(t).constData(), rows);
 
     auto summary = [&](const ledger::AccountSummaryConditions& conditions) {
         db::Query q(&c);
@@ -79,16 +82,26 @@ int main(int argc, char** argv) {
     };
     ledger::AccountSummaryConditions wholeYear;
     wholeYear.dates = {QDate(kYear, 1, 1), QDate(kYear, 12, 31)};
-    t = medianTimes(7, [&] { summary(wholeYear); });
-    std::printf("account summary, dates of the year: median %.1f ms, processor %.1f ms (%d level-1 rows)\n",
-                t.wallMs, t.cpuMs, rows);
+    t = medianTimes(
+        7, [&] { summary(wholeYear); }, &clock);
+    std::printf("account summary, dates of the year: %s (%d level-1 rows)\n", timingText(t).constData(),
+                rows);
     ledger::AccountSummaryConditions numbers = wholeYear;
     numbers.numberFrom = 1;
     numbers.numberTo = 500;
     numbers.posted = ledger::FlagChoice::Yes;
-    t = medianTimes(7, [&] { summary(numbers); });
-    std::printf("account summary, the year, numbers 1-500, posted: median %.1f ms, processor %.1f ms (%d "
+    t = medianTimes(
+        7, [&] { summary(numbers); }, &clock);
+    std::printf("account summary, the year, numbers 1-500, posted: %s (%d "
                 "level-1 rows)\n",
-                t.wallMs, t.cpuMs, rows);
-    return 0;
+                timingText(t).constData(), rows);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    QTemporaryDir dir;
+    return runOnEngines(dir.path(), [&](const BenchEngine& engine) { runOn(engine, lineCount); });
 }

@@ -3,6 +3,7 @@
 #include "balancebooks.h"
 #include "benchset.h"
 #include "ledgerengine.h"
+#include "ledgerset.h"
 #include "query.h"
 
 #include <cstdio>
@@ -12,30 +13,63 @@ using namespace ledger;
 void timeBooks(db::Connection& c, const QStringList& all, const QString& summary, int year,
                const std::array<qint32, 6>& levels) {
     int rows = 0;
-    const double tb = medianMs(11, [&] { rows = int(build_trial_balance(c, levels, year, 6, 6).size()); });
-    std::printf("trial balance, month 6, every level: median %.1f ms (%d rows)\n", tb, rows);
+    const ServerClock clock(c);
+    auto timed = [&](const char* what, int runs, const std::function<void()>& run) {
+        const Timing t = medianTimes(runs, run, &clock);
+        std::printf("  %s: %s (%d rows)\n", what, timingText(t).constData(), rows);
+    };
+    // The first trial balance after a set is opened: a new connection that
+    // has read the settings as the login does, then the build with its row
+    // set; the opening itself is not timed.
+    {
+        std::vector<Timing> firsts;
+        for (int run = 0; run < 5; ++run) {
+            db::Connection fresh(c.connectionString());
+            fresh.open();
+            fresh.scalar(QStringLiteral("select count(*) from ztxx"));
+            const ServerClock freshClock(fresh);
+            db::Query shown(&fresh);
+            firsts.push_back(medianTimes(
+                1,
+                [&] {
+                    fillTrialBalanceQuery(shown, buildTrialBalance(fresh, levels, year, 6, 6));
+                    rows = shown.recordCount();
+                },
+                &freshClock));
+        }
+        auto median = [&](double Timing::*field) {
+            std::vector<double> v;
+            for (const Timing& t : firsts)
+                v.push_back(t.*field);
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const Timing first{median(&Timing::wallMs), median(&Timing::cpuMs), median(&Timing::serverMs)};
+        std::printf("  first trial balance after opening the set, month 6, with its row set: %s of 5 "
+                    "openings (%d rows)\n",
+                    timingText(first).constData(), rows);
+    }
+    timed("trial balance, month 6, every level", 11,
+          [&] { rows = int(buildTrialBalance(c, levels, year, 6, 6).size()); });
     db::Query shown(&c);
-    const double tbShown = medianMs(11, [&] {
-        const std::vector<TrialBalanceRow> r = build_trial_balance(c, levels, year, 6, 6);
+    timed("trial balance with its row set, month 6", 11, [&] {
+        const std::vector<TrialBalanceRow> r = buildTrialBalance(c, levels, year, 6, 6);
         fillTrialBalanceQuery(shown, r);
         rows = shown.recordCount();
     });
-    std::printf("trial balance with its row set, month 6: median %.1f ms (%d rows)\n", tbShown, rows);
 
     GeneralLedgerConditions gl;
     gl.year = year;
     gl.firstMonth = 1;
     gl.lastMonth = 12;
     gl.level = 6;
-    const double zflz = medianMs(11, [&] { rows = int(build_general_ledger(c, levels, gl).rows.size()); });
-    std::printf("general ledger, whole chart, months 1-12: median %.1f ms (%d rows)\n", zflz, rows);
-    const double zflzShown = medianMs(5, [&] {
-        const GeneralLedger book = build_general_ledger(c, levels, gl);
+    timed("general ledger, whole chart, months 1-12", 11,
+          [&] { rows = int(buildGeneralLedger(c, levels, gl).rows.size()); });
+    timed("general ledger with its row set, whole chart, months 1-12", 5, [&] {
+        const GeneralLedger book = buildGeneralLedger(c, levels, gl);
         fillGeneralLedgerQuery(shown, book);
         rows = shown.recordCount();
     });
-    std::printf("general ledger with its row set, whole chart, months 1-12: median %.1f ms (%d rows)\n",
-                zflzShown, rows);
 
     // Every sub-account on the debit side and the first once more on the credit side.
     std::vector<AnalysisColumn> columns;
@@ -48,13 +82,11 @@ void timeBooks(db::Connection& c, const QStringList& all, const QString& summary
     months.firstMonth = 1;
     months.lastMonth = 12;
     LedgerEngine engine(c, levels);
-    const double dlz = medianMs(7, [&] {
+    timed("multi-column ledger, 20 columns, months 1-12, with its row set", 7, [&] {
         BookRowSet set;
         engine.build_multicolumn_ledger(set, columns, summary, months);
         openBookQuery(shown, int(columns.size()));
         appendToQuery(shown, set);
         rows = shown.recordCount();
     });
-    std::printf("multi-column ledger, %d columns, months 1-12, with its row set: median %.1f ms (%d rows)\n",
-                int(columns.size()), dlz, rows);
 }

@@ -4,6 +4,8 @@
 // accounts (about a tenth of all) carry a department and a project. Prints
 // the median of several runs: the engine's build of every pair, and the
 // result window's build with its first view and a change of the selector.
+// On the embedded engine, then on the server of KESTREL_BENCH_PG when it is
+// set (see benchset.h).
 //
 //   dimension_bench [lines]      (default 1000000)
 
@@ -24,6 +26,9 @@ namespace {
 
 void addDimensions(db::Connection& c) {
     db::Transaction tr(c);
+    // A set kept from an earlier run (KESTREL_BENCH_KEEP) gets them afresh.
+    for (const char* table : {"bmbm", "xmbm", "bmqc", "xmqc"})
+        c.exec(QStringLiteral("delete from ") + QLatin1String(table));
     QStringList subDepartments, projects, flagged;
     for (int top = 1; top <= 10; ++top) {
         const QString t = QStringLiteral("%1").arg(top, 2, 10, QLatin1Char('0'));
@@ -66,15 +71,12 @@ void addDimensions(db::Connection& c) {
     c.exec(QStringLiteral("analyze"));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    QTemporaryDir dir;
+void runOn(const BenchEngine& server, int lineCount) {
     db::Connection c;
-    openLedgerSet(c, dir.path(), lineCount);
+    openBenchLedger(c, server, lineCount);
+    std::printf("  load average %.1f\n", loadAverage());
     addDimensions(c);
+    const ServerClock clock(c);
     {
         db::Reader r(c, QStringLiteral("select count(*) from account where bmbm > ''"));
         r.next();
@@ -93,21 +95,26 @@ int main(int argc, char** argv) {
     for (const auto& [name, kind] : {std::pair{"department", ledger::DimensionKind::Department},
                                      {"project", ledger::DimensionKind::Project}}) {
         int rows = 0;
-        Timing t = medianTimes(5, [&] {
-            const ledger::DimensionLists lists = ledger::readDimensionLists(c, kind);
-            rows = int(ledger::buildDimensionLedger(c, kind, lists, year).size());
-        });
-        std::printf("%s ledger of the year, every pair: median %.1f ms, processor %.1f ms (%d rows)\n", name,
-                    t.wallMs, t.cpuMs, rows);
-        t = medianTimes(3, [&] {
-            const ledger::DimensionLists lists = ledger::readDimensionLists(c, kind);
-            ledger::BookRowSet set;
-            ledger::buildDimensionDetail(c, kind, lists, year, set);
-            rows = set.size();
-        });
-        std::printf("%s detail book of the year, every pair: median %.1f ms, processor %.1f ms (%d rows, "
-                    "%.2f us a row)\n",
-                    name, t.wallMs, t.cpuMs, rows, rows ? t.cpuMs * 1000.0 / rows : 0.0);
+        Timing t = medianTimes(
+            5,
+            [&] {
+                const ledger::DimensionLists lists = ledger::readDimensionLists(c, kind);
+                rows = int(ledger::buildDimensionLedger(c, kind, lists, year).size());
+            },
+            &clock);
+        std::printf("%s ledger of the year, every pair: %s (%d rows)\n", name, timingText(t).constData(),
+                    rows);
+        t = medianTimes(
+            3,
+            [&] {
+                const ledger::DimensionLists lists = ledger::readDimensionLists(c, kind);
+                ledger::BookRowSet set;
+                ledger::buildDimensionDetail(c, kind, lists, year, set);
+                rows = set.size();
+            },
+            &clock);
+        std::printf("%s detail book of the year, every pair: %s (%d rows, %.2f us a row)\n", name,
+                    timingText(t).constData(), rows, rows ? t.cpuMs * 1000.0 / rows : 0.0);
     }
 
     // The windows as the operator meets them: the build with its first view,
@@ -116,19 +123,27 @@ int main(int argc, char** argv) {
     for (const QString& book : {QStringLiteral("bmzz"), QStringLiteral("bmkmzz"), QStringLiteral("xmmx"),
                                 QStringLiteral("bmkmmx")}) {
         DimensionBookWindow* w = makeDimensionWindow(book, &c);
-        Timing t = medianTimes(3, [&] { w->build(conditions); });
+        Timing t = medianTimes(
+            3, [&] { w->build(conditions); }, &clock);
         const int first = w->ADOQuery1->recordCount();
-        std::printf("%s: build and first view: median %.1f ms, processor %.1f ms (%d rows built, %d shown)\n",
-                    qPrintable(book), t.wallMs, t.cpuMs, w->builtRows(), first);
+        std::printf("%s: build and first view: %s (%d rows built, %d shown)\n", qPrintable(book),
+                    timingText(t).constData(), w->builtRows(), first);
         int shown = 0;
         t = medianTimes(5, [&] {
             w->ComboBox1->setCurrentIndex(w->ComboBox1->currentIndex() == 1 ? 2 : 1);
             shown = w->ADOQuery1->recordCount();
         });
-        std::printf("%s: another selector item: median %.1f ms, processor %.1f ms (%d rows shown, %.2f us a "
-                    "row)\n",
-                    qPrintable(book), t.wallMs, t.cpuMs, shown, shown ? t.cpuMs * 1000.0 / shown : 0.0);
+        std::printf("%s: another selector item: %s (%d rows shown, %.2f us a row)\n", qPrintable(book),
+                    timingText(t).constData(), shown, shown ? t.cpuMs * 1000.0 / shown : 0.0);
         delete w;
     }
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    QTemporaryDir dir;
+    return runOnEngines(dir.path(), [&](const BenchEngine& engine) { runOn(engine, lineCount); });
 }

@@ -27,13 +27,8 @@ namespace {
 
 void runOn(const BenchEngine& server, int lineCount, bool plan) {
     db::Connection c;
-    const bool kept = openLedgerSet(c, server, lineCount + 120);
-
-    QElapsedTimer t;
-    t.start();
-    const QStringList all = kept ? setAccounts(c) : makeSet(c, lineCount);
-    std::printf("%s: %d lines, %lld accounts, built in %.1f s; %d cores\n", qPrintable(server.name),
-                lineCount, qlonglong(all.size()), double(t.elapsed()) / 1000.0, benchCores());
+    const QStringList all = openBenchLedger(c, server, lineCount);
+    std::printf("  load average %.1f\n", loadAverage());
 
     if (plan && server.name == QLatin1String("sqlite")) {
         // The engine's statements as the engine plans them, for index work.
@@ -56,6 +51,7 @@ void runOn(const BenchEngine& server, int lineCount, bool plan) {
     }
 
     LedgerEngine engine(c, kLevels);
+    const ServerClock clock(c);
     DetailOptions year;
     year.year = kYear;
     year.firstMonth = 1;
@@ -66,63 +62,58 @@ void runOn(const BenchEngine& server, int lineCount, bool plan) {
         engine.build_detail_ledger(set, codes, o);
         rows = set.size();
     };
-    const double one = medianMs(7, [&] { book({QStringLiteral("100101")}, year); });
-    std::printf("  detail ledger, one detail account, months 1-12: median %.1f ms (%d rows)\n", one, rows);
-    const double fixedBook = medianMs(7, [&] { book({all.last()}, year); });
-    std::printf("  detail ledger, one account with 120 lines whatever the set, months 1-12: median %.1f ms "
-                "(%d rows)\n",
-                fixedBook, rows);
-    const double top = medianMs(5, [&] { book({QStringLiteral("1001")}, year); });
-    std::printf("  detail ledger, one level-1 account (19 sub-accounts merged), months 1-12: median %.1f ms "
-                "(%d rows)\n",
-                top, rows);
+    auto timed = [&](const char* what, int runs, const std::function<void()>& run) {
+        const Timing t = medianTimes(runs, run, &clock);
+        std::printf("  %s: %s (%d rows)\n", what, timingText(t).constData(), rows);
+    };
+    timed("detail ledger, one detail account, months 1-12", 7,
+          [&] { book({QStringLiteral("100101")}, year); });
+    timed("detail ledger, one account with 120 lines whatever the set, months 1-12", 7,
+          [&] { book({all.last()}, year); });
+    timed("detail ledger, one level-1 account (19 sub-accounts merged), months 1-12", 5,
+          [&] { book({QStringLiteral("1001")}, year); });
     DetailOptions march = year;
     march.firstMonth = march.lastMonth = 3;
-    const double month = medianMs(7, [&] { book({QStringLiteral("100101")}, march); });
-    std::printf("  detail ledger, one detail account, month 3: median %.1f ms (%d rows)\n", month, rows);
+    timed("detail ledger, one detail account, month 3", 7, [&] { book({QStringLiteral("100101")}, march); });
     DetailOptions expanded = year;
     expanded.expandContra = true;
-    const double contra = medianMs(5, [&] { book({QStringLiteral("100101")}, expanded); });
-    std::printf(
-        "  detail ledger with contra expansion, one detail account, months 1-12: median %.1f ms (%d rows)\n",
-        contra, rows);
-    const double range = medianMs(3, [&] {
+    timed("detail ledger with contra expansion, one detail account, months 1-12", 5,
+          [&] { book({QStringLiteral("100101")}, expanded); });
+    timed("detail ledger, range 1001..1009 (180 accounts), months 1-12", 3, [&] {
         QStringList codes;
         for (const QString& a : all)
             if (a.startsWith(QStringLiteral("100")))
                 codes << a;
         book(codes, year);
     });
-    std::printf("  detail ledger, range 1001..1009 (180 accounts), months 1-12: median %.1f ms (%d rows)\n",
-                range, rows);
     Money sum;
-    const double balances = medianMs(7, [&] {
+    rows = int(all.size());
+    timed("opening balances before July of all accounts, one read", 7, [&] {
         const QHash<QString, BalanceRow> rowsOfYear =
             readBalanceRows(c, kYear, QStringLiteral(""), QString());
         for (const QString& a : all)
             sum += account_opening_balance_cached(rowsOfYear, 7, a, Direction::Debit).balance;
     });
-    std::printf("  opening balances before July of all %lld accounts, one read: median %.1f ms\n",
-                qlonglong(all.size()), balances);
-    const double oneBalance = medianMs(7, [&] {
+    rows = 1;
+    timed("opening balance of one account", 7, [&] {
         sum += account_opening_balance(c, kYear, 7, QStringLiteral("100101"), Direction::Debit).balance;
     });
-    std::printf("  opening balance of one account: median %.2f ms\n", oneBalance);
 
     timeBooks(c, all, QStringLiteral("1001"), kYear, kLevels);
     int steps = 0;
     resetPeakRss();
-    QElapsedTimer whole;
-    whole.start();
-    {
-        BookRowSet set;
-        engine.build_detail_ledger(set, all, year, [&](int, int) { ++steps; });
-        rows = set.size();
-    }
-    std::printf(
-        "  whole chart (%lld accounts, every level), months 1-12: %.1f s (%d rows, %d progress calls), "
-        "peak RSS %ld MB\n",
-        qlonglong(all.size()), double(whole.elapsed()) / 1000.0, rows, steps, peakRssMb());
+    const Timing whole = medianTimes(
+        1,
+        [&] {
+            BookRowSet set;
+            engine.build_detail_ledger(set, all, year, [&](int, int) { ++steps; });
+            rows = set.size();
+        },
+        &clock);
+    std::printf("  whole chart (%lld accounts, every level), months 1-12: %s (%d rows, %d progress calls), "
+                "peak RSS %ld MB; load average %.1f\n",
+                qlonglong(all.size()), timingText(whole, "one run").constData(), rows, steps, peakRssMb(),
+                loadAverage());
 }
 
 } // namespace
@@ -132,12 +123,5 @@ int main(int argc, char** argv) {
     const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const bool plan = argc > 2 && QByteArray(argv[2]) == "plan";
     QTemporaryDir dir;
-    try {
-        for (const BenchEngine& engine : benchEngines(dir.path()))
-            runOn(engine, lineCount, plan);
-    } catch (const db::Error& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    return 0;
+    return runOnEngines(dir.path(), [&](const BenchEngine& engine) { runOn(engine, lineCount, plan); });
 }

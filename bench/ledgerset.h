@@ -7,11 +7,14 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <sys/resource.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <array>
@@ -88,43 +91,133 @@ inline QStringList makeSet(db::Connection& c, int lineCount) {
                            QStringLiteral("固定"), qlonglong(100), 0, 0, 0, 1, 1, detail[0]});
     }
     tr.commit();
-    c.exec(QStringLiteral("analyze"));
+    // A server's own vacuum would soon have visited a table this size: the
+    // figures are those of a set in that state from the first run on.
+    const bool server = c.parsed().provider().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+    c.exec(server ? QStringLiteral("vacuum analyze") : QStringLiteral("analyze"));
     return all;
 }
 
+// The processor time (user and system) that the server's process for a
+// connection has used so far, in milliseconds: on a busy machine the
+// client's own processor time leaves out what a server engine does for it.
+// Always 0 on the embedded engine, whose work is the client's, and for a
+// server whose processes this machine does not show (parallel workers of a
+// query are processes of their own and are not counted either).
+class ServerClock {
+public:
+    explicit ServerClock(db::Connection& c) {
+        if (c.parsed().provider().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0)
+            m_stat = QStringLiteral("/proc/%1/schedstat")
+                         .arg(c.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong());
+    }
+    double ms() const {
+        if (m_stat.isEmpty())
+            return 0;
+        QFile f(m_stat);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        // The first figure is the time run on a processor, in nanoseconds.
+        return double(f.readAll().split(' ').value(0).toLongLong()) / 1e6;
+    }
+
+private:
+    QString m_stat;
+};
+
+// Makes every voucher of the set balance, and stores its debit total and line
+// count on each of its lines, as the voucher save does (a restore refuses a
+// file whose vouchers do not): the last line of each voucher takes the
+// difference of the others. The count of lines stays. Runs only when some
+// voucher is off, so a kept set is checked with one read.
+inline void balanceVouchers(db::Connection& c) {
+    const QString off = QStringLiteral(
+        "select count(*) from (select 1 from account group by kjnf, kjyf, pzbh having sum(jfje) <> "
+        "sum(dfje) or min(total) <> max(total) or min(total) <> sum(jfje) or min(linecount) is null or "
+        "min(linecount) <> count(*) or max(linecount) <> count(*)) v");
+    if (c.scalar(off).toLongLong() == 0)
+        return;
+    db::Transaction tr(c);
+    c.exec(QStringLiteral("create temporary table bench_last as select kjnf, kjyf, pzbh, count(*) as n, "
+                          "max(pzfl) as last from account group by kjnf, kjyf, pzbh"));
+    // Each voucher's sums without its last line.
+    c.exec(QStringLiteral(
+        "create temporary table bench_rest as select a.kjnf, a.kjyf, a.pzbh, v.n, v.last, "
+        "sum(case when a.pzfl = v.last then 0 else a.jfje end) as d, "
+        "sum(case when a.pzfl = v.last then 0 else a.dfje end) as c from account a join bench_last v on "
+        "a.kjnf = v.kjnf and a.kjyf = v.kjyf and a.pzbh = v.pzbh group by a.kjnf, a.kjyf, a.pzbh, v.n, "
+        "v.last"));
+    c.exec(QStringLiteral(
+        "update account set "
+        "jfje = case when account.pzfl = r.last then (case when r.d < r.c then r.c - r.d else 0 end) "
+        "else account.jfje end, "
+        "dfje = case when account.pzfl = r.last then (case when r.d < r.c then 0 else r.d - r.c end) "
+        "else account.dfje end, "
+        "total = case when r.d < r.c then r.c else r.d end, linecount = r.n "
+        "from bench_rest r where account.kjnf = r.kjnf and account.kjyf = r.kjyf and account.pzbh = r.pzbh"));
+    c.exec(QStringLiteral("drop table bench_rest"));
+    c.exec(QStringLiteral("drop table bench_last"));
+    tr.commit();
+}
+
 // The medians of the runs' wall-clock and processor (user and system) times
-// in milliseconds: on a busy machine the processor time says better what a
-// run costs.
+// in milliseconds, the client's and, with a clock, its server's: on a busy
+// machine the processor time says better what a run costs.
 struct Timing {
     double wallMs = 0;
     double cpuMs = 0;
+    double serverMs = 0;
 };
-inline Timing medianTimes(int runs, const std::function<void()>& run) {
+inline Timing medianTimes(int runs, const std::function<void()>& run, const ServerClock* server = nullptr) {
     auto cpu = [] {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
         return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
                double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     };
-    std::vector<double> cpuMs;
+    std::vector<double> cpuMs, serverMs;
     const double wall = medianMs(runs, [&] {
         const double before = cpu();
+        const double serverBefore = server ? server->ms() : 0;
         run();
         cpuMs.push_back(cpu() - before);
+        serverMs.push_back(server ? server->ms() - serverBefore : 0);
     });
     std::sort(cpuMs.begin(), cpuMs.end());
-    return {wall, cpuMs[cpuMs.size() / 2]};
+    std::sort(serverMs.begin(), serverMs.end());
+    return {wall, cpuMs[cpuMs.size() / 2], serverMs[serverMs.size() / 2]};
 }
 
-// Makes the set of `lineCount` lines on the embedded engine in `folder`
-// (kept from an earlier run under KESTREL_BENCH_KEEP=1), opens `c` on it and
-// says how long that took; the codes of every account.
-inline QStringList openLedgerSet(db::Connection& c, const QString& folder, int lineCount) {
-    const bool kept = openLedgerSet(c, benchEngines(folder).first(), lineCount + 120);
+// "median 12.3 ms, processor 4.5 ms" and, with a server, its processor time.
+inline QByteArray timingText(const Timing& t, const char* median = "median") {
+    QByteArray out = QByteArray(median) + ' ' + QByteArray::number(t.wallMs, 'f', 1) + " ms, processor " +
+                     QByteArray::number(t.cpuMs, 'f', 1) + " ms";
+    if (t.serverMs > 0)
+        out += ", server " + QByteArray::number(t.serverMs, 'f', 1) + " ms";
+    return out;
+}
+
+// Makes the set of `lineCount` lines on `engine` (kept from an earlier run
+// under KESTREL_BENCH_KEEP=1), opens `c` on it and says how long that took;
+// the codes of every account.
+inline QStringList openBenchLedger(db::Connection& c, const BenchEngine& engine, int lineCount) {
+    const bool kept = openLedgerSet(c, engine, lineCount + 120);
     QElapsedTimer t;
     t.start();
     const QStringList all = kept ? setAccounts(c) : makeSet(c, lineCount);
-    std::printf("set: %d lines, %lld accounts, built in %.1f s; %d cores\n", lineCount, qlonglong(all.size()),
-                double(t.elapsed()) / 1000.0, benchCores());
+    std::printf("%s: %d lines, %lld accounts, built in %.1f s; %d cores\n", qPrintable(engine.name),
+                lineCount, qlonglong(all.size()), double(t.elapsed()) / 1000.0, benchCores());
     return all;
+}
+
+// The same on the embedded engine in `folder`.
+inline QStringList openLedgerSet(db::Connection& c, const QString& folder, int lineCount) {
+    return openBenchLedger(c, benchEngines(folder).first(), lineCount);
+}
+
+// The machine's load average over the last minute, which the figures of a
+// busy machine should be read beside.
+inline double loadAverage() {
+    double load[1] = {-1};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }

@@ -10,6 +10,7 @@
 #include "dm1pas.h"
 #include "salarydata.h"
 #include "schema.h"
+#include "syspublic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         }
         c.commit();
 
+        // The recalculation checks the operator's right itself.
+        sys().rights = right_flag::all;
         QElapsedTimer t;
         t.start();
         const payroll::RecalcOutcome first = payroll::recalculate_month(c, 2024, 3);

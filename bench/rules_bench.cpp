@@ -118,7 +118,7 @@ void medianPost(db::Connection& c, SysPublic& state, const char* what, int first
 
 void runOn(const BenchEngine& engine, int monthLines) {
     db::Connection c;
-    openLedgerSet(c, engine);
+    openLedgerSet(c, engine, -1, QStringLiteral("BENCHRULES"));
     SysPublic state = benchState();
     const QStringList details = makeSet(c);
     std::printf("%s, %d cores\n", qPrintable(engine.name), benchCores());
@@ -178,12 +178,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: rules_bench [month lines, at least 20]\n");
         return 2;
     }
-    try {
-        for (const BenchEngine& engine : benchEngines(dir.path()))
-            runOn(engine, monthLines);
-    } catch (const db::Error& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    return 0;
+    return runOnEngines(dir.path(), [&](const BenchEngine& engine) { runOn(engine, monthLines); });
 }

@@ -47,12 +47,6 @@ private:
     OperatorList* m_list;
 };
 
-bool askDelete(const QString& text) {
-    return dialogs::ask(nullptr, QStringLiteral("确认信息"), text, dialogs::Icon::Warning,
-                        {dialogs::Button::Yes, dialogs::Button::No},
-                        dialogs::Button::Yes) == dialogs::Button::Yes;
-}
-
 } // namespace
 
 Tczyxx::Tczyxx(QWidget* parent)
@@ -174,6 +168,8 @@ void Tczyxx::confirmAndWrite(const QString& refusal, const QString& question,
     guarded([&] {
         if (!refusal.isEmpty())
             return refusal;
-        return askDelete(question) ? (m_list.*write)() : QString();
+        return dialogs::confirmWarning(nullptr, dialogs::captions::confirmDelete, question)
+                   ? (m_list.*write)()
+                   : QString();
     });
 }

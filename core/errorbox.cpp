@@ -5,7 +5,7 @@
 #include "syspublic.h"
 
 void show_error(const QString& text, QWidget* parent) {
-    dialogs::tell(parent, error_text::caption, text, dialogs::Icon::Critical);
+    dialogs::fail(parent, text, error_text::caption);
 }
 
 QString db_error_text(const db::Error& error, const QString& lead) {

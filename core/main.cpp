@@ -48,8 +48,14 @@ QIcon toolIcon(QStyle* style, int index) {
 Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("mainform"));
     setWindowTitle(QString::fromLatin1(kProductName));
-    if (!mainform)
+    if (!mainform) {
         mainform = this;
+        set_status_sink([this](const QString& caption, const QStringList& panels) {
+            setWindowTitle(caption);
+            for (int i = 0; i < panels.size(); ++i)
+                setStatusPanel(i, panels[i]);
+        });
+    }
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -75,8 +81,10 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
 }
 
 Tmainform::~Tmainform() {
-    if (mainform == this)
+    if (mainform == this) {
+        set_status_sink({});
         mainform = nullptr;
+    }
 }
 
 void Tmainform::buildMenu() {

@@ -74,6 +74,13 @@ std::optional<report::Template> laidOutTemplate(const QString& formKey, const QL
     return (*it)(shown);
 }
 
+QStringList builtInTemplateKeys() {
+    QStringList keys = defaults().keys() + laidOut().keys();
+    keys.sort();
+    keys.removeDuplicates();
+    return keys;
+}
+
 namespace {
 report::Band band(report::BandType type, int height, bool stretch = false) {
     report::Band b;

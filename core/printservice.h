@@ -81,6 +81,8 @@ std::optional<report::Template> defaultTemplate(const QString& formKey);
 using LaidOutTemplate = std::function<report::Template(const QList<ListColumn>& shown)>;
 void registerLaidOutTemplate(const QString& formKey, LaidOutTemplate make);
 std::optional<report::Template> laidOutTemplate(const QString& formKey, const QList<ListColumn>& shown);
+// Every form key with a built-in template, laid out or not, in text order.
+QStringList builtInTemplateKeys();
 
 // A plain list: a title with the set name and the printing date, a column
 // header on every page, one line per row, page numbers.

@@ -16,6 +16,7 @@
 
 void keep_windows_in_order(QWidget* mainWindow) {
     controls::keepTabsAsLaidOut();
+    controls::pressButtonsWithEnter();
     dialogs::keepWindowsOnScreen(mainWindow);
 }
 

@@ -7,6 +7,7 @@ int run_kestrel();
 
 class QWidget;
 // What every window of the program keeps to, from now on: Tab goes through
-// its fields in the order they stand on screen, and it fits the screen,
-// centred on `mainWindow` where nothing else places it.
+// its fields in the order they stand on screen, Enter presses the button
+// that has the keyboard, and it fits the screen, centred on `mainWindow`
+// where nothing else places it.
 void keep_windows_in_order(QWidget* mainWindow);

@@ -110,7 +110,8 @@ bool checkFile(const QString& path, QString* error) {
     return true;
 }
 
-bool restore(db::Connection& set, const QString& path, QString* error, const SysPublic& state) {
+bool restore(db::Connection& set, const QString& path, QString* error, const SysPublic& state,
+             const schema::TableCopied& copied) {
     if (!allowed(state)) {
         fail(error, kNoRightText);
         return false;
@@ -120,7 +121,7 @@ bool restore(db::Connection& set, const QString& path, QString* error, const Sys
         return false;
     }
     try {
-        return schema::restoreBackupFile(path, set.database(), error);
+        return schema::restoreBackupFile(path, set.database(), error, copied);
     } catch (const std::invalid_argument& e) {
         fail(error, QString::fromStdString(e.what()));
         return false;

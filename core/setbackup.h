@@ -39,9 +39,12 @@ bool backup(db::Connection& set, const QString& path, const QString& setCode, QS
 // `error` names the first fault, in the operator's words.
 bool checkFile(const QString& path, QString* error);
 
-// Replaces the tables of the set open on `set` by those of `path`; on any
-// failure the set is left as it was and stays open, and `error` says why
-// (the first fault of the file, "您没有使用授权！  ", or a failed write).
-bool restore(db::Connection& set, const QString& path, QString* error, const SysPublic& state = sys());
+// Replaces the tables of the set open on `set` by those of `path`, all or
+// nothing; on any failure (the program killed halfway included) the set is
+// left as it was and stays open, and `error` says why (the first fault of
+// the file, "您没有使用授权！  ", or a failed write). `copied` hears of each
+// table once its rows are in.
+bool restore(db::Connection& set, const QString& path, QString* error, const SysPublic& state = sys(),
+             const schema::TableCopied& copied = {});
 
 } // namespace setbackup

@@ -3,6 +3,7 @@
 
 #include "connection.h"
 #include "dm1pas.h"
+#include "prefixrange.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -57,10 +58,11 @@ bool is_detail_department(const QString& code) {
     s.lookup_name = q->asString(QStringLiteral("bmmc"));
     q->close();
     // A sub-department's code starts with its parent's and is longer.
-    q->setSql(
-        QStringLiteral("select count(*) as n from bmbm where substr(bmbm, 1, :len)=:bmbm and bmbm>:bmbm2"));
-    q->setParam(QStringLiteral("len"), code.size());
-    q->setParam(QStringLiteral("bmbm"), code);
+    const db::PrefixRange under(code);
+    q->setSql(QStringLiteral("select count(*) as n from bmbm where ") +
+              under.condition(QStringLiteral("bmbm"), QStringLiteral("bmbm")) +
+              QStringLiteral(" and bmbm>:bmbm2"));
+    under.bind(*q, QStringLiteral("bmbm"));
     q->setParam(QStringLiteral("bmbm2"), code);
     q->open();
     const bool hasChildren = q->asInt(QStringLiteral("n")) > 0;

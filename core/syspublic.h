@@ -6,9 +6,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QObject;
 class QWidget;
@@ -116,7 +118,12 @@ void write_usage_log(const QString& text);
 bool append_usage_log(db::Connection& connection, const QString& operatorName, const QString& text,
                       const QDateTime& at);
 
-// Writes the main window's caption and the first three status-bar panels.
+// Where the caption and the first three status-bar panels go: the main
+// window registers itself (an empty sink shows nothing).
+using StatusSink = std::function<void(const QString& caption, const QStringList& panels)>;
+void set_status_sink(StatusSink sink);
+// Hands the set, the period and the operator of the login state to the
+// status sink: "帐套：", "会计期间：" and "操作员：".
 void refresh_status_bar();
 
 // True when the application owns a window of exactly this name.

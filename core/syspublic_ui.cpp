@@ -1,5 +1,5 @@
-// The window half of the public routines: message boxes, the status bar and
-// the form lookup.
+// The window half of the public routines: message boxes, the status line
+// and the form lookup.
 #include "syspublic.h"
 
 #include "dialogs.h"
@@ -11,34 +11,39 @@
 
 namespace {
 
-bool ask(const QString& text, dialogs::Button defaultButton) {
-    return dialogs::ask(nullptr, QStringLiteral("操作确认"), text, dialogs::Icon::Question,
-                        {dialogs::Button::Yes, dialogs::Button::No}, defaultButton) == dialogs::Button::Yes;
+StatusSink& statusSink() {
+    static StatusSink sink;
+    return sink;
 }
 
 } // namespace
 
+// The public routines' three boxes are boxes of the dialog seam's set.
 bool ask_confirm(const QString& text) {
-    return ask(text, dialogs::Button::No);
+    return dialogs::confirm(nullptr, text, dialogs::Button::No);
 }
 bool ask_yes_no(const QString& text) {
-    return ask(text, dialogs::Button::Yes);
+    return dialogs::confirm(nullptr, text, dialogs::Button::Yes);
 }
 
 void show_info(const QString& text) {
-    dialogs::tell(nullptr, QStringLiteral("提示信息"), text);
+    dialogs::inform(nullptr, text);
+}
+
+void set_status_sink(StatusSink sink) {
+    statusSink() = std::move(sink);
 }
 
 void refresh_status_bar() {
-    if (!mainform)
+    const StatusSink& sink = statusSink();
+    if (!sink)
         return;
     const SysPublic& s = sys();
-    mainform->setWindowTitle(QString::fromLatin1(kProductName));
-    mainform->setStatusPanel(0, QStringLiteral("帐套：") + s.set_name);
-    mainform->setStatusPanel(1, QStringLiteral("会计期间：") + QString::number(s.cur_year) +
-                                    QStringLiteral("年") + QString::number(s.cur_month) +
-                                    QStringLiteral("月"));
-    mainform->setStatusPanel(2, QStringLiteral("操作员：") + s.operator_name);
+    sink(QString::fromLatin1(kProductName),
+         {QStringLiteral("帐套：") + s.set_name,
+          QStringLiteral("会计期间：") + QString::number(s.cur_year) + QStringLiteral("年") +
+              QString::number(s.cur_month) + QStringLiteral("月"),
+          QStringLiteral("操作员：") + s.operator_name});
 }
 
 void place_result_window(QWidget* window) {

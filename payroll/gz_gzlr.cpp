@@ -62,6 +62,9 @@ Tgz_gzlr::Tgz_gzlr(db::Connection& connection, QWidget* parent)
     ComboBox1 = new QComboBox(this);
     ComboBox1->setMinimumWidth(160);
     dxDBGrid1 = new controls::DBGrid(this);
+    // A row per employee, made by 重新计算 or the copy of the month before:
+    // the amounts are typed in, Enter past the last row makes no row.
+    dxDBGrid1->setFixedRows(true);
     dxDBGrid1->setModel(m_model);
     dxDBGrid1->setImmediateEditor(true);
     // Rows come from the employees, not from typing.

@@ -130,7 +130,7 @@ void Tgz_xmdy::Button3Click() {
         show_info(refusal);
         return;
     }
-    if (!basemsg::yesNoWarning(this, QStringLiteral("确认信息"), item_text::confirmDelete))
+    if (!dialogs::confirmWarning(this, dialogs::captions::confirmDelete, item_text::confirmDelete))
         return;
     const QString name = ADOQuery1->asString(QStringLiteral("xmmc"));
     ADOQuery1->deleteRecord();

@@ -4,6 +4,7 @@
 #include "dbgrid.h"
 #include "dm1pas.h"
 #include "employees.h"
+#include "errorbox.h"
 #include "gz_ygzd1.h"
 #include "modalwindow.h"
 #include "payrollwindow.h"
@@ -187,10 +188,10 @@ void Tgz_ygzd::Button2Click() {
         return;
     const QString number = ADOQuery1->asString(QStringLiteral("ygbh"));
     if (employee_has_salaries(m_connection, number)) {
-        basemsg::refuse(this, employee_text::used);
+        dialogs::inform(this, employee_text::used, dialogs::captions::notice);
         return;
     }
-    if (!basemsg::yesNoWarning(this, QStringLiteral("确认信息"), employee_text::confirmDelete))
+    if (!dialogs::confirmWarning(this, dialogs::captions::confirmDelete, employee_text::confirmDelete))
         return;
     ADOQuery1->deleteRecord();
     try {
@@ -198,11 +199,11 @@ void Tgz_ygzd::Button2Click() {
         const QString refused = delete_employee(m_connection, *ADOQuery1, number);
         if (!refused.isEmpty()) {
             ADOQuery1->cancelUpdates();
-            basemsg::refuse(this, refused);
+            dialogs::inform(this, refused, dialogs::captions::notice);
         }
     } catch (const db::Error& e) {
         ADOQuery1->cancelUpdates();
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
     }
 }
 

@@ -169,7 +169,7 @@ void Tgz_zzpz::Button2Click() {
     postEdit();
     if (ADOQuery1->isEmpty())
         return;
-    if (!basemsg::yesNoWarning(this, QStringLiteral("确认信息"), allocation_text::confirmDelete))
+    if (!dialogs::confirmWarning(this, dialogs::captions::confirmDelete, allocation_text::confirmDelete))
         return;
     ADOQuery1->deleteRecord();
     renumber();

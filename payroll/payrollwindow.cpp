@@ -2,6 +2,7 @@
 
 #include "dbgrid.h"
 #include "main.h"
+#include "prefixrange.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -59,8 +60,10 @@ void set_department_filter(db::Query* month, const QString& code) {
         month->setSqlLine(2, QStringLiteral(" and 1=1  "));
         return;
     }
-    // The department and its sub-departments: a bound prefix comparison.
-    month->setSqlLine(2, QStringLiteral(" and substr(bmbm, 1, :len) = :prefix "));
-    month->setParam(QStringLiteral("len"), int(code.size()));
-    month->setParam(QStringLiteral("prefix"), code);
+    // The department and its sub-departments.
+    const db::PrefixRange under(code);
+    month->setSqlLine(2, QStringLiteral(" and ") +
+                             under.condition(QStringLiteral("bmbm"), QStringLiteral("prefix")) +
+                             QLatin1Char(' '));
+    under.bind(*month, QStringLiteral("prefix"));
 }

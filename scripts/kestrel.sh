@@ -10,7 +10,7 @@ build=${KESTREL_BUILD_DIR:-$here/build}
 what=${1:-run}
 
 packages=(
-  build-essential cmake ninja-build pkg-config git ccache clang-format
+  build-essential cmake ninja-build lld pkg-config git ccache clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   libjpeg-dev libsodium-dev libpq-dev libsqlite3-dev libzip-dev libpugixml-dev
   libreoffice-calc-nogui python3-openpyxl poppler-utils

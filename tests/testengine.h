@@ -70,16 +70,11 @@ inline QString programTag() {
     return tag;
 }
 
-// Drops this program's databases from the test server, once per program.
-inline void clearPostgres(const QString& base) {
-    db::Connection server;
-    server.setConnectionString(base + QStringLiteral("postgres"));
-    server.setConnectTimeout(6);
-    try {
-        server.open();
-    } catch (const db::Error& e) {
-        noServer(e.message());
-    }
+// Drops this program's databases from the test server: at its first fixture
+// (what an earlier, aborted run left) and again when the program ends, so
+// that a whole suite never holds more than the programs running at once
+// (a database of the server takes megabytes of disk even when empty).
+inline void dropOwnDatabases(db::Connection& server) {
     QStringList names;
     {
         QSqlQuery q(server.database());
@@ -96,6 +91,34 @@ inline void clearPostgres(const QString& base) {
             QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(server.engine().quoteIdentifier(name)));
 }
 
+inline void aimAtMaintenance(db::Connection& server, const QString& base) {
+    server.setConnectionString(base + QStringLiteral("postgres"));
+    server.setConnectTimeout(6);
+}
+
+inline void clearPostgres(const QString& base) {
+    db::Connection server;
+    aimAtMaintenance(server, base);
+    try {
+        server.open();
+    } catch (const db::Error& e) {
+        noServer(e.message());
+    }
+    dropOwnDatabases(server);
+}
+
+// Run as the application ends: what cannot be dropped now the next run drops.
+inline void clearPostgresAtExit() {
+    try {
+        db::Connection server;
+        aimAtMaintenance(server, postgresBase());
+        server.open();
+        dropOwnDatabases(server);
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "test databases left on the server: %s\n", qPrintable(e.message()));
+    }
+}
+
 // The base string of a fresh "server" for one fixture: on SQLite the given
 // (empty) data folder; on PostgreSQL the test server with a database prefix
 // of this fixture's own, so that fixtures alive at once never meet.
@@ -104,8 +127,10 @@ inline QString freshServer(const QString& sqliteFolder) {
         return QStringLiteral("Provider=sqlite;Data Source=%1;Initial Catalog=").arg(sqliteFolder);
     static int fixtures = 0;
     QString base = postgresBase();
-    if (fixtures == 0)
+    if (fixtures == 0) {
         clearPostgres(base);
+        qAddPostRoutine(clearPostgresAtExit);
+    }
     base.insert(base.lastIndexOf(QLatin1String("Initial Catalog=")),
                 QStringLiteral("Database Prefix=%1f%2_;").arg(programTag()).arg(++fixtures));
     return base;

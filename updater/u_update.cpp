@@ -20,9 +20,7 @@ QString withSlash(const QString& folder) {
     return f.endsWith(u'/') ? f : f + u'/';
 }
 
-void inform(QWidget* parent, const QString& text, dialogs::Icon icon) {
-    dialogs::tell(parent, QStringLiteral("软件提示"), text, icon);
-}
+const QString kCaption = QStringLiteral("软件提示");
 
 } // namespace
 
@@ -106,14 +104,15 @@ void TF_Update::bbtnUpdateClick() {
     bbtnRunSoft->setEnabled(true);
     if (ProBar->value() != ProBar->maximum())
         return;
-    inform(this,
-           QStringLiteral("恭喜你! 升级完成! 软件共更新 ") + QString::number(report.renewed) +
-               QStringLiteral(" 个文件! :)"),
-           dialogs::Icon::Information);
+    dialogs::inform(this,
+                    QStringLiteral("恭喜你! 升级完成! 软件共更新 ") + QString::number(report.renewed) +
+                        QStringLiteral(" 个文件! :)"),
+                    kCaption);
     if (!report.problems.isEmpty())
-        inform(this,
-               QStringLiteral("下列文件没有更新或删除，原有文件保持不变：\n") + report.problems.join(u'\n'),
-               dialogs::Icon::Warning);
+        dialogs::warn(this,
+                      QStringLiteral("下列文件没有更新或删除，原有文件保持不变：\n") +
+                          report.problems.join(u'\n'),
+                      kCaption);
 }
 
 void TF_Update::bbtnRunSoftClick() {

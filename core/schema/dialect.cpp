@@ -18,6 +18,10 @@ QStringList Dialect::afterRowsCopied(const TableDef&) const {
     return {};
 }
 
+QStringList Dialect::bulkCopySettings() const {
+    return {};
+}
+
 namespace {
 QString quoteDoubled(QStringView identifier) {
     QString s = identifier.toString();
@@ -60,6 +64,12 @@ QString SqliteDialect::columnConstraint(const ColumnDef& column) const {
     if (column.kind == Kind::Text && column.width > 0)
         return QStringLiteral("CHECK (length(%1) <= %2)").arg(quote(column.name)).arg(column.width);
     return {};
+}
+
+QString SqliteDialect::tableIndexesSql() const {
+    // Indexes of a key constraint have no statement of their own.
+    return QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND "
+                          "lower(tbl_name) = lower(?)");
 }
 
 QString PostgresDialect::quote(QStringView identifier) const {
@@ -107,6 +117,18 @@ QStringList PostgresDialect::afterRowsCopied(const TableDef& table) const {
     return out;
 }
 
+QString PostgresDialect::tableIndexesSql() const {
+    // Only the owner may drop an index; another login's copy leaves them be.
+    return QStringLiteral(
+        "SELECT i.relname, pg_get_indexdef(i.oid) FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+        "WHERE x.indrelid = to_regclass(quote_ident(?)) AND pg_has_role(i.relowner, 'USAGE') AND NOT EXISTS "
+        "(SELECT 1 FROM pg_constraint c WHERE c.conindid = i.oid) ORDER BY i.relname");
+}
+
+QStringList PostgresDialect::bulkCopySettings() const {
+    return {QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'")};
+}
+
 QString Dialect::tableOptions(const TableDef&) const {
     return QString();
 }
@@ -117,7 +139,7 @@ QString PostgresDialect::tableOptions(const TableDef& table) const {
     return QStringLiteral(" WITH (fillfactor = %1)").arg(100 - table.rewriteRoom);
 }
 
-QStringList createTableSql(const TableDef& table, const Dialect& dialect) {
+QString createTableOnlySql(const TableDef& table, const Dialect& dialect) {
     QStringList parts;
     QStringList key;
     for (const ColumnDef& c : table.columns) {
@@ -140,9 +162,12 @@ QStringList createTableSql(const TableDef& table, const Dialect& dialect) {
     if (!key.isEmpty())
         parts << QLatin1String("PRIMARY KEY (") + key.join(QLatin1String(", ")) + u')';
 
+    return QLatin1String("CREATE TABLE ") + dialect.quote(table.name) + QLatin1String(" (\n  ") +
+           parts.join(QLatin1String(",\n  ")) + QLatin1String("\n)") + dialect.tableOptions(table);
+}
+
+QStringList createIndexesSql(const TableDef& table, const Dialect& dialect) {
     QStringList out;
-    out << QLatin1String("CREATE TABLE ") + dialect.quote(table.name) + QLatin1String(" (\n  ") +
-               parts.join(QLatin1String(",\n  ")) + QLatin1String("\n)") + dialect.tableOptions(table);
     for (const IndexDef& ix : table.indexes) {
         QStringList cols;
         for (const QString& c : ix.columns)
@@ -152,6 +177,10 @@ QStringList createTableSql(const TableDef& table, const Dialect& dialect) {
                    cols.join(QLatin1String(", ")) + u')';
     }
     return out;
+}
+
+QStringList createTableSql(const TableDef& table, const Dialect& dialect) {
+    return QStringList{createTableOnlySql(table, dialect)} + createIndexesSql(table, dialect);
 }
 
 QStringList createTablesSql(const QList<TableDef>& tables, const Dialect& dialect) {

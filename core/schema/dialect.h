@@ -30,6 +30,14 @@ public:
     // Statements to run after rows with their ids were copied into `table`,
     // so that the next id the engine assigns follows the highest one copied.
     virtual QStringList afterRowsCopied(const TableDef& table) const;
+    // A query of one bound value, a table's plain name, that
+    // lists the name and the whole CREATE statement of each index of that
+    // table which this login may drop and make again: not the indexes
+    // behind a key constraint, which stay.
+    virtual QString tableIndexesSql() const = 0;
+    // Settings for the one transaction that replaces a whole set, run at its
+    // start and lasting only as long as it does.
+    virtual QStringList bulkCopySettings() const;
 };
 
 // SQLite: integers, money and rates as INTEGER (64-bit), text as TEXT with
@@ -42,6 +50,7 @@ public:
     QString typeName(const ColumnDef& column) const override;
     QString identityColumn(const ColumnDef& column) const override;
     QString columnConstraint(const ColumnDef& column) const override;
+    QString tableIndexesSql() const override;
 };
 
 // PostgreSQL: smallint/integer/bigint (money and rates as bigint), text as
@@ -57,8 +66,15 @@ public:
     // A table's rewrite room as its fill factor.
     QString tableOptions(const TableDef& table) const override;
     QStringList afterRowsCopied(const TableDef& table) const override;
+    QString tableIndexesSql() const override;
+    // Memory enough to sort a year's lines for an index in one go.
+    QStringList bulkCopySettings() const override;
 };
 
+// CREATE TABLE of one table, without its indexes.
+QString createTableOnlySql(const TableDef& table, const Dialect& dialect);
+// The CREATE INDEX statements of one table.
+QStringList createIndexesSql(const TableDef& table, const Dialect& dialect);
 // CREATE TABLE followed by CREATE INDEX statements of one table.
 QStringList createTableSql(const TableDef& table, const Dialect& dialect);
 // The same for a list of tables, in order.

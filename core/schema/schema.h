@@ -36,6 +36,9 @@ inline constexpr int kOperatorNameWidth = 10; // `czyxx.name`; copied into `zd`,
 inline constexpr int kPasswordWidth = 255;    // `czyxx.mm`: room for the salted hash string form
 inline constexpr int kSetCodeWidth = 20;      // a set's code, also its database name
 inline constexpr int kSetNameWidth = 50;
+// The largest amount a money column holds, in cents: sixteen places before
+// the point and two after it, as every amount of the books is kept.
+inline constexpr qint64 kMoneyLimit = 999'999'999'999'999'999;
 
 struct ColumnDef {
     QString name;

@@ -1,6 +1,7 @@
 #include "setfile.h"
 
 #include "dialect.h"
+#include "money.h"
 #include "postgres_copy.h"
 #include "schema.h"
 
@@ -13,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace schema {
@@ -137,17 +139,113 @@ bool writeRows(QSqlQuery& in, const TableDef& table, const QSqlDatabase& target,
     return true;
 }
 
-bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlDatabase& target,
-               const Dialect& targetDialect, bool targetHasTable, QString* error) {
-    QSqlQuery out(target);
-    if (targetHasTable) {
-        if (!exec(out, QLatin1String("DELETE FROM ") + targetDialect.quote(table.name), error))
-            return false;
-    } else {
-        for (const QString& sql : createTableSql(table, targetDialect))
-            if (!exec(out, sql, error))
-                return false;
+// The name under which a source file is attached to the target's connection.
+constexpr char kSourceAlias[] = "kestrel_source";
+
+// The SQLite file `file` attached to the connection `db` under kSourceAlias
+// while the object lives, so that one statement moves a table's rows inside
+// SQLite instead of handing each value over one by one. attached() says
+// whether that worked: never on another engine, nor inside a transaction.
+class AttachedFile {
+public:
+    AttachedFile(const QSqlDatabase& db, const QString& file) : m_db(db) {
+        if (db.driverName() != QLatin1String("QSQLITE") || file.isEmpty() || !QFileInfo(file).isFile())
+            return;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + QLatin1String(kSourceAlias));
+        q.addBindValue(file);
+        m_attached = q.exec();
     }
+    ~AttachedFile() {
+        if (m_attached)
+            QSqlQuery(m_db).exec(QStringLiteral("DETACH DATABASE ") + QLatin1String(kSourceAlias));
+    }
+    AttachedFile(const AttachedFile&) = delete;
+    AttachedFile& operator=(const AttachedFile&) = delete;
+    bool attached() const { return m_attached; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_attached = false;
+};
+
+// The file of an open SQLite database, or empty for another engine (or a
+// database in memory).
+QString sqliteFileOf(const QSqlDatabase& db) {
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return QString();
+    const QString name = db.databaseName();
+    return QFileInfo(name).isFile() ? QFileInfo(name).absoluteFilePath() : QString();
+}
+
+// An SQLite connection's page cache made large while the object lives: an
+// index built over a whole table sorts its rows in the cache instead of in
+// many runs through temporary files. The cache is as before afterwards.
+class LargeCache {
+public:
+    explicit LargeCache(const QSqlDatabase& db) : m_db(db) {
+        if (db.driverName() != QLatin1String("QSQLITE"))
+            return;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA cache_size")) || !q.next())
+            return;
+        m_before = q.value(0).toString();
+        q.finish();
+        q.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kBulkCacheKiB));
+    }
+    ~LargeCache() {
+        if (!m_before.isEmpty())
+            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = ") + m_before);
+    }
+    LargeCache(const LargeCache&) = delete;
+    LargeCache& operator=(const LargeCache&) = delete;
+
+    static constexpr int kBulkCacheKiB = 128 * 1024;
+
+private:
+    QSqlDatabase m_db;
+    QString m_before;
+};
+
+// How copyTables() goes about it.
+struct CopyPlan {
+    // Whether a table the copy creates gets the schema's indexes (a backup
+    // file needs none: it is only ever read whole).
+    bool indexes = true;
+    // The source is the file attached to the target's connection under
+    // kSourceAlias (source still answers what tables and columns it has).
+    bool attached = false;
+    TableCopied copied;
+};
+
+// Drops the indexes of `table` in `target` that can be made again and gives
+// their statements in `made`, so that the rows go in without them.
+bool dropIndexes(const TableDef& table, const QSqlDatabase& target, const Dialect& dialect, QStringList* made,
+                 QString* error) {
+    QStringList names;
+    {
+        QSqlQuery q(target);
+        q.setForwardOnly(true);
+        q.prepare(dialect.tableIndexesSql());
+        q.addBindValue(table.name);
+        if (!q.exec()) {
+            fail(error, q.lastError().text() + QLatin1String("\nin: ") + dialect.tableIndexesSql());
+            return false;
+        }
+        while (q.next()) {
+            names << q.value(0).toString();
+            *made << q.value(1).toString();
+        }
+    }
+    QSqlQuery out(target);
+    for (const QString& name : names)
+        if (!exec(out, QLatin1String("DROP INDEX ") + dialect.quote(name), error))
+            return false;
+    return true;
+}
+
+bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatabase& target,
+              const Dialect& targetDialect, const CopyPlan& plan, QString* error) {
     if (!source.tables().contains(table.name, Qt::CaseInsensitive))
         return true; // an older file without this table: it stays empty
 
@@ -164,6 +262,16 @@ bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlData
     if (from.isEmpty())
         return true;
 
+    if (plan.attached) {
+        // Both ends are SQLite files and keep values alike: SQLite copies.
+        QSqlQuery out(target);
+        return exec(out,
+                    QLatin1String("INSERT INTO ") + targetDialect.quote(table.name) + QLatin1String(" (") +
+                        to.join(QLatin1String(", ")) + QLatin1String(") SELECT ") +
+                        from.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
+                        QLatin1String(kSourceAlias) + u'.' + targetDialect.quote(table.name),
+                    error);
+    }
     QSqlQuery in(source);
     in.setForwardOnly(true);
     if (!exec(in,
@@ -171,39 +279,75 @@ bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlData
                   driver->escapeIdentifier(table.name, QSqlDriver::TableName),
               error))
         return false;
-    if (!writeRows(in, table, target, targetDialect, to, kinds, error))
+    return writeRows(in, table, target, targetDialect, to, kinds, error);
+}
+
+bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlDatabase& target,
+               const Dialect& targetDialect, bool targetHasTable, const CopyPlan& plan, QString* error) {
+    // The indexes are made once the rows are in: each is then built from
+    // the sorted rows in one go, not updated row by row.
+    QStringList indexes;
+    QSqlQuery out(target);
+    if (targetHasTable) {
+        if (!dropIndexes(table, target, targetDialect, &indexes, error) ||
+            !exec(out, QLatin1String("DELETE FROM ") + targetDialect.quote(table.name), error))
+            return false;
+    } else {
+        if (!exec(out, createTableOnlySql(table, targetDialect), error))
+            return false;
+        if (plan.indexes)
+            indexes = createIndexesSql(table, targetDialect);
+    }
+    if (!copyRows(table, source, target, targetDialect, plan, error))
         return false;
-    for (const QString& sql : targetDialect.afterRowsCopied(table))
+    for (const QString& sql : indexes + targetDialect.afterRowsCopied(table))
         if (!exec(out, sql, error))
             return false;
     return true;
 }
 
 bool copyTables(const QSqlDatabase& source, const QSqlDatabase& target, const Dialect& targetDialect,
-                QString* error, const TableCopied& copied = {}) {
+                const CopyPlan& plan, QString* error) {
     const QStringList existing = target.tables();
     for (const TableDef& table : setTables()) {
         if (!copyTable(table, source, target, targetDialect,
-                       existing.contains(table.name, Qt::CaseInsensitive), error))
+                       existing.contains(table.name, Qt::CaseInsensitive), plan, error))
             return false;
-        if (copied)
-            copied(table.name);
+        if (plan.copied)
+            plan.copied(table.name);
     }
     return true;
 }
 
-// Writes a fresh container at `path` through `fill`, then the marker; leaves
-// no file behind when anything fails.
+// A new container is written in one transaction of its own and moved into
+// place by its caller only when complete, so it needs no journal on disk: a
+// killed write leaves the part file alone, and that goes at the next write.
+// The pages are on disk when the transaction commits.
+void prepareContainer(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    q.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    q.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(LargeCache::kBulkCacheKiB));
+}
+
+// Writes a fresh container at `path` through `fill` (told whether the file
+// `attach` is attached under kSourceAlias), then the marker; leaves no file
+// behind when anything fails.
 template <typename Fill>
 bool writeContainer(const QString& path, const QString& setCode, const QString& programVersion,
-                    const QDateTime& writtenAt, QString* error, Fill fill) {
+                    const QDateTime& writtenAt, QString* error, Fill fill, const QString& attach = {}) {
     QFile::remove(path);
     bool ok = false;
     {
         SqliteFile file(path);
-        ok = isOpen(file, error) && inTransaction(file.db(), error, [&] {
-                 return fill(file.db()) && writeMarker(file.db(), setCode, programVersion, writtenAt, error);
-             });
+        if (isOpen(file, error)) {
+            prepareContainer(file.db());
+            const AttachedFile source(file.db(), attach);
+            ok = inTransaction(file.db(), error, [&] {
+                return fill(file.db(), source.attached()) &&
+                       writeMarker(file.db(), setCode, programVersion, writtenAt, error);
+            });
+        }
     }
     if (!ok)
         QFile::remove(path);
@@ -248,7 +392,7 @@ const Dialect& dialectFor(const QSqlDatabase& database) {
 
 bool writeSetFile(const QString& path, const QString& setCode, const QString& programVersion,
                   const QStringList& seedScripts, const QDateTime& writtenAt, QString* error) {
-    return writeContainer(path, setCode, programVersion, writtenAt, error, [&](const QSqlDatabase& db) {
+    return writeContainer(path, setCode, programVersion, writtenAt, error, [&](const QSqlDatabase& db, bool) {
         QStringList statements = createTablesSql(setTables(), SqliteDialect());
         for (const QString& script : seedScripts)
             statements << splitSqlScript(script);
@@ -282,7 +426,7 @@ std::optional<BackupMarker> readBackupMarker(const QSqlDatabase& db) {
 
 bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, const Dialect& targetDialect,
                    QString* error) {
-    return inTransaction(target, error, [&] { return copyTables(source, target, targetDialect, error); });
+    return inTransaction(target, error, [&] { return copyTables(source, target, targetDialect, {}, error); });
 }
 
 bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, QString* error) {
@@ -292,9 +436,18 @@ bool copySetTables(const QSqlDatabase& source, const QSqlDatabase& target, QStri
 bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString& setCode,
                      const QString& programVersion, const QDateTime& writtenAt, QString* error,
                      const TableCopied& copied) {
-    return writeContainer(path, setCode, programVersion, writtenAt, error, [&](const QSqlDatabase& db) {
-        return copyTables(set, db, SqliteDialect(), error, copied);
-    });
+    // A set of the embedded engine is read by the container's own
+    // connection, in its one transaction and so as of one moment.
+    return writeContainer(
+        path, setCode, programVersion, writtenAt, error,
+        [&](const QSqlDatabase& db, bool attached) {
+            CopyPlan plan;
+            plan.indexes = false;
+            plan.attached = attached;
+            plan.copied = copied;
+            return copyTables(set, db, SqliteDialect(), plan, error);
+        },
+        sqliteFileOf(set));
 }
 
 namespace {
@@ -330,8 +483,10 @@ QString soundValue(const ColumnDef& c, const QString& quoted) {
         ok = QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN %2 AND %3").arg(quoted).arg(low).arg(high);
         break;
     }
+    case Kind::Money: // whole cents (a fraction of a cent is a real) within the columns' range
+        ok = QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -%2 AND %2").arg(quoted).arg(kMoneyLimit);
+        break;
     case Kind::BigInt:
-    case Kind::Money: // whole cents: a fraction of a cent is a real
     case Kind::Rate:
     case Kind::Identity:
         ok = QStringLiteral("typeof(%1) = 'integer'").arg(quoted);
@@ -366,6 +521,8 @@ QString valueFault(const ColumnDef& c, const QString& type, const QVariant& valu
         return type != QLatin1String("text") ? QStringLiteral("不是文本")
                                              : QStringLiteral("超过 %1 个字符").arg(c.width);
     case Kind::Money:
+        if (type == QLatin1String("integer"))
+            return QStringLiteral("金额 %1 超出金额的范围").arg(value.toLongLong());
         return type == QLatin1String("real") ? QStringLiteral("金额不是整分") : QStringLiteral("不是金额");
     case Kind::Rate:
         return QStringLiteral("不是六位小数的数值");
@@ -433,6 +590,102 @@ std::optional<QString> tableFault(const QSqlDatabase& file, const TableDef& tabl
         .arg(c.name, valueFault(c, cell.value(0).toString(), cell.value(1)));
 }
 
+// Column `name` of `table` in the container as a restore would store it:
+// the column itself (of the table called `alias` in the query), or, where
+// the file lacks it, its default (or null).
+QString restoredValue(const QSqlRecord& present, const TableDef& table, const char* name,
+                      const QString& alias = {}) {
+    const SqliteDialect sqlite;
+    const ColumnDef* c = table.column(QString::fromLatin1(name));
+    if (present.contains(c->name))
+        return (alias.isEmpty() ? QString() : alias + u'.') + sqlite.quote(c->name);
+    return c->defaultValue.isValid() ? sqlite.literal(c->defaultValue) : QStringLiteral("NULL");
+}
+
+// "2026年1月第7号凭证".
+QString voucherName(const QSqlQuery& q) {
+    return QStringLiteral("%1年%2月第%3号凭证")
+        .arg(q.value(0).toLongLong())
+        .arg(q.value(1).toLongLong())
+        .arg(q.value(2).toLongLong());
+}
+
+// The first voucher line whose account is not in the chart: posting would
+// add it to no balance, and no book would ever show it.
+std::optional<QString> lineAccountFault(const QSqlDatabase& file) {
+    const TableDef& lines = *findTable(u"account");
+    const QSqlRecord present = file.record(lines.name);
+    const QString itembm = restoredValue(present, lines, "itembm", QStringLiteral("a"));
+    const QString pzfl = restoredValue(present, lines, "pzfl", QStringLiteral("a"));
+    QSqlQuery q(file);
+    q.setForwardOnly(true);
+    if (!q.exec(
+            QStringLiteral("SELECT a.kjnf, a.kjyf, a.pzbh, %1, %2 FROM account a WHERE NOT EXISTS (SELECT 1 "
+                           "FROM iteminfo i WHERE i.itembm = %2) ORDER BY a.kjnf, a.kjyf, a.pzbh, %1 LIMIT 1")
+                .arg(pzfl, itembm)))
+        return QStringLiteral("数据表 account 无法读取");
+    if (!q.next())
+        return std::nullopt;
+    const QString line = q.value(3).isNull() ? QStringLiteral("的一行")
+                                             : QStringLiteral("第 %1 行").arg(q.value(3).toLongLong());
+    if (q.value(4).toString().isEmpty())
+        return voucherName(q) + line + QStringLiteral("没有科目");
+    return voucherName(q) + line + QStringLiteral("的科目 %1 不在科目表中").arg(q.value(4).toString());
+}
+
+// The first voucher whose lines do not agree with each other as a save
+// writes them: debits equal to credits, both within the range of an amount,
+// the lines numbered 1 to their count, and each line holding that count and
+// the debit total. Sums are exact however large the amounts: each is split
+// into its billions and the rest, which cannot overflow when added up.
+std::optional<QString> voucherFault(const QSqlDatabase& file) {
+    const TableDef& lines = *findTable(u"account");
+    const QSqlRecord present = file.record(lines.name);
+    const QString sql =
+        QStringLiteral(
+            "WITH v AS (SELECT kjnf, kjyf, pzbh, count(*) AS n, "
+            "sum(%1 / 1000000000) AS dh, sum(%1 % 1000000000) AS dl, "
+            "sum(%2 / 1000000000) AS ch, sum(%2 % 1000000000) AS cl, "
+            "min(%3) AS tmin, max(%3) AS tmax, count(%4) AS lc, min(%4) AS lmin, max(%4) AS lmax, "
+            "count(%5) AS fc, min(%5) AS fmin, max(%5) AS fmax FROM account GROUP BY kjnf, kjyf, pzbh), "
+            "s AS (SELECT *, dh + dl / 1000000000 AS dh2, dl % 1000000000 AS dl2, "
+            "ch + cl / 1000000000 AS ch2, cl % 1000000000 AS cl2 FROM v), "
+            "t AS (SELECT *, CASE WHEN abs(dh2) <= 1000000000 THEN dh2 * 1000000000 + dl2 END AS debit, "
+            "CASE WHEN abs(ch2) <= 1000000000 THEN ch2 * 1000000000 + cl2 END AS credit FROM s) "
+            "SELECT kjnf, kjyf, pzbh, n, debit, credit, tmin, tmax, lc, lmin, lmax, fc, fmin, fmax FROM t "
+            "WHERE debit IS NULL OR credit IS NULL OR abs(debit) > %6 OR abs(credit) > %6 OR debit <> credit "
+            "OR "
+            "tmin IS NOT debit OR tmax IS NOT debit OR lc <> n OR lmin <> n OR lmax <> n OR "
+            "fc <> n OR fmin <> 1 OR fmax <> n ORDER BY kjnf, kjyf, pzbh LIMIT 1")
+            .arg(restoredValue(present, lines, "jfje"), restoredValue(present, lines, "dfje"),
+                 restoredValue(present, lines, "total"), restoredValue(present, lines, "linecount"),
+                 restoredValue(present, lines, "pzfl"))
+            .arg(kMoneyLimit);
+    QSqlQuery q(file);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return QStringLiteral("数据表 account 无法读取");
+    if (!q.next())
+        return std::nullopt;
+    const QString voucher = voucherName(q);
+    const qint64 n = q.value(3).toLongLong();
+    auto inRange = [&](int column) {
+        return !q.value(column).isNull() && std::abs(q.value(column).toLongLong()) <= kMoneyLimit;
+    };
+    auto amount = [&](int column) { return Money::fromCents(q.value(column).toLongLong()).toString(); };
+    if (!inRange(4))
+        return voucher + QStringLiteral("的借方合计超出金额的范围");
+    if (!inRange(5))
+        return voucher + QStringLiteral("的贷方合计超出金额的范围");
+    if (q.value(4).toLongLong() != q.value(5).toLongLong())
+        return voucher + QStringLiteral("借方合计 %1 与贷方合计 %2 不等").arg(amount(4), amount(5));
+    if (q.value(8).toLongLong() != n || q.value(9).toLongLong() != n || q.value(10).toLongLong() != n)
+        return voucher + QStringLiteral("有 %1 行，行上记的行数不是 %1").arg(n);
+    if (q.value(11).toLongLong() != n || q.value(12).toLongLong() != 1 || q.value(13).toLongLong() != n)
+        return voucher + QStringLiteral("的行号不是 1 到 %1").arg(n);
+    return voucher + QStringLiteral("行上记的合计不是借方合计 %1").arg(amount(4));
+}
+
 std::optional<QString> contentFault(const QSqlDatabase& file) {
     const QStringList tables = file.tables();
     for (const QString& name : requiredTables())
@@ -449,7 +702,9 @@ std::optional<QString> contentFault(const QSqlDatabase& file) {
         if (tables.contains(table.name, Qt::CaseInsensitive))
             if (auto fault = tableFault(file, table))
                 return fault;
-    return std::nullopt;
+    if (auto fault = lineAccountFault(file))
+        return fault;
+    return voucherFault(file);
 }
 
 } // namespace
@@ -476,7 +731,7 @@ std::optional<QString> backupFileFault(const QString& path) {
 }
 
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
-                       QString* error) {
+                       QString* error, const TableCopied& copied) {
     if (const auto fault = backupFileFault(path)) {
         fail(error, *fault);
         return false;
@@ -484,8 +739,21 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
     SqliteFile file(path, true);
     if (!isOpen(file, error))
         return false;
+    // Into a set of the embedded engine SQLite moves the rows itself, with
+    // room to build the indexes afterwards.
+    const AttachedFile attached(target, QFileInfo(path).absoluteFilePath());
+    const LargeCache cache(target);
+    CopyPlan plan;
+    plan.attached = attached.attached();
+    plan.copied = copied;
     QString copyError;
-    if (copySetTables(file.db(), target, targetDialect, &copyError))
+    if (inTransaction(target, &copyError, [&] {
+            QSqlQuery q(target);
+            for (const QString& sql : targetDialect.bulkCopySettings())
+                if (!exec(q, sql, &copyError))
+                    return false;
+            return copyTables(file.db(), target, targetDialect, plan, &copyError);
+        }))
         return true;
     fail(error, QStringLiteral("写入帐套时出错，帐套保持原样（%1）").arg(copyError));
     return false;
@@ -495,8 +763,9 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
 
 namespace schema {
 
-bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error) {
-    return restoreBackupFile(path, target, dialectFor(target), error);
+bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error,
+                       const TableCopied& copied) {
+    return restoreBackupFile(path, target, dialectFor(target), error, copied);
 }
 
 } // namespace schema

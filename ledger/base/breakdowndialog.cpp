@@ -2,6 +2,7 @@
 
 #include "accountcode.h"
 #include "dbgrid.h"
+#include "errorbox.h"
 #include "keptrows.h"
 #include "syspublic.h"
 
@@ -50,7 +51,7 @@ void OpeningBreakdownDialog::done(int result) {
             if (!refusal.isEmpty())
                 show_info(refusal);
         } catch (const db::Error& e) {
-            basemsg::saveFailed(this, e);
+            show_save_error(e, this);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "codedictionary.h"
 
 #include "batch.h"
+#include "prefixrange.h"
 
 #include <QSet>
 
@@ -25,10 +26,13 @@ bool code_has_children(db::Connection& connection, const CodeDictionary& d, cons
     if (code.isEmpty())
         return false;
     // Table and column are the program's own; the code is bound.
+    QVariantList values;
+    const QString under = db::PrefixRange(code).condition(d.codeColumn, values);
+    values << code;
     return count(connection,
-                 QStringLiteral("select count(*) from %1 where substr(%2, 1, ?) = ? and %2 <> ?")
-                     .arg(d.table, d.codeColumn),
-                 {code.size(), code, code}) > 0;
+                 QStringLiteral("select count(*) from %1 where %2 and %3 <> ?")
+                     .arg(d.table, under, d.codeColumn),
+                 values) > 0;
 }
 
 CodeRefusal code_use_refusal(db::Connection& connection, const QList<CodeUse>& uses, const QString& code,

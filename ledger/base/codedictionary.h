@@ -7,7 +7,7 @@
 // that name a code, which keep it from being deleted or changed.
 //
 // Codes keep their case as typed and are compared exactly; "starts with" is
-// a bound substr comparison, never a LIKE pattern.
+// a bound range of codes (db::PrefixRange), never a LIKE pattern.
 
 #include "accountcode.h"
 #include "connection.h"

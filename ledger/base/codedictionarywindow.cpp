@@ -1,6 +1,7 @@
 #include "codedictionarywindow.h"
 
 #include "codetree.h"
+#include "errorbox.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -64,7 +65,11 @@ CodeDictionaryWindow::CodeDictionaryWindow(db::Connection& connection,
         addButtons(this, side,
                    {QStringLiteral("返回"), QStringLiteral("增加同级"), QStringLiteral("增加下级"),
                     QStringLiteral("修 改"), QStringLiteral("删 除")});
-    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4];
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
+    BitBtn3 = b[2];
+    BitBtn4 = b[3];
+    BitBtn5 = b[4];
     layout->addLayout(side);
     // "返回" also answers Escape, which a dialog maps to reject().
     connect(BitBtn1, &QPushButton::clicked, this, &CodeDictionaryWindow::BitBtn1Click);
@@ -110,7 +115,7 @@ void CodeDictionaryWindow::BitBtn3Click() {
         return;
     const QString refusal = ledger::code_add_child_refusal(m_connection, m_dictionary, focusedCode());
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         return;
     }
     showEditor(ledger::edit_mode_add_child);
@@ -129,7 +134,7 @@ void CodeDictionaryWindow::BitBtn5Click() {
         if (r.information)
             show_info(r.text);
         else
-            basemsg::refuse(this, r.text);
+            dialogs::inform(this, r.text, dialogs::captions::notice);
     };
     ledger::CodeRefusal refusal =
         ledger::code_delete_refusal(m_connection, m_dictionary, code, dxDBTreeList1->focusedHasChildren());
@@ -137,12 +142,12 @@ void CodeDictionaryWindow::BitBtn5Click() {
         tell(refusal);
         return;
     }
-    if (!basemsg::okCancel(this, QStringLiteral("提示"), QStringLiteral("     确认要删除？   ")))
+    if (!dialogs::okCancel(this, QStringLiteral("提示"), QStringLiteral("     确认要删除？   ")))
         return;
     try {
         refusal = ledger::delete_code(m_connection, m_dictionary, *ADOQuery1, code);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return;
     }
     if (!refusal.isEmpty())

@@ -1,6 +1,7 @@
 #include "codetreeeditor.h"
 
 #include "codetree.h"
+#include "errorbox.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -37,13 +38,16 @@ CodeTreeEditor::CodeTreeEditor(const QString& codeColumn, const QString& nameCol
     auto* buttons = new QHBoxLayout;
     const QList<QPushButton*> pictures =
         addButtons(this, buttons, {QStringLiteral("◀"), QStringLiteral("▶"), QStringLiteral("+")});
-    BitBtnPrior = pictures[0], BitBtnNext = pictures[1], BitBtnSaveAdd = pictures[2];
+    BitBtnPrior = pictures[0];
+    BitBtnNext = pictures[1];
+    BitBtnSaveAdd = pictures[2];
     BitBtnPrior->setToolTip(QStringLiteral("上一个"));
     BitBtnNext->setToolTip(QStringLiteral("下一个"));
     BitBtnSaveAdd->setToolTip(QStringLiteral("保存并增加同级"));
     buttons->addStretch();
     const QList<QPushButton*> b = addButtons(this, buttons, {QStringLiteral("确认"), QStringLiteral("取消")});
-    BitBtn1 = b[0], BitBtn2 = b[1];
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
     // "确认" also answers Enter; Escape rejects the dialog as "取消" does.
     BitBtn1->setDefault(true);
     layout->addLayout(buttons);
@@ -152,18 +156,18 @@ bool CodeTreeEditor::save() {
     const QString tail = Edit2->text().trimmed();
     const QString code = m_head + tail;
     if (tail.size() != m_tailLength) {
-        basemsg::warn(this, m_texts.tailLength);
+        dialogs::warn(this, m_texts.tailLength);
         Edit2->setFocus();
         return false;
     }
     if (Edit3->text().trimmed().isEmpty()) {
-        basemsg::warn(this, m_texts.emptyName);
+        dialogs::warn(this, m_texts.emptyName);
         Edit3->setFocus();
         return false;
     }
     const QString oldCode = m_mode == ledger::edit_mode_change ? m_head + m_tail : QString();
     if (codeTaken(code, oldCode)) {
-        basemsg::warn(this, m_texts.taken);
+        dialogs::warn(this, m_texts.taken);
         Edit2->setFocus();
         return false;
     }
@@ -174,11 +178,11 @@ bool CodeTreeEditor::save() {
     try {
         refusal = write(oldCode, code);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return false;
     }
     if (!refusal.isEmpty()) {
-        basemsg::warn(this, refusal);
+        dialogs::warn(this, refusal);
         Edit2->setFocus();
         return false;
     }
@@ -208,7 +212,7 @@ void CodeTreeEditor::move(bool forward) {
     if (!q)
         return;
     if (changed()) {
-        if (!basemsg::okCancel(this, QStringLiteral("提示"), QStringLiteral("是否保存已做的修改？")))
+        if (!dialogs::okCancel(this, QStringLiteral("提示"), QStringLiteral("是否保存已做的修改？")))
             discard();
         else if (!save())
             return;

@@ -18,11 +18,15 @@ const CodeDictionary& department_codes() {
         c.taken = QStringLiteral("编码已经被使用");
         const QString column = QStringLiteral("bmbm");
         const QString used = QStringLiteral("已使用不能删除。");
+        // Voucher lines, openings, employees and cards name detail
+        // departments, so a department they name takes no sub-department:
+        // the year-end carries the openings of detail departments only and
+        // would lose this one's. The depreciation records are history.
         c.uses = {
             {QStringLiteral("account"), column, QStringLiteral("     编码已使用不能删除。"), false, true},
-            {QStringLiteral("bmqc"), column, used},
-            {QStringLiteral("gz_ygzd"), column, used},
-            {QStringLiteral("gdzc_kp"), column, QStringLiteral("固资卡片已使用不能删除。  "), true},
+            {QStringLiteral("bmqc"), column, used, false, true},
+            {QStringLiteral("gz_ygzd"), column, used, false, true},
+            {QStringLiteral("gdzc_kp"), column, QStringLiteral("固资卡片已使用不能删除。  "), true, true},
             {QStringLiteral("gdzc_zjjl"), column, QStringLiteral("折旧已使用不能删除。  "), true},
         };
         return c;

@@ -2,6 +2,7 @@
 
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "errorbox.h"
 #include "syspublic.h"
 
 #include <QFormLayout>
@@ -59,7 +60,7 @@ void KeyedEditDialog::OkClick() {
         return;
     const QString refusal = ledger::key_refusal(m_connection, m_key, keyEdit->text(), m_oldKey);
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         keyEdit->setFocus();
         return;
     }
@@ -71,11 +72,11 @@ void KeyedEditDialog::OkClick() {
     try {
         refused = write(m_oldKey, name);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return;
     }
     if (!refused.isEmpty()) {
-        basemsg::refuse(this, refused);
+        dialogs::inform(this, refused, dialogs::captions::notice);
         keyEdit->setFocus();
         return;
     }
@@ -111,7 +112,10 @@ KeyedListWindow::KeyedListWindow(db::Connection& connection, const QString& tabl
     const QList<QPushButton*> b = addButtons(
         this, side,
         {QStringLiteral("增加"), QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("返回")});
-    addButton = b[0], changeButton = b[1], deleteButton = b[2], backButton = b[3];
+    addButton = b[0];
+    changeButton = b[1];
+    deleteButton = b[2];
+    backButton = b[3];
     layout->addLayout(side);
     connect(addButton, &QPushButton::clicked, this, &KeyedListWindow::AddClick);
     connect(changeButton, &QPushButton::clicked, this, &KeyedListWindow::ChangeClick);
@@ -164,7 +168,7 @@ void KeyedListWindow::DeleteClick() {
     } catch (const db::Error& e) {
         // The entry is still stored, so it is shown again.
         m_list->cancelUpdates();
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return;
     }
     if (!refused.isEmpty()) {
@@ -174,7 +178,7 @@ void KeyedListWindow::DeleteClick() {
 }
 
 void KeyedListWindow::tellRefusal(const QString& text) {
-    basemsg::refuse(this, text);
+    dialogs::inform(this, text, dialogs::captions::notice);
 }
 
 QString KeyedListWindow::writeDelete(const QString&) {

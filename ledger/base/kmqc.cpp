@@ -64,7 +64,11 @@ Tkmqc::Tkmqc(db::Connection& connection, QWidget* parent)
         addButtons(this, buttons,
                    {QStringLiteral("部门期初"), QStringLiteral("项目期初"), QStringLiteral("外币期初"),
                     QStringLiteral("平衡"), QStringLiteral("返回")});
-    BitBtnBmqc = b[0], BitBtnXmqc = b[1], BitBtnWbqc = b[2], BitBtnPh = b[3], BitBtnBack = b[4];
+    BitBtnBmqc = b[0];
+    BitBtnXmqc = b[1];
+    BitBtnWbqc = b[2];
+    BitBtnPh = b[3];
+    BitBtnBack = b[4];
     layout->addLayout(buttons);
     for (QPushButton* flagged : {BitBtnBmqc, BitBtnXmqc, BitBtnWbqc})
         flagged->setEnabled(false);
@@ -200,15 +204,15 @@ void Tkmqc::BitBtnPhClick() {
     switch (check.kind) {
     case ledger::WalkResult::ChildrenDiffer:
         ADOQuery1->setRecNo(check.row + 1);
-        basemsg::warn(this, check.text);
+        dialogs::warn(this, check.text);
         break;
     case ledger::WalkResult::Unbalanced:
         ADOQuery1->first();
-        basemsg::warn(this, check.text);
+        dialogs::warn(this, check.text);
         break;
     case ledger::WalkResult::Balanced:
         ADOQuery1->first();
-        basemsg::refuse(this, check.text);
+        dialogs::inform(this, check.text, dialogs::captions::notice);
         break;
     }
     activateWindow();

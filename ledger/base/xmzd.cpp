@@ -49,7 +49,7 @@ QString Txmzd::deleteRefusal() {
 }
 
 bool Txmzd::confirmDelete() {
-    return basemsg::yesNoWarning(this, QStringLiteral("确认信息"), QStringLiteral("确实要删除吗?"));
+    return dialogs::confirmWarning(this, dialogs::captions::confirmDelete, QStringLiteral("确实要删除吗?"));
 }
 
 QString Txmzd::writeDelete(const QString& key) {

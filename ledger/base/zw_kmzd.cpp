@@ -3,6 +3,7 @@
 #include "chart.h"
 #include "codetree.h"
 #include "dm1pas.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "kmzddy.h"
 #include "syspublic.h"
@@ -46,7 +47,12 @@ Tzw_kmzd::Tzw_kmzd(db::Connection& connection, QWidget* parent)
                    {QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("增加同级"),
                     QStringLiteral("增加下级"), QStringLiteral("修 改"), QStringLiteral("删 除"),
                     QStringLiteral("列表查询")});
-    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4], BitBtn6 = b[5],
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
+    BitBtn3 = b[2];
+    BitBtn4 = b[3];
+    BitBtn5 = b[4];
+    BitBtn6 = b[5];
     BitBtn7 = b[6];
     layout->addLayout(side);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_kmzd::BitBtn1Click);
@@ -149,7 +155,7 @@ void Tzw_kmzd::keyPressEvent(QKeyEvent* event) {
 void Tzw_kmzd::showEditor(int mode) {
     sys().open_mode = quint16(mode);
     Tzw_kmzd1* d = editor();
-    d->setChart(this);
+    d->setChart({&m_connection, ADOQuery1, ADOQuery2, ADOTable1, dxDBTreeList1, currentClass()});
     d->showModal();
 }
 
@@ -163,7 +169,7 @@ void Tzw_kmzd::BitBtn4Click() {
     const QString refusal = ledger::add_child_refusal(m_connection, ADOQuery1->asInt(QStringLiteral("kmjc")),
                                                       ADOQuery1->asString(QStringLiteral("itembm")));
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         return;
     }
     showEditor(ledger::edit_mode_add_child);
@@ -180,15 +186,15 @@ void Tzw_kmzd::BitBtn6Click() {
     const QString code = ADOQuery1->asString(QStringLiteral("itembm"));
     const QString refusal = ledger::delete_refusal(m_connection, code, dxDBTreeList1->focusedHasChildren());
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         return;
     }
-    if (!basemsg::okCancel(this, QStringLiteral("提示"), QStringLiteral("科目删除后不可恢复，确认要删除？")))
+    if (!dialogs::okCancel(this, QStringLiteral("提示"), QStringLiteral("科目删除后不可恢复，确认要删除？")))
         return;
     try {
         ledger::delete_account(m_connection, *ADOQuery1, *ADOQuery2, code, sys().cur_year);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
     }
 }
 

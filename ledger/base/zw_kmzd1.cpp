@@ -3,9 +3,8 @@
 #include "accountcode.h"
 #include "chart.h"
 #include "codetree.h"
-#include "formfactory.h"
+#include "query.h"
 #include "syspublic.h"
-#include "zw_kmzd.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,62 +73,54 @@ Tzw_kmzd1::Tzw_kmzd1(QWidget* parent)
 }
 
 CodeTree* Tzw_kmzd1::codeTree() const {
-    return m_chart ? m_chart->dxDBTreeList1 : nullptr;
+    return handedOver() ? m_sets.tree : nullptr;
 }
 
 bool Tzw_kmzd1::prepare() {
-    // Opened on its own (not by the chart window's buttons) it works on the
-    // long-lived chart window.
-    if (!m_chart)
-        m_chart = qobject_cast<Tzw_kmzd*>(formfactory::autoWindow(QStringLiteral("Tzw_kmzd")));
-    if (!m_chart || !m_chart->ADOQuery1->isOpen()) {
-        m_chart = nullptr;
+    if (!handedOver() || !m_sets.accounts->isOpen())
         return false;
-    }
-    km_class = m_chart->currentClass();
+    km_class = m_sets.accountClass;
     ComboWbmc->clear();
-    db::Query& currencies = *m_chart->ADOTable1;
-    if (currencies.isOpen())
-        for (int i = 0; i < currencies.recordCount(); ++i)
+    if (const db::Query* currencies = m_sets.currencies; currencies && currencies->isOpen())
+        for (int i = 0; i < currencies->recordCount(); ++i)
             ComboWbmc->addItem(
-                currencies.valueAt(i, currencies.fieldIndex(QStringLiteral("name"))).toString().trimmed());
+                currencies->valueAt(i, currencies->fieldIndex(QStringLiteral("name"))).toString().trimmed());
     return true;
 }
 
 void Tzw_kmzd1::discard() {
-    if (!m_chart)
+    if (!handedOver())
         return;
-    if (m_chart->ADOQuery1->isOpen())
-        m_chart->ADOQuery1->cancelUpdates();
-    if (m_chart->ADOQuery2->isOpen())
-        m_chart->ADOQuery2->cancelUpdates();
+    if (m_sets.accounts->isOpen())
+        m_sets.accounts->cancelUpdates();
+    if (m_sets.balances->isOpen())
+        m_sets.balances->cancelUpdates();
 }
 
 ledger::CodeSplit Tzw_kmzd1::split(int mode, const QString& code) {
     const ledger::CodeLevels levels(sys().code_len);
     ledger::CodeSplit s = ledger::split_account_code(levels, mode, code);
     if (mode != ledger::edit_mode_change)
-        s.tail =
-            ledger::next_child_account_code({m_chart->connection(), sys()}, s.head, s.level, s.tailLength);
+        s.tail = ledger::next_child_account_code({*m_sets.connection, sys()}, s.head, s.level, s.tailLength);
     return s;
 }
 
 void Tzw_kmzd1::insertRow() {
-    ledger::insert_account_rows(*m_chart->ADOQuery1, *m_chart->ADOQuery2, km_class, level(), parentId(),
+    ledger::insert_account_rows(*m_sets.accounts, *m_sets.balances, km_class, level(), parentId(),
                                 sys().cur_year);
 }
 
 bool Tzw_kmzd1::codeChangeable(const QString& code) {
-    ledger::CodeContext codes{m_chart->connection(), sys()};
-    return !ledger::account_has_lines(m_chart->connection(), code) && ledger::is_detail_account(codes, code);
+    ledger::CodeContext codes{*m_sets.connection, sys()};
+    return !ledger::account_has_lines(*m_sets.connection, code) && ledger::is_detail_account(codes, code);
 }
 
 bool Tzw_kmzd1::codeTaken(const QString& code, const QString& oldCode) {
-    return ledger::account_code_taken(m_chart->connection(), code, oldCode);
+    return ledger::account_code_taken(*m_sets.connection, code, oldCode);
 }
 
 void Tzw_kmzd1::loadFields() {
-    db::Query& chart = *m_chart->ADOQuery1;
+    db::Query& chart = *m_sets.accounts;
     const bool debit = chart.asInt(QStringLiteral("jhd")) == 1;
     RadioDebit->setChecked(debit);
     RadioCredit->setChecked(!debit);
@@ -142,7 +133,7 @@ void Tzw_kmzd1::loadFields() {
 }
 
 bool Tzw_kmzd1::fieldsChanged() const {
-    const db::Query& chart = *m_chart->ADOQuery1;
+    const db::Query& chart = *m_sets.accounts;
     if ((RadioDebit->isChecked() ? 1 : 0) != chart.asInt(QStringLiteral("jhd")))
         return true;
     for (const Flag& f : kFlags)
@@ -153,7 +144,7 @@ bool Tzw_kmzd1::fieldsChanged() const {
 }
 
 void Tzw_kmzd1::storeFields() {
-    db::Query& chart = *m_chart->ADOQuery1;
+    db::Query& chart = *m_sets.accounts;
     chart.setValue(QStringLiteral("jhd"), RadioDebit->isChecked() ? 1 : 0);
     for (const Flag& f : kFlags)
         chart.setValue(QString::fromLatin1(f.column), (this->*f.box)->isChecked() ? 1 : 0);
@@ -164,12 +155,12 @@ void Tzw_kmzd1::storeFields() {
 }
 
 QString Tzw_kmzd1::write(const QString& oldCode, const QString& code) {
-    db::Query& balances = *m_chart->ADOQuery2;
+    db::Query& balances = *m_sets.balances;
     const int year = sys().cur_year;
     if (!oldCode.isEmpty())
         ledger::find_or_add_balance_row(balances, oldCode, year);
     balances.setValue(kItembm, code);
     balances.setValue(QStringLiteral("kjnf"), year);
-    ledger::save_account(m_chart->connection(), *m_chart->ADOQuery1, balances, oldCode, code);
+    ledger::save_account(*m_sets.connection, *m_sets.accounts, balances, oldCode, code);
     return QString();
 }

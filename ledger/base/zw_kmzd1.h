@@ -2,21 +2,36 @@
 // The account dialog "科目修改": adds a sibling or a child account of the
 // chart window's current one, or changes it, on the chart window's cached
 // sets, and writes the account with its balance rows in one transaction.
-// Made once at start; the chart window hands itself over before each show.
+// Made once at start; the chart window hands its sets and tree over before
+// each show, and without them the dialog stays idle.
 
 #include "codetreeeditor.h"
 
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
-class Tzw_kmzd;
+namespace db {
+class Connection;
+class Query;
+} // namespace db
+
+// What the account dialog edits: the chart window's cached sets, the tree
+// over its accounts, and the class it shows.
+struct ChartSets {
+    db::Connection* connection = nullptr;
+    db::Query* accounts = nullptr;   // the accounts of the class shown
+    db::Query* balances = nullptr;   // the balance rows of the current year
+    db::Query* currencies = nullptr; // the currency box's entries
+    CodeTree* tree = nullptr;        // over `accounts`
+    int accountClass = 1;            // `zl` of the class shown
+};
 
 class Tzw_kmzd1 : public CodeTreeEditor {
     Q_OBJECT
 public:
     explicit Tzw_kmzd1(QWidget* parent = nullptr);
 
-    void setChart(Tzw_kmzd* chart) { m_chart = chart; }
+    void setChart(const ChartSets& sets) { m_sets = sets; }
 
     // The class `zl` of an added account: the chart window's tab at show.
     int km_class = 1;
@@ -44,5 +59,7 @@ protected:
     void storeFields() override;
 
 private:
-    Tzw_kmzd* m_chart = nullptr;
+    bool handedOver() const { return m_sets.connection && m_sets.accounts && m_sets.balances && m_sets.tree; }
+
+    ChartSets m_sets;
 };

@@ -27,5 +27,5 @@ QString Tzw_wb::deleteRefusal() {
 }
 
 bool Tzw_wb::confirmDelete() {
-    return basemsg::yesNoWarning(this, QStringLiteral("确认信息"), QStringLiteral("确实要删除吗?"));
+    return dialogs::confirmWarning(this, dialogs::captions::confirmDelete, QStringLiteral("确实要删除吗?"));
 }

@@ -2,6 +2,7 @@
 
 #include "codetree.h"
 #include "dm1pas.h"
+#include "errorbox.h"
 #include "formfactory.h"
 #include "summary.h"
 #include "syspublic.h"
@@ -29,7 +30,12 @@ Tzw_zy::Tzw_zy(db::Connection& connection, QWidget* parent) : ModalWindow(parent
         this, side,
         {QStringLiteral("返回"), QStringLiteral("增加同级"), QStringLiteral("增加下级"),
          QStringLiteral("修改"), QStringLiteral("删除"), QStringLiteral("展开"), QStringLiteral("收敛")});
-    BitBtn1 = b[0], BitBtn2 = b[1], BitBtn3 = b[2], BitBtn4 = b[3], BitBtn5 = b[4], BitBtn6 = b[5],
+    BitBtn1 = b[0];
+    BitBtn2 = b[1];
+    BitBtn3 = b[2];
+    BitBtn4 = b[3];
+    BitBtn5 = b[4];
+    BitBtn6 = b[5];
     BitBtn7 = b[6];
     layout->addLayout(side);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_zy::BitBtn1Click);
@@ -97,7 +103,7 @@ void Tzw_zy::BitBtn3Click() {
         return;
     const QString refusal = ledger::summary_child_refusal(dxDBTreeList1->focusedHasParent());
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         return;
     }
     dxDBTreeList1->appendUnder(dxDBTreeList1->focusedId());
@@ -114,16 +120,16 @@ void Tzw_zy::BitBtn5Click() {
         return;
     const QString refusal = ledger::summary_delete_refusal(dxDBTreeList1->focusedHasChildren());
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         return;
     }
-    if (basemsg::okCancel(this, QStringLiteral("提示"), QStringLiteral("数据删除后不可恢复，确认要删除？")))
+    if (dialogs::okCancel(this, QStringLiteral("提示"), QStringLiteral("数据删除后不可恢复，确认要删除？")))
         ADOTable1->deleteRecord();
     try {
         ledger::save_summaries(m_connection, *ADOTable1);
     } catch (const db::Error& e) {
         // Still stored, so shown again.
         ADOTable1->cancelUpdates();
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
     }
 }

@@ -1,5 +1,6 @@
 #include "zw_zy1.h"
 
+#include "errorbox.h"
 #include "summary.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,9 @@ Tzw_zy1::Tzw_zy1(QWidget* parent) : ModalWindow(parent) {
     buttons->addStretch();
     const QList<QPushButton*> b =
         addButtons(this, buttons, {QStringLiteral("确认"), QStringLiteral("增加"), QStringLiteral("取消")});
-    BitBtn1 = b[0], BitBtn3 = b[1], BitBtn2 = b[2];
+    BitBtn1 = b[0];
+    BitBtn3 = b[1];
+    BitBtn2 = b[2];
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &Tzw_zy1::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tzw_zy1::BitBtn2Click);
@@ -54,7 +57,7 @@ bool Tzw_zy1::save_zy() {
         return false;
     const QString refusal = ledger::summary_text_refusal(Edit1->text());
     if (!refusal.isEmpty()) {
-        basemsg::warn(this, refusal);
+        dialogs::warn(this, refusal);
         Edit1->setFocus();
         return false;
     }
@@ -63,7 +66,7 @@ bool Tzw_zy1::save_zy() {
     try {
         ledger::save_summaries(*m_connection, *m_table);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return false;
     }
     return true;

@@ -22,7 +22,6 @@ report::Template periodTemplate(const QString& title, const QList<ListColumn>& c
 report::Template bookTemplate(const QString& title, const QList<ListColumn>& columns) {
     using namespace report;
     Template t = periodTemplate(title, columns);
-    const int width = t.page.contentWidth();
     // A book of every account runs to thousands of pages and prints page by
     // page as it is laid out: the footer numbers the page without the count,
     // which is known only at the end.
@@ -31,22 +30,34 @@ report::Template bookTemplate(const QString& title, const QList<ListColumn>& col
             for (Item& i : b.items)
                 if (i.text.contains(QLatin1String("TOTALPAGES")))
                     i.text = QStringLiteral("第 [PAGE#] 页");
+    addAccountHeading(t, QStringLiteral("itembm"), {QStringLiteral("科目：[kmmc_long]")});
+    return t;
+}
+
+void addAccountHeading(report::Template& t, const QString& group, const QStringList& texts) {
+    using namespace report;
+    const int width = t.page.contentWidth();
     Band account;
     account.type = BandType::GroupHeader;
-    account.group = QStringLiteral("itembm");
+    account.group = group;
     account.height = 70;
-    Item name;
-    name.rect = QRect(0, 5, width, 60);
-    name.text = QStringLiteral("科目：[kmmc_long]");
-    name.bold = true;
-    account.items << name;
+    account.reprintOnNewPage = true;
+    int x = 0;
+    for (int k = 0; k < texts.size(); ++k) {
+        Item text;
+        const int w = k + 1 == texts.size() ? width - x : 500;
+        text.rect = QRect(x, 5, w, 60);
+        text.text = texts[k];
+        text.bold = true;
+        account.items << text;
+        x += w;
+    }
     for (int i = 0; i < t.bands.size(); ++i) {
         if (t.bands[i].type == BandType::MasterData) {
             t.bands.insert(i, account);
             break;
         }
     }
-    return t;
 }
 
 namespace {
@@ -101,7 +112,12 @@ report::Template accountSummaryTemplate() {
         {QStringLiteral("借方金额"), QStringLiteral("jfje"), 400, money, HAlign::Right},
         {QStringLiteral("贷方金额"), QStringLiteral("dfje"), 400, money, HAlign::Right}};
     Template t = listTemplate(QStringLiteral("科目汇总"), columns);
-    addHeaderLine(t, QStringLiteral("[日期范围]    凭证号：[起始凭证号] 至 [终止凭证号]"));
+    // The number range only when one was given: "凭证号：2 至 3", from a
+    // start alone "凭证号：2 起", up to an end alone "凭证号：至 3".
+    addHeaderLine(t, QStringLiteral("[日期范围][IIF(起始凭证号 + 终止凭证号 = '', '', '    凭证号：' + "
+                                    "IIF(终止凭证号 = '', 起始凭证号 + ' 起', "
+                                    "IIF(起始凭证号 = '', '至 ' + 终止凭证号, "
+                                    "起始凭证号 + ' 至 ' + 终止凭证号)))]"));
     // The totals once after the rows, under the amount columns.
     Band totals;
     totals.type = BandType::Summary;
@@ -139,15 +155,17 @@ report::Template listWithHeader(const QString& title, const QList<ListColumn>& c
 
 report::Template generalLedgerTemplate() {
     using report::HAlign;
-    return periodTemplate(QStringLiteral("总帐"),
-                          {{QStringLiteral("科目编码"), QStringLiteral("itembm"), 300, {}, HAlign::Left},
-                           {QStringLiteral("科目名称"), QStringLiteral("kmmc"), 560, {}, HAlign::Left},
-                           {QStringLiteral("月份"), QStringLiteral("yf"), 160, {}, HAlign::Center},
-                           {QStringLiteral("摘要"), QStringLiteral("pzzy"), 260, {}, HAlign::Center},
-                           {QStringLiteral("借方金额"), QStringLiteral("jfje"), 420, kMoney, HAlign::Right},
-                           {QStringLiteral("贷方金额"), QStringLiteral("dfje"), 420, kMoney, HAlign::Right},
-                           {QStringLiteral("方向"), QStringLiteral("jhdmc"), 140, {}, HAlign::Center},
-                           {QStringLiteral("余额"), QStringLiteral("ye"), 420, kMoney, HAlign::Right}});
+    report::Template t =
+        periodTemplate(QStringLiteral("总帐"),
+                       {{QStringLiteral("月份"), QStringLiteral("yf"), 200, {}, HAlign::Center},
+                        {QStringLiteral("摘要"), QStringLiteral("pzzy"), 400, {}, HAlign::Center},
+                        {QStringLiteral("借方金额"), QStringLiteral("jfje"), 500, kMoney, HAlign::Right},
+                        {QStringLiteral("贷方金额"), QStringLiteral("dfje"), 500, kMoney, HAlign::Right},
+                        {QStringLiteral("方向"), QStringLiteral("jhdmc"), 160, {}, HAlign::Center},
+                        {QStringLiteral("余额"), QStringLiteral("ye"), 500, kMoney, HAlign::Right}});
+    // The rows of one account share its ordinal; only its first row names it.
+    addAccountHeading(t, QStringLiteral("hh"), {QStringLiteral("科目：[itembm]"), QStringLiteral("[kmmc]")});
+    return t;
 }
 
 report::Template trialBalanceTemplate() {

@@ -13,6 +13,9 @@ report::Template periodTemplate(const QString& title, const QList<ListColumn>& c
                                 bool landscape = true);
 // The same with a heading per account.
 report::Template bookTemplate(const QString& title, const QList<ListColumn>& columns);
+// A heading before the rows of each `group` (an account), its texts side by
+// side, printed again at the top of every page that continues the account.
+void addAccountHeading(report::Template& t, const QString& group, const QStringList& texts);
 // The detail ledger in its amount layout ("mxz", "mxz1").
 report::Template detailLedgerTemplate();
 // The journal in its amount layout ("rjz").
@@ -24,7 +27,7 @@ report::Template accountSummaryTemplate();
 // A landscape list with one more line of parameters under the title.
 report::Template listWithHeader(const QString& title, const QList<ListColumn>& columns,
                                 const QString& header);
-// The general ledger ("zflz").
+// The general ledger ("zflz"): a heading per account with its code and name.
 report::Template generalLedgerTemplate();
 // The trial balance ("phb"): its four bands of debit and credit columns.
 report::Template trialBalanceTemplate();

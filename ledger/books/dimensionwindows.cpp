@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace books {
 
@@ -310,7 +311,8 @@ void DimensionBookWindow::applyView(const QString& text) {
     db::Query& q = *ADOQuery1;
     const QStringList names = q.fieldNames();
     q.disableControls();
-    try {
+    {
+        const auto resume = qScopeGuard([&] { q.enableControls(); });
         if (m_book.detail) {
             for (const ledger::DimensionPairRows& p : m_pairs) {
                 const QString& pairCode = m_book.byAccount ? m_lists.accounts[std::size_t(p.account)].code
@@ -345,11 +347,7 @@ void DimensionBookWindow::applyView(const QString& text) {
                 hh.push_back(r.hh);
             }
         }
-    } catch (...) {
-        q.enableControls();
-        throw;
     }
-    q.enableControls();
     q.first();
     setRowOrdinals(m_book.shaded ? std::move(hh) : std::vector<int>{});
 }

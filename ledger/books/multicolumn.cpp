@@ -3,6 +3,7 @@
 #include "balances.h"
 #include "ledgerdb.h"
 #include "linereader.h"
+#include "prefixrange.h"
 
 #include <algorithm>
 #include <tuple>
@@ -55,7 +56,7 @@ std::vector<DefinitionColumn> arrange_columns(db::Connection& connection, const 
     // begins with it.
     QString sql = QStringLiteral("select itembm, itemmc, jhd from iteminfo where itembm > ?");
     QVariantList values{code};
-    const QString end = prefixSuccessor(code);
+    const QString end = db::prefixSuccessor(code);
     if (!end.isEmpty()) {
         sql += QStringLiteral(" and itembm < ?");
         values << end;

@@ -38,7 +38,7 @@ Tphb::Tphb(db::Connection* connection, QWidget* parent)
 
 void Tphb::build(int year, int month, int level) {
     const std::vector<ledger::TrialBalanceRow> rows =
-        ledger::build_trial_balance(connection(), sys().code_len, year, month, level);
+        ledger::buildTrialBalance(connection(), sys().code_len, year, month, level);
     m_year = year;
     m_month = month;
     m_level = level;

@@ -32,7 +32,7 @@ Tzflz::Tzflz(db::Connection* connection, QWidget* parent)
 }
 
 bool Tzflz::build(const ledger::GeneralLedgerConditions& conditions) {
-    const ledger::GeneralLedger book = ledger::build_general_ledger(connection(), sys().code_len, conditions);
+    const ledger::GeneralLedger book = ledger::buildGeneralLedger(connection(), sys().code_len, conditions);
     if (!book.selected)
         return false;
     m_conditions = conditions;

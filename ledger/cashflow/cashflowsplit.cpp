@@ -3,6 +3,7 @@
 #include "bookconditions.h"
 #include "displayformat.h"
 #include "ledgerdb.h"
+#include "prefixrange.h"
 #include "query.h"
 #include "splitrows.h"
 #include "statement.h"
@@ -37,8 +38,7 @@ std::vector<Item> readItems(db::Connection& c) {
 std::vector<Item> detailItems(const std::vector<Item>& items) {
     std::vector<Item> out;
     for (size_t i = 0; i < items.size(); ++i) {
-        const bool hasChild = i + 1 < items.size() && items[i + 1].bm.size() > items[i].bm.size() &&
-                              items[i + 1].bm.startsWith(items[i].bm);
+        const bool hasChild = i + 1 < items.size() && db::isBelow(items[i + 1].bm, items[i].bm);
         if (!items[i].bm.isEmpty() && !hasChild)
             out.push_back(items[i]);
     }

@@ -144,7 +144,7 @@ bool Txjllcf::FormCloseQuery() {
         }
     } catch (const db::Error& e) {
         // Nothing was written; the figures stay for another try.
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
     }
     return false;
 }

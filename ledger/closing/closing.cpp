@@ -4,6 +4,7 @@
 #include "balancebooks.h"
 #include "balancewalk.h"
 #include "ledgerdb.h"
+#include "prefixrange.h"
 #include "statement.h"
 
 #include <QHash>
@@ -135,8 +136,7 @@ QStringList leaves(const QStringList& sortedCodes) {
     for (qsizetype i = 0; i < sortedCodes.size(); ++i) {
         const QString& c = sortedCodes[i];
         // Sorted, every code that begins with c follows c directly.
-        if (i + 1 < sortedCodes.size() && sortedCodes[i + 1].size() > c.size() &&
-            sortedCodes[i + 1].startsWith(c))
+        if (i + 1 < sortedCodes.size() && db::isBelow(sortedCodes[i + 1], c))
             continue;
         out << c;
     }

@@ -1,20 +1,19 @@
 #include "transfer.h"
 
 #include "accountcode.h"
+#include "balances.h"
 #include "generatedvouchers.h"
-#include "query.h"
 #include "reportfunctions.h"
+#include "statement.h"
 
 namespace ledger {
 
 QString greatest_account(db::Connection& connection, const QString& namePart, const QStringList& codes) {
-    db::Query q(&connection);
-    q.setSql(QStringLiteral("select itembm, itemmc from iteminfo"));
-    q.open();
+    db::Reader r(connection, QStringLiteral("select itembm, itemmc from iteminfo"));
     QString best;
-    for (q.first(); !q.eof(); q.next()) {
-        const QString code = q.asString(QStringLiteral("itembm"));
-        if (q.asString(QStringLiteral("itemmc")).contains(namePart) || codes.contains(code))
+    while (r.next()) {
+        const QString code = r.text(0);
+        if (r.text(1).contains(namePart) || codes.contains(code))
             if (code > best)
                 best = code;
     }
@@ -33,6 +32,8 @@ TransferOutcome prepare_profit_transfer(db::Connection& connection, const SysPub
         out.message = kNoRightText;
         return out;
     }
+    // The checks, the chart and the balances read as one state of the set.
+    const db::ConsistentRead read(connection);
     if (connection
             .scalar(QStringLiteral("select count(*) from account where kjnf = ? and kjyf = ? and jzbz < 1"),
                     {year, month})
@@ -56,22 +57,29 @@ TransferOutcome prepare_profit_transfer(db::Connection& connection, const SysPub
         return l;
     };
     const DetailAccounts details(connection);
-    db::Query accounts(&connection);
-    accounts.setSql(QStringLiteral("select itembm,itemmc,jhd from iteminfo where zl=5 order by itembm"));
-    accounts.open();
+    // Every profit-and-loss account with its balance row of the year, in one
+    // read however large the chart.
+    db::Reader accounts(connection,
+                        QStringLiteral("select i.itembm, i.jhd, c.itembm, ") +
+                            balanceRowColumns(QStringLiteral("c"), false) +
+                            QStringLiteral(" from iteminfo i left join accountcount c on c.itembm = i.itembm "
+                                           "and c.kjnf = ? where i.zl = 5 order by i.itembm"),
+                        {year});
     Money profit;
     std::vector<VoucherLine> lines;
-    for (accounts.first(); !accounts.eof(); accounts.next()) {
-        const QString code = accounts.asString(QStringLiteral("itembm"));
+    while (accounts.next()) {
+        const QString code = accounts.text(0);
         if (!details.contains(code))
             continue;
-        const Money g =
-            report_function_value(connection, code, year, month, month, report_function::periodClosing);
+        const Direction direction = directionOfJhd(accounts.integer(1));
+        const BalanceRow row = readBalanceRow(accounts, 3, false);
+        const Money g = row_function_value(accounts.isNull(2) ? nullptr : &row, direction, month, month,
+                                           report_function::periodClosing);
         if (g.isZero())
             continue;
         // An expense is credited, a revenue debited, each by its balance on
         // its own side (a balance on the other side gives a negative line).
-        if (accounts.asInt(QStringLiteral("jhd")) == 1) {
+        if (direction == Direction::Debit) {
             lines.push_back(line(code, Money(), g));
             profit -= g;
         } else {

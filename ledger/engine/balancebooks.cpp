@@ -8,6 +8,7 @@
 #include "syspublic.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -61,6 +62,7 @@ void openMemoryRows(db::Query& query, const QString& selectList, const QStringLi
     query.close();
     query.setSql(QStringLiteral("select ") + selectList + QStringLiteral(" from account where 1=2"));
     query.setLockType(db::LockType::BatchOptimistic);
+    query.setMemoryOnly(true);
     for (const QString& c : moneyColumns)
         query.setFieldKind(c, db::Kind::Money);
     query.open();
@@ -69,18 +71,13 @@ void openMemoryRows(db::Query& query, const QString& selectList, const QStringLi
 // Appends `count` rows, each set by `fill(row)`, with the controls paused.
 template <typename Fill> void appendRows(db::Query& query, std::size_t count, Fill fill) {
     query.disableControls();
-    try {
-        for (std::size_t i = 0; i < count; ++i) {
-            query.append();
-            fill(i);
-            query.post();
-        }
-    } catch (...) {
-        query.enableControls();
-        throw;
+    const auto resume = qScopeGuard([&] { query.enableControls(); });
+    for (std::size_t i = 0; i < count; ++i) {
+        query.append();
+        fill(i);
+        query.post();
     }
     query.first();
-    query.enableControls();
 }
 
 } // namespace
@@ -150,8 +147,8 @@ std::vector<BalanceAccount> readBalanceAccounts(db::Connection& connection, int 
     return out;
 }
 
-GeneralLedger build_general_ledger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
-                                   const GeneralLedgerConditions& c) {
+GeneralLedger buildGeneralLedger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
+                                 const GeneralLedgerConditions& c) {
     const db::ConsistentRead read(connection);
     GeneralLedger book;
     const std::vector<BalanceAccount> accounts =
@@ -248,9 +245,9 @@ void fillGeneralLedgerQuery(db::Query& q, const GeneralLedger& book) {
     });
 }
 
-std::vector<TrialBalanceRow> build_trial_balance(db::Connection& connection,
-                                                 const std::array<qint32, 6>& levelLengths, int year,
-                                                 int month, int level) {
+std::vector<TrialBalanceRow> buildTrialBalance(db::Connection& connection,
+                                               const std::array<qint32, 6>& levelLengths, int year, int month,
+                                               int level) {
     const db::ConsistentRead read(connection);
     std::vector<TrialBalanceRow> out;
     const int m = std::clamp(month, 1, 12);

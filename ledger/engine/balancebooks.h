@@ -83,7 +83,7 @@ struct GeneralLedger {
     std::vector<GeneralLedgerRow> rows;
 };
 
-GeneralLedger build_general_ledger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
+GeneralLedger buildGeneralLedger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
                                    const GeneralLedgerConditions& conditions);
 
 // Opens `query` as the general ledger's in-memory row set (hh, pzzy, itembm,
@@ -104,7 +104,7 @@ struct TrialBalanceRow {
 
 // Every balance row of the year down to `level`, then the totals row that
 // adds up the level-1 rows.
-std::vector<TrialBalanceRow> build_trial_balance(db::Connection& connection,
+std::vector<TrialBalanceRow> buildTrialBalance(db::Connection& connection,
                                                  const std::array<qint32, 6>& levelLengths, int year,
                                                  int month, int level);
 

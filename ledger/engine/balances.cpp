@@ -3,6 +3,7 @@
 #include "accountcode.h"
 
 #include "linereader.h"
+#include "prefixrange.h"
 
 #include <QSet>
 
@@ -21,76 +22,27 @@ QString placeholders(int n) {
     return q.join(u',');
 }
 
-// "col >= ? and col < ?" for a code prefix or a code range; the upper bound
-// is left out when there is none.
-QString rangeCondition(const QString& column, const QString& hi, QVariantList& values, const QString& lo) {
-    QString s = column + QStringLiteral(" >= ?");
-    values << lo;
-    if (!hi.isEmpty()) {
-        s += QStringLiteral(" and ") + column + QStringLiteral(" < ?");
-        values << hi;
-    }
-    return s;
-}
-
-QString prefixCondition(const QString& column, const QString& prefix, QVariantList& values) {
-    return rangeCondition(column, prefixSuccessor(prefix), values, prefix);
-}
-
-// The columns of a balance row, with or without the foreign figures.
-QString balanceColumns(bool foreign) {
-    QStringList c{QStringLiteral("itembm"), QStringLiteral("ncye"), QStringLiteral("ljjf"),
-                  QStringLiteral("ljdf")};
-    if (foreign)
-        c << QStringLiteral("wbncye") << QStringLiteral("wbljjf") << QStringLiteral("wbljdf");
-    for (const char* p : {"jf", "df", "wbjf", "wbdf"}) {
-        if (!foreign && p[0] == 'w')
-            continue;
-        for (int m = 1; m <= 12; ++m)
-            c << QString::fromLatin1(p) + QString::number(m);
-    }
-    return c.join(QStringLiteral(", "));
-}
-
 QHash<QString, BalanceRow> readBalances(db::Connection& connection, const QString& where,
                                         const QVariantList& values, bool foreign = true) {
-    static const QString withForeign = balanceColumns(true);
-    static const QString without = balanceColumns(false);
+    static const QString withForeign = QStringLiteral("itembm, ") + balanceRowColumns({}, true);
+    static const QString without = QStringLiteral("itembm, ") + balanceRowColumns({}, false);
     QHash<QString, BalanceRow> out;
     db::Reader r(connection,
                  QStringLiteral("select ") + (foreign ? withForeign : without) +
                      QStringLiteral(" from accountcount where ") + where,
                  values);
-    while (r.next()) {
-        BalanceRow b;
-        b.ncye = r.money(1);
-        b.ljjf = r.money(2);
-        b.ljdf = r.money(3);
-        const int months = foreign ? 7 : 4;
-        if (foreign) {
-            b.wbncye = r.money(4);
-            b.wbljjf = r.money(5);
-            b.wbljdf = r.money(6);
-        }
-        for (int m = 0; m < 12; ++m) {
-            b.jf[std::size_t(m)] = r.money(months + m);
-            b.df[std::size_t(m)] = r.money(months + 12 + m);
-            if (foreign) {
-                b.wbjf[std::size_t(m)] = r.money(months + 24 + m);
-                b.wbdf[std::size_t(m)] = r.money(months + 36 + m);
-            }
-        }
-        out.insert(r.text(0), b);
-    }
+    while (r.next())
+        out.insert(r.text(0), readBalanceRow(r, 1, foreign));
     return out;
 }
 
 Money sumOpening(db::Connection& connection, const QString& table, const QString& dimColumn, bool dimIsPrefix,
                  const QString& code, const QString& dim, int year) {
     QVariantList values{year};
-    QString where = QStringLiteral("kjnf = ? and ") + prefixCondition(QStringLiteral("itembm"), code, values);
+    QString where =
+        QStringLiteral("kjnf = ? and ") + db::PrefixRange(code).condition(QStringLiteral("itembm"), values);
     if (dimIsPrefix) {
-        where += QStringLiteral(" and ") + prefixCondition(dimColumn, dim, values);
+        where += QStringLiteral(" and ") + db::PrefixRange(dim).condition(dimColumn, values);
     } else {
         where += QStringLiteral(" and ") + dimColumn + QStringLiteral(" = ?");
         values << dim;
@@ -105,8 +57,8 @@ PeriodTotals sumLines(db::Connection& connection, const QString& dimCondition, c
                       const QString& code, int year, int firstMonth, int lastMonth, int minPosted) {
     QVariantList values{year, firstMonth, lastMonth, minPosted};
     QString where = QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and jzbz >= ? and ") +
-                    prefixCondition(QStringLiteral("itembm"), code, values) + QStringLiteral(" and ") +
-                    dimCondition;
+                    db::PrefixRange(code).condition(QStringLiteral("itembm"), values) +
+                    QStringLiteral(" and ") + dimCondition;
     values << dimValues;
     db::Reader r(connection,
                  QStringLiteral("select count(*), sum(jfje), sum(dfje) from account where ") + where, values);
@@ -141,6 +93,42 @@ Money applyMovement(Direction direction, Money balance, Money debit, Money credi
     return direction == Direction::Debit ? balance + debit - credit : balance - debit + credit;
 }
 
+QString balanceRowColumns(const QString& alias, bool foreign) {
+    const QString p = alias.isEmpty() ? QString() : alias + u'.';
+    QStringList c{p + QStringLiteral("ncye"), p + QStringLiteral("ljjf"), p + QStringLiteral("ljdf")};
+    if (foreign)
+        c << p + QStringLiteral("wbncye") << p + QStringLiteral("wbljjf") << p + QStringLiteral("wbljdf");
+    for (const char* column : {"jf", "df", "wbjf", "wbdf"}) {
+        if (!foreign && column[0] == 'w')
+            continue;
+        for (int m = 1; m <= 12; ++m)
+            c << p + QString::fromLatin1(column) + QString::number(m);
+    }
+    return c.join(QStringLiteral(", "));
+}
+
+BalanceRow readBalanceRow(const db::Reader& r, int first, bool foreign) {
+    BalanceRow b;
+    b.ncye = r.money(first);
+    b.ljjf = r.money(first + 1);
+    b.ljdf = r.money(first + 2);
+    const int months = first + (foreign ? 6 : 3);
+    if (foreign) {
+        b.wbncye = r.money(first + 3);
+        b.wbljjf = r.money(first + 4);
+        b.wbljdf = r.money(first + 5);
+    }
+    for (int m = 0; m < 12; ++m) {
+        b.jf[std::size_t(m)] = r.money(months + m);
+        b.df[std::size_t(m)] = r.money(months + 12 + m);
+        if (foreign) {
+            b.wbjf[std::size_t(m)] = r.money(months + 24 + m);
+            b.wbdf[std::size_t(m)] = r.money(months + 36 + m);
+        }
+    }
+    return b;
+}
+
 OpeningBalance openingFromRow(const BalanceRow* row, int month, Direction direction) {
     OpeningBalance o;
     if (!row)
@@ -166,7 +154,7 @@ QHash<QString, BalanceRow> readBalanceRows(db::Connection& connection, int year,
                                            const QString& hi, bool foreign) {
     QVariantList values{year};
     const QString where =
-        QStringLiteral("kjnf = ? and ") + rangeCondition(QStringLiteral("itembm"), hi, values, lo);
+        QStringLiteral("kjnf = ? and ") + db::rangeCondition(QStringLiteral("itembm"), lo, hi, values);
     return readBalances(connection, where, values, foreign);
 }
 
@@ -211,7 +199,7 @@ PeriodTotals dept_period_totals(db::Connection& connection, const QString& code,
                                 int year, int firstMonth, int lastMonth, int minPosted) {
     QVariantList dimValues;
     const QString cond = dept.isEmpty() ? QStringLiteral("bmbm is not null and bmbm <> ''")
-                                        : prefixCondition(QStringLiteral("bmbm"), dept, dimValues);
+                                        : db::PrefixRange(dept).condition(QStringLiteral("bmbm"), dimValues);
     return sumLines(connection, cond, dimValues, code, year, firstMonth, lastMonth, minPosted);
 }
 
@@ -243,7 +231,7 @@ Chart Chart::load(db::Connection& connection, const QString& where, const QVaria
 Chart Chart::read(db::Connection& connection, const QString& lo, const QString& hi,
                   const std::array<qint32, 6>& levelLengths) {
     QVariantList values;
-    QString where = u'(' + rangeCondition(QStringLiteral("itembm"), hi, values, lo) + u')';
+    QString where = u'(' + db::rangeCondition(QStringLiteral("itembm"), lo, hi, values) + u')';
     QStringList ancestors;
     for (QString p = parentCode(lo, levelLengths); !p.isEmpty(); p = parentCode(p, levelLengths))
         ancestors << p;

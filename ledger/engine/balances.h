@@ -16,7 +16,8 @@
 
 namespace db {
 class Connection;
-}
+class Reader;
+} // namespace db
 
 namespace ledger {
 
@@ -58,6 +59,13 @@ struct PeriodTotals {
     bool found = false;
     Money debit, credit;
 };
+
+// The figures of a balance row as a statement selects them (each column
+// after `alias` and a dot, or bare), and the row read back from the reader's
+// columns from `first` on. Without `foreign` the foreign-currency figures
+// are neither selected nor read (they stay zero).
+QString balanceRowColumns(const QString& alias = {}, bool foreign = true);
+BalanceRow readBalanceRow(const db::Reader& reader, int first, bool foreign = true);
 
 // The opening balance before `month` from a balance row (none: all zero,
 // not found). The totals are the year's posted debit and credit before the

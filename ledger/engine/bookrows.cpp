@@ -3,6 +3,8 @@
 #include "balances.h"
 #include "query.h"
 
+#include <QScopeGuard>
+
 #include <bit>
 #include <climits>
 
@@ -441,6 +443,7 @@ void openBookQuery(db::Query& query, int analysisColumns) {
     query.close();
     query.setSql(sql);
     query.setLockType(db::LockType::BatchOptimistic);
+    query.setMemoryOnly(true);
     for (const char* name : {"jfje", "dfje", "wbjf", "wbdf", "ye", "wbye"})
         query.setFieldKind(QString::fromLatin1(name), db::Kind::Money);
     for (int i = 1; i <= analysisColumns; ++i)
@@ -459,19 +462,14 @@ void appendToQuery(db::Query& query, const BookRowSet& rows, const QString& code
         query.post();
     };
     query.disableControls();
-    try {
-        if (code.isNull()) {
-            for (int i = 0; i < rows.size(); ++i)
-                appendOne(rows.at(i));
-        } else {
-            for (int i : rows.rowsOf(code))
-                appendOne(rows.at(i));
-        }
-    } catch (...) {
-        query.enableControls();
-        throw;
+    const auto resume = qScopeGuard([&] { query.enableControls(); });
+    if (code.isNull()) {
+        for (int i = 0; i < rows.size(); ++i)
+            appendOne(rows.at(i));
+    } else {
+        for (int i : rows.rowsOf(code))
+            appendOne(rows.at(i));
     }
-    query.enableControls();
 }
 
 } // namespace ledger

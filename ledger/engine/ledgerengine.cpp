@@ -3,12 +3,14 @@
 #include "connection.h"
 #include "dimensionbooks.h"
 #include "linereader.h"
+#include "prefixrange.h"
 #include "syspublic.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <optional>
 
 namespace ledger {
@@ -25,7 +27,7 @@ struct CodeRange {
 CodeRange rangeOf(const QStringList& codes) {
     CodeRange r;
     for (const QString& c : codes) {
-        const QString succ = prefixSuccessor(c);
+        const QString succ = db::prefixSuccessor(c);
         if (r.empty) {
             r = {c, succ, false};
             continue;
@@ -39,13 +41,7 @@ CodeRange rangeOf(const QStringList& codes) {
 }
 
 QString rangeSql(const QString& column, const CodeRange& range, QVariantList& values) {
-    QString s = column + QStringLiteral(" >= ?");
-    values << range.lo;
-    if (!range.hi.isEmpty()) {
-        s += QStringLiteral(" and ") + column + QStringLiteral(" < ?");
-        values << range.hi;
-    }
-    return s;
+    return db::rangeCondition(column, range.lo, range.hi, values);
 }
 
 // The lines of a read ordered by account, handed out per book: the lines of
@@ -60,7 +56,7 @@ public:
     std::vector<const Line*> linesOf(const QString& code) {
         while (!m_held.empty() && m_held.front().itembm < code)
             m_held.pop_front();
-        const QString hi = prefixSuccessor(code);
+        const QString hi = db::prefixSuccessor(code);
         auto below = [&](const Line& l) { return hi.isEmpty() || l.itembm < hi; };
         while (true) {
             if (!m_pending) {
@@ -137,7 +133,9 @@ QString linesFrom(db::Connection& c, const PeriodOptions& o, int firstMonth, con
     const qint64 inRange = c.scalar(inRangeSql, values).toLongLong();
     if (inRange == 0 || inRange * 4 < inYear)
         return plain;
-    return c.engine().tableThroughIndex(plain, QStringLiteral("account_voucher"));
+    return c.engine().tableThroughIndex(
+        plain, QStringLiteral("account_voucher"),
+        {QStringLiteral("kjnf"), QStringLiteral("kjyf"), QStringLiteral("pzbh"), QStringLiteral("pzfl")});
 }
 
 // All lines of the vouchers that have a line in the range, by voucher.
@@ -147,23 +145,50 @@ VoucherKey voucherKey(int month, int number) {
 }
 using VoucherLines = QHash<VoucherKey, std::vector<Line>>;
 
+// How many voucher numbers one statement of readVouchers asks for.
+constexpr int kVouchersAStatement = 500;
+
 VoucherLines readVouchers(db::Connection& connection, const PeriodOptions& o, const CodeRange& range) {
-    // The vouchers are found through the year's lines of the range (by the
-    // year and code index), then read whole by their key for the months.
-    QVariantList values{o.year, o.minPosted};
-    QString sql =
-        QStringLiteral("select ") + lineColumns(QStringLiteral("a")) +
-        QStringLiteral(
-            " from (select distinct kjnf, kjyf, pzbh from account where kjnf = ? and jzbz >= ? and ") +
-        rangeSql(QStringLiteral("itembm"), range, values) +
-        QStringLiteral(") k join account a on a.kjnf = k.kjnf and a.kjyf = k.kjyf and a.pzbh = k.pzbh "
-                       "where a.kjyf >= ? and a.kjyf <= ? order by a.kjyf, a.pzbh, a.pzfl");
-    values << o.firstMonth << o.lastMonth;
+    // The vouchers of the months that have a line in the range, by month,
+    // found through the year and code index (a condition on the months would
+    // lead the embedded engine to the voucher index and every line of them)...
+    std::map<int, std::vector<int>> numbers;
+    {
+        QVariantList values{o.year, o.minPosted};
+        const QString where =
+            QStringLiteral("kjnf = ? and jzbz >= ? and ") + rangeSql(QStringLiteral("itembm"), range, values);
+        db::Reader keys(connection, QStringLiteral("select distinct kjyf, pzbh from account where ") + where,
+                        values);
+        while (keys.next()) {
+            const int month = keys.integer(0);
+            if (month >= o.firstMonth && month <= o.lastMonth)
+                numbers[month].push_back(keys.integer(1));
+        }
+    }
+    // ... then read whole by their numbers, a month and a few hundred numbers
+    // at a time, through the voucher index: joined in one statement a server
+    // planner would rather scan every line of the year.
     VoucherLines out;
-    db::Reader r(connection, sql, values);
-    while (r.next()) {
-        Line l = readLine(r);
-        out[voucherKey(l.kjyf, l.pzbh)].push_back(std::move(l));
+    for (auto& [month, list] : numbers) {
+        std::sort(list.begin(), list.end());
+        for (std::size_t from = 0; from < list.size(); from += kVouchersAStatement) {
+            const std::size_t to = std::min(list.size(), from + kVouchersAStatement);
+            QVariantList values{o.year, month};
+            QStringList marks;
+            for (std::size_t i = from; i < to; ++i) {
+                values << list[i];
+                marks << QStringLiteral("?");
+            }
+            db::Reader r(connection,
+                         QStringLiteral("select ") + lineColumns() +
+                             QStringLiteral(" from account where kjnf = ? and kjyf = ? and pzbh in (") +
+                             marks.join(u',') + QStringLiteral(") order by pzbh, pzfl"),
+                         values);
+            while (r.next()) {
+                Line l = readLine(r);
+                out[voucherKey(l.kjyf, l.pzbh)].push_back(std::move(l));
+            }
+        }
     }
     return out;
 }
@@ -413,8 +438,7 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
     } else if (dimCode.isEmpty()) {
         dimCondition = QStringLiteral("bmbm is not null and bmbm <> ''");
     } else {
-        dimCondition =
-            rangeSql(QStringLiteral("bmbm"), {dimCode, prefixSuccessor(dimCode), false}, dimValues);
+        dimCondition = db::PrefixRange(dimCode).condition(QStringLiteral("bmbm"), dimValues);
     }
 
     // The year's opening balances of the dimension over the range.

@@ -41,17 +41,4 @@ Line readLine(const db::Reader& r) {
     return l;
 }
 
-QString prefixSuccessor(const QString& prefix) {
-    QString s = prefix;
-    while (!s.isEmpty()) {
-        const char16_t last = s.back().unicode();
-        if (last != 0xFFFF) {
-            s.back() = QChar(char16_t(last + 1));
-            return s;
-        }
-        s.chop(1);
-    }
-    return s; // no upper bound
-}
-
 } // namespace ledger

@@ -41,8 +41,4 @@ bool bookOrderLess(const Line& a, const Line& b);
 QString lineColumns(const QString& alias = {});
 Line readLine(const db::Reader& reader);
 
-// The first text after every text that begins with `prefix`: a code prefix
-// is the range [prefix, successor(prefix)) in byte order.
-QString prefixSuccessor(const QString& prefix);
-
 } // namespace ledger

@@ -1,7 +1,9 @@
 #include "reportfunctions.h"
 
 #include "balances.h"
+#include "generatedvouchers.h"
 #include "linereader.h"
+#include "prefixrange.h"
 
 #include <QHash>
 
@@ -13,18 +15,6 @@ namespace ledger {
 namespace {
 
 namespace rf = report_function;
-
-const QString kTransferTag = QStringLiteral("sys_jzsy");
-
-// "col >= ? and col < ?": the codes that begin with `prefix`.
-QString beginsWith(const QString& column, const QString& prefix, QVariantList& values) {
-    values << prefix;
-    const QString next = prefixSuccessor(prefix);
-    if (next.isEmpty())
-        return column + QStringLiteral(" >= ?");
-    values << next;
-    return column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ?");
-}
 
 // The account's side; a code the chart does not have counts as debit.
 Direction directionOf(db::Connection& connection, const QString& code) {
@@ -44,12 +34,18 @@ Money monthSum(const std::array<Money, 12>& months, int first, int last) {
     return sum;
 }
 
+bool isRowFunction(const QString& function) {
+    static const QStringList names{rf::yearOpening,  rf::periodOpening, rf::periodClosing, rf::periodDebit,
+                                   rf::periodCredit, rf::yearDebit,     rf::yearCredit};
+    return names.contains(function);
+}
+
 // The lines of the profit-and-loss transfer under the code, net on its side.
 Money transferred(db::Connection& connection, const QString& code, int year, int firstMonth, int lastMonth,
                   Direction direction) {
-    QVariantList values{year, firstMonth, lastMonth, kTransferTag};
+    QVariantList values{year, firstMonth, lastMonth, kProfitTransferTag};
     const QString where = QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and pzly = ? and ") +
-                          beginsWith(QStringLiteral("itembm"), code, values);
+                          db::PrefixRange(code).condition(QStringLiteral("itembm"), values);
     db::Reader r(connection, QStringLiteral("select sum(jfje), sum(dfje) from account where ") + where,
                  values);
     if (!r.next())
@@ -66,7 +62,7 @@ struct SideTotals {
 
 SideTotals subAccountSplit(db::Connection& connection, const QString& code, int year, int month) {
     QVariantList values;
-    const QString where = beginsWith(QStringLiteral("itembm"), code, values);
+    const QString where = db::PrefixRange(code).condition(QStringLiteral("itembm"), values);
     std::vector<std::pair<QString, Direction>> chart;
     db::Reader r(connection, QStringLiteral("select itembm, jhd from iteminfo where ") + where, values);
     while (r.next())
@@ -76,13 +72,12 @@ SideTotals subAccountSplit(db::Connection& connection, const QString& code, int 
     QHash<QString, Direction> details;
     for (std::size_t i = 0; i < chart.size(); ++i) {
         const QString& c = chart[i].first;
-        const bool hasChild =
-            i + 1 < chart.size() && chart[i + 1].first.size() > c.size() && chart[i + 1].first.startsWith(c);
+        const bool hasChild = i + 1 < chart.size() && db::isBelow(chart[i + 1].first, c);
         if (!hasChild)
             details.insert(c, chart[i].second);
     }
     SideTotals t;
-    const QString next = prefixSuccessor(code);
+    const QString next = db::prefixSuccessor(code);
     const QHash<QString, BalanceRow> rows = readBalanceRows(connection, year, code, next);
     for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
         const auto detail = details.constFind(it.key());
@@ -125,14 +120,17 @@ Money report_function_value(db::Connection& connection, const QString& code, int
         const SideTotals t = subAccountSplit(connection, code, year, s.month);
         return s.debit ? t.debit : t.credit;
     }
-
-    const QStringList singleRow{rf::yearOpening,  rf::periodOpening, rf::periodClosing, rf::periodDebit,
-                                rf::periodCredit, rf::yearDebit,     rf::yearCredit};
-    if (!singleRow.contains(function))
+    if (!isRowFunction(function))
         return Money();
     const QHash<QString, BalanceRow> rows = readBalanceRows(connection, year, QStringList{code});
     const auto row = rows.constFind(code);
-    if (row == rows.constEnd())
+    return row_function_value(row == rows.constEnd() ? nullptr : &*row, direction, firstMonth, lastMonth,
+                              function);
+}
+
+Money row_function_value(const BalanceRow* row, Direction direction, int firstMonth, int lastMonth,
+                         const QString& function) {
+    if (!row)
         return Money();
     if (function == rf::yearOpening)
         return row->ncye;
@@ -146,7 +144,9 @@ Money report_function_value(db::Connection& connection, const QString& code, int
         return monthSum(row->df, firstMonth, lastMonth);
     if (function == rf::yearDebit)
         return monthSum(row->jf, 1, lastMonth);
-    return monthSum(row->df, 1, lastMonth);
+    if (function == rf::yearCredit)
+        return monthSum(row->df, 1, lastMonth);
+    return Money();
 }
 
 Money cashflow_item_total(db::Connection& connection, const QString& code, int year, int firstMonth,
@@ -155,7 +155,7 @@ Money cashflow_item_total(db::Connection& connection, const QString& code, int y
         return Money();
     QVariantList values{year, firstMonth, lastMonth};
     const QString where = QStringLiteral("kjnf = ? and kjyf >= ? and kjyf <= ? and ") +
-                          beginsWith(QStringLiteral("bm"), code, values);
+                          db::PrefixRange(code).condition(QStringLiteral("bm"), values);
     db::Reader r(connection, QStringLiteral("select sum(lrje), sum(lcje) from xjll_gzdg where ") + where,
                  values);
     if (!r.next())

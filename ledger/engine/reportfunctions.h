@@ -6,6 +6,7 @@
 // nothing between calls. Amounts are exact; a cell's text never reaches the
 // database (codes, years, months and tags are bound).
 
+#include "balances.h"
 #include "formula.h"
 #include "money.h"
 
@@ -46,6 +47,13 @@ inline const QString subPeriodClosingCredit = QStringLiteral("下级科目期末
 // and the credit side.
 Money report_function_value(db::Connection& connection, const QString& code, int year, int firstMonth,
                             int lastMonth, const QString& function);
+
+// The same for the functions read from one balance row (年初余额, 期初余额,
+// 期末余额 and the four debit and credit totals), from a row already read:
+// `row` is the account's balance row of the year (none: 0) and `direction`
+// its side. Any other function gives 0.
+Money row_function_value(const BalanceRow* row, Direction direction, int firstMonth, int lastMonth,
+                         const QString& function);
 
 inline const QString kInflow = QStringLiteral("流入");
 inline const QString kOutflow = QStringLiteral("流出");

@@ -8,6 +8,7 @@
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "dm1pas.h"
+#include "errorbox.h"
 #include "modalwindow.h"
 #include "reportbook.h"
 #include "reportlist.h"
@@ -105,7 +106,12 @@ Tbaobiao1::Tbaobiao1(db::Connection* connection, const QString& folder, QWidget*
         addButtons(this, side,
                    {QStringLiteral("帐转表"), QStringLiteral("删除"), QStringLiteral("新建"),
                     QStringLiteral("编辑"), QStringLiteral("公式说明"), QStringLiteral("修改名称")});
-    Button1 = b[0], Button2 = b[1], Button3 = b[2], Button4 = b[3], Button5 = b[4], Button6 = b[5];
+    Button1 = b[0];
+    Button2 = b[1];
+    Button3 = b[2];
+    Button4 = b[3];
+    Button5 = b[4];
+    Button6 = b[5];
     for (int i = 0; i < b.size(); ++i)
         b[i]->setObjectName(QStringLiteral("Button%1").arg(i + 1));
     layout->addLayout(side);
@@ -149,7 +155,7 @@ void Tbaobiao1::Button1Click() {
     try {
         o = ledger::reports::run_report(m_connection, currentPath(), sys().set_name, year, item);
     } catch (const db::Error& e) {
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
         return;
     }
     show_info(o.message);
@@ -168,7 +174,7 @@ void Tbaobiao1::Button2Click() {
         }
     } catch (const db::Error& e) {
         m_list->cancelUpdates();
-        basemsg::saveFailed(this, e);
+        show_save_error(e, this);
     }
 }
 

@@ -32,7 +32,7 @@ bool Tbaobiao2::storeFields() {
     const QString code = keyEdit->text().trimmed();
     const QString refusal = ledger::reports::code_file_refusal(code);
     if (!refusal.isEmpty()) {
-        basemsg::refuse(this, refusal);
+        dialogs::inform(this, refusal, dialogs::captions::notice);
         keyEdit->setFocus();
         return false;
     }
@@ -44,7 +44,7 @@ bool Tbaobiao2::storeFields() {
     }
     // The list knows a report by its name: one without a name is not kept.
     if (nameEdit->text().trimmed().isEmpty()) {
-        basemsg::refuse(this, QStringLiteral("请输入报表名称。"));
+        dialogs::inform(this, QStringLiteral("请输入报表名称。"), dialogs::captions::notice);
         nameEdit->setFocus();
         return false;
     }

@@ -15,7 +15,9 @@ Tbaobiao3::Tbaobiao3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowS
     text->setReadOnly(true);
     text->setPlainText(helpText());
     layout->addWidget(text);
-    resize(820, 600);
+    // Placed before it is first made, so that the window manager keeps the
+    // frame's corner there and nothing else centres it meanwhile.
+    place_result_window(this);
 }
 
 void Tbaobiao3::showEvent(QShowEvent* event) {

@@ -247,6 +247,13 @@ RunOutcome run_report(const QString& path, const CallContext& context) {
     if (formulas < 0 || !doc->isWorksheet(formulas))
         return {false, QStringLiteral("没有发现'报表公式'页，无法完成帐转表     ")};
 
+    // No formula of the workbook keeps a stored result, so that every reader
+    // computes the figures afresh (the copy below inherits this). Done before
+    // the period sheet is worked on, each other sheet is parsed and let go
+    // while nothing else is held: the run never holds two large sheets.
+    if (!doc->dropFormulaResults(&error) || !doc->recalculateOnLoad(&error))
+        return {false, QStringLiteral("报表文件无法读取：") + error};
+
     // The period sheet, rebuilt in place or added after the first sheet.
     int sheet = doc->sheetIndex(context.period);
     const bool copied = sheet >= 0 ? doc->copySheetOver(formulas, sheet, &error)
@@ -282,8 +289,6 @@ RunOutcome run_report(const QString& path, const CallContext& context) {
         if (!written)
             return {false, QStringLiteral("报表文件无法写入：") + error};
     }
-    if (!doc->dropFormulaResults(&error) || !doc->recalculateOnLoad(&error))
-        return {false, QStringLiteral("报表文件无法保存：") + error};
     if (beforeSave())
         beforeSave()();
     // A program that knows nothing of the lock may have come between: what

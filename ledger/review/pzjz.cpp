@@ -12,7 +12,7 @@
 void showPostingOutcome(QWidget* parent, const ledger::PostingOutcome& outcome) {
     if (outcome.message.isEmpty())
         return;
-    dialogs::tell(parent, outcome.caption, outcome.message, dialogs::Icon::Warning);
+    dialogs::warn(parent, outcome.message, outcome.caption);
 }
 
 Tpzjz::Tpzjz(db::Connection* connection, QWidget* parent)

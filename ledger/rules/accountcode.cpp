@@ -1,6 +1,8 @@
 #include "accountcode.h"
 
 #include "dm1pas.h"
+#include "prefixrange.h"
+#include "statement.h"
 
 namespace ledger {
 
@@ -14,12 +16,15 @@ void openByCode(db::Query& q, const QString& sql, const QString& code) {
 }
 
 // Any row of `table` whose `column` starts with `code` and is longer: the
-// code then has sub-codes. A prefix comparison, so "%" or "_" in a code mean
+// code then has sub-codes. A range of texts, so "%" or "_" in a code mean
 // themselves.
 bool hasLongerCode(db::Connection& c, const QString& table, const QString& column, const QString& code) {
+    QVariantList values;
+    const QString range = db::PrefixRange(code).condition(column, values);
+    values << code;
     const QString sql =
-        QStringLiteral("select count(*) from %1 where substr(%2, 1, ?) = ? and %2 > ?").arg(table, column);
-    return c.scalar(sql, {qint64(code.size()), code, code}).toLongLong() > 0;
+        QStringLiteral("select count(*) from %1 where %2 and %3 > ?").arg(table, range, column);
+    return c.scalar(sql, values).toLongLong() > 0;
 }
 
 void copyAccount(SysPublic& s, const db::Query& row) {
@@ -73,13 +78,9 @@ quint16 CodeLevels::nextLevelLength(quint16 codeLength) const {
 
 DetailAccounts::DetailAccounts(db::Connection& connection) {
     QStringList codes;
-    db::Query q(&connection);
-    q.setSql(QStringLiteral("select itembm from iteminfo"));
-    q.open();
-    codes.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next())
-        codes << q.asString(QStringLiteral("itembm"));
-    q.close();
+    db::Reader r(connection, QStringLiteral("select itembm from iteminfo"));
+    while (r.next())
+        codes << r.text(0);
     // In sorted order the codes that start with a code follow it directly,
     // so a code is a detail account when the next different code does not
     // start with it.
@@ -180,12 +181,14 @@ QString next_child_account_code(const CodeContext& context, const QString& paren
                                 int levelLength) {
     if (level <= 1)
         return QString();
-    const QString highest =
-        context.connection
-            .scalar(QStringLiteral("select max(itembm) from iteminfo where substr(itembm, 1, ?) = ? "
-                                   "and kmjc = ?"),
-                    {qint64(parent.size()), parent, level})
-            .toString();
+    QVariantList values;
+    const QString under = db::PrefixRange(parent).condition(QStringLiteral("itembm"), values);
+    values << level;
+    const QString highest = context.connection
+                                .scalar(QStringLiteral("select max(itembm) from iteminfo where ") + under +
+                                            QStringLiteral(" and kmjc = ?"),
+                                        values)
+                                .toString();
     const QString segment = highest.mid(parent.size(), std::max(levelLength, 0));
     QString next = QStringLiteral("1");
     if (is_all_digits(segment)) {

@@ -6,7 +6,7 @@ const QList<GeneratedVoucher>& generated_vouchers() {
     static const QList<GeneratedVoucher> rows{
         {kProfitTransferTag, QStringLiteral("结转凭证已生成过，如有必要删除后再结转。")},
         {kSalaryTransferTag, QStringLiteral("工资结转凭证已生成过，如有必要删除后再结转。")},
-        {QStringLiteral("sys_jzzj"), QStringLiteral("本月折旧凭证已生成过，如有必要删除后再做。")},
+        {kDepreciationTag, QStringLiteral("本月折旧凭证已生成过，如有必要删除后再做。")},
     };
     return rows;
 }

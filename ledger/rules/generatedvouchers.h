@@ -29,5 +29,6 @@ bool generated_voucher_exists(db::Connection& connection, const QString& tag, in
 
 inline const QString kProfitTransferTag = QStringLiteral("sys_jzsy");
 inline const QString kSalaryTransferTag = QStringLiteral("sys_jzgz");
+inline const QString kDepreciationTag = QStringLiteral("sys_jzzj");
 
 } // namespace ledger

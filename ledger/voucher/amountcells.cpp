@@ -129,7 +129,10 @@ void AmountEdit::keyPressEvent(QKeyEvent* event) {
     default:
         break;
     }
-    m_typing = true;
+    if (!m_typing) {
+        m_typing = true;
+        emit typingStarted();
+    }
     QLineEdit::keyPressEvent(event);
     update();
 }

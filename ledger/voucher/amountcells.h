@@ -47,6 +47,9 @@ public:
     void stopTyping() { m_typing = false; }
 
 signals:
+    // The operator began typing into the editor by a key of its own, after
+    // reaching it by the mouse (a click or a double-click on the cell).
+    void typingStarted();
     // The operator left the editor with `key`; `commit` false for Escape.
     void leave(int key, Qt::KeyboardModifiers modifiers, bool commit);
 

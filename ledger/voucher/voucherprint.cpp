@@ -114,8 +114,8 @@ report::Template voucherTemplate() {
     total.items << sumCaption;
     for (int i = 0; i < 2; ++i) {
         Item s = text(QRect(amountsLeft + i * amount, 0, amount, 80),
-                      i == 0 ? QStringLiteral("[SUM([jfje])]") : QStringLiteral("[SUM([dfje])]"),
-                      HAlign::Right, 100, true);
+                      i == 0 ? QStringLiteral("[SUM(jfje)]") : QStringLiteral("[SUM(dfje)]"), HAlign::Right,
+                      100, true);
         s.format = QString::fromLatin1(kMoneyDisplayFormat);
         s.frame = FrameAll;
         total.items << s;

@@ -300,6 +300,8 @@ void Tzw_kjpz::buildGrid() {
     connect(m_grid->view()->horizontalHeader(), &QHeaderView::sectionResized, this,
             &Tzw_kjpz::placeAmountEditor);
     connect(m_amount, &ledger::AmountEdit::leave, this, &Tzw_kjpz::leaveAmountEditor);
+    // Clicked or double-clicked into, the editor types into its cell too.
+    connect(m_amount, &ledger::AmountEdit::typingStarted, this, &Tzw_kjpz::bindAmountEditor);
 }
 
 int Tzw_kjpz::gridColumn(VoucherLineModel::Field field) const {
@@ -377,6 +379,7 @@ void Tzw_kjpz::reject() {
 void Tzw_kjpz::FormClose() {
     // What was not saved is dropped with the lists.
     m_amount->stopTyping();
+    m_typedAccount = {-1, QString()};
     hideAmountEditor();
     m_departments.clear();
     m_projects.clear();
@@ -389,6 +392,8 @@ void Tzw_kjpz::commitTyping() {
     // Taking the focus from a cell editor stores its text and closes it.
     if (m_grid->isEditing())
         m_grid->view()->setFocus();
+    if (m_typedAccount.first >= 0)
+        completeTypedAccount();
 }
 
 void Tzw_kjpz::showHeader() {
@@ -817,14 +822,36 @@ bool Tzw_kjpz::pick(const QString& className, quint16 mode) {
         modal->showModal();
     else
         dialogs::exec(window);
+    keyboardToGrid();
     return !sys().return_text.isEmpty();
 }
 
+void Tzw_kjpz::keyboardToGrid() {
+    // A cell editor open when the picker came up has closed meanwhile; the
+    // window would give the keyboard back to its first field, the voucher
+    // number, where the next amount typed would go.
+    m_grid->view()->setFocus();
+}
+
+void Tzw_kjpz::goOnFrom(int row, VoucherLineModel::Field field) {
+    if (row >= 0 && row < m_model->rowCount())
+        m_grid->setCurrentCell(row, gridColumn(field));
+    keyboardToGrid();
+}
+
 void Tzw_kjpz::DBGrid1Column4ButtonClick(int row) {
+    if (!m_model->line(row))
+        return;
+    // The picked account replaces what the cell editor holds; stored when
+    // the chart takes the keyboard, a part of a code typed there would ask
+    // for the chart once more.
+    m_grid->cancelEdit();
     // The chart of accounts, picking a detail account.
-    if (!m_model->line(row) || !pick(QStringLiteral("Tzw_kmzd"), 3))
+    if (!pick(QStringLiteral("Tzw_kmzd"), 3))
         return;
     putAccount(row, sys().return_text);
+    // The line goes on with its amount.
+    goOnFrom(row, VoucherLineModel::Jfje);
 }
 
 void Tzw_kjpz::putAccount(int row, const QString& code) {
@@ -847,7 +874,7 @@ void Tzw_kjpz::putAccount(int row, const QString& code) {
     completeLine(row);
 }
 
-void Tzw_kjpz::completeLine(int row) {
+bool Tzw_kjpz::completeLine(int row) {
     // Read now: the pickers may look up other codes.
     const SysPublic& s = sys();
     const bool currency = s.lookup_currency_flag == 1;
@@ -864,6 +891,7 @@ void Tzw_kjpz::completeLine(int row) {
         openDepartment(row);
     if (project)
         openProject(row);
+    return currency || dept || project;
 }
 
 void Tzw_kjpz::openForeign(int row) {
@@ -873,6 +901,7 @@ void Tzw_kjpz::openForeign(int row) {
     dialog->finish();
     sumfoor();
     show_fzhs();
+    keyboardToGrid();
 }
 
 void Tzw_kjpz::openDepartment(int row) {
@@ -880,6 +909,7 @@ void Tzw_kjpz::openDepartment(int row) {
     dialog->attach(m_model, row, m_departments);
     dialogs::exec(dialog);
     show_fzhs();
+    keyboardToGrid();
 }
 
 void Tzw_kjpz::openProject(int row) {
@@ -887,12 +917,19 @@ void Tzw_kjpz::openProject(int row) {
     dialog->attach(m_model, row, m_projects);
     dialogs::exec(dialog);
     show_fzhs();
+    keyboardToGrid();
 }
 
 void Tzw_kjpz::summaryButtonClick(int row) {
-    if (!m_model->line(row) || !pick(QStringLiteral("Tzw_zy"), 2))
+    if (!m_model->line(row))
+        return;
+    // A summary typed so far is kept when nothing is picked.
+    commitTyping();
+    if (!pick(QStringLiteral("Tzw_zy"), 2))
         return;
     m_model->setData(m_model->index(row, VoucherLineModel::Pzzy), sys().return_text);
+    // The line goes on with its account.
+    goOnFrom(row, VoucherLineModel::Itembm);
 }
 
 void Tzw_kjpz::onButton(int row, int column) {
@@ -930,16 +967,33 @@ void Tzw_kjpz::onValidate(int row, int column, const QString& text, bool* accept
     m_accountCheckRow = row;
 }
 
+void Tzw_kjpz::completeTypedAccount() {
+    const auto [row, code] = std::exchange(m_typedAccount, {-1, QString()});
+    const VoucherLine* l = m_model->line(row);
+    // The line was replaced meanwhile (saved, reloaded), or the form closed:
+    // nothing to complete.
+    if (!l || l->itembm != code || !isVisible())
+        return;
+    if (ledger::is_detail_account({m_connection, sys()}, code.trimmed())) {
+        // After its pickers the line goes on with its amount; without any,
+        // the cursor stays where the grid moved it.
+        if (completeLine(row))
+            goOnFrom(row, VoucherLineModel::Jfje);
+    } else {
+        DBGrid1Column4ButtonClick(row);
+    }
+}
+
 void Tzw_kjpz::onEdited(int row, int column, const QString&) {
     if (column != gridColumn(VoucherLineModel::Itembm))
         return;
     if (m_accountCheckRow == row) {
         m_accountCheckRow = -1;
-        const QString code = m_model->line(row)->itembm;
-        if (ledger::is_detail_account({m_connection, sys()}, code.trimmed()))
-            completeLine(row);
-        else
-            DBGrid1Column4ButtonClick(row);
+        // The pickers are modal windows: they come once the grid has stored
+        // the cell, closed its editor (which a modal loop may free) and
+        // stepped on, or at once where a button takes the typed code.
+        m_typedAccount = {row, m_model->line(row)->itembm};
+        QMetaObject::invokeMethod(this, &Tzw_kjpz::completeTypedAccount, Qt::QueuedConnection);
     }
     // A full code without a name may be an account added meanwhile.
     const VoucherLine* l = m_model->line(row);
@@ -1007,22 +1061,30 @@ void Tzw_kjpz::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled) {
         return;
     }
     *handled = true;
-    m_amountRow = row;
-    m_amountDebit = column == gridColumn(VoucherLineModel::Jfje);
-    placeAmountEditor();
-    m_amount->setColors(m_grid->view()->palette().base().color(), m_grid->view()->palette().text().color());
+    bindAmountEditor();
     m_amount->startTyping(first);
 }
 
+void Tzw_kjpz::bindAmountEditor() {
+    // The typing goes into the cell the editor lies over now.
+    m_amountRow = m_model->currentRow();
+    m_amountDebit = m_grid->currentColumn() == gridColumn(VoucherLineModel::Jfje);
+    placeAmountEditor();
+    m_amount->setColors(m_grid->view()->palette().base().color(), m_grid->view()->palette().text().color());
+}
+
 void Tzw_kjpz::leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool commit) {
-    if (!m_amount->isTyping())
+    const bool typing = m_amount->isTyping();
+    // Clicked into and left without a digit typed, the key moves on from
+    // the cell as it does from the grid.
+    if (!typing && !m_amount->hasFocus())
         return;
     m_amount->stopTyping();
     m_grid->view()->setFocus();
     const int row = m_model->currentRow();
     const int column = m_grid->currentColumn();
     // Into the cell where the typing started, wherever the cursor is now.
-    if (const VoucherLine* l = m_model->line(m_amountRow); commit && l) {
+    if (const VoucherLine* l = m_model->line(m_amountRow); typing && commit && l) {
         const std::optional<Money> typed = m_amount->amount();
         const VoucherLineModel::Field f = m_amountDebit ? VoucherLineModel::Jfje : VoucherLineModel::Dfje;
         if (typed && (m_amountDebit ? l->jfje : l->dfje) != *typed)

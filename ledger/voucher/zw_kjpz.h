@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <utility>
+
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -126,13 +128,21 @@ private:
     // The account of a line: the pickers a detail account asks for, in the
     // order currency, department, project.
     void putAccount(int row, const QString& code);
-    void completeLine(int row);
+    // True when some picker was shown.
+    bool completeLine(int row);
+    // The pickers of the account typed into a line, or the chart when it is
+    // no detail account.
+    void completeTypedAccount();
     void openForeign(int row);
     void openDepartment(int row);
     void openProject(int row);
     // Modal picker of another window through the form factory; true when
     // something was picked (return_text not empty).
     bool pick(const QString& className, quint16 mode);
+    // After a picker: the keyboard back in the grid, on the cell the line
+    // goes on with (`field` of `row`).
+    void keyboardToGrid();
+    void goOnFrom(int row, ledger::VoucherLineModel::Field field);
     // What 前一张, 后一张, 新增, 保存 and 退出 share: drops the blank lines
     // and, when lines remain and the voucher is modified, saves it (after
     // asking `question` when `ask` is given; No drops the changes). False
@@ -152,6 +162,7 @@ private:
     void placeAmountEditor();
     void hideAmountEditor();
     void leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool commit);
+    void bindAmountEditor();
     bool onAmountColumn() const;
 
     db::Connection& m_connection;
@@ -177,6 +188,8 @@ private:
     int m_amountRow = -1;
     bool m_amountDebit = true;
     bool m_headerGuard = false;
+    // A typed account whose pickers are still to come: its row and code.
+    std::pair<int, QString> m_typedAccount{-1, QString()};
 };
 
 // The voucher form as a new voucher, shown without waiting, holding the

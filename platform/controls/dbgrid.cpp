@@ -1,6 +1,7 @@
 #include "dbgrid.h"
 
 #include "dialogs.h"
+#include "editors.h"
 #include "griddelegate.h"
 #include "gridmodel.h"
 
@@ -29,6 +30,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (m_grid->handleKeyHook(event))
             return;
+        // The cell's button (Ctrl+Enter, F4), as a click on it in the editor.
+        if (ButtonEdit::isButtonKey(event) && currentIndex().isValid() &&
+            m_grid->m_model->column(currentIndex().column()).editorHasButton()) {
+            emit m_grid->buttonClicked(m_grid->currentRow(), currentIndex().column());
+            return;
+        }
         const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         switch (event->key()) {
         case Qt::Key_Return:
@@ -342,6 +349,11 @@ QString DBGrid::editorText() const {
         return GridDelegate::editorText(m_delegate->openEditor());
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() ? m_model->displayText(i.row(), i.column()) : QString();
+}
+
+void DBGrid::cancelEdit() {
+    if (QWidget* editor = m_delegate->openEditor(); editor && isEditing())
+        emit m_delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void DBGrid::focusCell(int viewRow, int column) {

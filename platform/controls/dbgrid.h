@@ -102,6 +102,8 @@ public:
     void setCurrentCell(int row, int column);
     bool isEditing() const;
     QString editorText() const;
+    // Closes the open cell editor, dropping what was typed in it.
+    void cancelEdit();
 
     // Rows; each returns false when nothing was done.
     bool appendRow();

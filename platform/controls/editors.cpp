@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QPixmap>
 #include <QTextCursor>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace controls {
 
@@ -44,6 +47,9 @@ DateEdit::DateEdit(QWidget* parent)
     layout->addWidget(m_edit, 1);
     layout->addWidget(m_today);
     setFocusProxy(m_edit);
+    // Tab reaches the field as it reaches its edit: Qt orders only widgets
+    // that take the focus themselves.
+    setFocusPolicy(m_edit->focusPolicy());
     connect(m_today, &QToolButton::clicked, this, &DateEdit::setToday);
     connect(m_edit, &QDateEdit::dateChanged, this, [this] { emit dateChanged(date()); });
 }
@@ -212,6 +218,22 @@ ButtonEdit::ButtonEdit(QWidget* parent) : QLineEdit(parent) {
     connect(m_button, &QAction::triggered, this, &ButtonEdit::buttonClicked);
 }
 
+bool ButtonEdit::isButtonKey(const QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers m = event->modifiers() & ~Qt::KeypadModifier;
+    return ((key == Qt::Key_Return || key == Qt::Key_Enter) && m == Qt::ControlModifier) ||
+           (key == Qt::Key_F4 && m == Qt::NoModifier);
+}
+
+void ButtonEdit::keyPressEvent(QKeyEvent* event) {
+    if (isButtonKey(event)) {
+        event->accept();
+        emit buttonClicked();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 // --- CheckEdit ----------------------------------------------------------------
 
 CheckEdit::CheckEdit(QWidget* parent) : QCheckBox(parent) {
@@ -261,6 +283,34 @@ int LookupEdit::rowOfKey(const QVariant& key) const {
 
 void LookupEdit::setValue(const QVariant& key) {
     setCurrentIndex(rowOfKey(key));
+}
+
+void LookupEdit::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    if (!m_model || isEditable() || text.isEmpty() || !text.at(0).isPrint() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    // Letters typed in quick succession make one text; a pause starts anew.
+    if (!m_sinceTyped.isValid() || m_sinceTyped.elapsed() > QApplication::keyboardInputInterval())
+        m_typed.clear();
+    m_sinceTyped.start();
+    m_typed += text;
+    const int rows = count();
+    // A first letter goes on from the current row, a longer text may stay.
+    const int from = m_typed.size() == 1 ? currentIndex() + 1 : std::max(0, currentIndex());
+    for (int k = 0; k < rows; ++k) {
+        const int row = (from + k) % rows;
+        if (itemText(row).startsWith(m_typed, Qt::CaseInsensitive)) {
+            if (row != currentIndex()) {
+                setCurrentIndex(row);
+                emit activated(row);
+            }
+            break;
+        }
+    }
+    event->accept();
 }
 
 QString LookupEdit::listText(const QAbstractItemModel* model, const QString& keyField,

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -16,6 +17,7 @@
 
 class QAbstractItemModel;
 class QAction;
+class QKeyEvent;
 class QDateEdit;
 class QToolButton;
 
@@ -113,8 +115,14 @@ public:
     explicit ButtonEdit(QWidget* parent = nullptr);
     QAction* buttonAction() const { return m_button; }
 
+    // The key that presses the button from the keyboard: Ctrl+Enter or F4.
+    static bool isButtonKey(const QKeyEvent* event);
+
 signals:
     void buttonClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QAction* m_button;
@@ -152,10 +160,17 @@ public:
 signals:
     void valueChanged(const QVariant& key);
 
+protected:
+    // Typed letters choose the next row whose shown text starts with them,
+    // as in any list (Qt's own search reads the model's first column only).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     int rowOfKey(const QVariant& key) const;
     QPointer<QAbstractItemModel> m_model;
     int m_keyColumn = -1;
+    QString m_typed;
+    QElapsedTimer m_sinceTyped;
 };
 
 // Caret positions are counted in characters, so a character outside the

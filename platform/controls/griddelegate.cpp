@@ -162,6 +162,12 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
         object = inner->parentWidget();
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The editor's button pressed from the keyboard, the editor kept.
+        if (auto* buttonEdit = qobject_cast<ButtonEdit*>(object);
+            buttonEdit && ButtonEdit::isButtonKey(key)) {
+            emit buttonEdit->buttonClicked();
+            return true;
+        }
         const int k = key->key();
         const bool move =
             k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab;

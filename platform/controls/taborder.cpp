@@ -5,6 +5,8 @@
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QShowEvent>
@@ -172,6 +174,38 @@ void orderTabsAsLaidOut(QWidget* window) {
     const QWidgetList order = laidOutOrder(window);
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+namespace {
+
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled() ||
+            (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        event->accept();
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
+
+void pressButtonsWithEnter() {
+    static EnterPresses* presses = nullptr;
+    if (presses || !qApp)
+        return;
+    presses = new EnterPresses(qApp);
+    qApp->installEventFilter(presses);
 }
 
 void keepTabsAsLaidOut() {

@@ -17,5 +17,9 @@ void orderTabsAsLaidOut(QWidget* window);
 // From now on every window of the program gets that order whenever it is
 // shown (Qt's own dialogs keep theirs).
 void keepTabsAsLaidOut();
+// From now on Enter on a push button that has the keyboard presses it, as
+// Space does, also where another button takes Enter in the fields or where
+// the window is no dialog.
+void pressButtonsWithEnter();
 
 } // namespace controls

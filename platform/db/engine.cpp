@@ -70,7 +70,7 @@ bool Engine::readRows(Connection&, const QString&, const QVariantList&, RowSink&
     return false;
 }
 
-QString Engine::tableThroughIndex(const QString& table, const QString&) const {
+QString Engine::tableThroughIndex(const QString& table, const QString&, const QStringList&) const {
     return quoteIdentifier(table);
 }
 

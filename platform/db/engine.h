@@ -104,11 +104,14 @@ public:
     // Expression for the length of a text in characters ({fn length(x)}).
     virtual QString textLength(const QString& expression) const = 0;
     // A table as the FROM item of a query that reads a large part of it,
-    // read through `index` (in that index's order): an engine that would
-    // otherwise follow another index and fetch the rows one by one all over
-    // the table takes the hint (SQLite: INDEXED BY); a server engine plans
-    // that from its own statistics and reads the table plainly.
-    virtual QString tableThroughIndex(const QString& table, const QString& index) const;
+    // read through `index` (on `indexColumns`, in that order), the order the
+    // rows lie in: an engine that would otherwise follow another index and
+    // fetch the rows one by one all over the table takes the hint (SQLite:
+    // INDEXED BY; PostgreSQL: a derived table in the index's order, which the
+    // planner reads through that index and does not merge into the outer
+    // query). The outer query's conditions still narrow the read.
+    virtual QString tableThroughIndex(const QString& table, const QString& index,
+                                      const QStringList& indexColumns) const;
     // A condition the plan is to take as true for most rows, where the
     // caller knows it is (SQLite, whose planner knows no distribution of
     // values, would otherwise read most of a table through an index:

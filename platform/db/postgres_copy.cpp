@@ -1,21 +1,10 @@
 #include "postgres_copy.h"
 
+#include "postgres_handle.h"
+
 #include <QSqlDriver>
 
-#include <libpq-fe.h>
-
 namespace db {
-
-PGconn* postgresConnection(const QSqlDatabase& database) {
-    if (database.driverName() != QLatin1String("QPSQL") || !database.isOpen())
-        return nullptr;
-    const QVariant handle = database.driver()->handle();
-    // The driver hands its PGconn over under the name of the struct behind it.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
 
 namespace {
 
@@ -68,12 +57,23 @@ constexpr qsizetype kChunk = 256 * 1024;
 
 } // namespace
 
+PGconn* pgConnection(const QSqlDatabase& database) {
+    if (database.driverName() != QLatin1String("QPSQL") || !database.isOpen())
+        return nullptr;
+    const QVariant handle = database.driver()->handle();
+    // The driver hands its PGconn over under the name of the struct behind it.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 bool canCopyIn(const QSqlDatabase& database) {
-    return postgresConnection(database) != nullptr;
+    return pgConnection(database) != nullptr;
 }
 
 CopyIn::CopyIn(const QSqlDatabase& database, const QString& quotedTable, const QStringList& quotedColumns) {
-    PGconn* c = postgresConnection(database);
+    PGconn* c = pgConnection(database);
     if (!c)
         throw Error(QStringLiteral("COPY needs an open PostgreSQL connection"));
     m_connection = c;

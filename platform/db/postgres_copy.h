@@ -13,13 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
-struct pg_conn; // libpq's PGconn
-
 namespace db {
-
-// The libpq connection the Qt driver of an open PostgreSQL connection holds;
-// null for any other.
-pg_conn* postgresConnection(const QSqlDatabase& database);
 
 // True when `database` is a PostgreSQL connection that can copy rows in.
 bool canCopyIn(const QSqlDatabase& database);

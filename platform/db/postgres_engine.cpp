@@ -230,6 +230,21 @@ void PostgresEngine::afterOpen(Connection& connection) const {
     connection.exec(
         QStringLiteral("SET lock_timeout = %1").arg(std::max(connection.commandTimeout(), 1) * 1000));
     connection.exec(QStringLiteral("SET client_min_messages = warning"));
+    // The data layer reads through cursors (postgres_rows.h) and always to
+    // the last row: each is planned for its whole result, as a plain query.
+    connection.exec(QStringLiteral("SET cursor_tuple_fraction = 1"));
+}
+
+QString PostgresEngine::tableThroughIndex(const QString& table, const QString&,
+                                          const QStringList& indexColumns) const {
+    // Left to itself the planner follows a code index for a year's lines and
+    // fetches them one by one all over the table: seconds where reading them
+    // in the order they lie and sorting takes a fraction.
+    QStringList order;
+    for (const QString& c : indexColumns)
+        order << quoteIdentifier(c);
+    return QStringLiteral("(select * from ") + quoteIdentifier(table) + QStringLiteral(" order by ") +
+           order.join(QStringLiteral(", ")) + QStringLiteral(") ") + quoteIdentifier(table);
 }
 
 QString PostgresEngine::typeName(const ColumnDef& column) const {

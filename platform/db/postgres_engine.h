@@ -40,6 +40,8 @@ public:
     QString textToDate(const QString& expression, DateStyle style) const override;
     QString textToInteger(const QString& expression) const override;
     QString textLength(const QString& expression) const override;
+    QString tableThroughIndex(const QString& table, const QString& index,
+                              const QStringList& indexColumns) const override;
     bool isUniqueViolation(const Error& error) const override;
 
     bool tableExists(Connection& connection, const QString& table) const override;

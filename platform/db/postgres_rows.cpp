@@ -1,298 +1,447 @@
-// Many rows of a select read from PostgreSQL through a cursor, a batch of
-// rows at a time, over the connection the Qt driver holds: the driver's own
-// way hands a million rows over one at a time, each in a result of its own
-// and every value as a variant. Each value comes out as the driver would
-// give it; a column of a type read here in no such way leaves the read to
-// the driver.
+#include "postgres_rows.h"
 
 #include "connection.h"
-#include "postgres_copy.h"
+#include "datetext.h"
+#include "error.h"
 #include "postgres_engine.h"
+#include "postgres_handle.h"
 #include "rowsink.h"
 
-#include <libpq-fe.h>
+#include <QAtomicInteger>
+#include <QDateTime>
 
-#include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <memory>
-#include <vector>
+#include <limits>
 
 namespace db {
 
 namespace {
 
-// Type oids of the catalogue (pg_type.h).
-enum Oid : unsigned {
-    Bool = 16,
-    Name = 19,
-    Int8 = 20,
-    Int2 = 21,
-    Int4 = 23,
-    Text = 25,
-    Float4 = 700,
-    Float8 = 701,
-    Bpchar = 1042,
-    Varchar = 1043,
-    Date = 1082,
-    Timestamp = 1114,
-    Numeric = 1700,
+// Type identifiers of the server's built-in types (pg_type.oid).
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestampTz = 1184,
+    kTimeTz = 1266,
+    kNumeric = 1700,
 };
 
-// The type of the driver's record field, and of its null; unknown for a
-// column read here in no such way.
-QMetaType::Type fieldType(unsigned oid) {
+PostgresRows::Type typeOf(Oid oid) {
+    using T = PostgresRows::Type;
     switch (oid) {
-    case Bool:
-        return QMetaType::Bool;
-    case Int8:
-        return QMetaType::LongLong;
-    case Int2:
-    case Int4:
-        return QMetaType::Int;
-    case Name:
-    case Text:
-    case Bpchar:
-    case Varchar:
-        return QMetaType::QString;
-    case Float4:
-    case Float8:
-    case Numeric:
-        return QMetaType::Double;
-    case Date:
-        return QMetaType::QDate;
-    case Timestamp:
-        return QMetaType::QDateTime;
+    case kBool:
+        return T::Bool;
+    case kBytea:
+        return T::Bytes;
+    case kInt8:
+        return T::BigInteger;
+    case kInt2:
+    case kInt4:
+    case kOid:
+        return T::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return T::Real;
+    case kDate:
+        return T::Date;
+    case kTime:
+    case kTimeTz:
+        return T::Time;
+    case kTimestamp:
+    case kTimestampTz:
+        return T::DateTime;
     default:
-        return QMetaType::UnknownType;
+        return T::Text;
     }
 }
 
-using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+} // namespace
 
-Result run(PGconn* c, const QByteArray& sql) {
-    return Result(PQexec(c, sql.constData()), &PQclear);
+QMetaType PostgresRows::metaType(Type type) {
+    using T = Type;
+    switch (type) {
+    case T::Bool:
+        return QMetaType(QMetaType::Bool);
+    case T::Bytes:
+        return QMetaType(QMetaType::QByteArray);
+    case T::BigInteger:
+        return QMetaType(QMetaType::LongLong);
+    case T::Integer:
+        return QMetaType(QMetaType::Int);
+    case T::Real:
+        return QMetaType(QMetaType::Double);
+    case T::Date:
+        return QMetaType(QMetaType::QDate);
+    case T::Time:
+        return QMetaType(QMetaType::QTime);
+    case T::DateTime:
+        return QMetaType(QMetaType::QDateTime);
+    case T::Text:
+        break;
+    }
+    return QMetaType(QMetaType::QString);
 }
 
-bool succeeded(const Result& r) {
-    const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
-}
+namespace {
 
-// "?" placeholders (outside quotes and comments) numbered "$1", "$2", ...
+// The statement with PostgreSQL's numbered placeholders: every "?" outside
+// quoted text, quoted names and comments becomes $1, $2, ... in order.
 QByteArray numbered(const QString& sql) {
     QString out;
     out.reserve(sql.size() + 16);
     int n = 0;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
+    const qsizetype size = sql.size();
+    for (qsizetype i = 0; i < size; ++i) {
         const QChar c = sql[i];
         if (c == u'\'' || c == u'"') {
             out += c;
-            for (++i; i < sql.size(); ++i) {
+            for (++i; i < size; ++i) {
                 out += sql[i];
-                if (sql[i] == c)
+                if (sql[i] == c) {
+                    if (i + 1 < size && sql[i + 1] == c) {
+                        out += sql[++i];
+                        continue;
+                    }
                     break;
+                }
             }
             continue;
         }
-        if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
-            while (i < sql.size() && sql[i] != u'\n')
+        if (c == u'-' && i + 1 < size && sql[i + 1] == u'-') {
+            while (i < size && sql[i] != u'\n')
                 out += sql[i++];
-            if (i < sql.size())
+            if (i < size)
                 out += sql[i];
             continue;
         }
-        if (c == u'?')
+        if (c == u'?') {
             out += u'$' + QString::number(++n);
-        else
-            out += c;
+            continue;
+        }
+        out += c;
     }
     return out.toUtf8();
 }
 
-int digits(const char* s, int count) {
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return -1;
-        n = n * 10 + (s[i] - '0');
-    }
-    return n;
-}
-
-// "YYYY-MM-DD HH:MM:SS[.ffffff]" to the milliseconds the driver keeps.
-bool readTimestamp(const char* s, int length, QDate& date, QTime& time) {
-    if (length < 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
-        return false;
-    int ms = 0;
-    if (length > 20 && s[19] == '.') {
-        // The fraction rounded to milliseconds (never to the next second),
-        // as the driver reads it.
-        double fraction = 0, scale = 0.1;
-        for (int i = 20; i < length; ++i, scale /= 10) {
-            if (s[i] < '0' || s[i] > '9')
-                return false;
-            fraction += (s[i] - '0') * scale;
-        }
-        ms = std::min(qRound(fraction * 1000.0), 999);
-    } else if (length != 19) {
-        return false;
-    }
-    date = QDate(digits(s, 4), digits(s + 5, 2), digits(s + 8, 2));
-    time = QTime(digits(s + 11, 2), digits(s + 14, 2), digits(s + 17, 2), ms);
-    return date.isValid() && time.isValid();
-}
-
-// The cursor and the transaction or savepoint around it, given back when
-// the read ends in any way.
-class CursorScope {
-public:
-    CursorScope(PGconn* c, bool ownTransaction) : m_c(c), m_own(ownTransaction) {}
-    ~CursorScope() {
-        if (m_open)
-            run(m_c, m_own ? QByteArrayLiteral("ROLLBACK")
-                           : QByteArrayLiteral(
-                                 "ROLLBACK TO SAVEPOINT kestrel_rows; RELEASE SAVEPOINT kestrel_rows"));
-    }
-    bool begin() {
-        m_open = succeeded(run(m_c, m_own ? QByteArrayLiteral("BEGIN READ ONLY")
-                                          : QByteArrayLiteral("SAVEPOINT kestrel_rows")));
-        // Every row is read: the plan for all of them, not for the first.
-        return m_open && succeeded(run(m_c, QByteArrayLiteral("SET LOCAL cursor_tuple_fraction = 1")));
-    }
-    bool end() {
-        const bool ok = succeeded(run(m_c, QByteArrayLiteral("CLOSE kestrel_rows"))) &&
-                        succeeded(run(m_c, m_own ? QByteArrayLiteral("COMMIT")
-                                                 : QByteArrayLiteral("RELEASE SAVEPOINT kestrel_rows")));
-        m_open = !ok;
-        return ok;
-    }
-
-private:
-    PGconn* m_c;
-    bool m_own;
-    bool m_open = false;
+// One parameter in the server's text form, or bytes; null stays null.
+struct Parameter {
+    QByteArray data;
+    bool null = false;
+    bool binary = false;
 };
 
-constexpr int kBatch = 20000;
+Parameter parameterOf(const QVariant& v) {
+    Parameter p;
+    if (!v.isValid() || v.isNull()) {
+        p.null = true;
+        return p;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+        p.data = v.toByteArray();
+        p.binary = true;
+        break;
+    case QMetaType::Bool:
+        p.data = v.toBool() ? "1" : "0";
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        p.data = QByteArray::number(v.toDouble(), 'g', std::numeric_limits<double>::max_digits10);
+        break;
+    default:
+        p.data = v.toString().toUtf8();
+        break;
+    }
+    return p;
+}
+
+QString serverMessage(const PGresult* result, PGconn* connection) {
+    const char* m = result ? PQresultErrorMessage(result) : nullptr;
+    if (!m || !*m)
+        m = PQerrorMessage(connection);
+    return QString::fromUtf8(m).trimmed();
+}
+
+QString sqlState(const PGresult* result) {
+    const char* s = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? QString::fromLatin1(s) : QString();
+}
+
+QAtomicInteger<quint64> g_cursors;
+
+// The first batch is small, so a read of a few rows takes no more than it
+// needs; later ones are large, so a read of many takes few exchanges.
+constexpr int kFirstBatch = 1000;
+constexpr int kBatch = 8000;
 
 } // namespace
 
+std::unique_ptr<PostgresRows> PostgresRows::open(Connection& connection, const QString& sql,
+                                                 const QVariantList& values) {
+    if (!connection.inTransaction())
+        return nullptr;
+    PGconn* c = pgConnection(connection.database());
+    if (!c)
+        return nullptr;
+    std::unique_ptr<PostgresRows> rows(new PostgresRows);
+    rows->m_connection = c;
+    rows->m_sql = sql;
+    rows->m_cursor = "kestrel_rows_" + QByteArray::number(g_cursors.fetchAndAddRelaxed(1) + 1);
+
+    std::vector<Parameter> parameters;
+    parameters.reserve(std::size_t(values.size()));
+    for (const QVariant& v : values)
+        parameters.push_back(parameterOf(v));
+    std::vector<const char*> data;
+    std::vector<int> lengths, formats;
+    for (const Parameter& p : parameters) {
+        data.push_back(p.null ? nullptr : p.data.constData());
+        lengths.push_back(int(p.data.size()));
+        formats.push_back(p.binary ? 1 : 0);
+    }
+    // The parameters' types are left to the server, which takes them from
+    // where they stand, as it does for a prepared statement.
+    const QByteArray declare = "DECLARE " + rows->m_cursor + " NO SCROLL CURSOR FOR " + numbered(sql);
+    PGresult* r = PQexecParams(c, declare.constData(), int(parameters.size()), nullptr, data.data(),
+                               lengths.data(), formats.data(), 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        const Error e(QStringLiteral("%1: %2").arg(sql, serverMessage(r, c)), sqlState(r));
+        PQclear(r);
+        rows->m_closed = true; // a refused cursor never opened
+        throw e;
+    }
+    PQclear(r);
+    return rows;
+}
+
+PostgresRows::~PostgresRows() {
+    PQclear(static_cast<PGresult*>(m_batch));
+    if (m_closed)
+        return;
+    // Left before its last row. The cursor ends with its transaction; while
+    // that still runs, and the cursor is still there (a savepoint rolled
+    // back since would have closed it), it is closed now.
+    auto* c = static_cast<PGconn*>(m_connection);
+    if (PQtransactionStatus(c) != PQTRANS_INTRANS)
+        return;
+    const char* name[] = {m_cursor.constData()};
+    PGresult* r =
+        PQexecParams(c, "select 1 from pg_cursors where name = $1", 1, nullptr, name, nullptr, nullptr, 0);
+    const bool open = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+    PQclear(r);
+    if (open)
+        PQclear(PQexec(c, ("CLOSE " + m_cursor).constData()));
+}
+
+void PostgresRows::close() {
+    m_closed = true;
+    auto* c = static_cast<PGconn*>(m_connection);
+    PGresult* r = PQexec(c, ("CLOSE " + m_cursor).constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        const Error e(QStringLiteral("%1: %2").arg(m_sql, serverMessage(r, c)), sqlState(r));
+        PQclear(r);
+        throw e;
+    }
+    PQclear(r);
+}
+
+void PostgresRows::fetch() {
+    auto* c = static_cast<PGconn*>(m_connection);
+    PQclear(static_cast<PGresult*>(m_batch));
+    m_batch = nullptr;
+    m_rows = 0;
+    m_row = -1;
+    const int wanted = m_fetches++ == 0 ? kFirstBatch : kBatch;
+    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(wanted) + " FROM " + m_cursor;
+    PGresult* r = PQexec(c, sql.constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const Error e(QStringLiteral("%1: %2").arg(m_sql, serverMessage(r, c)), sqlState(r));
+        PQclear(r);
+        m_exhausted = true;
+        m_closed = true; // the transaction is spoilt; it ends with it
+        throw e;
+    }
+    m_batch = r;
+    m_rows = PQntuples(r);
+    if (m_types.empty()) {
+        const int n = PQnfields(r);
+        m_types.reserve(std::size_t(n));
+        m_names.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            m_types.push_back(typeOf(PQftype(r, i)));
+            m_names.push_back(QString::fromUtf8(PQfname(r, i)));
+        }
+    }
+    if (m_rows < wanted) {
+        m_exhausted = true;
+        close();
+    }
+}
+
+bool PostgresRows::next() {
+    if (m_row + 1 < m_rows) {
+        ++m_row;
+        return true;
+    }
+    if (m_exhausted)
+        return false;
+    fetch();
+    if (m_rows == 0)
+        return false;
+    m_row = 0;
+    return true;
+}
+
+bool PostgresRows::isNull(int column) const {
+    return m_row < 0 || PQgetisnull(static_cast<const PGresult*>(m_batch), m_row, column);
+}
+
+QByteArrayView PostgresRows::raw(int column) const {
+    if (m_row < 0)
+        return {};
+    const auto* r = static_cast<const PGresult*>(m_batch);
+    return QByteArrayView(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column));
+}
+
+QVariant PostgresRows::value(int column) const {
+    if (column < 0 || column >= int(m_types.size()) || m_row < 0)
+        return QVariant();
+    const Type t = type(column);
+    if (isNull(column))
+        return QVariant(metaType(t), nullptr);
+    const QByteArrayView text = raw(column);
+    switch (t) {
+    case Type::Text:
+        return QString::fromUtf8(text);
+    case Type::Integer:
+        return text.toInt();
+    case Type::BigInteger:
+        return text.toLongLong();
+    case Type::Real: {
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (ok)
+            return d;
+        if (text.compare("NaN", Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (text.compare("Infinity", Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<double>::infinity();
+        if (text.compare("-Infinity", Qt::CaseInsensitive) == 0)
+            return -std::numeric_limits<double>::infinity();
+        return QVariant();
+    }
+    case Type::Bool:
+        return !text.isEmpty() && text[0] == 't';
+    case Type::Date:
+        return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case Type::Time:
+        return QTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case Type::DateTime: {
+        // A stored date is a date and a time of day, with no zone: held as
+        // such, not moved by the time zone of this computer.
+        QDate date;
+        QTime time;
+        if (readDateText(text, date, time))
+            return QDateTime(date, time, Qt::UTC);
+        return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+    }
+    case Type::Bytes: {
+        size_t length = 0;
+        const QByteArray escaped = text.toByteArray();
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(escaped.constData()), &length);
+        if (!bytes)
+            return QVariant();
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return out;
+    }
+    }
+    return QVariant();
+}
+
+// Many rows of a select through the same cursor, outside a transaction in
+// one read snapshot of their own: the driver's own way hands a million rows
+// over one at a time, each in a result of its own and every value as a
+// variant. Each cell goes to the sink as the driver would type it.
 bool PostgresEngine::readRows(Connection& connection, const QString& sql, const QVariantList& values,
                               RowSink& sink) const {
-    PGconn* c = postgresConnection(connection.database());
-    if (!c || PQtransactionStatus(c) == PQTRANS_INERROR || PQtransactionStatus(c) == PQTRANS_ACTIVE)
+    if (!pgConnection(connection.database()))
         return false;
-    CursorScope scope(c, PQtransactionStatus(c) == PQTRANS_IDLE);
-    if (!scope.begin())
+    using Type = PostgresRows::Type;
+    const ConsistentRead read(connection);
+    const std::unique_ptr<PostgresRows> rows = PostgresRows::open(connection, sql, values);
+    if (!rows)
         return false;
-    // Values as text of unknown type, which the server reads in the type
-    // the statement gives them, as it reads the driver's literals.
-    std::vector<QByteArray> texts;
-    std::vector<const char*> params;
-    texts.reserve(std::size_t(values.size()));
-    for (const QVariant& v : values) {
-        if (!v.isValid() || v.isNull()) {
-            params.push_back(nullptr);
-            continue;
-        }
-        if (v.typeId() == QMetaType::QByteArray)
-            return false;
-        texts.push_back(v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "1" : "0")
-                                                      : v.toString().toUtf8());
-        params.push_back(texts.back().constData());
+    bool more = rows->next();
+    const int columns = rows->columnCount();
+    QStringList names;
+    QList<QMetaType::Type> types;
+    for (int col = 0; col < columns; ++col) {
+        names << rows->columnName(col);
+        types << QMetaType::Type(PostgresRows::metaType(rows->type(col)).id());
     }
-    const QByteArray declare =
-        QByteArrayLiteral("DECLARE kestrel_rows NO SCROLL CURSOR FOR ") + numbered(sql);
-    // A statement the server refuses here (no select, a value it cannot
-    // type) is left to the driver, which says why.
-    if (!succeeded(Result(PQexecParams(c, declare.constData(), int(params.size()), nullptr, params.data(),
-                                       nullptr, nullptr, 0),
-                          &PQclear)))
-        return false;
-    const QByteArray fetch = QByteArrayLiteral("FETCH ") + QByteArray::number(kBatch) + " FROM kestrel_rows";
-    std::vector<QMetaType::Type> types;
-    std::vector<unsigned> oids;
-    bool first = true;
-    for (;;) {
-        const Result batch = run(c, fetch);
-        if (!succeeded(batch))
-            throw Error(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(PQerrorMessage(c)).trimmed()),
-                        QString::fromLatin1(PQresultErrorField(batch.get(), PG_DIAG_SQLSTATE)));
-        PGresult* r = batch.get();
-        const int columns = PQnfields(r);
-        if (first) {
-            first = false;
-            QStringList names;
-            QList<QMetaType::Type> declared;
-            for (int col = 0; col < columns; ++col) {
-                oids.push_back(PQftype(r, col));
-                types.push_back(fieldType(oids.back()));
-                // A type not read here: the driver reads the statement.
-                if (types.back() == QMetaType::UnknownType || PQfformat(r, col) != 0)
-                    return false;
-                names << QString::fromUtf8(PQfname(r, col));
-                declared << types.back();
+    sink.columns(names, types);
+    for (; more; more = rows->next()) {
+        for (int col = 0; col < columns; ++col) {
+            const Type t = rows->type(col);
+            if (rows->isNull(col)) {
+                sink.null(col, types[col]);
+                continue;
             }
-            sink.columns(names, declared);
-        }
-        const int rows = PQntuples(r);
-        for (int row = 0; row < rows; ++row) {
-            for (int col = 0; col < columns; ++col) {
-                if (PQgetisnull(r, row, col)) {
-                    sink.null(col, types[std::size_t(col)]);
-                    continue;
-                }
-                const char* v = PQgetvalue(r, row, col);
-                const int length = PQgetlength(r, row, col);
-                switch (oids[std::size_t(col)]) {
-                case Int2:
-                case Int4:
-                    sink.integer(col, std::strtoll(v, nullptr, 10), QMetaType::Int);
-                    break;
-                case Int8: {
-                    // The driver gives a bigint that is not negative as an
-                    // unsigned number.
-                    const qint64 x = std::strtoll(v, nullptr, 10);
-                    sink.integer(col, x, x < 0 ? QMetaType::LongLong : QMetaType::ULongLong);
-                    break;
-                }
-                case Bool:
-                    sink.integer(col, v[0] == 't' ? 1 : 0, QMetaType::Bool);
-                    break;
-                case Float4:
-                case Float8:
-                case Numeric:
-                    sink.real(col, std::strtod(v, nullptr));
-                    break;
-                case Date: {
-                    const QDate d = length == 10 && v[4] == '-' && v[7] == '-'
-                                        ? QDate(digits(v, 4), digits(v + 5, 2), digits(v + 8, 2))
-                                        : QDate();
-                    sink.value(col, d.isValid()
-                                        ? QVariant(d)
-                                        : QVariant(QDate::fromString(QString::fromLatin1(v), Qt::ISODate)));
-                    break;
-                }
-                case Timestamp: {
-                    QDate d;
-                    QTime t;
-                    if (readTimestamp(v, length, d, t))
-                        sink.dateTime(col, d, t, Qt::LocalTime);
-                    else
-                        sink.value(col, QVariant(QDateTime::fromString(QString::fromLatin1(v), Qt::ISODate)));
-                    break;
-                }
-                default:
-                    sink.textUtf8(col, v, length);
-                }
+            const QByteArrayView v = rows->raw(col);
+            switch (t) {
+            case Type::Text:
+                sink.textUtf8(col, v.data(), v.size());
+                break;
+            case Type::Integer:
+                sink.integer(col, v.toLongLong(), QMetaType::Int);
+                break;
+            case Type::BigInteger: {
+                // The driver gives a bigint that is not negative as an
+                // unsigned number.
+                const qint64 x = v.toLongLong();
+                sink.integer(col, x, x < 0 ? QMetaType::LongLong : QMetaType::ULongLong);
+                break;
             }
-            sink.endRow();
+            case Type::Bool:
+                sink.integer(col, !v.isEmpty() && v[0] == 't' ? 1 : 0, QMetaType::Bool);
+                break;
+            case Type::Real:
+                sink.real(col, rows->value(col).toDouble());
+                break;
+            case Type::DateTime: {
+                // A date and a time of day with no zone, as value() holds it.
+                QDate date;
+                QTime time;
+                if (readDateText(v, date, time))
+                    sink.dateTime(col, date, time, Qt::UTC);
+                else
+                    sink.value(col, rows->value(col));
+                break;
+            }
+            case Type::Date:
+            case Type::Time:
+            case Type::Bytes:
+                sink.value(col, rows->value(col));
+                break;
+            }
         }
-        if (rows < kBatch)
-            break;
+        sink.endRow();
     }
-    if (!scope.end())
-        throw Error(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(PQerrorMessage(c)).trimmed()));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "query.h"
 
+#include "datetext.h"
 #include "query_filter.h"
 #include "query_writer.h"
 #include "select.h"
@@ -211,7 +212,8 @@ void Query::findKeyColumns(const QString& table) {
     m_identityColumn.clear();
     m_defaults.clear();
     m_updateTable = table;
-    if (m_lock == LockType::ReadOnly || !m_connection || !m_connection->isOpen() || table.isEmpty())
+    if (m_lock == LockType::ReadOnly || m_memoryOnly || !m_connection || !m_connection->isOpen() ||
+        table.isEmpty())
         return;
     const Engine& engine = m_connection->engine();
     const QList<ColumnInfo> cols = engine.columns(*m_connection, m_updateTable);
@@ -912,6 +914,8 @@ void Query::deleteRecord() {
 
 void Query::applyUpdates() {
     requireWritable();
+    if (m_memoryOnly)
+        throw Error(QStringLiteral("a row set kept in memory is never written"));
     autoPost();
     std::vector<int> pending;
     for (int h = 0; h < handleCount(); ++h) {

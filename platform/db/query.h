@@ -77,6 +77,11 @@ public:
 
     void setLockType(LockType lock);
     LockType lockType() const { return m_lock; }
+    // A BatchOptimistic row set kept in memory only, whose statement lends it
+    // its columns: open() asks the engine for none of the table's keys and
+    // defaults (on a server, a catalog read that a fresh connection pays
+    // dearly for), appended rows start empty, and applyUpdates() refuses.
+    void setMemoryOnly(bool on) { m_memoryOnly = on; }
 
     // Kind of a result column of this statement ("sum(jfje) as je" -> Money).
     // Declared kinds win over the connection's.
@@ -293,6 +298,7 @@ private:
     Connection* m_connection = nullptr;
     QStringList m_lines;
     LockType m_lock = LockType::ReadOnly;
+    bool m_memoryOnly = false;
     QHash<QString, Kind> m_declaredKinds;
     QString m_updateTable;
     QStringList m_keyColumns; // primary key of the update table, else empty

@@ -1,6 +1,7 @@
 #include "rowset.h"
 
 #include "connection.h"
+#include "datetext.h"
 #include "rowsink.h"
 #include "select.h"
 #include "value_compare.h"

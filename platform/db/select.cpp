@@ -35,29 +35,4 @@ QString baseTableOf(const QString& sql) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-namespace {
-
-int digits(QStringView s, int from, int count) {
-    int n = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
-} // namespace
-
-bool readDateText(QStringView s, QDate& date, QTime& time) {
-    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
-        return false;
-    date = QDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
-    time = QTime(0, 0);
-    if (s.size() >= 19 && (s[10] == u' ' || s[10] == u'T') && s[13] == u':' && s[16] == u':')
-        time = QTime(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
-    return date.isValid() && time.isValid();
-}
-
 } // namespace db

@@ -128,7 +128,8 @@ QString SqliteEngine::textLength(const QString& expression) const {
     return QStringLiteral("length(") + expression + QLatin1Char(')');
 }
 
-QString SqliteEngine::tableThroughIndex(const QString& table, const QString& index) const {
+QString SqliteEngine::tableThroughIndex(const QString& table, const QString& index,
+                                        const QStringList&) const {
     return quoteIdentifier(table) + QStringLiteral(" INDEXED BY ") + quoteIdentifier(index);
 }
 

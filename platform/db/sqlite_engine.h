@@ -22,7 +22,8 @@ public:
     QString textToDate(const QString& expression, DateStyle style) const override;
     QString textToInteger(const QString& expression) const override;
     QString textLength(const QString& expression) const override;
-    QString tableThroughIndex(const QString& table, const QString& index) const override;
+    QString tableThroughIndex(const QString& table, const QString& index,
+                              const QStringList& indexColumns) const override;
     QString mostRowsMatch(const QString& condition) const override {
         return QStringLiteral("likelihood(%1, 0.9375)").arg(condition);
     }

@@ -13,11 +13,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace db {
 
 class Connection;
+class PostgresRows;
 
 // One statement prepared once; run() binds the values in order and returns
 // the rows affected.
@@ -35,18 +37,23 @@ private:
 // A query run forward-only: next() moves to the following row, and the
 // columns of that row are read by their position in the select list, with
 // the data layer's conversions (money as cents, rates as millionths, dates
-// kept as text).
+// kept as text). On PostgreSQL inside a transaction (a ConsistentRead, a
+// Transaction) the rows come through a cursor of that transaction in
+// batches, read from the server's text (postgres_rows.h).
 class Reader {
 public:
     Reader(Connection& connection, const QString& sql, const QVariantList& values = {});
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
     bool next();
 
-    QVariant value(int column) const { return m_query.value(column); }
-    bool isNull(int column) const { return m_query.isNull(column); }
+    QVariant value(int column) const;
+    bool isNull(int column) const;
     // A null text reads as a null QString.
     QString text(int column) const;
-    int integer(int column) const { return m_query.value(column).toInt(); }
-    qint64 integer64(int column) const { return m_query.value(column).toLongLong(); }
+    int integer(int column) const;
+    qint64 integer64(int column) const;
     // A money column; empty counts as zero.
     Money money(int column) const;
     std::optional<Money> moneyOrEmpty(int column) const;
@@ -57,6 +64,7 @@ public:
 private:
     QString m_sql;
     QSqlQuery m_query;
+    std::unique_ptr<PostgresRows> m_rows;
 };
 
 } // namespace db

@@ -139,6 +139,31 @@ void tell(QWidget* parent, const QString& caption, const QString& text, Icon ico
     ask(parent, caption, text, icon, {Button::Ok}, Button::Ok);
 }
 
+void inform(QWidget* parent, const QString& text, const QString& caption) {
+    tell(parent, caption, text, Icon::Information);
+}
+
+void warn(QWidget* parent, const QString& text, const QString& caption) {
+    tell(parent, caption, text, Icon::Warning);
+}
+
+void fail(QWidget* parent, const QString& text, const QString& caption) {
+    tell(parent, caption, text, Icon::Critical);
+}
+
+bool confirm(QWidget* parent, const QString& text, Button defaultButton) {
+    return ask(parent, captions::confirm, text, Icon::Question, {Button::Yes, Button::No}, defaultButton) ==
+           Button::Yes;
+}
+
+bool confirmWarning(QWidget* parent, const QString& caption, const QString& text) {
+    return ask(parent, caption, text, Icon::Warning, {Button::Yes, Button::No}, Button::Yes) == Button::Yes;
+}
+
+bool okCancel(QWidget* parent, const QString& caption, const QString& text) {
+    return ask(parent, caption, text, Icon::Question, {Button::Ok, Button::Cancel}, Button::Ok) == Button::Ok;
+}
+
 QString buttonText(Button button) {
     switch (button) {
     case Button::Ok:
@@ -162,7 +187,7 @@ int captionRoom(const QString& caption) {
 }
 
 std::unique_ptr<QMessageBox> messageBox(const MessageRequest& r) {
-    auto box = std::make_unique<QMessageBox>(r.parent ? r.parent : QApplication::activeWindow());
+    auto box = std::make_unique<QMessageBox>(r.parent ? r.parent : InFront::openerOf(nullptr));
     box->setWindowTitle(r.caption);
     box->setText(r.text);
     box->setIcon(toStandard(r.icon));
@@ -194,12 +219,23 @@ bool installTranslations() {
     return true;
 }
 
+namespace {
+
+// The window the last modal window handed the keyboard back to.
+QPointer<QWidget> g_handedBack;
+
+} // namespace
+
 QWidget* InFront::openerOf(const QWidget* window) {
     if (window && window->parentWidget())
         return window->parentWidget()->window();
     for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
         if (w && w != window && w->isVisible())
             return w->window();
+    // Between two modal windows, before the window manager has made the
+    // window behind them active again.
+    if (g_handedBack && g_handedBack != window && g_handedBack->isVisible())
+        return g_handedBack;
     QWidget* found = nullptr;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows)
@@ -211,6 +247,7 @@ QWidget* InFront::openerOf(const QWidget* window) {
 InFront::InFront(QWidget* window) : m_window(window) {
     if (!window || window->isVisible())
         return;
+    m_opener = openerOf(window);
     // Set before the window is made: changing the flags of a shown window
     // would hide it.
     if (!staysOnTop(window) && someWindowOnTop(window)) {
@@ -235,6 +272,14 @@ InFront::InFront(QWidget* window) : m_window(window) {
 InFront::~InFront() {
     if (m_addedOnTop && m_window && !m_window->isVisible())
         m_window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    // Closed, it hands the keyboard back to the window it was opened from:
+    // a window manager may leave no window active after a modal one, and a
+    // chain of message boxes would leave the main window without its menu
+    // keys.
+    if (m_opener && m_opener->isVisible() && (!m_window || !m_window->isVisible())) {
+        g_handedBack = m_opener;
+        m_opener->activateWindow();
+    }
 }
 
 void centre(QWidget* window) {

@@ -65,6 +65,30 @@ Button ask(QWidget* parent, const QString& caption, const QString& text, Icon ic
            const QList<Button>& buttons, Button defaultButton);
 // A box with 确定 only.
 void tell(QWidget* parent, const QString& caption, const QString& text, Icon icon = Icon::Information);
+
+// The program's message boxes, one set: the texts are the callers', passed
+// whole (trailing blanks included); each box has its caption, icon and
+// buttons here.
+namespace captions {
+inline const QString info = QStringLiteral("提示信息");
+inline const QString notice = QStringLiteral("提示");
+inline const QString warning = QStringLiteral("警告");
+inline const QString error = QStringLiteral("错误信息");
+inline const QString confirm = QStringLiteral("操作确认");
+inline const QString confirmDelete = QStringLiteral("确认信息");
+} // namespace captions
+// 确定 with the information icon.
+void inform(QWidget* parent, const QString& text, const QString& caption = captions::info);
+// 确定 with the warning icon.
+void warn(QWidget* parent, const QString& text, const QString& caption = captions::warning);
+// 确定 with the critical icon.
+void fail(QWidget* parent, const QString& text, const QString& caption = captions::error);
+// 是 and 否 under "操作确认" with the question icon; true for 是.
+bool confirm(QWidget* parent, const QString& text, Button defaultButton);
+// 是 and 否 with the warning icon, 是 the default; true for 是.
+bool confirmWarning(QWidget* parent, const QString& caption, const QString& text);
+// 确定 and 取消 with the question icon, 确定 the default; true for 确定.
+bool okCancel(QWidget* parent, const QString& caption, const QString& text);
 // The caption of a standard button: 确定, 是, 否, 取消.
 QString buttonText(Button button);
 // The box the program shows for a request: the caption given, the buttons in
@@ -81,8 +105,8 @@ bool installTranslations();
 // While a modal window runs it comes up in front of the window it is opened
 // from and takes the keyboard. It is made transient for that window and,
 // while some window of the program stays on top, stays on top itself until
-// it closes. The windows behind are left as they are, so they keep their
-// place and size.
+// it closes; then that window has the keyboard again. The windows behind are
+// left as they are, so they keep their place and size.
 class InFront {
 public:
     explicit InFront(QWidget* window);
@@ -97,6 +121,8 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    // The window it was opened from, which has the keyboard again after it.
+    QPointer<QWidget> m_opener;
     bool m_addedOnTop = false;
 };
 

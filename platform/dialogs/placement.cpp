@@ -80,10 +80,11 @@ protected:
         const QSize before = w->size();
         fitOnScreen(w);
         const bool dialog = qobject_cast<QDialog*>(w) != nullptr;
-        if (!w->testAttribute(Qt::WA_Moved) && !dialog)
-            centreOn(w, m_main);
-        else if (dialog && w->size() != before)
-            centreOn(w, w->parentWidget() ? w->parentWidget()->window() : m_main.data());
+        // A dialog nobody placed would be centred by Qt, which guesses the
+        // window manager's frame and lands off the middle: centre it here,
+        // on the window it belongs to, frame included.
+        if (!w->testAttribute(Qt::WA_Moved) || (dialog && w->size() != before))
+            centreOn(w, dialog && w->parentWidget() ? w->parentWidget()->window() : m_main.data());
         return false;
     }
 

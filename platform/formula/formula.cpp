@@ -206,8 +206,12 @@ public:
         : m_text(text), m_options(options), m_out(out) {}
 
     void run() {
-        if (expression() && (skipBlanks(), m_pos < m_text.size()))
-            fail(ErrorKind::Syntax);
+        if (expression()) {
+            // Only blanks may follow the whole expression.
+            skipBlanks();
+            if (m_pos < m_text.size())
+                fail(ErrorKind::Syntax);
+        }
         if (!m_out.m_error.ok())
             m_out.m_program.clear();
     }

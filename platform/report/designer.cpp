@@ -3,7 +3,6 @@
 #include "designercanvas.h"
 #include "dialogs.h"
 #include "jpeg.h"
-#include "messages.h"
 #include "previewwindow.h"
 #include "templateformat.h"
 
@@ -134,6 +133,9 @@ void Designer::buildPanel() {
     bandForm->addRow(m_bandCurrentRow);
     m_bandNewPage = new QCheckBox(QStringLiteral("之后换页"), m_bandBox);
     bandForm->addRow(m_bandNewPage);
+    m_bandReprint = new QCheckBox(QStringLiteral("续页重复打印"), m_bandBox);
+    m_bandReprint->setObjectName(QStringLiteral("reprint"));
+    bandForm->addRow(m_bandReprint);
 
     auto* form = new QFormLayout(m_itemBox);
     m_text = new QLineEdit(m_itemBox);
@@ -206,8 +208,9 @@ void Designer::buildPanel() {
         connect(s, &QDoubleSpinBox::valueChanged, this, store);
     for (QLineEdit* e : {m_bandGroup, m_text, m_font, m_color, m_fill})
         connect(e, &QLineEdit::textEdited, this, store);
-    for (QCheckBox* c : {m_bandStretch, m_bandCurrentRow, m_bandNewPage, m_bold, m_italic, m_underline,
-                         m_wrap, m_stretch, m_keepAspect, m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
+    for (QCheckBox* c :
+         {m_bandStretch, m_bandCurrentRow, m_bandNewPage, m_bandReprint, m_bold, m_italic, m_underline,
+          m_wrap, m_stretch, m_keepAspect, m_frame[0], m_frame[1], m_frame[2], m_frame[3]})
         connect(c, &QCheckBox::toggled, this, store);
     for (QComboBox* c : {m_halign, m_valign})
         connect(c, &QComboBox::currentIndexChanged, this, store);
@@ -240,6 +243,8 @@ void Designer::loadPanel() {
         m_bandCurrentRow->setChecked(band->currentRowOnly);
         m_bandCurrentRow->setEnabled(band->type == BandType::MasterData);
         m_bandNewPage->setChecked(band->newPageAfter);
+        m_bandReprint->setChecked(band->reprintOnNewPage);
+        m_bandReprint->setEnabled(band->type == BandType::GroupHeader);
     }
     if (item) {
         m_text->setText(item->text);
@@ -276,6 +281,7 @@ void Designer::storePanel() {
         band->stretch = m_bandStretch->isChecked();
         band->currentRowOnly = m_bandCurrentRow->isChecked();
         band->newPageAfter = m_bandNewPage->isChecked();
+        band->reprintOnNewPage = m_bandReprint->isChecked();
     }
     if (Item* item = selectedItem()) {
         item->text = m_text->text();
@@ -341,7 +347,7 @@ int Designer::addBand(BandType type) {
 int Designer::addItem(ItemType type) {
     Band* band = selectedBand();
     if (!band) {
-        showInfo(this, QStringLiteral("请先选择一个栏"));
+        dialogs::inform(this, QStringLiteral("请先选择一个栏"));
         return -1;
     }
     Item item;
@@ -368,7 +374,7 @@ int Designer::insertField(const QString& expression) {
     }
     Band* band = selectedBand();
     if (!band) {
-        showInfo(this, QStringLiteral("请先选择一个栏"));
+        dialogs::inform(this, QStringLiteral("请先选择一个栏"));
         return -1;
     }
     // Next to the objects already there, so fields picked one after another line up.
@@ -426,7 +432,7 @@ void Designer::loadPicture() {
         return;
     QFile file(path);
     if (file.size() > kMaxPictureBytes || !file.open(QIODevice::ReadOnly)) {
-        showInfo(this, QStringLiteral("图片文件无法读取或太大"));
+        dialogs::inform(this, QStringLiteral("图片文件无法读取或太大"));
         return;
     }
     QByteArray bytes = file.readAll();
@@ -436,7 +442,7 @@ void Designer::loadPicture() {
         image.loadFromData(bytes);
         auto jpg = image.isNull() ? std::nullopt : jpeg::encode(image);
         if (!jpg) {
-            showInfo(this, QStringLiteral("不能识别的图片格式"));
+            dialogs::inform(this, QStringLiteral("不能识别的图片格式"));
             return;
         }
         bytes = *jpg;
@@ -451,7 +457,7 @@ void Designer::pageSetup() {
         return;
     const PageSetup p = dialog.pageSetup();
     if (!p.hasRoom()) {
-        showInfo(this, QString::fromUtf8(kNoRoomOnPage));
+        dialogs::inform(this, QString::fromUtf8(kNoRoomOnPage));
         return;
     }
     m_template.page = p;
@@ -462,7 +468,7 @@ void Designer::previewReport() {
     QString error;
     auto paged = PagedReport::create(m_template, m_source, m_variables, &error);
     if (!paged) {
-        showInfo(this, error);
+        dialogs::inform(this, error);
         return;
     }
     PreviewWindow window(std::move(paged), this);
@@ -494,7 +500,7 @@ void Designer::reject() {
 bool Designer::saveAndClose() {
     QString error;
     if (!validateTemplate(m_template, &error)) {
-        showInfo(this, error);
+        dialogs::inform(this, error);
         return false;
     }
     accept();

@@ -78,6 +78,7 @@ private:
     QCheckBox* m_bandStretch = nullptr;
     QCheckBox* m_bandCurrentRow = nullptr;
     QCheckBox* m_bandNewPage = nullptr;
+    QCheckBox* m_bandReprint = nullptr;
 
     QGroupBox* m_itemBox = nullptr;
     QLineEdit* m_text = nullptr;

@@ -227,6 +227,20 @@ private:
             n->literal = Value::number(*v, places);
             return n;
         }
+        if (c == u'[') {
+            // A name in brackets, as templates made for other report engines
+            // write a field inside an expression: [SUM([jfje])].
+            const qsizetype close = m_text.indexOf(u']', m_pos + 1);
+            const QString name =
+                close < 0 ? QString() : m_text.mid(m_pos + 1, close - m_pos - 1).trimmed().toString();
+            if (name.isEmpty())
+                return fail(QStringLiteral("unexpected '['"));
+            m_pos = close + 1;
+            auto n = std::make_shared<Node>();
+            n->op = Node::Op::Name;
+            n->name = name;
+            return n;
+        }
         if (c.isLetter() || c == u'_') {
             const qsizetype start = m_pos;
             while (m_pos < m_text.size() && (m_text[m_pos].isLetterOrNumber() || m_text[m_pos] == u'_' ||
@@ -550,15 +564,25 @@ std::optional<ParsedText> ParsedText::parse(QStringView text, QString* error) {
                 *error = QStringLiteral("unmatched ']' in \"%1\"").arg(text.toString());
             return std::nullopt;
         } else if (c == u'[') {
-            // The expression ends at the first ']' outside a text literal.
+            // The expression ends at the first ']' outside a text literal
+            // that closes no bracketed name inside it ("[SUM([jfje])]").
             qsizetype j = i + 1;
             QChar quote;
-            while (j < text.size() && (!quote.isNull() || text[j] != u']')) {
-                if (quote.isNull() && (text[j] == u'\'' || text[j] == u'"'))
-                    quote = text[j];
-                else if (!quote.isNull() && text[j] == quote)
-                    quote = QChar();
-                ++j;
+            int depth = 0;
+            for (; j < text.size(); ++j) {
+                const QChar d = text[j];
+                if (!quote.isNull()) {
+                    if (d == quote)
+                        quote = QChar();
+                } else if (d == u'\'' || d == u'"') {
+                    quote = d;
+                } else if (d == u'[') {
+                    ++depth;
+                } else if (d == u']') {
+                    if (depth == 0)
+                        break;
+                    --depth;
+                }
             }
             if (j >= text.size()) {
                 if (error)

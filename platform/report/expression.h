@@ -5,7 +5,8 @@
 //   names      a built-in (PAGE#, TOTALPAGES, DATE, TIME, LINE#, in
 //              capitals), else a
 //              report variable, else a field of the bound data (Unicode
-//              names such as 科目名称 included)
+//              names such as 科目名称 included); a name may stand in
+//              brackets too, "[SUM([jfje])]", as other engines write it
 //   literals   12.50, 'text' or "text" (a doubled quote stands for itself)
 //   operators  + - * / and = <> < <= > >=, parentheses; + joins texts
 //   functions  SUM, COUNT, MIN, MAX, AVG (expr [, GROUP | PAGE | REPORT]),

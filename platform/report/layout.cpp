@@ -175,6 +175,7 @@ public:
         bool pageOpen = false;
         int pagesBegun = 0; // PAGE# of the page being filled
         QList<Value> keys;
+        QList<int> groupRows; // by level: the row its open group began with, -1 while none is open
         std::vector<Accumulator> report;
         std::vector<Accumulator> page;
         std::vector<std::vector<Accumulator>> groups;
@@ -209,8 +210,10 @@ public:
                         return false;
                     for (const auto& segment : ci.text->segments())
                         if (segment.expression) {
-                            for (Node* n : segment.expression->aggregates())
-                                n->slot = int(m_aggregates.size()), m_aggregates << n;
+                            for (Node* n : segment.expression->aggregates()) {
+                                n->slot = int(m_aggregates.size());
+                                m_aggregates << n;
+                            }
                             m_usesTotalPages = m_usesTotalPages ||
                                                names(segment.expression->root(), QLatin1String("TOTALPAGES"));
                         }
@@ -301,6 +304,7 @@ public:
         m_s = State();
         m_s.report.assign(m_aggregates.size(), Accumulator());
         m_s.groups.assign(m_groupHeaders.size(), std::vector<Accumulator>(m_aggregates.size()));
+        m_s.groupRows.fill(-1, m_groupHeaders.size());
         m_stepStart = m_s;
         newPage();
     }
@@ -345,6 +349,7 @@ public:
                 if (!m_masters.isEmpty())
                     below += m_masters.first()->band->height;
                 placeFlowing(*m_groupHeaders[level], false, below);
+                m_s.groupRows[level] = m_s.row;
             }
             m_s.keys = now;
             ++m_s.line;
@@ -486,6 +491,15 @@ private:
             p.image = ci.image;
             r.items << p;
         }
+        // The cells of a stretched row reach its bottom, so no cell stops short
+        // of the one whose text wrapped.
+        if (r.height > cb.band->height)
+            for (int k = 0; k < r.items.size(); ++k) {
+                const Item& designed = *cb.items[k].item;
+                if (designed.stretch && designed.rect.y() + designed.rect.height() >= cb.band->height)
+                    r.items[k].item.rect.setHeight(
+                        qMax(r.items[k].item.rect.height(), r.height - designed.rect.y()));
+            }
         m_band = nullptr;
         return r;
     }
@@ -543,6 +557,7 @@ private:
             if (m_groupFooters[level])
                 placeFlowing(*m_groupFooters[level]);
             m_s.groups[level].assign(m_aggregates.size(), Accumulator());
+            m_s.groupRows[level] = -1;
         }
     }
 
@@ -557,12 +572,25 @@ private:
         m_s.pageOpen = true;
         m_s.page.assign(m_aggregates.size(), Accumulator());
         m_s.y = m_template.page.marginTop;
+        // The bands above the data speak of the page's first row; the first
+        // page is begun before any row is reached, so its first row is the
+        // report's (a voucher's date and number in its title).
+        const int row = m_s.row;
+        if (m_s.row < 0 && m_rowCount > 0)
+            m_s.row = rowAt(0);
         if (m_s.pagesBegun == 1 && m_title)
             placeFixed(*m_title);
         if (m_pageHeader)
             placeFixed(*m_pageHeader);
         if (m_columnHeader)
             placeFixed(*m_columnHeader);
+        // The headers of the groups this page continues, as their groups began.
+        for (int level = 0; level < m_s.groupRows.size(); ++level)
+            if (m_s.groupRows[level] >= 0 && m_groupHeaders[level]->band->reprintOnNewPage) {
+                m_s.row = m_s.groupRows[level];
+                placeFixed(*m_groupHeaders[level]);
+            }
+        m_s.row = row;
         m_s.dataStart = m_s.y;
     }
 

@@ -1,7 +1,6 @@
 #include "previewwindow.h"
 
 #include "dialogs.h"
-#include "messages.h"
 #include "pagesetupdialog.h"
 #include "render.h"
 #include "templateformat.h"
@@ -97,7 +96,7 @@ PreviewWindow::PreviewWindow(std::unique_ptr<PagedReport> report, QWidget* paren
     bar->addWidget(m_find);
     connect(addButton(QStringLiteral("find"), QStringLiteral("查找")), &QToolButton::clicked, this, [this] {
         if (!m_find->text().isEmpty() && findText(m_find->text()) < 0)
-            showInfo(this, QStringLiteral("没有找到“%1”").arg(m_find->text()));
+            dialogs::inform(this, QStringLiteral("没有找到“%1”").arg(m_find->text()));
     });
     connect(m_find, &QLineEdit::returnPressed, this, [this] { findText(m_find->text()); });
     m_pageSetupButton = addButton(QStringLiteral("pageSetup"), QStringLiteral("页面设置"));
@@ -184,7 +183,7 @@ void PreviewWindow::changePageSetup() {
     QString error;
     auto prepared = m_relayout(dialog.pageSetup(), &error);
     if (!prepared) {
-        showError(this, error);
+        dialogs::fail(this, error);
         return;
     }
     m_pageSetup = dialog.pageSetup();
@@ -230,14 +229,14 @@ void PreviewWindow::saveReport() {
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(savePrepared(m_report->all())) < 0 || !file.commit())
-        showError(this, QStringLiteral("报表未能保存：") + file.errorString());
+        dialogs::fail(this, QStringLiteral("报表未能保存：") + file.errorString());
 }
 
 void PreviewWindow::loadReport() {
     const QString path = dialogs::openFileName(this, QStringLiteral("打开报表"), QString(), kPreparedFilter);
     QString error;
     if (!path.isEmpty() && !openFile(path, &error))
-        showError(this, QStringLiteral("这不是完好的报表预览文件，未能打开。\n") + error);
+        dialogs::fail(this, QStringLiteral("这不是完好的报表预览文件，未能打开。\n") + error);
 }
 
 bool PreviewWindow::openFile(const QString& path, QString* error) {
@@ -263,7 +262,7 @@ bool PreviewWindow::openFile(const QString& path, QString* error) {
 void PreviewWindow::printPages() {
     QString error;
     if (!printReport(*m_report, this, &error, windowTitle()) && !error.isEmpty())
-        showError(this, error);
+        dialogs::fail(this, error);
 }
 
 void PreviewWindow::savePdf() {
@@ -271,7 +270,7 @@ void PreviewWindow::savePdf() {
                                                QStringLiteral("PDF文件(*.pdf)|*.pdf"), QStringLiteral("pdf"));
     QString error;
     if (!path.isEmpty() && !writePdf(*m_report, path, &error, windowTitle()))
-        showError(this, error);
+        dialogs::fail(this, error);
 }
 
 void PreviewWindow::saveWorkbook() {
@@ -280,7 +279,7 @@ void PreviewWindow::saveWorkbook() {
                               QStringLiteral("Excel工作簿(*.xlsx)|*.xlsx"), QStringLiteral("xlsx"));
     QString error;
     if (!path.isEmpty() && !exportWorkbook(*m_report, path, &error))
-        showError(this, error);
+        dialogs::fail(this, error);
 }
 
 } // namespace report

@@ -2,7 +2,6 @@
 
 #include "designer.h"
 #include "dialogs.h"
-#include "messages.h"
 #include "previewwindow.h"
 #include "render.h"
 #include "templateformat.h"
@@ -107,7 +106,7 @@ void Report::preview(QWidget* parent) {
     QString error;
     auto paged = this->paged(&error);
     if (!paged) {
-        showError(parent, error);
+        dialogs::fail(parent, error);
         return;
     }
     PreviewWindow window(std::move(paged), parent);

@@ -46,9 +46,12 @@ struct Item {
     HAlign halign = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool wordWrap = false;
-    bool stretch = false; // grows with its text when the band stretches
-    int frame = 0;        // FrameSide bits
-    int lineWidth = 2;    // tenths of a mm, for frames, lines and rectangles
+    // Grows with its text when the band stretches; a stretching object that
+    // reaches the band's bottom reaches its stretched bottom too, so the cells
+    // of a row stay one height.
+    bool stretch = false;
+    int frame = 0;     // FrameSide bits
+    int lineWidth = 2; // tenths of a mm, for frames, lines and rectangles
     QColor lineColor = Qt::black;
     QByteArray picture; // JPEG or PNG bytes
     bool keepAspect = true;
@@ -64,6 +67,10 @@ struct Band {
     bool currentRowOnly = false; // master data: print only the caller's current row
     QList<Item> items;
     bool newPageAfter = false; // the data after this band starts on a new page (one voucher a page)
+    // Group header: printed again below the column header of every page that
+    // continues its group, with the values of the group's first row, so a
+    // continued page still says whose rows it holds.
+    bool reprintOnNewPage = false;
 
     bool operator==(const Band&) const = default;
 };

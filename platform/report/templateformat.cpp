@@ -165,13 +165,14 @@ struct Values {
     QString* error;
     bool ok = true;
 
-    bool expect(const QStringList& keys) {
+    // Every key of `keys` must be there; those of `optional` may be.
+    bool expect(const QStringList& keys, const QStringList& optional = {}) {
         const QStringList have = map.keys();
         for (const QString& k : keys)
             if (!map.contains(k))
                 return bad(QStringLiteral("missing key \"%1\"").arg(k));
         for (const QString& k : have)
-            if (!keys.contains(k))
+            if (!keys.contains(k) && !optional.contains(k))
                 return bad(QStringLiteral("unknown key \"%1\"").arg(k));
         return true;
     }
@@ -410,12 +411,17 @@ QByteArray saveTemplate(const Template& t) {
                                                          .arg(p.marginRight)
                                                          .arg(p.marginBottom)}});
     for (const Band& b : t.bands) {
-        out += line("band", {{QStringLiteral("type"), bandTypeName(b.type)},
-                             {QStringLiteral("height"), QString::number(b.height)},
-                             {QStringLiteral("stretch"), QString::number(int(b.stretch))},
-                             {QStringLiteral("current-row"), QString::number(int(b.currentRowOnly))},
-                             {QStringLiteral("new-page"), QString::number(int(b.newPageAfter))},
-                             {QStringLiteral("group"), quote(b.group)}});
+        Fields fields{{QStringLiteral("type"), bandTypeName(b.type)},
+                      {QStringLiteral("height"), QString::number(b.height)},
+                      {QStringLiteral("stretch"), QString::number(int(b.stretch))},
+                      {QStringLiteral("current-row"), QString::number(int(b.currentRowOnly))},
+                      {QStringLiteral("new-page"), QString::number(int(b.newPageAfter))},
+                      {QStringLiteral("group"), quote(b.group)}};
+        // Written only when set, so a template without it reads in a program
+        // that does not know it.
+        if (b.reprintOnNewPage)
+            fields.append({QStringLiteral("reprint"), QStringLiteral("1")});
+        out += line("band", fields);
         for (const Item& i : b.items)
             out += line("item", itemFields(i, i.picture));
     }
@@ -468,7 +474,8 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
             if (t.bands.size() >= kMaxBands)
                 return refuse(QStringLiteral("more than %1 bands").arg(kMaxBands));
             v.expect({QStringLiteral("type"), QStringLiteral("height"), QStringLiteral("stretch"),
-                      QStringLiteral("current-row"), QStringLiteral("new-page"), QStringLiteral("group")});
+                      QStringLiteral("current-row"), QStringLiteral("new-page"), QStringLiteral("group")},
+                     {QStringLiteral("reprint")});
             Band b;
             if (v.ok && !bandTypeFromName(v.map.value(QStringLiteral("type")), &b.type))
                 v.bad(QStringLiteral("unknown band type"));
@@ -476,6 +483,8 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
             b.stretch = v.boolean(QStringLiteral("stretch"));
             b.currentRowOnly = v.boolean(QStringLiteral("current-row"));
             b.newPageAfter = v.boolean(QStringLiteral("new-page"));
+            b.reprintOnNewPage =
+                v.map.contains(QStringLiteral("reprint")) && v.boolean(QStringLiteral("reprint"));
             b.group = v.text(QStringLiteral("group"), 4096);
             t.bands.append(b);
         } else if (keyword == QLatin1String("item")) {

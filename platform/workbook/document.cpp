@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
@@ -79,6 +79,28 @@ bool pointFormulasAt(pugi::xml_node top, const QString& from, const QString& to)
         }
     }
     return changed;
+}
+
+// Whether a part may hold an element named f (a formula), whatever its
+// prefix: a scan of the bytes, so that a sheet without formulas is never
+// parsed.
+bool mentionsFormula(const QByteArray& bytes) {
+    const auto nameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    };
+    for (qsizetype at = bytes.indexOf('f', 1); at > 0 && at + 1 < bytes.size();
+         at = bytes.indexOf('f', at + 1)) {
+        const char next = bytes[at + 1];
+        if (next != '>' && next != '/' && !std::isspace(static_cast<unsigned char>(next)))
+            continue;
+        qsizetype i = at - 1;
+        if (bytes[i] == ':')
+            for (--i; i >= 0 && nameChar(bytes[i]); --i) {
+            }
+        if (i >= 0 && bytes[i] == '<')
+            return true;
+    }
+    return false;
 }
 
 bool validSheetName(const QString& name) {
@@ -639,6 +661,31 @@ struct Document::Impl {
         touch(part);
     }
 
+    // The name of the sheet kept in `part` of an archive that was refused
+    // whole, read from its few small parts; empty when it is no sheet's.
+    static QString sheetOfPart(const QByteArray& archive, const QString& part, qint64 maxSize) {
+        const auto read = [&](const QString& name, pugi::xml_document& doc) {
+            const auto bytes = Package::readOne(archive, name, maxSize);
+            return bytes && xml::parse(doc, *bytes, nullptr);
+        };
+        pugi::xml_document packageRels, workbook, workbookRels;
+        if (!read(opc::relsPathOf(QString()), packageRels))
+            return {};
+        QString bookPart;
+        for (const Rel& r : opc::readRels(packageRels, QString()))
+            if (r.type.endsWith(QLatin1String("/officeDocument")) && !r.external)
+                bookPart = r.part;
+        if (bookPart.isEmpty() || !read(bookPart, workbook) || !read(opc::relsPathOf(bookPart), workbookRels))
+            return {};
+        for (const Rel& r : opc::readRels(workbookRels, bookPart))
+            if (!r.external && r.part == part)
+                for (const pugi::xml_node& sheet :
+                     xml::children(xml::child(xml::root(workbook), "sheets"), "sheet"))
+                    if (QString::fromUtf8(relAttr(sheet).value()) == r.id)
+                        return xml::attr(sheet, "name");
+        return {};
+    }
+
     bool dropCalcChain() {
         const QString chain = relOfType(kCalcChain);
         if (chain.isEmpty())
@@ -662,9 +709,19 @@ Document& Document::operator=(Document&&) noexcept = default;
 
 std::optional<Document> Document::fromBytes(const QByteArray& bytes, QString* error,
                                             const ZipLimits& limits) {
-    auto pkg = Package::fromBytes(bytes, error, limits);
-    if (!pkg)
+    OversizedPart oversized;
+    auto pkg = Package::fromBytes(bytes, error, limits, &oversized);
+    if (!pkg) {
+        // Which sheet is too large says more to its owner than a part's name.
+        if (!oversized.name.isEmpty())
+            if (const QString sheet = Impl::sheetOfPart(bytes, oversized.name, limits.maxXmlPart);
+                !sheet.isEmpty())
+                fail(error, QStringLiteral("工作表“%1”解压后有 %2 MB，超过了能处理的 %3 MB")
+                                .arg(sheet)
+                                .arg((oversized.size + (1 << 20) - 1) >> 20)
+                                .arg(oversized.limit >> 20));
         return std::nullopt;
+    }
     Document doc;
     doc.d->pkg = std::move(*pkg);
     Impl& d = *doc.d;
@@ -929,8 +986,7 @@ bool Document::dropFormulaResults(QString* error) {
         // A sheet not otherwise worked on is parsed one at a time, changed
         // only when it holds a formula, and let go.
         const QByteArray bytes = d->pkg.read(part);
-        static const QRegularExpression formula(QStringLiteral("<([A-Za-z_][\\w.-]*:)?f[\\s/>]"));
-        if (!QString::fromLatin1(bytes).contains(formula))
+        if (!mentionsFormula(bytes))
             continue;
         pugi::xml_document doc;
         QString why;

@@ -82,28 +82,52 @@ bool isPlainEntryName(const QString& name) {
     return true;
 }
 
-std::optional<Package> Package::fromBytes(const QByteArray& archive, QString* error,
-                                          const ZipLimits& limits) {
-    if (archive.size() > limits.maxArchive) {
-        fail(error, QStringLiteral("文件超过了能处理的 %1 MB").arg(limits.maxArchive >> 20));
-        return std::nullopt;
-    }
+namespace {
+
+// The archive over bytes the caller keeps, read only.
+ArchivePtr openArchive(const QByteArray& archive, QString* error) {
     zip_error_t e;
     zip_error_init(&e);
     zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &e);
     if (!source) {
         fail(error, zipErrorText(&e));
         zip_error_fini(&e);
-        return std::nullopt;
+        return nullptr;
     }
     ArchivePtr zip(zip_open_from_source(source, ZIP_CHECKCONS | ZIP_RDONLY, &e));
     if (!zip) {
         zip_source_free(source);
         fail(error, QStringLiteral("不是有效的压缩包：") + zipErrorText(&e));
-        zip_error_fini(&e);
-        return std::nullopt;
     }
     zip_error_fini(&e);
+    return zip;
+}
+
+} // namespace
+
+std::optional<QByteArray> Package::readOne(const QByteArray& archive, const QString& name, qint64 maxSize) {
+    ArchivePtr zip = openArchive(archive, nullptr);
+    if (!zip)
+        return std::nullopt;
+    const zip_int64_t index = zip_name_locate(zip.get(), name.toUtf8().constData(), 0);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 || zip_stat_index(zip.get(), zip_uint64_t(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(maxSize) ||
+        ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE))
+        return std::nullopt;
+    return readEntry(zip.get(), zip_uint64_t(index), st.size, nullptr);
+}
+
+std::optional<Package> Package::fromBytes(const QByteArray& archive, QString* error, const ZipLimits& limits,
+                                          OversizedPart* oversized) {
+    if (archive.size() > limits.maxArchive) {
+        fail(error, QStringLiteral("文件超过了能处理的 %1 MB").arg(limits.maxArchive >> 20));
+        return std::nullopt;
+    }
+    ArchivePtr zip = openArchive(archive, error);
+    if (!zip)
+        return std::nullopt;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     if (count < 0 || count > limits.maxEntries) {
         fail(error, QStringLiteral("压缩包的条目太多"));
@@ -133,6 +157,8 @@ std::optional<Package> Package::fromBytes(const QByteArray& archive, QString* er
         // entry never inflates past what it declares).
         const bool xml = name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels"));
         if (xml && st.size > zip_uint64_t(limits.maxXmlPart)) {
+            if (oversized)
+                *oversized = {name, qint64(st.size), limits.maxXmlPart};
             fail(error, QStringLiteral("部件 %1 解压后有 %2 MB，超过了能处理的 %3 MB")
                             .arg(name)
                             .arg((st.size + (1 << 20) - 1) >> 20)

@@ -29,12 +29,23 @@ struct ZipLimits {
     int maxEntries = 10000;
 };
 
+// The XML part that an archive was refused for, being larger inflated than
+// a part may be.
+struct OversizedPart {
+    QString name;
+    qint64 size = 0;  // inflated, as declared
+    qint64 limit = 0; // what a part may be
+};
+
 class Package {
 public:
     Package() = default; // empty, for a new file
 
     static std::optional<Package> fromBytes(const QByteArray& archive, QString* error,
-                                            const ZipLimits& limits = {});
+                                            const ZipLimits& limits = {}, OversizedPart* oversized = nullptr);
+    // One entry of an archive, inflated only when it declares at most
+    // `maxSize` bytes: a look at the small parts of an archive refused whole.
+    static std::optional<QByteArray> readOne(const QByteArray& archive, const QString& name, qint64 maxSize);
 
     const QStringList& names() const { return m_order; }
     bool contains(const QString& name) const { return m_data.contains(name); }

@@ -105,7 +105,7 @@ void TestAssetBookWindows::depreciationVoucherFromTheMenu() {
     Tmainform m;
     dialogs::ScriptedResponder r;
     m.runFunction(QStringLiteral("MenuItem55"), true);
-    QCOMPARE(r.messageTexts(), QStringList{voucher_text::notRun});
+    QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("本月还没有折旧。   ")});
     QVERIFY(!shown<Tgdzc_zzpz>("gdzc_zzpz"));
     QVERIFY(run_depreciation(set.conn(), sys()).done);
 
@@ -120,7 +120,7 @@ void TestAssetBookWindows::depreciationVoucherFromTheMenu() {
     QVERIFY(form->isVisible());
     QCOMPARE(formLines(form), QStringList({"1602 0.00 150.00 折旧费用", "5502 100.00 0.00 计提折旧费用",
                                            "5503 50.00 0.00 计提折旧费用"}));
-    QCOMPARE(form->voucher().lines.front().pzly, kDepreciationTag);
+    QCOMPARE(form->voucher().lines.front().pzly, QStringLiteral("sys_jzzj"));
     QCOMPARE(set.usageLog(), QStringList{"进入制作折旧凭证"});
 
     // Saved, the window does not open again.
@@ -197,9 +197,9 @@ void TestAssetBookWindows::disposalsFromTheMenu() {
     QCOMPARE(list->ADOQuery1->asString(QStringLiteral("gzmc")), QStringLiteral("资产0001"));
     QCOMPARE(list->ADOQuery1->asString(QStringLiteral("zjmc")), QStringLiteral("出售"));
     add("0001", QDate(2024, 3, 11));
-    QCOMPARE(r.messageTexts(), QStringList{disposal_text::alreadyAdded});
+    QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("该资产减少变动单已经录入过。  ")});
     add("0002", QDate());
-    QCOMPARE(r.messageTexts().last(), disposal_text::noDate);
+    QCOMPARE(r.messageTexts().last(), QStringLiteral("请输入固定资产减少日期。   "));
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_jc")), 1);
 
     PrintedRequest printed;
@@ -225,7 +225,8 @@ void TestAssetBookWindows::disposalsFromTheMenu() {
     r.clear();
     list->Button1Click();
     list->Button2Click();
-    QCOMPARE(r.messageTexts(), QStringList({disposal_text::runNoChange, disposal_text::runNoDelete}));
+    QCOMPARE(r.messageTexts(), QStringList({QStringLiteral("本月已经折旧不能修改。 "),
+                                            QStringLiteral("本月已经折旧不能删除。 ")}));
     QCOMPARE(r.execCount(), 0);
     QVERIFY(reverse_depreciation(set.conn(), sys()).done);
     r.answer(Button::Yes);

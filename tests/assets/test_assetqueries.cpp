@@ -77,16 +77,16 @@ void threeCardsRun(AssetsSet& set) {
 class TestAssetQueries : public QObject {
     Q_OBJECT
 private slots:
-    void membersAndTexts();
+    void eachQueryHasItsCaptionsKeysAndFilters();
     void depreciationByDepartmentAndClass();
     void groupedByWhatTheRecordNames();
     void emptyMonthShowsOnlyTheTotal();
     void aCardNumberedTotalIsJustACard();
     void assetsInServiceAtTheMonth();
-    void workloadByMonth();
+    void theWorkloadQueryShowsEachMonthWithItsRunningTotal();
 };
 
-void TestAssetQueries::membersAndTexts() {
+void TestAssetQueries::eachQueryHasItsCaptionsKeysAndFilters() {
     AssetsSet set;
     QCOMPARE(asset_queries().size(), 4);
     QCOMPARE(byDepartment().windowCaption, QStringLiteral("折旧查询（部门）"));
@@ -179,7 +179,7 @@ void TestAssetQueries::assetsInServiceAtTheMonth() {
     QCOMPARE(rows.asDateTime(QStringLiteral("rq")).date(), QDate(2024, 3, 31));
 }
 
-void TestAssetQueries::workloadByMonth() {
+void TestAssetQueries::theWorkloadQueryShowsEachMonthWithItsRunningTotal() {
     AssetsSet set;
     AssetCard c = AssetsSet::straightLine(QStringLiteral("0001"), "10000", "0", 1000);
     c.zjff = method::unitsOfProduction;

@@ -39,12 +39,12 @@ private slots:
     void entryChecksInOrder_data();
     void entryChecksInOrder();
     void entrySaveTakesAFreeCode();
-    void deleteGuards_data();
-    void deleteGuards();
+    void aCodeNamedByACardOrARecordIsNotDeleted_data();
+    void aCodeNamedByACardOrARecordIsNotDeleted();
 
-    void numberProposal();
-    void cardChecks_data();
-    void cardChecks();
+    void aNewCardIsOfferedTheNextFreeNumber();
+    void aRefusedCardSaysTheFirstFaultAndItsField_data();
+    void aRefusedCardSaysTheFirstFaultAndItsField();
     void depreciatedCardKeepsItsValuation();
     void renameCarriesRecordsWorkloadAndDisposal();
     void deleteTakesEverythingOfTheCard();
@@ -150,7 +150,7 @@ void TestAssetRules::entrySaveTakesAFreeCode() {
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_zclb where lbmc = '仪器'")), 1);
 }
 
-void TestAssetRules::deleteGuards_data() {
+void TestAssetRules::aCodeNamedByACardOrARecordIsNotDeleted_data() {
     QTest::addColumn<int>("table");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("use"); // what names the code
@@ -179,7 +179,7 @@ void TestAssetRules::deleteGuards_data() {
                                   << "";
 }
 
-void TestAssetRules::deleteGuards() {
+void TestAssetRules::aCodeNamedByACardOrARecordIsNotDeleted() {
     QFETCH(int, table);
     QFETCH(QString, code);
     QFETCH(QString, use);
@@ -205,7 +205,7 @@ void TestAssetRules::deleteGuards() {
              before - (refusal.isEmpty() ? 1 : 0));
 }
 
-void TestAssetRules::numberProposal() {
+void TestAssetRules::aNewCardIsOfferedTheNextFreeNumber() {
     AssetsSet set;
     QCOMPARE(propose_card_number(set.conn()), QStringLiteral("0001"));
     for (const char* n : {"0001", "0002", "0005"})
@@ -222,32 +222,42 @@ void TestAssetRules::numberProposal() {
     QCOMPARE(propose_card_number(set.conn()), QStringLiteral("10000"));
 }
 
-void TestAssetRules::cardChecks_data() {
+void TestAssetRules::aRefusedCardSaysTheFirstFaultAndItsField_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<CardField>("focus");
 
-    QTest::newRow("number") << "gzbh=  " << card_text::noNumber << CardField::Number;
-    QTest::newRow("number taken") << "gzbh=0009" << card_text::numberTaken << CardField::Number;
-    QTest::newRow("name") << "gzmc=" << card_text::noName << CardField::Name;
-    QTest::newRow("class") << "lbbm=" << card_text::noClass << CardField::Class;
-    QTest::newRow("department") << "bmbm=" << card_text::noDepartment << CardField::Department;
-    QTest::newRow("increase method") << "zjbm=" << card_text::noIncreaseMethod << CardField::IncreaseMethod;
-    QTest::newRow("state") << "zkbm=" << card_text::noState << CardField::State;
-    QTest::newRow("cost") << "gzyz=0" << card_text::noCost << CardField::Cost;
-    QTest::newRow("net value") << "ljzj=1000.01" << card_text::negativeNet << CardField::Cost;
-    QTest::newRow("entry date") << "rq=" << card_text::noEntryDate << CardField::EntryDate;
-    QTest::newRow("method") << "zjff=" << card_text::noMethod << CardField::Method;
-    QTest::newRow("expected months") << "yjyf=0" << card_text::noExpectedMonths << CardField::ExpectedMonths;
-    QTest::newRow("months done") << "ytyf=11" << card_text::tooManyMonths << CardField::MonthsDone;
-    QTest::newRow("expense account") << "dykm=" << card_text::noExpenseAccount << CardField::ExpenseAccount;
+    QTest::newRow("number") << "gzbh=  " << QStringLiteral("请输入固定资产编号。    ") << CardField::Number;
+    QTest::newRow("number taken") << "gzbh=0009" << QStringLiteral("固定资产编号重复,请重新输入。  ")
+                                  << CardField::Number;
+    QTest::newRow("name") << "gzmc=" << QStringLiteral("请输入固定资产名称。   ") << CardField::Name;
+    QTest::newRow("class") << "lbbm=" << QStringLiteral("请输入固定资产类别所属部门。   ")
+                           << CardField::Class;
+    QTest::newRow("department") << "bmbm=" << QStringLiteral("请输入固定资产所属部门。   ")
+                                << CardField::Department;
+    QTest::newRow("increase method") << "zjbm=" << QStringLiteral("请输入固定资产增减方式。   ")
+                                     << CardField::IncreaseMethod;
+    QTest::newRow("state") << "zkbm=" << QStringLiteral("请输入固定资产使用状况。   ") << CardField::State;
+    QTest::newRow("cost") << "gzyz=0" << QStringLiteral("请输入固定资产入帐原值。   ") << CardField::Cost;
+    QTest::newRow("net value") << "ljzj=1000.01" << QStringLiteral("固定资产净值不能小于0。   ")
+                               << CardField::Cost;
+    QTest::newRow("entry date") << "rq=" << QStringLiteral("请输入固定资产入帐日期。   ")
+                                << CardField::EntryDate;
+    QTest::newRow("method") << "zjff=" << QStringLiteral("请输入折旧方法。   ") << CardField::Method;
+    QTest::newRow("expected months") << "yjyf=0" << QStringLiteral("请输入固定资产预计使用月份。   ")
+                                     << CardField::ExpectedMonths;
+    QTest::newRow("months done") << "ytyf=11" << QStringLiteral("已计提月份不能大于预计使用月份。   ")
+                                 << CardField::MonthsDone;
+    QTest::newRow("expense account") << "dykm=" << QStringLiteral("请输入对应折旧科目。   ")
+                                     << CardField::ExpenseAccount;
     QTest::newRow("used up, net not residual")
-        << "ytyf=10" << card_text::residualMismatch << CardField::MonthsDone;
+        << "ytyf=10" << QStringLiteral("已达到计提使用月份,但净值不等于预计净残值。   ")
+        << CardField::MonthsDone;
     QTest::newRow("used up at the residual") << "ytyf=10;ljzj=900" << QString() << CardField::Number;
     QTest::newRow("its own number") << "" << QString() << CardField::Number;
 }
 
-void TestAssetRules::cardChecks() {
+void TestAssetRules::aRefusedCardSaysTheFirstFaultAndItsField() {
     QFETCH(QString, change);
     QFETCH(QString, refusal);
     QFETCH(CardField, focus);
@@ -307,7 +317,8 @@ void TestAssetRules::depreciatedCardKeepsItsValuation() {
     // what the run advanced stays.
     AssetCard edited = opened;
     edited.gzyz = *Money::parse("1500");
-    QCOMPARE(save_card(set.conn(), edited, opened, {}, false), card_text::depreciated);
+    QCOMPARE(save_card(set.conn(), edited, opened, {}, false),
+             QStringLiteral("该资产已做过折旧，部分数据修改受限。   "));
     // A new name and department are saved; the run's values stay.
     edited = opened;
     edited.gzmc = QStringLiteral("改名");
@@ -319,7 +330,7 @@ void TestAssetRules::depreciatedCardKeepsItsValuation() {
     QCOMPARE(now.ljzj.toString(), QStringLiteral("100.00"));
     QCOMPARE(now.ytyf, 1);
     // The card cannot be deleted while it has records.
-    QCOMPARE(delete_card(set.conn(), QStringLiteral("0001")), card_text::inUse);
+    QCOMPARE(delete_card(set.conn(), QStringLiteral("0001")), QStringLiteral("已使用不能删除。  "));
     QVERIFY(set.stored(QStringLiteral("0001")).gzbh == QStringLiteral("0001"));
     // A card deleted meanwhile is not written again.
     AssetCard gone = AssetsSet::straightLine(QStringLiteral("0002"), "10", "0", 1);
@@ -328,7 +339,7 @@ void TestAssetRules::depreciatedCardKeepsItsValuation() {
     set.conn().exec(QStringLiteral("delete from gdzc_kp where gzbh = '0002'"));
     AssetCard renamed = gone;
     renamed.gzmc = QStringLiteral("新");
-    QCOMPARE(save_card(set.conn(), renamed, gone, {}, false), card_text::gone);
+    QCOMPARE(save_card(set.conn(), renamed, gone, {}, false), QStringLiteral("该固定资产卡片已被删除。   "));
     QCOMPARE(rows(set, QStringLiteral("gdzc_kp"), QStringLiteral("0002")), 0);
 }
 
@@ -374,7 +385,8 @@ void TestAssetRules::renameCarriesRecordsWorkloadAndDisposal() {
     AssetCard clash = set.stored(QStringLiteral("0002"));
     const AssetCard clashBefore = clash;
     clash.gzbh = QStringLiteral("A-01");
-    QCOMPARE(save_card(set.conn(), clash, clashBefore, {}, false), card_text::numberTaken);
+    QCOMPARE(save_card(set.conn(), clash, clashBefore, {}, false),
+             QStringLiteral("固定资产编号重复,请重新输入。  "));
 }
 
 void TestAssetRules::deleteTakesEverythingOfTheCard() {
@@ -479,14 +491,14 @@ void TestAssetRules::workloadClosedOnceRun() {
     rowsOf.setValue(QStringLiteral("gzl"), 10);
     // Another window runs the month before this one writes.
     QVERIFY(run_depreciation(set.conn(), sys()).done);
-    QCOMPARE(workload_refusal(set.conn(), sys()), workload_text::periodRun);
-    QCOMPARE(save_workload(set.conn(), sys(), rowsOf), workload_text::periodRun);
+    QCOMPARE(workload_refusal(set.conn(), sys()), QStringLiteral("本月已经折旧不能修改。 "));
+    QCOMPARE(save_workload(set.conn(), sys(), rowsOf), QStringLiteral("本月已经折旧不能修改。 "));
     QCOMPARE(set.count(QStringLiteral("select gzl from gdzc_gzl")), 0);
-    QCOMPARE(sync_workload_rows(set.conn(), sys()), workload_text::periodRun);
+    QCOMPARE(sync_workload_rows(set.conn(), sys()), QStringLiteral("本月已经折旧不能修改。 "));
     // A later month run closes it as well.
     QVERIFY(reverse_depreciation(set.conn(), sys()).done);
     set.conn().exec(QStringLiteral("insert into gdzc_zjjl (yue, gzbh) values (?, 'X')"), {set.period() + 1});
-    QCOMPARE(workload_refusal(set.conn(), sys()), workload_text::periodRun);
+    QCOMPARE(workload_refusal(set.conn(), sys()), QStringLiteral("本月已经折旧不能修改。 "));
 }
 
 QTEST_GUILESS_MAIN(TestAssetRules)

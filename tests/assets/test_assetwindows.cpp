@@ -86,6 +86,7 @@ private slots:
     void depreciatedCardIsLockedInTheEditor();
     void cardListDeleteAndPrint();
     void readOnlyCard();
+    void theCardAndItsListShowReadableAmounts();
     void menuItemsOpenTheirWindows_data();
     void menuItemsOpenTheirWindows();
     void monthlyRunFromTheMenu();
@@ -235,7 +236,7 @@ void TestAssetWindows::cardEditorSavesANewCard() {
     // Detail departments only, and the increase methods only.
     QCOMPARE(departments, QStringList({"0101", "0102", "02"}));
     QCOMPARE(methods, QStringList{"1"});
-    QCOMPARE(firstRefusal, QStringList{card_text::noName});
+    QCOMPARE(firstRefusal, QStringList{QStringLiteral("请输入固定资产名称。   ")});
     QCOMPARE(answers.messageTexts().size(), 1);
     const AssetCard c = set.stored(QStringLiteral("0002"));
     QCOMPARE(c.gzmc, QStringLiteral("车床"));
@@ -288,7 +289,7 @@ void TestAssetWindows::depreciatedCardIsLockedInTheEditor() {
     sys().open_mode = 2;
     Tgdzc_kp1 editor(set.conn(), QStringLiteral("0001"));
     editor.FormShow();
-    QCOMPARE(answers.messageTexts(), QStringList{card_text::depreciated});
+    QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("该资产已做过折旧，部分数据修改受限。   ")});
     QVERIFY(editor.isLocked());
     CardPages* p = editor.pages;
     QVERIFY(p->costEdit->isReadOnly());
@@ -321,7 +322,7 @@ void TestAssetWindows::cardListDeleteAndPrint() {
     list.FormShow();
     QVERIFY(list.ADOQuery1->locate(QStringLiteral("gzbh"), QStringLiteral("0001")));
     list.Button2Click();
-    QCOMPARE(answers.messageTexts(), QStringList{card_text::inUse});
+    QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("已使用不能删除。  ")});
 
     PrintedRequest printed;
     answerPrint(answers, &printed);
@@ -374,6 +375,30 @@ void TestAssetWindows::readOnlyCard() {
     QCOMPARE(unknown.pages->costEdit->text(), QString());
     QVERIFY(unknown.pages->dateEdit->isEmpty());
     QCOMPARE(unknown.pages->accessoryRows->recordCount(), 0);
+}
+
+void TestAssetWindows::theCardAndItsListShowReadableAmounts() {
+    AssetsSet set;
+    set.card(AssetsSet::straightLine(QStringLiteral("0001"), "123456.78", "5", 60));
+    sys().return_text = QStringLiteral("0001");
+    Tgdzc_kp2 card(&set.conn());
+    card.FormShow();
+    // Typed and computed amounts alike: two decimals, separators, on the right.
+    const CardPages* p = card.pages;
+    QCOMPARE(p->costEdit->text(), QStringLiteral("123,456.78"));
+    QCOMPARE(p->netEdit->text(), QStringLiteral("123,456.78"));
+    QCOMPARE(p->residualEdit->text(), QStringLiteral("6,172.84"));
+    for (const QLineEdit* e :
+         std::initializer_list<const QLineEdit*>{p->costEdit, p->netEdit, p->residualEdit})
+        QCOMPARE(e->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    // The list shows the entry date without its time, on one line.
+    Tgdzc_kp list(&set.conn());
+    list.FormShow();
+    QAbstractItemModel* shown = list.dxDBGrid1->view()->model();
+    QCOMPARE(shown->index(0, list.dxDBGrid1->columnOfField(QStringLiteral("rq"))).data().toString(),
+             QStringLiteral("2024-01-10"));
+    QCOMPARE(shown->index(0, list.dxDBGrid1->columnOfField(QStringLiteral("gzyz"))).data().toString(),
+             QStringLiteral("123,456.78"));
 }
 
 void TestAssetWindows::menuItemsOpenTheirWindows_data() {
@@ -433,27 +458,27 @@ void TestAssetWindows::monthlyRunFromTheMenu() {
         dialogs::ScriptedResponder r;
         r.answerExec(clickOk);
         m.runFunction(QStringLiteral("MenuItem54"), false);
-        QCOMPARE(r.messageTexts(), QStringList{run_text::done});
+        QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("折旧计算完毕！     ")});
         QCOMPARE(set.records(set.period()).size(), 1);
     }
     {
         dialogs::ScriptedResponder r;
         m.runFunction(QStringLiteral("MenuItem54"), false);
-        QCOMPARE(r.messageTexts(), QStringList{run_text::alreadyRun});
+        QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("本月已经做过折旧。 ")});
         QCOMPARE(r.execCount(), 0);
         // Nor can the month's workload change now.
         m.runFunction(QStringLiteral("MenuItem52"), false);
-        QCOMPARE(r.messageTexts().last(), workload_text::periodRun);
+        QCOMPARE(r.messageTexts().last(), QStringLiteral("本月已经折旧不能修改。 "));
         QVERIFY(!find_form(QStringLiteral("gdzc_gzl")));
     }
     {
         dialogs::ScriptedResponder r;
         r.answerExec(clickOk);
         m.runFunction(QStringLiteral("MenuItem61"), false);
-        QCOMPARE(r.messageTexts(), QStringList{run_text::reversed});
+        QCOMPARE(r.messageTexts(), QStringList{QStringLiteral("反折旧计算完毕！     ")});
         QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_zjjl")), 0);
         m.runFunction(QStringLiteral("MenuItem61"), false);
-        QCOMPARE(r.messageTexts().last(), run_text::notRun);
+        QCOMPARE(r.messageTexts().last(), QStringLiteral("本月尚未做过折旧。 "));
     }
     QCOMPARE(set.usageLog(), QStringList({"进入月末折旧", "进入反折旧"}));
 }

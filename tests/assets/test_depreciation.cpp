@@ -1,6 +1,8 @@
 // The depreciation routine: the four methods on the published figures and
 // on textbook examples of our own, the cases that give nothing, and the
-// rounding of the rate and the amount, half away from zero.
+// rounding of the rate and the amount, half away from zero. The run's
+// booking of a card: its skips, the cap at the residual value and the last
+// period, month after month as the run books them.
 
 #include "depreciation.h"
 
@@ -22,6 +24,19 @@ DepreciationBasis card(const char* cost, const char* residualRate, int months, i
             used};
 }
 
+// The amounts a card is booked month after month by the run, the card
+// advanced by each booking as the run advances it.
+QStringList bookedAmounts(RunCard card, int months) {
+    QStringList out;
+    for (int i = 0; i < months; ++i) {
+        const MonthlyBooking m = monthly_booking(card);
+        out << m.booked.amount.toString();
+        card.basis.ljzj = m.ljzj;
+        card.basis.ytyf = int(m.ytyf);
+    }
+    return out;
+}
+
 WorkloadLookup workloadOf(qint64 units) {
     return [units](const QString&) { return std::optional<qint64>(units); };
 }
@@ -31,15 +46,18 @@ WorkloadLookup workloadOf(qint64 units) {
 class TestDepreciation : public QObject {
     Q_OBJECT
 private slots:
-    void methods_data();
-    void methods();
+    void eachMethodGivesItsRateAndAmount_data();
+    void eachMethodGivesItsRateAndAmount();
     void nothingToDepreciate();
     void sumOfYearsKeepsItsRateWithinAYear();
     void onlyDecliningBalanceReadsTheAccumulatedDepreciation();
-    void residualValue();
+    void theResidualValueIsRoundedHalfAwayFromZero();
+    void theRunSkipsACardThatMayNotBeDepreciated();
+    void theRunStopsAtTheResidualValueAndTheLastMonthTakesTheRest();
+    void theRunCountsTheWorkloadOfUnitsOfProduction();
 };
 
-void TestDepreciation::methods_data() {
+void TestDepreciation::eachMethodGivesItsRateAndAmount_data() {
     QTest::addColumn<DepreciationBasis>("basis");
     QTest::addColumn<QString>("method");
     QTest::addColumn<qint64>("workload"); // -1: no workload row
@@ -108,7 +126,7 @@ void TestDepreciation::methods_data() {
                                 << "12.51";
 }
 
-void TestDepreciation::methods() {
+void TestDepreciation::eachMethodGivesItsRateAndAmount() {
     QFETCH(DepreciationBasis, basis);
     QFETCH(QString, method);
     QFETCH(qint64, workload);
@@ -151,13 +169,76 @@ void TestDepreciation::onlyDecliningBalanceReadsTheAccumulatedDepreciation() {
             calc_monthly_depreciation(card("120000", "4", 60, 0, "0"), method::doubleDeclining).amount);
 }
 
-void TestDepreciation::residualValue() {
+void TestDepreciation::theResidualValueIsRoundedHalfAwayFromZero() {
     QCOMPARE(residual_value(*Money::parse("100000"), *Rate::parse("5")).toString(),
              QStringLiteral("5000.00"));
     // 0.0125 % of 100.00 is 1.25 cents, 0.005 % half a cent, 0.0049 % less.
     QCOMPARE(residual_value(*Money::parse("100"), *Rate::parse("0.0125")).toString(), QStringLiteral("0.01"));
     QCOMPARE(residual_value(*Money::parse("100"), *Rate::parse("0.005")).toString(), QStringLiteral("0.01"));
     QCOMPARE(residual_value(*Money::parse("100"), *Rate::parse("0.0049")).toString(), QStringLiteral("0.00"));
+}
+
+void TestDepreciation::theRunSkipsACardThatMayNotBeDepreciated() {
+    const RunCard base{card("100000", "5", 36, 10, "26389.00"), method::straightLine, {}, false, true};
+    const MonthlyBooking booked = monthly_booking(base);
+    QCOMPARE(booked.booked, (Depreciation{*Rate::parse("2.6389"), *Money::parse("2638.90")}));
+    QCOMPARE(booked.ljzj.toString(), QStringLiteral("29027.90"));
+    QCOMPARE(booked.ytyf, qint64(11));
+
+    // Each skip books 0 and 0 (the rate too) and leaves the card as it was.
+    RunCard entered = base;
+    entered.enteredThisPeriod = true;
+    RunCard resting = base;
+    resting.stateDepreciates = false;
+    RunCard atResidual = base;
+    atResidual.basis.ljzj = *Money::parse("95000");
+    RunCard belowResidual = base;
+    belowResidual.basis.ljzj = *Money::parse("95000.01");
+    RunCard used = base;
+    used.basis.ytyf = 36;
+    for (const RunCard& c : {entered, resting, atResidual, belowResidual, used})
+        QCOMPARE(monthly_booking(c), (MonthlyBooking{{}, c.basis.ljzj, c.basis.ytyf}));
+}
+
+void TestDepreciation::theRunStopsAtTheResidualValueAndTheLastMonthTakesTheRest() {
+    // 100000.00, residual 5 %, 36 months: 2638.90 for 35 months, the rest
+    // (2638.50) in month 36, which reaches cost less residual value, then 0.
+    QStringList straight(35, QStringLiteral("2638.90"));
+    straight << QStringLiteral("2638.50") << QStringLiteral("0.00") << QStringLiteral("0.00");
+    QCOMPARE(bookedAmounts({card("100000", "5", 36), method::straightLine, {}, false, true}, 38), straight);
+
+    // 10000.00, residual 10 %, 10 months, double declining balance: the last
+    // month takes the remainder although its own amount would be less.
+    QCOMPARE(bookedAmounts({card("10000", "10", 10), method::doubleDeclining, {}, false, true}, 11),
+             (QStringList{"2000.00", "1600.00", "1280.00", "1024.00", "819.20", "655.36", "524.29", "419.43",
+                          "335.54", "342.18", "0.00"}));
+
+    // An amount that would take the net value below the residual value is cut
+    // to what reaches it; the rate stays as computed.
+    const MonthlyBooking cut =
+        monthly_booking({card("100000", "5", 36, 20, "94000"), method::straightLine, {}, false, true});
+    QCOMPARE(cut.booked, (Depreciation{*Rate::parse("2.6389"), *Money::parse("1000.00")}));
+    QCOMPARE(cut.ljzj.toString(), QStringLiteral("95000.00"));
+    QCOMPARE(cut.ytyf, qint64(21));
+}
+
+void TestDepreciation::theRunCountsTheWorkloadOfUnitsOfProduction() {
+    // 120000.00, residual 4 %, 10000 units expected, 9800 used.
+    RunCard c{card("120000", "4", 10000, 9800, "112896.00"), method::unitsOfProduction, 150, false, true};
+    MonthlyBooking m = monthly_booking(c);
+    QCOMPARE(m.booked.amount.toString(), QStringLiteral("1728.00"));
+    QCOMPARE(m.ytyf, qint64(9950));
+    // The period that uses up the expected workload takes the remainder.
+    c.workload = 200;
+    m = monthly_booking(c);
+    QCOMPARE(m.booked.amount.toString(), QStringLiteral("2304.00"));
+    QCOMPARE(m.ljzj.toString(), QStringLiteral("115200.00"));
+    QCOMPARE(m.ytyf, qint64(10000));
+    c.basis.ljzj = *Money::parse("112000");
+    QCOMPARE(monthly_booking(c).booked.amount.toString(), QStringLiteral("3200.00"));
+    // No workload row: nothing, and the units done stay.
+    c.workload.reset();
+    QCOMPARE(monthly_booking(c), (MonthlyBooking{{}, c.basis.ljzj, 9800}));
 }
 
 QTEST_GUILESS_MAIN(TestDepreciation)

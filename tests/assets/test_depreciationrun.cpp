@@ -38,8 +38,8 @@ private slots:
     void sumOfYearsMovesToTheNextYearsRate();
     void unitsOfProductionAdvanceByTheWorkload();
     void cardsPassedOverGetAnEmptyRecord();
-    void disposedAndLaterCards();
-    void openingRules();
+    void aCardDisposedThisMonthRunsOnceMoreAndEarlierOrLaterOnesDoNot();
+    void aMonthRunsOnceAndReversesOnlyWhenNoLaterMonthIsRun();
     void aSecondRunOfTheMonthIsRefused();
     void failedRunLeavesNothing();
     void reversalRestoresTheCardsExactly();
@@ -54,7 +54,7 @@ void TestDepreciationRun::straightLineEndsAtTheResidual() {
     for (int month = 1; month <= 37; ++month) {
         const RunOutcome o = runAndMove(set);
         QVERIFY(o.done);
-        QCOMPARE(o.message, run_text::done);
+        QCOMPARE(o.message, QStringLiteral("折旧计算完毕！     "));
     }
     for (int month = 1; month <= 35; ++month)
         QCOMPARE(amountOf(set, first + month - 1, QStringLiteral("0001")), QStringLiteral("2638.90"));
@@ -169,7 +169,7 @@ void TestDepreciationRun::cardsPassedOverGetAnEmptyRecord() {
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_zjjl where yue = ? and yzjl <> 0"), {p}), 1);
 }
 
-void TestDepreciationRun::disposedAndLaterCards() {
+void TestDepreciationRun::aCardDisposedThisMonthRunsOnceMoreAndEarlierOrLaterOnesDoNot() {
     AssetsSet set(2024, 3);
     AssetCard disposedNow = AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12);
     disposedNow.zxyf = set.period();
@@ -184,18 +184,18 @@ void TestDepreciationRun::disposedAndLaterCards() {
     QCOMPARE(set.records(p), QStringList{QStringLiteral("0001:100.00:100.00:1")});
 }
 
-void TestDepreciationRun::openingRules() {
+void TestDepreciationRun::aMonthRunsOnceAndReversesOnlyWhenNoLaterMonthIsRun() {
     AssetsSet set(2024, 3);
     set.card(AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12));
     QCOMPARE(run_refusal(set.conn(), sys()), QString());
-    QCOMPARE(reversal_refusal(set.conn(), sys()), run_text::notRun);
+    QCOMPARE(reversal_refusal(set.conn(), sys()), QStringLiteral("本月尚未做过折旧。 "));
     QVERIFY(run_depreciation(set.conn(), sys()).done);
-    QCOMPARE(run_refusal(set.conn(), sys()), run_text::alreadyRun);
+    QCOMPARE(run_refusal(set.conn(), sys()), QStringLiteral("本月已经做过折旧。 "));
     QCOMPARE(reversal_refusal(set.conn(), sys()), QString());
     // Back in February, March is a later month that has been run.
     set.moveTo(2024, 2);
-    QCOMPARE(run_refusal(set.conn(), sys()), run_text::laterRun);
-    QCOMPARE(reversal_refusal(set.conn(), sys()), run_text::reverseLaterFirst);
+    QCOMPARE(run_refusal(set.conn(), sys()), QStringLiteral("本月以后的月份已经做过折旧。 "));
+    QCOMPARE(reversal_refusal(set.conn(), sys()), QStringLiteral("应该先反折旧本月以后月份所做的折旧。 "));
 }
 
 void TestDepreciationRun::aSecondRunOfTheMonthIsRefused() {
@@ -205,11 +205,12 @@ void TestDepreciationRun::aSecondRunOfTheMonthIsRefused() {
     // A second desktop whose window opened before the first run.
     const RunOutcome again = run_depreciation(set.conn(), sys());
     QVERIFY(!again.done);
-    QCOMPARE(again.message, run_text::alreadyRun);
+    QCOMPARE(again.message, QStringLiteral("本月已经做过折旧。 "));
     QCOMPARE(set.stored(QStringLiteral("0001")).ljzj.toString(), QStringLiteral("100.00"));
     // A desktop whose month another one has closed meanwhile.
     set.conn().exec(QStringLiteral("update ztxx set kjyf = 4"));
-    QCOMPARE(reverse_depreciation(set.conn(), sys()).message, ledger::kPeriodMoved);
+    QCOMPARE(reverse_depreciation(set.conn(), sys()).message,
+             QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
     QCOMPARE(set.records(set.period()).size(), 1);
 }
 
@@ -221,7 +222,7 @@ void TestDepreciationRun::failedRunLeavesNothing() {
                            QStringLiteral("insert"), QStringLiteral("new.gzbh = '0003'"));
     const RunOutcome o = run_depreciation(set.conn(), sys());
     QVERIFY(!o.done);
-    QCOMPARE(o.message, run_text::failed);
+    QCOMPARE(o.message, QStringLiteral("折旧计算失败！     "));
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_zjjl")), 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_kp where ljzj <> 0 or ytyf <> 0")), 0);
     testengine::stopFailing(set.conn(), QStringLiteral("no_third"), QStringLiteral("gdzc_zjjl"));
@@ -230,7 +231,7 @@ void TestDepreciationRun::failedRunLeavesNothing() {
     testengine::failWrites(set.conn(), QStringLiteral("keep_records"), QStringLiteral("gdzc_zjjl"),
                            QStringLiteral("delete"));
     const RunOutcome r = reverse_depreciation(set.conn(), sys());
-    QCOMPARE(r.message, run_text::reverseFailed);
+    QCOMPARE(r.message, QStringLiteral("反折旧计算失败！     "));
     QCOMPARE(set.records(set.period()).size(), 3);
     QCOMPARE(set.stored(QStringLiteral("0001")).ljzj.toString(), QStringLiteral("100.00"));
 }
@@ -253,7 +254,7 @@ void TestDepreciationRun::reversalRestoresTheCardsExactly() {
 
     const RunOutcome r = reverse_depreciation(set.conn(), sys());
     QVERIFY(r.done);
-    QCOMPARE(r.message, run_text::reversed);
+    QCOMPARE(r.message, QStringLiteral("反折旧计算完毕！     "));
     QCOMPARE(r.cards, 2);
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_zjjl")), 0);
     a.rzyf = b.rzyf = period_index(2024, 1);
@@ -279,7 +280,7 @@ void TestDepreciationRun::onlyTheLatestRunReverses() {
     QCOMPARE(c.ljzj.toString(), QStringLiteral("100.00"));
     QCOMPARE(c.ytyf, 1);
     // Nothing left to reverse in April; March reverses once it is current.
-    QCOMPARE(reverse_depreciation(set.conn(), sys()).message, run_text::notRun);
+    QCOMPARE(reverse_depreciation(set.conn(), sys()).message, QStringLiteral("本月尚未做过折旧。 "));
     set.moveTo(2024, 3);
     QVERIFY(reverse_depreciation(set.conn(), sys()).done);
     QCOMPARE(set.stored(QStringLiteral("0001")).ljzj, Money());

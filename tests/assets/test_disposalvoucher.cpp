@@ -52,8 +52,8 @@ private slots:
     void disposedCardIsDepreciatedInItsMonthOnly();
 
     void voucherLinesByExpenseAccount();
-    void creditAccountRule();
-    void voucherOpeningRules();
+    void theVoucherCreditsTheAccumulatedDepreciationAccount();
+    void theVoucherNeedsTheRunAndIsMadeOnceAMonth();
     void postedVoucherBooksTheRunsTotal();
 
     void everyAssetRuleNeedsItsRight();
@@ -148,7 +148,7 @@ void TestDisposalVoucher::disposalSetsMovesAndResetsTheCardsPeriod() {
     QCOMPARE(zxyf(set, "0002"), 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_jc")), 0);
     // A disposal deleted meanwhile is not written again.
-    QCOMPARE(save_disposal(set.conn(), moved, moved), disposal_text::gone);
+    QCOMPARE(save_disposal(set.conn(), moved, moved), QStringLiteral("该资产减少变动单已被删除。   "));
 }
 
 void TestDisposalVoucher::disposalChecksInOrder() {
@@ -168,13 +168,13 @@ void TestDisposalVoucher::disposalChecksInOrder() {
     };
     Disposal undated = disposalOf(QStringLiteral("0002"), QDate());
     const QList<Case> cases{
-        {"no asset", disposalOf(QStringLiteral("  "), QDate(2024, 3, 5)), false, disposal_text::noAsset,
-         DisposalField::Asset},
+        {"no asset", disposalOf(QStringLiteral("  "), QDate(2024, 3, 5)), false,
+         QStringLiteral("请输入固定资产编号。    "), DisposalField::Asset},
         {"second disposal", disposalOf(QStringLiteral("0001"), QDate(2024, 3, 9)), false,
-         disposal_text::alreadyAdded, DisposalField::Asset},
+         QStringLiteral("该资产减少变动单已经录入过。  "), DisposalField::Asset},
         {"changed onto a disposed card", disposalOf(QStringLiteral("0001"), QDate(2024, 3, 9)), true,
          QString(), DisposalField::Asset},
-        {"no date", undated, false, disposal_text::noDate, DisposalField::Date},
+        {"no date", undated, false, QStringLiteral("请输入固定资产减少日期。   "), DisposalField::Date},
         {"new one", disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9)), false, QString(),
          DisposalField::Asset},
     };
@@ -190,13 +190,14 @@ void TestDisposalVoucher::disposalChecksInOrder() {
              QString());
     Disposal onto = first;
     onto.gzbh = QStringLiteral("0002");
-    QCOMPARE(disposal_refusal(set.conn(), onto, first).text, disposal_text::alreadyChanged);
-    QCOMPARE(save_disposal(set.conn(), onto, first), disposal_text::alreadyChanged);
+    QCOMPARE(disposal_refusal(set.conn(), onto, first).text,
+             QStringLiteral("该资产减少变动单已经录入过。。  "));
+    QCOMPARE(save_disposal(set.conn(), onto, first), QStringLiteral("该资产减少变动单已经录入过。。  "));
     // A card deleted meanwhile.
     set.conn().exec(QStringLiteral("delete from gdzc_kp where gzbh = '0002'"));
     set.conn().exec(QStringLiteral("delete from gdzc_jc where gzbh = '0002'"));
     QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9)), std::nullopt),
-             disposal_text::noAsset);
+             QStringLiteral("请输入固定资产编号。    "));
     QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_jc")), 1);
 }
 
@@ -209,12 +210,12 @@ void TestDisposalVoucher::runKeepsDisposalsFromChanging() {
     const Disposal march = *read_disposal(set.conn(), QStringLiteral("0001"));
     QCOMPARE(disposal_change_refusal(set.conn(), march), QString());
     QVERIFY(run_depreciation(set.conn(), sys()).done);
-    QCOMPARE(disposal_change_refusal(set.conn(), march), disposal_text::runNoChange);
-    QCOMPARE(disposal_delete_refusal(set.conn(), march), disposal_text::runNoDelete);
+    QCOMPARE(disposal_change_refusal(set.conn(), march), QStringLiteral("本月已经折旧不能修改。 "));
+    QCOMPARE(disposal_delete_refusal(set.conn(), march), QStringLiteral("本月已经折旧不能删除。 "));
     Disposal changed = march;
     changed.bz = QStringLiteral("改");
-    QCOMPARE(save_disposal(set.conn(), changed, march), disposal_text::runNoChange);
-    QCOMPARE(delete_disposal(set.conn(), march), disposal_text::runNoDelete);
+    QCOMPARE(save_disposal(set.conn(), changed, march), QStringLiteral("本月已经折旧不能修改。 "));
+    QCOMPARE(delete_disposal(set.conn(), march), QStringLiteral("本月已经折旧不能删除。 "));
     QCOMPARE(zxyf(set, "0001"), period_index(2024, 3));
     // A new disposal in the run month is taken (the card was depreciated
     // in it); one dated before a month that has been run is not.
@@ -222,10 +223,10 @@ void TestDisposalVoucher::runKeepsDisposalsFromChanging() {
              QString());
     const DisposalRefusal early =
         disposal_refusal(set.conn(), disposalOf(QStringLiteral("0003"), QDate(2024, 2, 28)), std::nullopt);
-    QCOMPARE(early.text, disposal_text::runNoChange);
+    QCOMPARE(early.text, QStringLiteral("本月已经折旧不能修改。 "));
     QCOMPARE(early.focus, DisposalField::Date);
     QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0003"), QDate(2024, 2, 28)), std::nullopt),
-             disposal_text::runNoChange);
+             QStringLiteral("本月已经折旧不能修改。 "));
     QCOMPARE(zxyf(set, "0003"), 0);
 }
 
@@ -267,7 +268,7 @@ void TestDisposalVoucher::voucherLinesByExpenseAccount() {
     QVERIFY(none.lines.empty());
 }
 
-void TestDisposalVoucher::creditAccountRule() {
+void TestDisposalVoucher::theVoucherCreditsTheAccumulatedDepreciationAccount() {
     // The charts as "code name" pairs, and the account credited.
     const struct {
         QStringList chart;
@@ -306,11 +307,11 @@ void TestDisposalVoucher::creditAccountRule() {
     QCOMPARE(bare.count(QStringLiteral("select count(*) from account")), 0);
 }
 
-void TestDisposalVoucher::voucherOpeningRules() {
+void TestDisposalVoucher::theVoucherNeedsTheRunAndIsMadeOnceAMonth() {
     AssetsSet set;
     set.account(QStringLiteral("1602"), QStringLiteral("累计折旧"), 1, 0);
     set.account(QStringLiteral("5502"), QStringLiteral("管理费用"), 5, 1);
-    QCOMPARE(depreciation_voucher_refusal(set.conn(), sys()), voucher_text::notRun);
+    QCOMPARE(depreciation_voucher_refusal(set.conn(), sys()), QStringLiteral("本月还没有折旧。   "));
     set.card(AssetsSet::straightLine(QStringLiteral("0001"), "1200", "0", 12));
     QVERIFY(run_depreciation(set.conn(), sys()).done);
     QCOMPARE(depreciation_voucher_refusal(set.conn(), sys()), QString());

@@ -1,6 +1,8 @@
 #include "loginfixture.h"
 
+#include "accountsets.h"
 #include "password.h"
+#include "setsettings.h"
 #include "syspublic.h"
 
 #include <QDir>
@@ -23,6 +25,21 @@ LoginFixture::LoginFixture() {
 LoginFixture::~LoginFixture() {
     m_dm.reset();
     resetSys();
+}
+
+void LoginFixture::logInToTheSampleSet() {
+    accountsets::firstRunSetup(master(), sys().exe_dir);
+    set().setConnectionString(sys().base_conn_str + QStringLiteral("test"));
+    set().open();
+    SysPublic& s = sys();
+    s.exe_dir = path(QStringLiteral("program"));
+    s.set_code = QStringLiteral("test");
+    s.set_name = QStringLiteral("实验帐套");
+    s.operator_id = 1;
+    s.operator_name = QStringLiteral("管理员");
+    s.right_entry = QStringLiteral("1");
+    s.rights = right_flag::all;
+    apply_set_settings(*read_set_settings(set()), s);
 }
 
 bool LoginFixture::setExists(const QString& code) const {

@@ -45,6 +45,11 @@ public:
     db::Connection& set() { return m_dm->ADOConnection1; }
     // True when the set's database file exists in the data folder.
     bool setExists(const QString& code) const;
+    // The sample set restored as "test" and open on the set connection, the
+    // administrator logged in with every right and the set's settings in the
+    // login state; what the program writes beside itself goes below the
+    // test's own folder.
+    void logInToTheSampleSet();
 
 private:
     QTemporaryDir m_dir;

@@ -17,19 +17,9 @@ class MaintFixture : public LoginFixture {
 
 public:
     MaintFixture() {
-        accountsets::firstRunSetup(master(), sys().exe_dir);
-        set().setConnectionString(sys().base_conn_str + QStringLiteral("test"));
-        set().open();
-        SysPublic& s = sys();
         // Backups go below the test's own folder, not the build's program folder.
-        s.exe_dir = path(QStringLiteral("program"));
-        s.set_code = QStringLiteral("test");
-        s.set_name = QStringLiteral("实验帐套");
-        s.operator_id = 1;
-        s.operator_name = QStringLiteral("管理员");
-        s.right_entry = QStringLiteral("1");
-        s.rights = right_flag::all;
-        s.setCurrentPeriod(2026, 1);
+        logInToTheSampleSet();
+        sys().setCurrentPeriod(2026, 1);
     }
 
     int count(const QString& sql, const QVariantList& values = {}) {

@@ -5,7 +5,6 @@
 // front of the window it is opened from, even one that stays on top, and
 // takes the keyboard. What is asserted is read from the X server.
 
-#include "accountsets.h"
 #include "baobiao1.h"
 #include "czyxx.h"
 #include "dataset_model.h"
@@ -19,16 +18,14 @@
 #include "formfactory.h"
 #include "kmqc.h"
 #include "kmqc1.h"
-#include "loginfixture.h"
 #include "main.h"
 #include "mxz.h"
 #include "mxz1.h"
 #include "printform.h"
-#include "program.h"
+#include "programdesk.h"
 #include "pzsh.h"
 #include "pzsh1.h"
 #include "query.h"
-#include "setsettings.h"
 #include "sjlog.h"
 #include "syspublic.h"
 #include "voucher.h"
@@ -38,6 +35,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -54,21 +52,9 @@ using desktop::ModalStep;
 // The sample set on the fixture's server, logged in as the administrator,
 // every window of the program registered and the main window maximised as
 // the program shows it. No scripted answers: the real windows run.
-class Desk {
+class Desk : public ProgramDesk {
 public:
     Desk() {
-        accountsets::firstRunSetup(fx.master(), sys().exe_dir);
-        fx.set().setConnectionString(sys().base_conn_str + QStringLiteral("test"));
-        fx.set().open();
-        SysPublic& s = sys();
-        s.exe_dir = fx.path(QStringLiteral("program"));
-        s.set_code = QStringLiteral("test");
-        s.set_name = QStringLiteral("实验帐套");
-        s.operator_id = 1;
-        s.operator_name = QStringLiteral("管理员");
-        s.right_entry = QStringLiteral("1");
-        s.rights = right_flag::all;
-        apply_set_settings(*read_set_settings(fx.set()), s);
         dialogs::installTranslations();
         // An account that asks for all three pickers, with what they offer.
         fx.set().exec(
@@ -76,12 +62,6 @@ public:
                            "values ('1122901', '外币客户', 1, 1, 2, 1, 1, 1, '美元')"));
         fx.set().exec(QStringLiteral("insert into bmbm (parent, bmbm, bmmc) values (-1, '91', '销售部')"));
         fx.set().exec(QStringLiteral("insert into xmbm (xmbm, xmmc) values ('P9', '一号工程')"));
-
-        formfactory::unregisterAll();
-        register_windows();
-        main = std::make_unique<Tmainform>();
-        formfactory::createAutoWindows();
-        keep_windows_in_order(main.get());
         main->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         main->showMaximized();
         // Logged in already: the login chain that the first showing starts
@@ -90,16 +70,6 @@ public:
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         // Maximised by the window manager, as the program's main window is.
         QVERIFY(desktop::waitFor([this] { return main->isMaximized(); }));
-    }
-
-    ~Desk() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != main.get() && w->isVisible())
-                w->close();
-        for (const QString& name : formfactory::autoCreationOrder())
-            delete formfactory::autoWindow(name);
-        main.reset();
-        formfactory::unregisterAll();
     }
 
     // A stored voucher of January 2026 on the sample chart.
@@ -119,9 +89,6 @@ public:
         const ledger::VoucherOutcome o = v.save_pz([](const QString&) { return true; });
         return o.ok ? v.loadedKey().pzbh : 0;
     }
-
-    LoginFixture fx;
-    std::unique_ptr<Tmainform> main;
 };
 
 // Where a result window and the voucher form stand.
@@ -130,24 +97,28 @@ void standsBelowTheToolArea(const QWidget* window, const QWidget* main) {
     QCOMPARE(window->size(), main->size() - QSize(8, 58));
 }
 
+// The window's class and its frame on the screen, for a failure.
+QString whereItStands(const QWidget* window) {
+    const QRect f = desktop::frame(window);
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(QString::fromLatin1(window->metaObject()->className()))
+        .arg(f.x())
+        .arg(f.y())
+        .arg(f.width())
+        .arg(f.height());
+}
+
 // A window in the middle of the screen (within its frame's decoration).
 void standsCentred(const QWidget* window) {
     const QPoint middle = window->screen()->availableGeometry().center();
-    QTRY_VERIFY2(
-        (desktop::frame(window).center() - middle).manhattanLength() <= 30,
-        qPrintable(QStringLiteral("%1,%2").arg(desktop::frame(window).x()).arg(desktop::frame(window).y())));
+    QTRY_VERIFY2((desktop::frame(window).center() - middle).manhattanLength() <= 30,
+                 qPrintable(whereItStands(window)));
 }
 
 // The whole frame on the screen, clear of the panels the desktop keeps.
 void fitsTheScreen(const QWidget* window) {
     const QRect area = window->screen()->availableGeometry();
-    QTRY_VERIFY2(area.contains(desktop::frame(window)),
-                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
-                                .arg(QString::fromLatin1(window->metaObject()->className()))
-                                .arg(desktop::frame(window).x())
-                                .arg(desktop::frame(window).y())
-                                .arg(desktop::frame(window).width())
-                                .arg(desktop::frame(window).height())));
+    QTRY_VERIFY2(area.contains(desktop::frame(window)), qPrintable(whereItStands(window)));
 }
 
 // The modal window is in front of `behind` and has the keyboard.
@@ -182,6 +153,7 @@ private slots:
     void maintenanceWindowsStandCentredWithTheirDialogsInFront();
     void theReviewAndPostingListsStandBelowTheToolArea();
     void windowsStandWhereTheyBelongAndFitTheScreen();
+    void afterAChainOfMessageBoxesTheMenuKeysWork();
 };
 
 void TestDesktop::theVoucherFormsPickersComeInFrontAndTakeTheKeyboard() {
@@ -228,8 +200,20 @@ void TestDesktop::theVoucherFormsPickersComeInFrontAndTakeTheKeyboard() {
                     for (QChar c : QStringLiteral("1122901"))
                         QTest::keyClicks(QApplication::focusWidget(), QString(c));
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    // The pickers come once the grid has taken the code.
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
                 },
                 {modalOf("Twb2", inFront), modalOf("Tbmzd2", inFront), modalOf("Txmzd2", inFront)});
+            // Back from the last picker the keyboard is in the grid, on the
+            // line's amount: digits typed go there, not into 凭证号.
+            QTRY_COMPARE(desktop::activeWindow(), quint64(form->winId()));
+            QTRY_COMPARE(QApplication::focusWidget(), form->grid()->view());
+            QCOMPARE(form->grid()->currentColumn(), form->gridColumn(ledger::VoucherLineModel::Jfje));
+            const int number = form->numberEdit()->value();
+            for (const char* key : {"4", "0", "0", "Tab"})
+                desktop::typeKey(QString::fromLatin1(key));
+            QTRY_COMPARE(form->voucher().lines[0].jfje, Money::fromUnits(400));
+            QCOMPARE(form->numberEdit()->value(), number);
             // Leaving with a changed voucher asks, in front; Escape is No.
             pickers +=
                 desktop::whileModal([&] { form->exitClick(); }, {modalOf("QMessageBox", [&](QWidget* box) {
@@ -444,6 +428,35 @@ void TestDesktop::windowsStandWhereTheyBelongAndFitTheScreen() {
     designer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&designer));
     fitsTheScreen(&designer);
+}
+
+void TestDesktop::afterAChainOfMessageBoxesTheMenuKeysWork() {
+    Desk desk;
+    desk.main->activateWindow();
+    QTRY_COMPARE(desktop::activeWindow(), quint64(desk.main->winId()));
+    // Three boxes one after the other, each answered with Enter.
+    const auto enter = [](QWidget* box) {
+        desktop::typeKey(QStringLiteral("Return"));
+        QVERIFY(desktop::waitFor([box] { return !box->isVisible(); }));
+    };
+    QCOMPARE(
+        desktop::whileModal(
+            [] {
+                show_info(QStringLiteral("第一个"));
+                show_info(QStringLiteral("第二个"));
+                ask_yes_no(QStringLiteral("第三个"));
+            },
+            {modalOf("QMessageBox", enter), modalOf("QMessageBox", enter), modalOf("QMessageBox", enter)}),
+        3);
+    // The main window has the keyboard again, and Alt with a menu's letter
+    // opens that menu.
+    QTRY_COMPARE(desktop::activeWindow(), quint64(desk.main->winId()));
+    QTRY_VERIFY(desk.main->isActiveWindow());
+    desktop::typeKey(QStringLiteral("alt+d"));
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    QCOMPARE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title(),
+             QStringLiteral("日常帐务(&D)"));
+    desktop::typeKey(QStringLiteral("Escape"));
 }
 
 KESTREL_DESKTOP_MAIN(TestDesktop)

@@ -1,3 +1,4 @@
+#include "dialect.h"
 #include "dialogs.h"
 #include "formfactory.h"
 #include "login2.h"
@@ -12,9 +13,11 @@
 #include "voucher.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -26,8 +29,8 @@ namespace {
 // A voucher of two posted lines with its balances, and both options on.
 void addBookkeeping(MaintFixture& fx) {
     for (int line = 1; line <= 2; ++line)
-        fx.set().exec("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, zd, jzbz) "
-                      "values (2026, 1, 1, ?, ?, ?, '提现', ?, ?, '管理员', 1)",
+        fx.set().exec("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, zd, jzbz, "
+                      "total, linecount) values (2026, 1, 1, ?, ?, ?, '提现', ?, ?, '管理员', 1, 123456, 2)",
                       {line, QDateTime(QDate(2026, 1, 9), QTime(10, 0)), line == 1 ? "1001" : "1002",
                        line == 1 ? 123456 : 0, line == 1 ? 0 : 123456});
     fx.set().exec("update accountcount set jf1 = 123456 where itembm = '1001'");
@@ -80,11 +83,11 @@ void addReviewedVouchers(MaintFixture& fx, int count) {
     db::Transaction tx(fx.set());
     for (int n = 1; n <= count; ++n)
         for (int line = 1; line <= 2; ++line)
-            fx.set().exec(
-                "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, zd, fhbz, fh) "
-                "values (2026, 1, ?, ?, ?, ?, '备用金', ?, ?, '李四', 1, '王五')",
-                {n, line, QDateTime(QDate(2026, 1, 9), QTime(10, 0)), line == 1 ? "1001" : "2001",
-                 line == 1 ? 10000 + n : 0, line == 1 ? 0 : 10000 + n});
+            fx.set().exec("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, zd, "
+                          "fhbz, fh, total, "
+                          "linecount) values (2026, 1, ?, ?, ?, ?, '备用金', ?, ?, '李四', 1, '王五', ?, 2)",
+                          {n, line, QDateTime(QDate(2026, 1, 9), QTime(10, 0)), line == 1 ? "1001" : "2001",
+                           line == 1 ? 10000 + n : 0, line == 1 ? 0 : 10000 + n, 10000 + n});
     tx.commit();
 }
 
@@ -100,19 +103,67 @@ SysPublic loggedIn(MaintFixture& fx) {
 // stops for good once the first table is in the new file, to be killed there.
 constexpr char kBackupUntilKilled[] = "KESTREL_TEST_BACKUP_UNTIL_KILLED";
 
-int backupUntilKilled() {
-    const QStringList args = qEnvironmentVariable(kBackupUntilKilled).split(u'\n');
+// The same for a restore of the file over the set, stopped for good once
+// the voucher lines of the file are in the set's transaction.
+constexpr char kRestoreUntilKilled[] = "KESTREL_TEST_RESTORE_UNTIL_KILLED";
+
+// Marks the file and waits to be killed, once `table` is copied.
+schema::TableCopied stopAfter(const QString& table, const QString& path) {
+    return [table, path](const QString& copied) {
+        if (copied != table)
+            return;
+        QFile(path + ".started").open(QIODevice::WriteOnly);
+        for (;;)
+            QThread::sleep(60);
+    };
+}
+
+int untilKilled() {
+    const bool backup = qEnvironmentVariableIsSet(kBackupUntilKilled);
+    const QStringList args =
+        qEnvironmentVariable(backup ? kBackupUntilKilled : kRestoreUntilKilled).split(u'\n');
     db::Connection set(args.value(0));
     set.open();
     SysPublic state;
     state.rights = right_flag::all;
     const QString path = args.value(1);
-    setbackup::backup(set, path, "test", nullptr, state, [&](const QString&) {
-        QFile(path + ".started").open(QIODevice::WriteOnly);
-        for (;;)
-            QThread::sleep(60);
-    });
+    if (backup)
+        setbackup::backup(set, path, "test", nullptr, state, stopAfter("ztxx", path));
+    else
+        setbackup::restore(set, path, nullptr, state, stopAfter("account", path));
     return 1;
+}
+
+// Runs this test program as a second process on the set of `fx` and the
+// file `path` (`variable` says what it does), and kills it (SIGKILL) once it
+// stopped.
+void killHalfway(MaintFixture& fx, const char* variable, const QString& path) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(variable, fx.set().connectionString() + u'\n' + path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + ".started"), 60000);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+}
+
+// The indexes of every set table as the engine states them.
+QStringList setIndexes(MaintFixture& fx) {
+    QStringList out;
+    const schema::Dialect& dialect = schema::dialectFor(fx.set().database());
+    for (const schema::TableDef& t : schema::setTables()) {
+        QSqlQuery q(fx.set().database());
+        q.prepare(dialect.tableIndexesSql());
+        q.addBindValue(t.name);
+        if (!q.exec())
+            return {q.lastError().text()};
+        while (q.next())
+            out << q.value(0).toString() + ": " + q.value(1).toString();
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -149,9 +200,12 @@ private slots:
         accountsets::restoreSet(master, "test", accountsets::preparedSet(KESTREL_BIN_DIR, "test"));
         db::Connection embedded(master.parsed().withCatalog("test"));
         embedded.open();
-        embedded.exec("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, zd) "
-                      "values (2026, 2, 7, 1, ?, '1001', '嵌入', 4200, '管理员')",
-                      {QDateTime(QDate(2026, 2, 3), QTime(8, 30))});
+        for (int line = 1; line <= 2; ++line)
+            embedded.exec(
+                "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, zd, total, "
+                "linecount) values (2026, 2, 7, ?, ?, ?, '嵌入', ?, ?, '管理员', 4200, 2)",
+                {line, QDateTime(QDate(2026, 2, 3), QTime(8, 30)), line == 1 ? "1001" : "1002",
+                 line == 1 ? 4200 : 0, line == 1 ? 0 : 4200});
         QString error;
         const QString fromEmbedded = fx.path("embedded.bak");
         QVERIFY2(setbackup::backup(embedded, fromEmbedded, "test", &error), qPrintable(error));
@@ -163,7 +217,7 @@ private slots:
         QVERIFY2(setbackup::backup(fx.set(), fromServer, "test", &error), qPrintable(error));
         QVERIFY2(setbackup::restore(embedded, fromServer, &error), qPrintable(error));
         QCOMPARE(portableTables(embedded), portableTables(fx.set()));
-        QCOMPARE(embedded.scalar("select count(*) from account").toInt(), 3);
+        QCOMPARE(embedded.scalar("select count(*) from account").toInt(), 4);
     }
 
     void backupThenRestoreRoundTripsEveryTable() {
@@ -179,10 +233,13 @@ private slots:
         QString error;
         QVERIFY2(setbackup::backup(fx.set(), file, "test", &error), qPrintable(error));
         QVERIFY(!QFile::exists(file + ".part"));
+        const QStringList indexes = setIndexes(fx);
         for (const schema::TableDef& t : schema::setTables())
             fx.set().exec("delete from " + t.name);
         QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
         QCOMPARE(everyTable(fx), before);
+        // The set's indexes, set aside while the rows went in, are back.
+        QCOMPARE(setIndexes(fx), indexes);
         QCOMPARE(fx.set().scalar("select report from report").toByteArray(), QByteArray("\0\t\n\\x00\r", 6));
     }
 
@@ -341,24 +398,20 @@ private slots:
     }
 
     // A backup killed halfway leaves the earlier backup under the name
-    // whole; the next backup to that name clears the part file and its
-    // journal and leaves only itself.
+    // whole and no journal; the next backup to that name clears the part
+    // file and leaves only itself.
     void killedBackupLeavesTheEarlierOneWhole() {
         MaintFixture fx;
         const QString file = fx.path("killed.bak");
         QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
         fx.set().exec("update ztxx set kjyf = 7");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kBackupUntilKilled, fx.set().connectionString() + u'\n' + file);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file + ".started"), 60000);
-        child.kill();
-        QVERIFY(child.waitForFinished());
+        killHalfway(fx, kBackupUntilKilled, file);
+        // The part file keeps no journal beside it, and what it holds is
+        // never taken for the backup.
         QVERIFY(QFile::exists(file + ".part"));
-        QVERIFY(QFile::exists(file + ".part-journal"));
+        QVERIFY(!QFile::exists(file + ".part-journal"));
+        QCOMPARE(QDir(fx.path(QString())).entryList({"killed.bak*"}, QDir::Files),
+                 QStringList({"killed.bak", "killed.bak.part", "killed.bak.started"}));
 
         QString error;
         QVERIFY2(setbackup::checkFile(file, &error), qPrintable(error));
@@ -368,6 +421,30 @@ private slots:
         fx.set().exec("update ztxx set kjyf = 1");
         QVERIFY(setbackup::restore(fx.set(), file, nullptr));
         QCOMPARE(fx.count("select kjyf from ztxx"), 7);
+    }
+
+    // A restore killed halfway, with the file's voucher lines copied and the
+    // set's indexes dropped for the copy, leaves every row and every index
+    // of the set as it was; the set takes the restore again afterwards.
+    void killedRestoreLeavesTheSetAsItWas() {
+        MaintFixture fx;
+        addBookkeeping(fx);
+        const QString file = fx.path("earlier.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        fx.set().exec("delete from account");
+        fx.set().exec("update ztxx set kjyf = 5");
+        const QMap<QString, QStringList> before = everyTable(fx);
+        const QStringList indexes = setIndexes(fx);
+        QVERIFY2(indexes.size() > 20, qPrintable(indexes.join('\n')));
+        killHalfway(fx, kRestoreUntilKilled, file);
+
+        QCOMPARE(everyTable(fx), before);
+        QCOMPARE(setIndexes(fx), indexes);
+        QString error;
+        QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
+        QCOMPARE(fx.count("select count(*) from account"), 2);
+        QCOMPARE(fx.count("select kjyf from ztxx"), 1);
+        QCOMPARE(setIndexes(fx), indexes);
     }
 
     // A file that looks like a backup but would leave a set nobody can log
@@ -406,9 +483,44 @@ private slots:
             << QStringList{"update account set rq = '2026-02-30 10:00:00' where pzfl = 2"}
             << "数据表 account 第 2 行的 rq 不是有效的日期";
         QTest::newRow("month missing")
-            << QStringList{"drop index account_voucher", "drop index account_item",
-                           "drop index account_year_item", "alter table account drop column kjyf"}
+            << QStringList{"drop index if exists account_voucher", "drop index if exists account_item",
+                           "drop index if exists account_year_item", "alter table account drop column kjyf"}
             << "数据表 account 缺少列 kjyf";
+        // The vouchers as a whole: what posting and the books take for granted.
+        QTest::newRow("account not in the chart")
+            << QStringList{"update account set itembm = '8888' where pzfl = 2"}
+            << "2026年1月第1号凭证第 2 行的科目 8888 不在科目表中";
+        QTest::newRow("line without an account")
+            << QStringList{"update account set itembm = null where pzfl = 1"}
+            << "2026年1月第1号凭证第 1 行没有科目";
+        QTest::newRow("debits and credits differ")
+            << QStringList{"update account set dfje = 123455 where pzfl = 2"}
+            << "2026年1月第1号凭证借方合计 1234.56 与贷方合计 1234.55 不等";
+        QTest::newRow("amount beyond a money column")
+            << QStringList{"update account set jfje = 1000000000000000000, dfje = 0 where pzfl = 1"}
+            << "数据表 account 第 1 行的 jfje 金额 1000000000000000000 超出金额的范围";
+        QTest::newRow("largest 64-bit amount")
+            << QStringList{"update account set dfje = 9223372036854775807, jfje = 0 where pzfl = 2"}
+            << "数据表 account 第 2 行的 dfje 金额 9223372036854775807 超出金额的范围";
+        // Each amount fits, their sum does not; twelve such lines would
+        // overflow 64 bits, and a sum that wrapped round could look balanced.
+        QStringList overflowing{"update account set jfje = 900000000000000000, dfje = 0, total = 0"};
+        for (int line = 3; line <= 12; ++line)
+            overflowing << QString(
+                               "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, "
+                               "total, linecount) select kjnf, kjyf, pzbh, %1, rq, itembm, pzzy, jfje, dfje, "
+                               "total, linecount from account where pzfl = 1")
+                               .arg(line);
+        QTest::newRow("voucher total beyond a money column")
+            << overflowing << "2026年1月第1号凭证的借方合计超出金额的范围";
+        QTest::newRow("line count") << QStringList{"update account set linecount = 3 where pzfl = 1"}
+                                    << "2026年1月第1号凭证有 2 行，行上记的行数不是 2";
+        QTest::newRow("line count missing") << QStringList{"update account set linecount = null"}
+                                            << "2026年1月第1号凭证有 2 行，行上记的行数不是 2";
+        QTest::newRow("line numbers") << QStringList{"update account set pzfl = 3 where pzfl = 2"}
+                                      << "2026年1月第1号凭证的行号不是 1 到 2";
+        QTest::newRow("voucher total") << QStringList{"update account set total = 1 where pzfl = 2"}
+                                       << "2026年1月第1号凭证行上记的合计不是借方合计 1234.56";
     }
     void craftedBackupIsRefused() {
         QFETCH(QStringList, craft);
@@ -444,7 +556,7 @@ private slots:
         {
             schema::SqliteFile crafted(file);
             QSqlQuery q(crafted.db());
-            QVERIFY(q.exec("drop index accountcount_year_item"));
+            QVERIFY(q.exec("drop index if exists accountcount_year_item"));
             QVERIFY(q.exec("insert into accountcount select * from accountcount where itembm = '1001'"));
         }
         fx.set().exec("update ztxx set kjyf = 5");
@@ -493,9 +605,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsSet(kBackupUntilKilled)) {
+    if (qEnvironmentVariableIsSet(kBackupUntilKilled) || qEnvironmentVariableIsSet(kRestoreUntilKilled)) {
         QCoreApplication app(argc, argv);
-        return backupUntilKilled();
+        return untilKilled();
     }
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);

@@ -167,6 +167,28 @@ private slots:
         QCOMPARE(q.value("ljzj").value<Money>(), *Money::parse("2.50"));
     }
 
+    // The status line goes wherever the registered sink puts it, and
+    // nowhere once the sink is gone.
+    void theStatusLineGoesToTheRegisteredSink() {
+        QString caption;
+        QStringList panels;
+        set_status_sink([&](const QString& c, const QStringList& p) {
+            caption = c;
+            panels = p;
+        });
+        sys().set_name = QStringLiteral("样板公司");
+        sys().setCurrentPeriod(2024, 7);
+        sys().operator_name = QStringLiteral("张三");
+        refresh_status_bar();
+        QCOMPARE(caption, QStringLiteral("Quorvane"));
+        QCOMPARE(panels, (QStringList{QStringLiteral("帐套：样板公司"), QStringLiteral("会计期间：2024年7月"),
+                                      QStringLiteral("操作员：张三")}));
+        set_status_sink({});
+        panels.clear();
+        refresh_status_bar();
+        QVERIFY(panels.isEmpty());
+    }
+
     void currentPeriodMovesTogether() {
         sys().setCurrentPeriod(2011, 3);
         QCOMPARE(int(sys().cur_period), 2011 * 12 + 3);

@@ -4,16 +4,14 @@
 // stand on screen: a field below another in the same column, or to the
 // right of another in the same row, comes after it.
 
-#include "accountsets.h"
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "dm1pas.h"
 #include "formfactory.h"
 #include "functions.h"
-#include "loginfixture.h"
 #include "main.h"
-#include "program.h"
-#include "setsettings.h"
+#include "modalwindow.h"
+#include "programdesk.h"
 #include "syspublic.h"
 #include "windows.h"
 
@@ -21,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QTest>
@@ -32,41 +31,7 @@
 namespace {
 
 // The sample set, logged in as the administrator, every window registered.
-class Desk {
-public:
-    Desk() {
-        accountsets::firstRunSetup(fx.master(), sys().exe_dir);
-        fx.set().setConnectionString(sys().base_conn_str + QStringLiteral("test"));
-        fx.set().open();
-        SysPublic& s = sys();
-        s.exe_dir = fx.path(QStringLiteral("program"));
-        s.set_code = QStringLiteral("test");
-        s.set_name = QStringLiteral("实验帐套");
-        s.operator_id = 1;
-        s.operator_name = QStringLiteral("管理员");
-        s.right_entry = QStringLiteral("1");
-        s.rights = right_flag::all;
-        apply_set_settings(*read_set_settings(fx.set()), s);
-        formfactory::unregisterAll();
-        register_windows();
-        main = std::make_unique<Tmainform>();
-        formfactory::createAutoWindows();
-        keep_windows_in_order(main.get());
-        main->Timer1->stop();
-    }
-    ~Desk() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != main.get() && w->isVisible())
-                w->close();
-        for (const QString& name : formfactory::autoCreationOrder())
-            delete formfactory::autoWindow(name);
-        main.reset();
-        formfactory::unregisterAll();
-    }
-
-    LoginFixture fx;
-    std::unique_ptr<Tmainform> main;
-};
+using Desk = ProgramDesk;
 
 bool insideScrolled(const QWidget* w, const QWidget* window) {
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
@@ -78,15 +43,37 @@ bool insideScrolled(const QWidget* w, const QWidget* window) {
     return false;
 }
 
+// A radio button of a group that has a checked one: Tab stops at the
+// checked button of the group, and the arrow keys move within it.
+bool reachedByArrows(const QWidget* w) {
+    const auto* radio = qobject_cast<const QRadioButton*>(w);
+    if (!radio || radio->isChecked() || !radio->autoExclusive())
+        return false;
+    for (const QRadioButton* other :
+         radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+        if (other != radio && other->autoExclusive() && other->isChecked())
+            return true;
+    return false;
+}
+
 // The fields Tab should reach: shown, enabled, taking the focus by Tab; a
 // widget that hands its focus on counts as the one it hands it to.
 QWidgetList fieldsOf(QWidget* window) {
     QWidgetList out;
     for (QWidget* w : window->findChildren<QWidget*>())
         if (w->window() == window && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-            !w->focusProxy() && !insideScrolled(w, window))
+            !w->focusProxy() && !insideScrolled(w, window) && !reachedByArrows(w))
             out << w;
     return out;
+}
+
+// The window class the program registers the window under: one class may
+// serve several registered windows under their own names.
+QString registeredName(const QWidget* window) {
+    const QString named = QStringLiteral("T") + window->objectName();
+    if (!window->objectName().isEmpty() && formfactory::hasWindow(named))
+        return named;
+    return QString::fromLatin1(window->metaObject()->className());
 }
 
 QRect placeOf(const QWidget* w, const QWidget* window) {
@@ -109,6 +96,13 @@ QString nameOf(const QWidget* w) {
              w->objectName().isEmpty() ? QString() : QLatin1Char(' ') + w->objectName(), text);
 }
 
+QString reached(const QWidgetList& seen) {
+    QStringList names;
+    for (const QWidget* w : seen)
+        names << nameOf(w);
+    return names.join(QStringLiteral(", "));
+}
+
 controls::DBGrid* gridOf(QWidget* w) {
     for (QWidget* p = w; p; p = p->parentWidget())
         if (auto* g = qobject_cast<controls::DBGrid*>(p))
@@ -120,11 +114,13 @@ controls::DBGrid* gridOf(QWidget* w) {
 // from the one that stands first.
 void walkTab(QWidget* window, QStringList* walked) {
     const QWidgetList fields = fieldsOf(window);
-    *walked << QString::fromLatin1(window->metaObject()->className());
+    *walked << registeredName(window);
     if (fields.size() < 2)
         return;
     window->activateWindow();
-    QVERIFY2(QTest::qWaitForWindowActive(window), window->metaObject()->className());
+    // A dialog counts as active while the window it stands on has the
+    // keyboard: wait for the keyboard itself.
+    QTRY_VERIFY2(QApplication::activeWindow() == window, window->metaObject()->className());
     QWidget* first = fields.first();
     for (QWidget* f : fields) {
         const QRect a = placeOf(f, window), b = placeOf(first, window);
@@ -148,22 +144,37 @@ void walkTab(QWidget* window, QStringList* walked) {
     }
     QCOMPARE(QApplication::focusWidget(), seen.first());
     for (QWidget* f : fields)
-        QVERIFY2(seen.contains(f),
-                 qPrintable(QStringLiteral("%1: Tab never reaches %2")
-                                .arg(QString::fromLatin1(window->metaObject()->className()), nameOf(f))));
+        QVERIFY2(seen.contains(f), qPrintable(QStringLiteral("%1: Tab never reaches %2 (reached: %3)")
+                                                  .arg(QString::fromLatin1(window->metaObject()->className()),
+                                                       nameOf(f), reached(seen))));
     for (qsizetype i = 0; i < seen.size(); ++i)
         for (qsizetype j = i + 1; j < seen.size(); ++j)
-            QVERIFY2(!standsBefore(placeOf(seen[j], window), placeOf(seen[i], window)),
-                     qPrintable(QStringLiteral("%1: %2 comes after %3")
-                                    .arg(QString::fromLatin1(window->metaObject()->className()),
-                                         nameOf(seen[j]), nameOf(seen[i]))));
+            QVERIFY2(
+                !standsBefore(placeOf(seen[j], window), placeOf(seen[i], window)),
+                qPrintable(QStringLiteral("%1: %2 at %3,%4 comes after %5 at %6,%7 (reached: %8)")
+                               .arg(QString::fromLatin1(window->metaObject()->className()), nameOf(seen[j]))
+                               .arg(placeOf(seen[j], window).x())
+                               .arg(placeOf(seen[j], window).y())
+                               .arg(nameOf(seen[i]))
+                               .arg(placeOf(seen[i], window).x())
+                               .arg(placeOf(seen[i], window).y())
+                               .arg(reached(seen))));
 }
 
-QPushButton* buttonOf(QWidget* window, const QString& caption) {
-    for (QPushButton* b : window->findChildren<QPushButton*>())
-        if (b->text().trimmed() == caption && b->window() == window)
-            return b;
-    return nullptr;
+// What the real modal loop does around the walk: a base-data window runs
+// its show and close steps however it is opened.
+int walkModal(QDialog* d, const std::function<void(QWidget*)>& walk) {
+    auto* modal = qobject_cast<ModalWindow*>(d);
+    if (modal)
+        modal->FormShow();
+    // Modal, as exec() shows it: the windows behind it cannot take the keyboard.
+    d->setWindowModality(Qt::ApplicationModal);
+    d->show();
+    walk(d);
+    d->reject();
+    if (modal)
+        modal->FormClose();
+    return int(QDialog::Rejected);
 }
 
 } // namespace
@@ -226,14 +237,10 @@ void TestTabWalk::tabGoesThroughTheFieldsAsTheyStand() {
         walkTab(window, &walked);
         if (QTest::currentTestFailed() || depth >= buttons.size())
             return;
-        QPushButton* b = buttonOf(window, buttons[depth]);
+        QPushButton* b = ProgramDesk::buttonOf(window, buttons[depth]);
         QVERIFY2(b, qPrintable(buttons[depth]));
-        answers.answerExec([&, depth](QDialog* d) {
-            d->show();
-            visit(d, depth + 1);
-            d->reject();
-            return int(QDialog::Rejected);
-        });
+        answers.answerExec(
+            [&, depth](QDialog* d) { return walkModal(d, [&](QWidget* w) { visit(w, depth + 1); }); });
         b->click();
     };
     if (f->how == functions::How::Single) {
@@ -253,12 +260,7 @@ void TestTabWalk::tabGoesThroughTheFieldsAsTheyStand() {
         visit(opened, 0);
         opened->close();
     } else {
-        answers.answerExec([&](QDialog* d) {
-            d->show();
-            visit(d, 0);
-            d->reject();
-            return int(QDialog::Rejected);
-        });
+        answers.answerExec([&](QDialog* d) { return walkModal(d, [&](QWidget* w) { visit(w, 0); }); });
         desk.main->runFunction(component, false);
     }
     if (QTest::currentTestFailed())

@@ -8,8 +8,15 @@
 #include "ledgerdb.h"
 #include "payroll_fixture.h"
 #include "salarysheets.h"
+#include "testengine.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 using namespace payroll;
 using ledger::VoucherLine;
@@ -57,6 +64,52 @@ quint16 save(PayrollSet& set, const std::vector<VoucherLine>& lines,
     return o.ok && o.written ? v.header.number : 0;
 }
 
+// On PostgreSQL: runs `read` while another desktop commits `change` in the
+// middle of it, after the read's first statement on `table` has begun and
+// before its next one: the test puts a pause into every read of the table
+// that lasts until the other desktop has committed. `paused` tells whether
+// the read was held there.
+template <typename Read>
+auto readAcrossACommit(PayrollSet& set, const QString& table, const QStringList& change, Read read,
+                       bool& paused) {
+    db::Connection& a = set.conn();
+    a.exec(QStringLiteral("alter table %1 rename to %1_rows").arg(table));
+    a.exec(QStringLiteral("create function kestrel_pause() returns boolean language plpgsql as $body$ "
+                          "begin perform pg_advisory_lock_shared(4711); "
+                          "perform pg_advisory_unlock_shared(4711); return true; end $body$"));
+    a.exec(QStringLiteral("create view %1 as select * from %1_rows where kestrel_pause()").arg(table));
+    std::promise<void> holding;
+    std::atomic<bool> sawPause = false;
+    std::thread desktopB([&] {
+        try {
+            db::Connection b(a.connectionString());
+            b.open();
+            b.exec(QStringLiteral("select pg_advisory_lock(4711)"));
+            b.beginTransaction();
+            for (const QString& statement : change)
+                b.exec(statement);
+            holding.set_value();
+            const QString waiting = QStringLiteral(
+                "select count(*) from pg_locks where locktype = 'advisory' and objid = 4711 and not granted "
+                "and database = (select oid from pg_database where datname = current_database())");
+            QElapsedTimer waited;
+            waited.start();
+            while (!(sawPause = b.scalar(waiting).toInt() > 0) && waited.elapsed() < 30000)
+                QThread::msleep(10);
+            b.commit();
+            b.exec(QStringLiteral("select pg_advisory_unlock(4711)"));
+        } catch (const db::Error& e) {
+            qWarning("desktop B: %s", qPrintable(e.message()));
+            holding.set_value();
+        }
+    });
+    holding.get_future().wait();
+    const auto result = read();
+    desktopB.join();
+    paused = sawPause;
+    return result;
+}
+
 } // namespace
 
 class TestAllocation : public QObject {
@@ -99,7 +152,52 @@ private slots:
                                       "合计=520002"}));
     }
 
-    void theFirstRowsAndTheirRenumbering() {
+    // On the server a read of several statements must not see another
+    // desktop's commit between them: the department summary reads the
+    // departments, then the salaries; the allocation the items, then the
+    // salaries. Another desktop moves an employee to a new department (and
+    // renames an item, raising its amounts) in between: each read shows the
+    // month as it was before, never a mix of the two. (The embedded engine
+    // lets no commit in between; the test above holds it there.)
+    void aReadOnTheServerSeesNoCommitBetweenItsStatements() {
+        if (!testengine::onPostgres())
+            QSKIP("a pause inside a statement needs the server");
+        const QStringList before{"一部=350002", "一组=100001", "二组=200000", "二部=70000", "合计=420002"};
+        {
+            PayrollSet set;
+            salaries(set);
+            set.departments({"01", "一部", "0101", "一组", "0102", "二组", "02", "二部"});
+            bool paused = false;
+            const QStringList shown = readAcrossACommit(
+                set, QStringLiteral("bmbm"),
+                {QStringLiteral("insert into bmbm_rows (parent, bmbm, bmmc) values (-1, '03', '三部')"),
+                 QStringLiteral(
+                     "update gz_data set bmbm = '03' where ygbh = '0001' and nian = 2024 and yue = 3")},
+                [&] {
+                    QStringList out;
+                    for (const DepartmentSum& d : department_summary(set.conn(), 2024, 3))
+                        out << d.bmmc + QLatin1Char('=') + QString::number(d.je[1].value_or(-1));
+                    return out;
+                },
+                paused);
+            QVERIFY(paused);
+            QCOMPARE(shown, before);
+        }
+        PayrollSet set;
+        salaries(set);
+        bool paused = false;
+        const AllocationSums sums = readAcrossACommit(
+            set, QStringLiteral("gz_xm"),
+            {QStringLiteral("update gz_xm_rows set xmmc = '底薪' where xmmc = '基本工资'"),
+             QStringLiteral(
+                 "update gz_data set je4 = je4 + 100000 where ygbh = '0001' and nian = 2024 and yue = 3")},
+            [&] { return allocation_sums(set.conn(), 2024, 3, {rule("01", "基本工资")}); }, paused);
+        QVERIFY(paused);
+        QVERIFY2(sums.ok(), qPrintable(sums.message));
+        QCOMPARE(sums.amounts, QList<qint64>{300000});
+    }
+
+    void fifteenRowsAreMadeOnceAndKeepTheShownOrderWhenRenumbered() {
         PayrollSet set;
         QVERIFY(create_allocation_rows(set.conn()));
         QVERIFY(!create_allocation_rows(set.conn()));
@@ -127,7 +225,7 @@ private slots:
         QCOMPARE(set.count(QStringLiteral("select count(distinct id) from gz_ftxm")), 15);
     }
 
-    void theSums_data() {
+    void aRuleSumsItsFormulaOverItsDepartmentAndItsSubDepartments_data() {
         QTest::addColumn<QList<AllocationRule>>("rules");
         QTest::addColumn<QString>("expected"); // amounts, or the message
         QTest::newRow("01 covers 0101, 0102, 011 and itself")
@@ -150,7 +248,7 @@ private slots:
         QTest::newRow("a division by an employee's 0")
             << QList<AllocationRule>{rule("01", "应发合计/基本工资")} << "公式定义错'应发合计/基本工资'";
     }
-    void theSums() {
+    void aRuleSumsItsFormulaOverItsDepartmentAndItsSubDepartments() {
         QFETCH(QList<AllocationRule>, rules);
         PayrollSet set;
         salaries(set);
@@ -162,7 +260,7 @@ private slots:
         QVERIFY(sums.ok() || sums.amounts.isEmpty());
     }
 
-    void theLines_data() {
+    void eachRuleMakesADebitAndACreditLineMergedByAccountWhenAsked_data() {
         QTest::addColumn<bool>("merge");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("merged") << true
@@ -172,7 +270,7 @@ private slots:
             << false << QStringList{"2151:0.00/2801.00", "5101:2801.00/0.00", "2181:0.00/-30.00",
                                     "5102:-30.00/0.00",  "2151:0.00/700.00",  "5101:700.00/0.00"};
     }
-    void theLines() {
+    void eachRuleMakesADebitAndACreditLineMergedByAccountWhenAsked() {
         QFETCH(bool, merge);
         QFETCH(QStringList, lines);
         const QList<AllocationRule> rules{rule("01", "x"), rule("", "x"), rule("02", "x", "5102", "2181"),

@@ -63,7 +63,7 @@ struct Window {
 class TestEmployees : public QObject {
     Q_OBJECT
 private slots:
-    void theNumberProposal_data() {
+    void aNewEmployeeIsOfferedTheNextFreeNumber_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("taken");
         QTest::addColumn<QString>("proposal");
@@ -76,7 +76,7 @@ private slots:
         QTest::newRow("the proposal taken") << 41 << "0042"
                                             << "";
     }
-    void theNumberProposal() {
+    void aNewEmployeeIsOfferedTheNextFreeNumber() {
         QFETCH(int, count);
         QFETCH(QString, taken);
         PayrollSet set;
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(propose_employee_number(set.conn()), fetched<QString>("proposal"));
     }
 
-    void theSaveChecksInTheirOrder_data() {
+    void aRefusedSaveSaysTheFirstFaultAndFocusesItsField_data() {
         QTest::addColumn<bool>("adding");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("name");
@@ -97,27 +97,29 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::newRow("no number") << true << "  "
                                    << ""
-                                   << "" << employee_text::noNumber << "ygbh";
+                                   << "" << QStringLiteral("请输入员工编号。   ") << "ygbh";
         QTest::newRow("a number in use") << true << "0002"
                                          << ""
-                                         << "" << employee_text::numberTaken << "ygbh";
-        QTest::newRow("a number in use but for case") << true << "A1"
-                                                      << "王五"
-                                                      << "01" << employee_text::numberTaken << "ygbh";
+                                         << "" << QStringLiteral("员工编号重复,请重新输入。  ") << "ygbh";
+        QTest::newRow("a number in use but for case")
+            << true << "A1"
+            << "王五"
+            << "01" << QStringLiteral("员工编号重复,请重新输入。  ") << "ygbh";
         QTest::newRow("another's number") << false << "0002"
                                           << "张三"
-                                          << "01" << employee_text::numberTaken << "ygbh";
+                                          << "01" << QStringLiteral("员工编号重复,请重新输入。  ") << "ygbh";
         QTest::newRow("no name") << true << "0003"
                                  << " "
-                                 << "01" << employee_text::noName << "name";
+                                 << "01" << QStringLiteral("请输入员工姓名。   ") << "name";
         QTest::newRow("no department") << true << "0003"
                                        << "王五"
-                                       << "" << employee_text::noDepartment << "bmbm";
-        QTest::newRow("a department with sub-departments") << false << "0001"
-                                                           << "张三"
-                                                           << "02" << employee_text::noDepartment << "bmbm";
+                                       << "" << QStringLiteral("请输入员工所属部门。   ") << "bmbm";
+        QTest::newRow("a department with sub-departments")
+            << false << "0001"
+            << "张三"
+            << "02" << QStringLiteral("请输入员工所属部门。   ") << "bmbm";
     }
-    void theSaveChecksInTheirOrder() {
+    void aRefusedSaveSaysTheFirstFaultAndFocusesItsField() {
         QFETCH(bool, adding);
         QFETCH(QString, refusal);
         QFETCH(QString, focus);
@@ -145,7 +147,7 @@ private slots:
         QVERIFY(!win.w.ADOQuery1->isModified());
     }
 
-    void addingAndChanging() {
+    void addingSavesAndStartsTheNextOneAndAnUnchangedEmployeeIsNotWritten() {
         EmployeeSet set;
         dialogs::ScriptedResponder answers;
         Window win(set, QStringLiteral("0001"));
@@ -247,7 +249,7 @@ private slots:
                 QCOMPARE(d.result(), 0);
             },
             answers);
-        QCOMPARE(answers.messageTexts(), QStringList{employee_text::gone});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("该员工已被删除，不能保存。   ")});
         QCOMPARE(set.stored(), QStringList{"0002:李四:0201"});
     }
 
@@ -298,7 +300,7 @@ private slots:
         QCOMPARE(stored(), QStringList{"010-12345678 北京路1号"});
     }
 
-    void deleting_data() {
+    void anEmployeeWithSalariesIsKeptAndAnotherGoesAfterYes_data() {
         QTest::addColumn<bool>("paid");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QStringList>("stored");
@@ -306,7 +308,7 @@ private slots:
         QTest::newRow("answered No") << false << false << QStringList{"0001:张三:01", "0002:李四:0201"};
         QTest::newRow("answered Yes") << false << true << QStringList{"0002:李四:0201"};
     }
-    void deleting() {
+    void anEmployeeWithSalariesIsKeptAndAnotherGoesAfterYes() {
         QFETCH(bool, paid);
         QFETCH(bool, yes);
         EmployeeSet set;
@@ -318,13 +320,13 @@ private slots:
             answers.answer(yes ? dialogs::Button::Yes : dialogs::Button::No);
         win.w.Button2->click();
         const dialogs::MessageRequest& asked = answers.messages().first();
-        QCOMPARE(asked.text, paid ? employee_text::used : employee_text::confirmDelete);
+        QCOMPARE(asked.text, paid ? QStringLiteral("已使用不能删除。") : QStringLiteral("确实要删除吗?"));
         QCOMPARE(asked.caption, paid ? QStringLiteral("提示") : QStringLiteral("确认信息"));
         QCOMPARE(set.stored(), fetched<QStringList>("stored"));
         QCOMPARE(win.w.ADOQuery1->recordCount(), fetched<QStringList>("stored").size());
     }
 
-    void theHeaderSort() {
+    void aHeaderClickSortsTheListAndKeepsTheCurrentEmployee() {
         EmployeeSet set;
         set.employee(QStringLiteral("0003"), QStringLiteral("阿"), QStringLiteral("01"), 0);
         dialogs::ScriptedResponder answers;
@@ -359,7 +361,7 @@ private slots:
         QCOMPARE(order, (QStringList{"0001", "0002", "0003"}));
     }
 
-    void printingTheRegisterAndTheStatistics() {
+    void theRegisterAndTheStatisticsPrintUnderTheirOwnKeys() {
         PayrollSet set;
         set.departments({"01", "办公室"});
         set.conn().beginTransaction();
@@ -385,7 +387,7 @@ private slots:
             QVERIFY(defaultTemplate(key).has_value());
     }
 
-    void theReadOnlyCard() {
+    void theReadOnlyCardShowsTheEmployeeAndTakesNoInput() {
         EmployeeSet set;
         sys().return_text = QStringLiteral("0002");
         Tgz_ygzd2 card(set.conn());

@@ -54,7 +54,7 @@ void openItemList(db::Query& list) {
 class TestSalaryRules : public QObject {
     Q_OBJECT
 private slots:
-    void theFormulaCheck_data() {
+    void theFormulaCheckSaysTheFirstFaultOfAFormula_data() {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("message"); // empty: passes
         const QString adjacentItems = QStringLiteral("两个项目相邻出错,请重新输入公式。");
@@ -96,7 +96,7 @@ private slots:
         QTest::newRow("open") << "(基本工资" << bracket;
         QTest::newRow("closed too often") << "基本工资)" << bracket;
     }
-    void theFormulaCheck() {
+    void theFormulaCheckSaysTheFirstFaultOfAFormula() {
         QFETCH(QString, formula);
         QFETCH(QString, message);
         const FormulaCheck c = check_formula(formula, checkNames());
@@ -176,7 +176,7 @@ private slots:
         }
     }
 
-    void expressions_data() {
+    void aFormulaBecomesAnExpressionOverTheSalaryColumns_data() {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("expression"); // "-" when the formula fails
         QTest::newRow("the example") << "(基本工资+奖金)*0.5"
@@ -202,7 +202,7 @@ private slots:
         QTest::newRow("nothing") << "  "
                                  << "-";
     }
-    void expressions() {
+    void aFormulaBecomesAnExpressionOverTheSalaryColumns() {
         QFETCH(QString, formula);
         QFETCH(QString, expression);
         const std::optional<QString> built = build_formula_expression(formula, someItems());
@@ -221,7 +221,7 @@ private slots:
                  (QStringList{"1:应发合计:1:1:", "2:应扣合计:2:1:", "3:实发合计:3:1:"}));
     }
 
-    void theNextFreeFieldAndId() {
+    void aNewItemTakesTheLowestFreeFieldAndTheNextId() {
         PayrollSet set;
         QCOMPARE(next_item_id(set.conn()), 1);
         QCOMPARE(next_field_id(set.conn()), 4);
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(next_field_id(set.conn()), 0);
     }
 
-    void theNameRule_data() {
+    void aNameThatIsPartOfAnotherItemsIsRefused_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("former");
         QTest::addColumn<QString>("refusal");
@@ -250,13 +250,16 @@ private slots:
                               << ""
                               << "";
         QTest::newRow("empty") << "  "
-                               << "" << item_text::noName;
-        QTest::newRow("part of a name") << "应发"
-                                        << "" << item_text::nameOverlap(QStringLiteral("应发合计"));
-        QTest::newRow("containing a name") << "应发合计补贴"
-                                           << "" << item_text::nameOverlap(QStringLiteral("应发合计"));
+                               << "" << QStringLiteral("请输入项目名称。   ");
+        QTest::newRow("part of a name")
+            << "应发"
+            << "" << QStringLiteral("该项目名称与'应发合计'重复或是名称的一部分,请重新输入。  ");
+        QTest::newRow("containing a name")
+            << "应发合计补贴"
+            << "" << QStringLiteral("该项目名称与'应发合计'重复或是名称的一部分,请重新输入。  ");
         QTest::newRow("equal") << "基本工资"
-                               << "" << item_text::nameOverlap(QStringLiteral("基本工资"));
+                               << ""
+                               << QStringLiteral("该项目名称与'基本工资'重复或是名称的一部分,请重新输入。  ");
         QTest::newRow("its own name when changing") << "基本工资"
                                                     << "基本工资"
                                                     << "";
@@ -268,11 +271,11 @@ private slots:
                                                   << "";
         QTest::newRow("contains the literal percent")
             << "10%"
-            << "" << item_text::nameOverlap(QStringLiteral("10%补贴"));
+            << "" << QStringLiteral("该项目名称与'10%补贴'重复或是名称的一部分,请重新输入。  ");
         QTest::newRow("digits") << "12.5"
-                                << "" << item_text::numericName;
+                                << "" << QStringLiteral("项目名称不能只由数字和小数点组成,请重新输入。  ");
     }
-    void theNameRule() {
+    void aNameThatIsPartOfAnotherItemsIsRefused() {
         QFETCH(QString, typed);
         QFETCH(QString, former);
         QFETCH(QString, refusal);
@@ -288,7 +291,7 @@ private slots:
         QVERIFY(!item_named_in_formula(set.conn(), QStringLiteral("奖金")));
     }
 
-    void movingItems_data() {
+    void anItemMovesPastItsNeighbourButNeverAboveTheReservedOnes_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("up");
         QTest::addColumn<QString>("order"); // names by id afterwards
@@ -300,7 +303,7 @@ private slots:
         QTest::newRow("down on the last") << 6 << false << "甲乙丙" << 6;
         QTest::newRow("up on a reserved one") << 2 << true << "甲乙丙" << 2;
     }
-    void movingItems() {
+    void anItemMovesPastItsNeighbourButNeverAboveTheReservedOnes() {
         QFETCH(int, row);
         QFETCH(bool, up);
         PayrollSet set;
@@ -416,18 +419,18 @@ private slots:
 
     // --- the monthly salaries -----------------------------------------------
 
-    void thePeriodGuard() {
+    void aMonthBeforeTheOpeningIsRefused() {
         PayrollSet set;
         sys().open_year = 2024;
         sys().open_month = 4;
-        QCOMPARE(salary_month_refusal(sys(), 2024, 3), salary_text::beforeOpening);
-        QCOMPARE(salary_month_refusal(sys(), 2023, 12), salary_text::beforeOpening);
+        QCOMPARE(salary_month_refusal(sys(), 2024, 3), QStringLiteral("不能小于开帐日期"));
+        QCOMPARE(salary_month_refusal(sys(), 2023, 12), QStringLiteral("不能小于开帐日期"));
         QCOMPARE(salary_month_refusal(sys(), 2024, 4), QString());
         QCOMPARE(salary_month_refusal(sys(), 2030, 1), QString());
         QCOMPARE(salary_month_text(2024, 3), QStringLiteral("工资月份：2024年3月"));
     }
 
-    void theCopyOfTheMonthBefore_data() {
+    void anEmptyMonthCopiesTheMonthBeforeOnce_data() {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("month");
         QTest::addColumn<int>("fromYear");
@@ -435,7 +438,7 @@ private slots:
         QTest::newRow("March from February") << 2024 << 3 << 2024 << 2;
         QTest::newRow("January from December") << 2025 << 1 << 2024 << 12;
     }
-    void theCopyOfTheMonthBefore() {
+    void anEmptyMonthCopiesTheMonthBeforeOnce() {
         QFETCH(int, year);
         QFETCH(int, month);
         QFETCH(int, fromYear);
@@ -459,7 +462,7 @@ private slots:
                  (QStringList{"01", "02"}));
     }
 
-    void theRecalculationInItsOrder() {
+    void theRecalculationWorksTheItemsAndTotalsInTheirOrder() {
         PayrollSet set;
         set.items(
             {"基本工资", "增项", "", "奖金", "增项", "基本工资*0.1", "养老保险", "减项", "应发合计*0.08"});
@@ -490,13 +493,13 @@ private slots:
         QCOMPARE(set.amount(2024, 3, "0001", 5), QStringLiteral("22.00"));
     }
 
-    void anEmptyAmount_data() {
+    void anAdditionLeftEmptyLeavesTheGrossEmpty_data() {
         QTest::addColumn<QStringList>("amounts");
         QTest::addColumn<QString>("gross");
         QTest::newRow("an addition left empty") << QStringList{"4=1000", "5="} << "null";
         QTest::newRow("typed, then cleared to 0") << QStringList{"4=1000", "5=0"} << "1000.00";
     }
-    void anEmptyAmount() {
+    void anAdditionLeftEmptyLeavesTheGrossEmpty() {
         QFETCH(QStringList, amounts);
         QFETCH(QString, gross);
         PayrollSet set;
@@ -509,7 +512,7 @@ private slots:
         QCOMPARE(set.amount(2024, 3, "0001", 3), gross);
     }
 
-    void exactDivision_data() {
+    void aDivisionIsExactUntilTheAmountIsRoundedToTheCent_data() {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("amount");
         QTest::newRow("a third of 1000") << "基本工资/3"
@@ -523,7 +526,7 @@ private slots:
         QTest::newRow("negative half a cent") << "(0-基本工资)*0.00001/2"
                                               << "-0.01";
     }
-    void exactDivision() {
+    void aDivisionIsExactUntilTheAmountIsRoundedToTheCent() {
         QFETCH(QString, formula);
         QFETCH(QString, amount);
         PayrollSet set;

@@ -153,7 +153,7 @@ private slots:
 
         answers.answer(dialogs::Button::Yes); // merge
         w.Button1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{allocation_text::mergeQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("是否需要合并相同的科目?  ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::Yes);
         Tzw_kjpz* form = voucherForm();
         QVERIFY(form->isVisible());
@@ -191,16 +191,17 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
     }
 
-    void nothingToBookOrABadFormula_data() {
+    void noVoucherIsMadeWhenNothingIsToBookOrAFormulaFails_data() {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("message");
-        QTest::newRow("every sum 0") << "应发合计*0" << allocation_text::nothingToBook;
+        QTest::newRow("every sum 0") << "应发合计*0"
+                                     << QStringLiteral("没有要结转的数据，请检查分摊定义是否正确。");
         QTest::newRow("a bad formula") << "应发合计**2"
                                        << "公式定义错'应发合计**2'";
         QTest::newRow("a division by an employee's 0") << "应发合计/扣款"
                                                        << "公式定义错'应发合计/扣款'";
     }
-    void nothingToBookOrABadFormula() {
+    void noVoucherIsMadeWhenNothingIsToBookOrAFormulaFails() {
         QFETCH(QString, formula);
         SheetSet set;
         register_windows();
@@ -254,7 +255,7 @@ private slots:
 
     // --- the sheets ---------------------------------------------------------
 
-    void theSummary() {
+    void theSummaryTotalsEachDepartmentAndDeletesFromTheSheetOnly() {
         SheetSet set;
         dialogs::ScriptedResponder answers;
         Tgz_gzhzb w(set.conn());
@@ -274,14 +275,14 @@ private slots:
         w.ADOQuery1->setRecNo(5);
         answers.answer(dialogs::Button::Yes);
         w.Button1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::deleteQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("确实要删除吗?   ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::No);
         QCOMPARE(shown(w).size(), 5);
         QVERIFY(!shown(w).contains(QStringLiteral("仓库||||")));
         QCOMPARE(set.count(QStringLiteral("select count(*) from bmbm where bmbm = '03'")), 1);
     }
 
-    void thePaymentSheetAndThePaySlips() {
+    void thePaymentSheetAndThePaySlipsShowTheMonthByDepartment() {
         SheetSet set;
         dialogs::ScriptedResponder answers;
         Tgz_gzffb payment(set.conn());
@@ -318,7 +319,7 @@ private slots:
         QCOMPARE(answers.unexpected(), 0);
     }
 
-    void thePickersAndPrinting_data() {
+    void eachPickerOpensItsSheetWhichPrintsUnderItsKey_data() {
         QTest::addColumn<QString>("picker");
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("key");
@@ -333,7 +334,7 @@ private slots:
                                  << "gz_gzhzb"
                                  << "gz_gzhzb" << 6;
     }
-    void thePickersAndPrinting() {
+    void eachPickerOpensItsSheetWhichPrintsUnderItsKey() {
         QFETCH(QString, sheet);
         QFETCH(QString, key);
         SheetSet set;
@@ -346,7 +347,7 @@ private slots:
         picker->setPeriod(2024, 2, 2);
         answers.answer(dialogs::Button::Ok);
         picker->BitBtn1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::beforeOpening});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("不能小于开帐日期")});
         QCOMPARE(find_form(sheet), nullptr);
         picker->setPeriod(2024, 3, 3);
         picker->BitBtn1->click();

@@ -175,12 +175,12 @@ private slots:
         QCOMPARE(shown->data(shown->index(0, field)).toString(), QStringLiteral("JE1"));
     }
 
-    void theHundredItemLimit_data() {
+    void theHundredthItemIsTheLast_data() {
         QTest::addColumn<int>("count");
         QTest::newRow("99") << 99;
         QTest::newRow("100") << 100;
     }
-    void theHundredItemLimit() {
+    void theHundredthItemIsTheLast() {
         QFETCH(int, count);
         PayrollSet set;
         set.items({});
@@ -196,25 +196,28 @@ private slots:
         onItemDialog(answers, [&](Tgz_xmdy1&) { field = w.ADOQuery1->asInt(QStringLiteral("field_id")); });
         w.Button1->click();
         QCOMPARE(answers.execCount(), count < 100 ? 1 : 0);
-        QCOMPARE(answers.messageTexts(), count < 100 ? QStringList() : QStringList{item_text::tooMany});
+        QCOMPARE(answers.messageTexts(),
+                 count < 100 ? QStringList() : QStringList{QStringLiteral("项目最多100个。  ")});
         QCOMPARE(field, count < 100 ? 100 : 0);
         QCOMPARE(w.ADOQuery1->recordCount(), count);
     }
 
-    void addingAnItem_data() {
+    void anAddedItemIsCheckedBeforeItIsSaved_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("kind"); // -1 none
         QTest::addColumn<QString>("refusal");
         QTest::newRow("part of a reserved name")
-            << "应发" << 0 << item_text::nameOverlap(QStringLiteral("应发合计"));
+            << "应发" << 0 << QStringLiteral("该项目名称与'应发合计'重复或是名称的一部分,请重新输入。  ");
         QTest::newRow("containing one")
-            << "应发合计补贴" << 0 << item_text::nameOverlap(QStringLiteral("应发合计"));
-        QTest::newRow("a number") << "100" << 0 << item_text::numericName;
-        QTest::newRow("no name") << "  " << 0 << item_text::noName;
-        QTest::newRow("no kind") << "津贴" << -1 << item_text::noKind;
+            << "应发合计补贴" << 0
+            << QStringLiteral("该项目名称与'应发合计'重复或是名称的一部分,请重新输入。  ");
+        QTest::newRow("a number") << "100" << 0
+                                  << QStringLiteral("项目名称不能只由数字和小数点组成,请重新输入。  ");
+        QTest::newRow("no name") << "  " << 0 << QStringLiteral("请输入项目名称。   ");
+        QTest::newRow("no kind") << "津贴" << -1 << QStringLiteral("请输入增减类别。   ");
         QTest::newRow("saved") << " 津贴 " << 1 << "";
     }
-    void addingAnItem() {
+    void anAddedItemIsCheckedBeforeItIsSaved() {
         QFETCH(QString, name);
         QFETCH(int, kind);
         QFETCH(QString, refusal);
@@ -266,7 +269,8 @@ private slots:
         QTest::addColumn<QString>("formula");
         QTest::newRow("a reserved item") << 1 << ""
                                          << "基本工资*2";
-        QTest::newRow("an item named in a formula") << 4 << item_text::usedChangeFormulaOnly << "奖金+100";
+        QTest::newRow("an item named in a formula")
+            << 4 << QStringLiteral("公式中已使用只能部分修改，除非先删除公式中的定义") << "奖金+100";
     }
     void onlyTheFormulaOfSomeItemsChanges() {
         QFETCH(int, row);
@@ -294,15 +298,16 @@ private slots:
         QCOMPARE(items(set).at(row - 1).section(u':', 4), formula);
     }
 
-    void deletingItems_data() {
+    void aReservedItemOrOneNamedInAFormulaIsNotDeleted_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<int>("left");
-        QTest::newRow("reserved") << 2 << item_text::reservedDelete << 6;
-        QTest::newRow("named in a formula") << 4 << item_text::usedDelete << 6;
+        QTest::newRow("reserved") << 2 << QStringLiteral("保留项目不能删除。   ") << 6;
+        QTest::newRow("named in a formula")
+            << 4 << QStringLiteral("公式中已使用不能删除，除非先删除公式中的定义") << 6;
         QTest::newRow("free") << 6 << "" << 5;
     }
-    void deletingItems() {
+    void aReservedItemOrOneNamedInAFormulaIsNotDeleted() {
         QFETCH(int, row);
         QFETCH(QString, refusal);
         PayrollSet set;
@@ -314,13 +319,14 @@ private slots:
         if (refusal.isEmpty())
             answers.answer(dialogs::Button::Yes);
         w.Button3->click();
-        QCOMPARE(answers.messageTexts(), QStringList{refusal.isEmpty() ? item_text::confirmDelete : refusal});
+        QCOMPARE(answers.messageTexts(),
+                 QStringList{refusal.isEmpty() ? QStringLiteral("确实要删除吗?") : refusal});
         if (refusal.isEmpty())
             QCOMPARE(answers.messages().first().caption, QStringLiteral("确认信息"));
         QCOMPARE(items(set).size(), fetched<int>("left"));
     }
 
-    void theFormulaEditor() {
+    void theFormulaEditorInsertsAtTheCaretAndChecksTheFormula() {
         PayrollSet set;
         set.items({"基本工资", "增项", "", "奖金", "增项", ""});
         set.conn().exec(QStringLiteral("update gz_xm set sybz = 0 where xmmc = '奖金'"));
@@ -345,7 +351,7 @@ private slots:
         editor.operators[5]->click();
         QCOMPARE(editor.Memo1->text(), QStringLiteral("基本工资*(应发合计)"));
         editor.Button1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{item_text::formulaOk});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("公式正确。   ")});
         answers.clear();
         // 确定 on a formula that fails the check stays.
         editor.Memo1->setText(QStringLiteral("基本工资+奖金"));
@@ -362,7 +368,7 @@ private slots:
 
     // --- the salary grid --------------------------------------------------------
 
-    void theMonthPickerGuard() {
+    void theMonthPickerRefusesAMonthBeforeTheOpening() {
         SalarySet set;
         sys().open_year = 2024;
         sys().open_month = 4;
@@ -372,7 +378,7 @@ private slots:
         QCOMPARE(picker->dxSpinEdit1->value(), 2024);
         QCOMPARE(picker->ComboBox2->currentText(), QStringLiteral("   3"));
         picker->BitBtn1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::beforeOpening});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("不能小于开帐日期")});
         QVERIFY(find_form(QStringLiteral("gz_gzlr")) == nullptr);
         picker->setPeriod(2024, 9, 9);
         picker->BitBtn1->click();
@@ -401,7 +407,7 @@ private slots:
         answers.answer(yes ? dialogs::Button::Yes : dialogs::Button::No);
         Grid g(set);
         g.w->openMonth(2024, month);
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::copyQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("是否复制上月工资？   ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::Yes);
         QCOMPARE(g.w->ADOQuery1->recordCount(), fetched<int>("rows"));
         // One who has left keeps the copied row until the recalculation.
@@ -412,7 +418,7 @@ private slots:
         QCOMPARE(answers.messages().size(), 0);
     }
 
-    void theColumnsInTheirOrder() {
+    void theGridShowsTheItemsInUseInTheirOrderAndLocksTheComputedOnes() {
         SalarySet set;
         set.conn().exec(QStringLiteral("insert into gz_xm (id, xmmc, field_id, sybz, zjbz, exp) values "
                                        "(8, '个税', 9, 1, '减项', null), (9, '停用', 10, 0, '增项', null), "
@@ -436,7 +442,7 @@ private slots:
         }
     }
 
-    void theDepartmentFilter() {
+    void theDepartmentFilterShowsADepartmentWithItsSubDepartments() {
         SalarySet set;
         set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("0101"));
         set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("0102"));
@@ -459,13 +465,13 @@ private slots:
         // The recalculation works on every department and clears the filter.
         answers.answer(dialogs::Button::Yes);
         g.w->Button4->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::recalcQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("确实要重新计算吗?   ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::Yes);
         QCOMPARE(g.w->ComboBox1->currentIndex(), -1);
         QCOMPARE(g.shownNumbers(), (QStringList{"0001", "0002", "0003"}));
     }
 
-    void typingAndRecalculating() {
+    void aTypedAmountIsWrittenWithItsRowAndTheRecalculationAsksFirst() {
         SalarySet set;
         dialogs::ScriptedResponder answers;
         Grid g(set);
@@ -504,7 +510,7 @@ private slots:
         answers.answer(dialogs::Button::Yes);
         g.w->Button4Click();
         QCOMPARE(answers.messageTexts(),
-                 (QStringList{salary_text::recalcQuestion, "公式定义错'基本工资/基本工资'"}));
+                 (QStringList{QStringLiteral("确实要重新计算吗?   "), "公式定义错'基本工资/基本工资'"}));
         QCOMPARE(set.amount(2024, 3, "0001", 5), QStringLiteral("100.00"));
         QCOMPARE(g.w->ADOQuery1->recordCount(), 3);
     }
@@ -584,8 +590,9 @@ private slots:
         g.w->Button4Click();
         g.w->openMonth(2024, 4);
         const QString noRight = QStringLiteral("您没有使用授权！  ");
-        QCOMPARE(answers.messageTexts(), (QStringList{noRight, noRight, salary_text::recalcQuestion,
-                                                      salary_text::recalcQuestion, noRight, noRight}));
+        QCOMPARE(answers.messageTexts(),
+                 (QStringList{noRight, noRight, QStringLiteral("确实要重新计算吗?   "),
+                              QStringLiteral("确实要重新计算吗?   "), noRight, noRight}));
         QCOMPARE(set.amount(2024, 3, "0001", 4), QStringLiteral("1000.00"));
         QCOMPARE(g.w->ADOQuery1->asMoney(QStringLiteral("je4")), Money::fromUnits(1000));
         QCOMPARE(set.rowsOf(2024, 3), QStringList{"0001"});
@@ -639,12 +646,12 @@ private slots:
         QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
     }
 
-    void deletingARow_data() {
+    void aRowIsDeletedOnlyAfterYes_data() {
         QTest::addColumn<bool>("yes");
         QTest::newRow("No") << false;
         QTest::newRow("Yes") << true;
     }
-    void deletingARow() {
+    void aRowIsDeletedOnlyAfterYes() {
         QFETCH(bool, yes);
         SalarySet set;
         set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("0101"));
@@ -654,12 +661,12 @@ private slots:
         Grid g(set);
         g.w->openMonth(2024, 3);
         g.w->Button1->click();
-        QCOMPARE(answers.messageTexts(), QStringList{salary_text::deleteQuestion});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("确实要删除吗?   ")});
         QCOMPARE(answers.messages().first().defaultButton, dialogs::Button::No);
         QCOMPARE(set.rowsOf(2024, 3), yes ? QStringList{"0002"} : (QStringList{"0001", "0002"}));
     }
 
-    void hidingColumns() {
+    void theColumnFilterHidesItemsButNeverOffersTheTotals() {
         SalarySet set;
         dialogs::ScriptedResponder answers;
         Grid g(set);

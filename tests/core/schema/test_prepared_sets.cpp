@@ -251,11 +251,15 @@ private slots:
         TestDb set(dir.filePath(QStringLiteral("ABC.db")));
         QVERIFY2(restoreBackupFile(setPath(QStringLiteral("template")), set.db(), SqliteDialect(), &error),
                  qPrintable(error));
+        // Beyond what a double holds exactly; a voucher as the save writes it.
         const qint64 cents = 9007199254740993;
-        QCOMPARE(set.exec(QStringLiteral("INSERT INTO account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, pzzy) "
-                                         "VALUES (2026, 1, 1, 1, '1001', ?, ?)"),
-                          {cents, QString::fromUtf8("收到'投资款'")}),
-                 QString());
+        QCOMPARE(
+            set.exec(QStringLiteral("INSERT INTO account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, pzzy, "
+                                    "total, linecount) VALUES (2026, 1, 1, 1, '1001', ?, 0, ?, ?, 2), "
+                                    "(2026, 1, 1, 2, '3001', 0, ?, ?, ?, 2)"),
+                     {cents, QString::fromUtf8("收到'投资款'"), cents, cents,
+                      QString::fromUtf8("收到'投资款'"), cents}),
+            QString());
         const QString backup = dir.filePath(QStringLiteral("ABC-2026-1-5.bak"));
         QVERIFY2(writeBackupFile(set.db(), backup, QStringLiteral("ABC"), QStringLiteral("1.0"),
                                  QDateTime::currentDateTimeUtc(), &error),
@@ -268,10 +272,11 @@ private slots:
         QCOMPARE(set.exec(QStringLiteral("DELETE FROM iteminfo")), QString());
         QCOMPARE(set.exec(QStringLiteral("UPDATE account SET jfje = 0")), QString());
         QVERIFY2(restoreBackupFile(backup, set.db(), SqliteDialect(), &error), qPrintable(error));
-        QCOMPARE(set.scalar(QStringLiteral("SELECT jfje FROM account")).toLongLong(), cents);
-        QCOMPARE(set.scalar(QStringLiteral("SELECT pzzy FROM account")).toString(),
+        QCOMPARE(set.scalar(QStringLiteral("SELECT jfje FROM account WHERE pzfl = 1")).toLongLong(), cents);
+        QCOMPARE(set.scalar(QStringLiteral("SELECT dfje FROM account WHERE pzfl = 2")).toLongLong(), cents);
+        QCOMPARE(set.scalar(QStringLiteral("SELECT pzzy FROM account WHERE pzfl = 1")).toString(),
                  QString::fromUtf8("收到'投资款'"));
-        QCOMPARE(set.scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 1);
+        QCOMPARE(set.scalar(QStringLiteral("SELECT count(*) FROM account")).toInt(), 2);
         QVERIFY(set.scalar(QStringLiteral("SELECT count(*) FROM iteminfo")).toInt() > 60);
     }
 

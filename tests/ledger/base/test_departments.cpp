@@ -142,8 +142,22 @@ private slots:
         QTest::newRow("third level") << "010203"
                                      << ""
                                      << "代码最多3级。";
-        QTest::newRow("voucher lines") << "0102"
-                                       << "account"
+        // A department that rows name must stay a detail department: the
+        // year-end carries the openings of detail departments only, and
+        // employees and asset cards are given detail departments.
+        QTest::newRow("voucher lines")
+            << "0102"
+            << "insert into account (kjnf, kjyf, pzbh, bmbm) values (2024, 1, 1, ?)"
+            << "编码已使用不能增加下级。";
+        QTest::newRow("an employee") << "0102"
+                                     << "insert into gz_ygzd (ygbh, bmbm) values ('1', ?)"
+                                     << "编码已使用不能增加下级。";
+        QTest::newRow("an opening balance")
+            << "0102"
+            << "insert into bmqc (kjnf, itembm, bmbm, qcye) values (2024, '1001', ?, 100)"
+            << "编码已使用不能增加下级。";
+        QTest::newRow("an asset card") << "0102"
+                                       << "insert into gdzc_kp (gzbh, bmbm) values ('0001', ?)"
                                        << "编码已使用不能增加下级。";
     }
     void addingAChildIsRefused() {
@@ -152,15 +166,24 @@ private slots:
         DeptSet set;
         set.departments({"01", "总部", "0102", "财务部", "010203", "出纳"});
         if (!usedBy.isEmpty())
-            set.conn().exec(
-                QStringLiteral("insert into account (kjnf, kjyf, pzbh, bmbm) values (2024, 1, 1, ?)"),
-                {focused});
+            set.conn().exec(usedBy, {focused});
         dialogs::ScriptedResponder answers;
         Window win(set, focused);
         win.w.BitBtn3->click();
         QCOMPARE(answers.messageTexts(), QStringList{fetched<QString>("text")});
         QCOMPARE(answers.messages().first().caption, QStringLiteral("提示"));
         QCOMPARE(answers.execCount(), 0);
+    }
+
+    // The depreciation records keep the department a card had when it was
+    // run; they keep it from being deleted, not from getting sub-departments.
+    void aDepartmentNamedOnlyByPastDepreciationTakesAChild() {
+        DeptSet set;
+        set.departments({"01", "总部"});
+        set.conn().exec(
+            QStringLiteral("insert into gdzc_zjjl (yue, gzbh, bmbm) values (24289, '0001', '01')"));
+        QCOMPARE(ledger::code_add_child_refusal(set.conn(), ledger::department_codes(), QStringLiteral("01")),
+                 QString());
     }
 
     void saveRefusals_data() {

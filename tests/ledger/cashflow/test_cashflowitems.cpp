@@ -125,6 +125,8 @@ void TestCashFlowItems::addingAChildIsRefused_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("fourth level") << "01020101" << QStringLiteral("代码最多4级。");
     QTest::newRow("used by a split") << "0101" << QStringLiteral("代码已使用不能增加下级。");
+    // The initial values are splits of number 0: they name the item too.
+    QTest::newRow("used by the initial values") << "02" << QStringLiteral("代码已使用不能增加下级。");
 }
 
 void TestCashFlowItems::addingAChildIsRefused() {
@@ -132,6 +134,8 @@ void TestCashFlowItems::addingAChildIsRefused() {
     LedgerSet set;
     items(set);
     dialogs::ScriptedResponder answers;
+    set.conn().exec(QStringLiteral("insert into xjll_gzdg (kjnf, kjyf, pzbh, bm, lrje, lcje) "
+                                   "values (2024, 1, 0, '02', 0, 100)"));
     Window win(set, focused);
     const QStringList before = stored(set);
     win.w->BitBtn3->click();

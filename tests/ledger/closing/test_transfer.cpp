@@ -11,6 +11,7 @@
 #include "renumber.h"
 #include "reportfunctions.h"
 #include "splitrows.h"
+#include "statement.h"
 #include "testengine.h"
 #include "transfer.h"
 #include "voucher.h"
@@ -25,14 +26,19 @@ namespace {
 const QDate kMarch(2024, 3, 20);
 
 // Bank, the profit account, a revenue with two detail accounts and an
-// expense; March's lines posted into the balance rows.
-void chart(ClosingSet& set, const char* revenue, const char* expense) {
+// expense.
+void accounts(ClosingSet& set) {
     set.account(QStringLiteral("1002"), QStringLiteral("银行存款"), 1, 1);
     set.account(QStringLiteral("3131"), QStringLiteral("本年利润"), 3, 0);
     set.account(QStringLiteral("5001"), QStringLiteral("主营业务收入"), 5, 0);
     set.account(QStringLiteral("500101"), QStringLiteral("产品销售"), 5, 0);
     set.account(QStringLiteral("500102"), QStringLiteral("劳务"), 5, 0);
     set.account(QStringLiteral("5101"), QStringLiteral("管理费用"), 5, 1);
+}
+
+// The accounts with their balance rows and March's lines posted into them.
+void chart(ClosingSet& set, const char* revenue, const char* expense) {
+    accounts(set);
     set.openYear(2024);
     const auto post = [&](const char* code, const char* debit, const char* credit) {
         set.line(2024, 3, 1, QString::fromLatin1(code), debit, credit);
@@ -73,6 +79,7 @@ class TestTransfer : public QObject {
 private slots:
     void linesInOrder_data();
     void linesInOrder();
+    void eachLineIsTheClosingBalanceOfItsAccount();
     void refusals_data();
     void refusals();
     void profitAccount_data();
@@ -83,6 +90,7 @@ private slots:
     void renumbering_data();
     void renumbering();
     void renumberingKeepsWhatItDoesNotRenumber();
+    void renumberingTheOpeningJanuaryKeepsTheCashFlowInitialValues();
     void failedRenumberingChangesNothing();
 };
 
@@ -132,6 +140,35 @@ void TestTransfer::linesInOrder() {
     const TransferOutcome refused = prepare_profit_transfer(set.conn(), clerk);
     QCOMPARE(refused.message, QStringLiteral("您没有使用授权！  "));
     QVERIFY(refused.lines.empty());
+}
+
+// Each line is its account's closing balance of the month as the report
+// function 期末余额 gives it: the year's opening, what was entered before
+// the set's first month and every month up to this one, on the account's
+// side. An account with a balance row of another year only, or none, has
+// no line.
+void TestTransfer::eachLineIsTheClosingBalanceOfItsAccount() {
+    ClosingSet set;
+    accounts(set);
+    set.account(QStringLiteral("510101"), QStringLiteral("工资"), 5, 1);
+    set.account(QStringLiteral("510102"), QStringLiteral("办公"), 5, 1);
+    set.account(QStringLiteral("5201"), QStringLiteral("营业外收入"), 5, 0);
+    set.balanceRow(QStringLiteral("5001"), 2024, {{"ncye", "9999"}});
+    set.balanceRow(
+        QStringLiteral("500101"), 2024,
+        {{"ncye", "10"}, {"ljdf", "5"}, {"df1", "100"}, {"jf2", "20"}, {"df3", "300"}, {"df4", "999"}});
+    set.balanceRow(QStringLiteral("500102"), 2023, {{"ncye", "70"}, {"df3", "70"}});
+    set.balanceRow(QStringLiteral("510101"), 2024,
+                   {{"ljjf", "1"}, {"jf1", "50"}, {"jf3", "60"}, {"df3", "5"}});
+    set.balanceRow(QStringLiteral("510102"), 2024, {{"jf3", "7"}, {"df3", "7"}});
+    const TransferOutcome o = prepare_profit_transfer(set.conn(), sys());
+    QVERIFY(o.message.isEmpty());
+    QCOMPARE(described(o.lines),
+             (QStringList{"3131:0.00/289.00", "500101:395.00/0.00", "510101:0.00/106.00"}));
+    for (const VoucherLine& l : o.lines)
+        if (l.itembm != QLatin1String("3131"))
+            QCOMPARE(l.jfje + l.dfje,
+                     report_function_value(set.conn(), l.itembm, 2024, 3, 3, report_function::periodClosing));
 }
 
 void TestTransfer::refusals_data() {
@@ -201,8 +238,8 @@ void TestTransfer::oneTransferVoucherAMonth() {
     const quint16 first = save(set, o.lines);
     QVERIFY(first > 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzly = 'sys_jzsy'")), 3);
-    QVERIFY(generated_voucher_exists(set.conn(), kProfitTransferTag, 2024, 3));
-    QVERIFY(!generated_voucher_exists(set.conn(), kProfitTransferTag, 2024, 3, {2024, 3, first}));
+    QVERIFY(generated_voucher_exists(set.conn(), QStringLiteral("sys_jzsy"), 2024, 3));
+    QVERIFY(!generated_voucher_exists(set.conn(), QStringLiteral("sys_jzsy"), 2024, 3, {2024, 3, first}));
 
     // A second one, prepared on another desktop before the first was saved.
     VoucherOutcome refused;
@@ -216,7 +253,7 @@ void TestTransfer::oneTransferVoucherAMonth() {
     v.lines[0].pzzy = QStringLiteral("结转三月利润");
     QVERIFY(v.save_pz([](const QString&) { return true; }).ok);
     // Another month may have its own.
-    QVERIFY(!generated_voucher_exists(set.conn(), kProfitTransferTag, 2024, 4));
+    QVERIFY(!generated_voucher_exists(set.conn(), QStringLiteral("sys_jzsy"), 2024, 4));
     // A typed voucher is not counted.
     QVERIFY(!generated_voucher(QString()));
 }
@@ -334,6 +371,29 @@ void TestTransfer::renumberingKeepsWhatItDoesNotRenumber() {
         QStringLiteral("update account set pzbh = 9 where kjnf = 2024 and kjyf = 3 and pzbh = 2"));
     QCOMPARE(renumber_vouchers(set.conn(), sys()), kNoRightText);
     QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{1, 9}));
+}
+
+// The cash-flow initial values are split rows of number 0 in January of the
+// opening year: no voucher has that number, and renumbering that month
+// keeps them.
+void TestTransfer::renumberingTheOpeningJanuaryKeepsTheCashFlowInitialValues() {
+    ClosingSet set(2024, 1);
+    chart(set, "1", "1");
+    set.conn().exec(QStringLiteral("delete from account"));
+    set.line(2024, 1, 3, QStringLiteral("1002"), "1", "0");
+    set.line(2024, 1, 3, QStringLiteral("5101"), "0", "1");
+    for (const auto& [number, bm] : {std::pair{0, "01"}, std::pair{0, "02"}, std::pair{3, "03"}})
+        set.conn().exec(QStringLiteral("insert into xjll_gzdg (kjnf, kjyf, pzbh, bm, lrje, lcje) "
+                                       "values (2024, 1, ?, ?, 100, 0)"),
+                        {number, QString::fromLatin1(bm)});
+    QVERIFY(renumber_vouchers(set.conn(), sys()).isEmpty());
+    QCOMPARE(set.voucherNumbers(2024, 1), (QList<int>{1}));
+    QStringList splits;
+    db::Reader r(set.conn(), QStringLiteral("select pzbh, bm from xjll_gzdg where kjnf = 2024 and kjyf = 1 "
+                                            "order by pzbh, bm"));
+    while (r.next())
+        splits << QStringLiteral("%1 %2").arg(r.integer(0)).arg(r.text(1));
+    QCOMPARE(splits, (QStringList{"0 01", "0 02", "1 03"}));
 }
 
 void TestTransfer::failedRenumberingChangesNothing() {

@@ -86,7 +86,7 @@ class TestBalanceBooks : public QObject {
 private slots:
     void generalLedgerGivesAnOpeningAndTwoRowsAMonth() {
         Balanced s;
-        const GeneralLedger book = build_general_ledger(s.conn(), kLevels, months(2, 3, 1));
+        const GeneralLedger book = buildGeneralLedger(s.conn(), kLevels, months(2, 3, 1));
         QVERIFY(book.selected);
         QCOMPARE(shape(book).mid(0, 7), (QStringList{
                                             "0|1001|现金|2月|期初余额|||借|130.00",
@@ -117,7 +117,7 @@ private slots:
         QFETCH(int, level);
         QFETCH(QStringList, accounts);
         Balanced s;
-        const GeneralLedger book = build_general_ledger(s.conn(), kLevels, months(1, 3, level));
+        const GeneralLedger book = buildGeneralLedger(s.conn(), kLevels, months(1, 3, level));
         QStringList shown;
         for (const GeneralLedgerRow& r : book.rows)
             if (!r.itembm.isEmpty())
@@ -155,7 +155,7 @@ private slots:
         c.toCode = to;
         c.hideWithoutMovement = hide;
         QStringList shown;
-        for (const GeneralLedgerRow& r : build_general_ledger(s.conn(), kLevels, c).rows)
+        for (const GeneralLedgerRow& r : buildGeneralLedger(s.conn(), kLevels, c).rows)
             if (!r.itembm.isEmpty())
                 shown << r.itembm;
         QCOMPARE(shown, accounts);
@@ -182,7 +182,7 @@ private slots:
         c.year = year;
         c.fromCode = from;
         c.toCode = to;
-        const GeneralLedger book = build_general_ledger(s.conn(), kLevels, c);
+        const GeneralLedger book = buildGeneralLedger(s.conn(), kLevels, c);
         QVERIFY(!book.selected);
         QVERIFY(book.rows.empty());
     }
@@ -225,12 +225,12 @@ private slots:
         ClosingSet s(kYear, 5);
         s.account("1122", "应收账款", 1, 1);
         s.balanceRow("1122", kYear, {{"ncye", "1000"}, {"ljjf", "300"}, {"ljdf", "100"}, {"jf4", "40"}});
-        const GeneralLedger book = build_general_ledger(s.conn(), kLevels, months(4, 5));
+        const GeneralLedger book = buildGeneralLedger(s.conn(), kLevels, months(4, 5));
         QCOMPARE(shape(book),
                  (QStringList{"0|1122|应收账款|4月|期初余额|||借|1200.00",
                               "0|||4月|本月合计|40.00|0.00|借|1240.00", "0|||4月|本年累计|340.00|100.00||",
                               "0|||5月|本月合计|0.00|0.00|借|1240.00", "0|||5月|本年累计|340.00|100.00||"}));
-        const std::vector<TrialBalanceRow> tb = build_trial_balance(s.conn(), kLevels, kYear, 1, 6);
+        const std::vector<TrialBalanceRow> tb = buildTrialBalance(s.conn(), kLevels, kYear, 1, 6);
         // Month 1: the opening is ncye + ljjf - ljdf, the year ljjf + jf1 and ljdf + df1.
         QCOMPARE(tb.front().qcjf, yuan("1200"));
         QCOMPARE(tb.front().bnjf, yuan("300"));
@@ -244,7 +244,7 @@ private slots:
         s.account("2202", "应付账款", 2, 0);
         s.balanceRow("1001", kYear, {{"ncye", "50"}, {"df1", "50"}, {"df2", "20"}});
         s.balanceRow("2202", kYear, {{"ncye", "10"}, {"jf1", "25"}});
-        const GeneralLedger book = build_general_ledger(s.conn(), kLevels, months(1, 2));
+        const GeneralLedger book = buildGeneralLedger(s.conn(), kLevels, months(1, 2));
         QCOMPARE(shape(book),
                  (QStringList{"0|1001|现金|1月|期初余额|||借|50.00", "0|||1月|本月合计|0.00|50.00|平|0.00",
                               "0|||1月|本年累计|0.00|50.00||", "0|||2月|本月合计|0.00|20.00|借|-20.00",
@@ -252,7 +252,7 @@ private slots:
                               "1|||1月|本月合计|25.00|0.00|贷|-15.00", "1|||1月|本年累计|25.00|0.00||",
                               "1|||2月|本月合计|0.00|0.00|贷|-15.00", "1|||2月|本年累计|25.00|0.00||"}));
         // In the trial balance a balance stays in its direction's column, negative.
-        const std::vector<TrialBalanceRow> tb = build_trial_balance(s.conn(), kLevels, kYear, 2, 1);
+        const std::vector<TrialBalanceRow> tb = buildTrialBalance(s.conn(), kLevels, kYear, 2, 1);
         QCOMPARE(tb[0].qmjf, yuan("-20"));
         QVERIFY(tb[0].qmdf.isZero());
         QCOMPARE(tb[1].qcdf, yuan("-15"));
@@ -266,17 +266,17 @@ private slots:
         s.balanceRow("1001", kYear, {{"ncye", "5"}});
         s.balanceRow("1009", kYear, {}); // every figure zero: left out
         s.balanceRow("1010", kYear, {{"jf1", "7"}});
-        const GeneralLedger book = build_general_ledger(s.conn(), kLevels, months(1, 1));
+        const GeneralLedger book = buildGeneralLedger(s.conn(), kLevels, months(1, 1));
         QCOMPARE(shape(book),
                  (QStringList{"0|1001|现金|1月|期初余额|||借|5.00", "0|||1月|本月合计|0.00|0.00|借|5.00",
                               "0|||1月|本年累计|0.00|0.00||", "1|1010||1月|期初余额|||平|0.00",
                               "1|||1月|本月合计|7.00|0.00|贷|-7.00", "1|||1月|本年累计|7.00|0.00||"}));
-        QCOMPARE(codes(build_trial_balance(s.conn(), kLevels, kYear, 1, 6)),
+        QCOMPARE(codes(buildTrialBalance(s.conn(), kLevels, kYear, 1, 6)),
                  (QStringList{"1001", "1010", "合计"}));
         // Only the zero row: nothing is selected.
         GeneralLedgerConditions c = months(1, 1);
         c.fromCode = c.toCode = "1009";
-        QVERIFY(!build_general_ledger(s.conn(), kLevels, c).selected);
+        QVERIFY(!buildGeneralLedger(s.conn(), kLevels, c).selected);
     }
 
     void trialBalanceOfTheBalancedSet_data() {
@@ -289,8 +289,8 @@ private slots:
     void trialBalanceOfTheBalancedSet() {
         QFETCH(int, month);
         Balanced s;
-        const std::vector<TrialBalanceRow> one = build_trial_balance(s.conn(), kLevels, kYear, month, 1);
-        const std::vector<TrialBalanceRow> six = build_trial_balance(s.conn(), kLevels, kYear, month, 6);
+        const std::vector<TrialBalanceRow> one = buildTrialBalance(s.conn(), kLevels, kYear, month, 1);
+        const std::vector<TrialBalanceRow> six = buildTrialBalance(s.conn(), kLevels, kYear, month, 6);
         QCOMPARE(codes(one), (QStringList{"1001", "1002", "2001", "4001", "合计"}));
         QCOMPARE(codes(six),
                  (QStringList{"1001", "1002", "100201", "10020101", "100202", "2001", "4001", "合计"}));
@@ -312,7 +312,7 @@ private slots:
 
     void aYearWithoutRowsGivesTheTotalsAlone() {
         Balanced s;
-        const std::vector<TrialBalanceRow> rows = build_trial_balance(s.conn(), kLevels, kYear + 1, 1, 6);
+        const std::vector<TrialBalanceRow> rows = buildTrialBalance(s.conn(), kLevels, kYear + 1, 1, 6);
         QCOMPARE(int(rows.size()), 1);
         QCOMPARE(rows[0].itembm, kTotalText);
         QCOMPARE(rows[0].hh, 0);
@@ -322,13 +322,13 @@ private slots:
 
     void aPostingAndANewAccountShowAtTheNextBuild() {
         Balanced s;
-        QCOMPARE(build_trial_balance(s.conn(), kLevels, kYear, 3, 6).back().bqjf, yuan("10"));
+        QCOMPARE(buildTrialBalance(s.conn(), kLevels, kYear, 3, 6).back().bqjf, yuan("10"));
         s.conn().exec("update accountcount set jf3 = jf3 + 500 where itembm = '1001'");
         s.conn().exec("update accountcount set df3 = df3 + 500 where itembm = '4001'");
         s.account("1003", "备用金", 1, 0);
         s.conn().exec("update iteminfo set itemmc = '库存现金' where itembm = '1001'");
         s.balanceRow("1003", kYear, {{"ncye", "1"}});
-        const std::vector<TrialBalanceRow> rows = build_trial_balance(s.conn(), kLevels, kYear, 3, 6);
+        const std::vector<TrialBalanceRow> rows = buildTrialBalance(s.conn(), kLevels, kYear, 3, 6);
         QCOMPARE(rows.back().bqjf, yuan("15"));
         QCOMPARE(rows[0].kmmc, QString("库存现金"));
         const auto added = std::find_if(rows.begin(), rows.end(),
@@ -393,7 +393,7 @@ private slots:
         for (int month = 1; month <= 4; ++month) {
             for (int level = 1; level <= 3; ++level) {
                 const std::vector<TrialBalanceRow> rows =
-                    build_trial_balance(s.conn(), kLevels, kYear, month, level);
+                    buildTrialBalance(s.conn(), kLevels, kYear, month, level);
                 std::array<Money, 8> total{};
                 QStringList expectedCodes;
                 std::size_t at = 0;

@@ -211,6 +211,15 @@ private slots:
         setVoucherQuery(q, one);
         q.open();
         QCOMPARE(voucherShading(q), std::vector<int>({1, 1}));
+        // Number 1 of February, March and April: the same number, and each
+        // month's voucher takes the next shade.
+        VoucherQueryConditions first = everything();
+        first.numberTo = 1;
+        setVoucherQuery(q, first);
+        q.open();
+        QCOMPARE(keys(q), (QStringList{"2025/2/1/1", "2025/2/1/2", "2026/2/1/1", "2026/2/1/2", "2026/3/1/1",
+                                       "2026/3/1/2", "2026/4/1/1", "2026/4/1/2"}));
+        QCOMPARE(voucherShading(q), std::vector<int>({1, 1, 1, 1, 2, 2, 3, 3}));
         q.close();
         QVERIFY(voucherShading(q).empty());
     }

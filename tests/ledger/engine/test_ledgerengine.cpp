@@ -457,6 +457,55 @@ private slots:
         QCOMPARE(expanded.at(expanded.size() - 2).ye, amount("96"));
     }
 
+    // Each line is expanded against the other lines of its own voucher,
+    // found by month and number: a voucher of the same number in another
+    // month, or in a month outside the book, never mixes in, and a month of
+    // many vouchers is read whole.
+    void contraExpansionFindsEachVoucherByMonthAndNumber() {
+        SetData s;
+        s.account("1001", "库存现金", 1);
+        s.account("6001", "主营业务收入", 0);
+        s.account("6602", "管理费用", 1);
+        const int many = 600;
+        const QStringList texts{"一月", "二月", "三月"};
+        const QStringList contras{"6602", "6001", "6602"};
+        {
+            db::Transaction tx(s.conn());
+            for (int month = 1; month <= 3; ++month)
+                for (int n = 1; n <= (month == 2 ? many : 1); ++n) {
+                    s.line(kYear, {.kjyf = month,
+                                   .pzbh = n,
+                                   .pzfl = 1,
+                                   .rq = day(month, 1),
+                                   .itembm = "1001",
+                                   .jfje = "2",
+                                   .pzzy = "收款"});
+                    s.line(kYear, {.kjyf = month,
+                                   .pzbh = n,
+                                   .pzfl = 2,
+                                   .rq = day(month, 1),
+                                   .itembm = contras[month - 1],
+                                   .dfje = "2",
+                                   .pzzy = texts[month - 1]});
+                }
+            tx.commit();
+        }
+        LedgerEngine e(s.conn(), kLevels);
+        DetailOptions o = months(2, 3);
+        o.expandContra = true;
+        BookRowSet plain, expanded;
+        QVERIFY(e.build_detail_ledger(plain, "1001", months(2, 3)));
+        QVERIFY(e.build_detail_ledger(expanded, "1001", o));
+        QMap<QString, int> shown; // "month summary contra": rows
+        for (const BookRow& r : expanded.rows())
+            if (r.kind == RowKind::Line)
+                ++shown[QStringLiteral("%1 %2 %3").arg(*r.kjyf).arg(r.pzzy, r.dfkm)];
+        QCOMPARE(shown, (QMap<QString, int>{{QStringLiteral("2 二月 6001"), many},
+                                            {QStringLiteral("3 三月 6602"), 1}}));
+        QCOMPARE(expanded.size(), plain.size());
+        QCOMPARE(expanded.at(expanded.size() - 2).ye, plain.at(plain.size() - 2).ye);
+    }
+
     // The other line of a transfer between two sub-accounts is on the other
     // side: the book of the parent keeps both lines as stored, because the
     // other line belongs to the parent too; the book of one sub-account

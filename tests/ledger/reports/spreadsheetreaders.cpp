@@ -20,7 +20,8 @@ bool run(const QString& program, const QStringList& args, QByteArray* out, QStri
         return false;
     }
     p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    // LibreOffice on a loaded machine may take minutes.
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = program + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAllStandardError());
         p.kill();
         p.waitForFinished(5000);
@@ -68,12 +69,16 @@ namespace {
 
 // Prints "sheets=a|b", then for each sheet asked for (all when none is)
 // "sheet=NAME" and its cells as "A1=value", then what openpyxl warned of
-// as "warning=TEXT".
+// as "warning=TEXT". Given "--values" first, a formula cell shows the value
+// the file stores for it, and none when it stores none.
 const char* kOpenpyxlCells = R"(
 import sys, warnings, openpyxl
 with warnings.catch_warnings(record=True) as caught:
     warnings.simplefilter("always")
-    wb = openpyxl.load_workbook(sys.argv[1])
+    values = sys.argv[1] == "--values"
+    if values:
+        del sys.argv[1]
+    wb = openpyxl.load_workbook(sys.argv[1], data_only=values)
 print("sheets=" + "|".join(wb.sheetnames))
 for name in (sys.argv[2:] or wb.sheetnames):
     print("sheet=" + name)
@@ -117,8 +122,10 @@ QStringList openpyxlCells(const QString& path, const QString& sheet, QString* er
     return lines;
 }
 
-QMap<QString, QStringList> openpyxlSheets(const QString& path, QString* error) {
-    const auto out = runPython(QString::fromUtf8(kOpenpyxlCells), {path}, error);
+QMap<QString, QStringList> openpyxlSheets(const QString& path, QString* error, bool storedValues) {
+    const auto out =
+        runPython(QString::fromUtf8(kOpenpyxlCells),
+                  storedValues ? QStringList{QStringLiteral("--values"), path} : QStringList{path}, error);
     QMap<QString, QStringList> sheets;
     if (!out)
         return sheets;

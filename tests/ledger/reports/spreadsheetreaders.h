@@ -27,10 +27,12 @@ QStringList openpyxlCells(const QString& path, const QString& sheet, QString* er
 // ("cf B2:B3 FORMULA") and validations ("dv C2 FORMULA"); the defined names
 // ("税率@1 '1月'!$B$2", with the sheet a local name belongs to) come under
 // kOpenpyxlNames, what openpyxl warned of while reading under
-// kOpenpyxlWarnings.
+// kOpenpyxlWarnings. With `storedValues` a formula cell shows the value the
+// file stores for it (as a reader that computes nothing sees it), and is
+// left out when the file stores none.
 inline const QString kOpenpyxlNames = QStringLiteral("(names)");
 inline const QString kOpenpyxlWarnings = QStringLiteral("(warnings)");
-QMap<QString, QStringList> openpyxlSheets(const QString& path, QString* error);
+QMap<QString, QStringList> openpyxlSheets(const QString& path, QString* error, bool storedValues = false);
 
 // The rows of sheet number `sheet` (from 1) as LibreOffice computes them,
 // cells separated by ",", as the CSV export writes them (values, not as

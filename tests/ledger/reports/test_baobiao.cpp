@@ -68,6 +68,7 @@ private slots:
     void newReports();
     void renameAndDelete();
     void editAndRun();
+    void theListWritesNothingWithoutTheReportRight();
 };
 
 void TestBaobiao::newReports() {
@@ -141,6 +142,33 @@ void TestBaobiao::renameAndDelete() {
     QCOMPARE(answers.messageTexts(), QStringList({"确实要删除吗?    ", "确实要删除吗?    "}));
     QCOMPARE(f.stored(), QStringList{"zcb:资产负债表"});
     QVERIFY(QFileInfo::exists(f.path("lrb")));
+}
+
+// A report list left open from an earlier login writes nothing for an
+// operator without the right to the report workbooks: no new report, no new
+// code and no delete, and the workbooks stay as they are.
+void TestBaobiao::theListWritesNothingWithoutTheReportRight() {
+    Fixture f;
+    dialogs::ScriptedResponder answers;
+    name(answers, QStringLiteral("zcfzb"), QStringLiteral("资产负债表"));
+    f.w.Button3->click();
+    QCOMPARE(f.stored(), QStringList{"zcfzb:资产负债表"});
+    sys().rights &= ~(1u << (17 - 1));
+    answers.clear();
+    name(answers, QStringLiteral("lrb"));
+    f.w.Button3->click();
+    f.w.list()->locate(QStringLiteral("bm"), QStringLiteral("zcfzb"));
+    name(answers, QStringLiteral("zcb"));
+    f.w.Button6->click();
+    f.w.list()->locate(QStringLiteral("bm"), QStringLiteral("zcfzb"));
+    answers.answer(dialogs::Button::Yes);
+    f.w.Button2->click();
+    const QString noRight = QStringLiteral("您没有使用授权！  ");
+    QCOMPARE(answers.messageTexts(), (QStringList{noRight, noRight, "确实要删除吗?    ", noRight}));
+    QCOMPARE(f.stored(), QStringList{"zcfzb:资产负债表"});
+    QCOMPARE(f.w.list()->recordCount(), 1);
+    QVERIFY(QFileInfo::exists(f.path("zcfzb")));
+    QVERIFY(!QFileInfo::exists(f.path("zcb")) && !QFileInfo::exists(f.path("lrb")));
 }
 
 void TestBaobiao::editAndRun() {

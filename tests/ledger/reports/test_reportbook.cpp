@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -552,6 +553,9 @@ void TestReportBook::workbooksOfOtherPrograms() {
         QVERIFY(doc->save(byUs, &error));
     }
 
+    // LibreOffice stored what its summary showed from the January of then.
+    QCOMPARE(openpyxlSheets(byCalc, &error, true)["汇总"], QStringList{"A1=3"});
+
     for (const QString& path : {byOpenpyxl, byCalc, byUs}) {
         const RunOutcome o = run_report(path, january());
         QVERIFY2(o.saved, qPrintable(path + QStringLiteral(": ") + o.message));
@@ -571,11 +575,15 @@ void TestReportBook::workbooksOfOtherPrograms() {
         return QStringList{"B4==N(" + q + "B2)", "B5==N(税率)", "chart " + q + "$B$2:$B$3",
                            "cf B2:B3 " + q + "$B$3", "dv C2 " + q + "$B$2"};
     };
-    QCOMPARE(openpyxlSheets(byOpenpyxl, &error),
-             Sheets({{"报表公式", formulas + refs("报表公式")},
-                     {"1月", figures + refs("1月")},
-                     {"汇总", {"A1=='1月'!B2+'1月'!B3"}},
-                     {kOpenpyxlNames, {"税率 '报表公式'!$B$2", "税率@1 '1月'!$B$2"}}}));
+    const Sheets copied{{"报表公式", formulas + refs("报表公式")},
+                        {"1月", figures + refs("1月")},
+                        {"汇总", {"A1=='1月'!B2+'1月'!B3"}},
+                        {kOpenpyxlNames, {"税率 '报表公式'!$B$2", "税率@1 '1月'!$B$2"}}};
+    QCOMPARE(openpyxlSheets(byOpenpyxl, &error), copied);
+    // A rerun rebuilds the sheet in place, referring to itself the same way.
+    QCOMPARE(run_report(byOpenpyxl, january()).message, QStringLiteral("帐转表完成     "));
+    QCOMPARE(openpyxlSheets(byOpenpyxl, &error), copied);
+    QVERIFY(namespaceFaults(byOpenpyxl).isEmpty());
     const Sheets calc = openpyxlSheets(byCalc, &error);
     QCOMPARE(calc.keys(), QStringList({"1月", "报表公式", "汇总"}));
     QCOMPARE(calc["1月"].mid(0, 5), figures);
@@ -594,6 +602,19 @@ void TestReportBook::workbooksOfOtherPrograms() {
     QCOMPARE(read[byCalc], Sheets({{"报表公式", formulaRows}, {"1月", figureRows}, {"汇总", {"1750"}}}));
     QCOMPARE(read[byUs],
              Sheets({{"报表公式", {",", ",\"ASC(\"\"ZW,1002,期末余额\"\")\""}}, {"1月", {",", ",750"}}}));
+
+    // A reader that computes nothing finds no stale figure: the summary
+    // stores no result. Once LibreOffice has computed and saved the workbook,
+    // such a reader reads the new figures.
+    const Sheets stored = openpyxlSheets(byCalc, &error, true);
+    QCOMPARE(stored["汇总"], QStringList());
+    QCOMPARE(stored["1月"], figures);
+    QTemporaryDir saved;
+    const QString recalculated = libreOfficeConvert(byCalc, QStringLiteral("xlsx"), saved.path(), &error);
+    QVERIFY2(!recalculated.isEmpty(), qPrintable(error));
+    const Sheets computed = openpyxlSheets(recalculated, &error, true);
+    QCOMPARE(computed["汇总"], QStringList{"A1=1750"});
+    QCOMPARE(computed["1月"], figures + QStringList{"B4=750"});
 }
 
 void TestReportBook::rerunsAndQuarters() {
@@ -691,10 +712,23 @@ void TestReportBook::damagedFilesAreRefused() {
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.close();
     const RunOutcome locked = run(held, 2024, QStringLiteral("1月"));
-    QVERIFY2(!locked.saved && locked.message.contains(QStringLiteral("打开")) &&
-                 locked.message.contains(QDir::toNativeSeparators(lock.fileName())),
-             qPrintable(locked.message));
+    QVERIFY(!locked.saved);
+    QCOMPARE(locked.message,
+             QStringLiteral("报表 ") + QDir::toNativeSeparators(held) +
+                 QStringLiteral(" 正在被电子表格程序打开，请先在那里关闭它。如果没有程序打开它，锁文件 ") +
+                 QDir::toNativeSeparators(lock.fileName()) +
+                 QStringLiteral(" 是程序异常退出时留下的，删除它后再试。"));
     QCOMPARE(bytesOf(held), heldBytes);
+    // Excel's lock names the file the same way.
+    QVERIFY(lock.remove());
+    QFile excelLock(QDir(folder).filePath(QStringLiteral("~$held.xlsx")));
+    QVERIFY(excelLock.open(QIODevice::WriteOnly));
+    excelLock.close();
+    QVERIFY(run(held, 2024, QStringLiteral("1月"))
+                .message.contains(QDir::toNativeSeparators(excelLock.fileName()) +
+                                  QStringLiteral(" 是程序异常退出")));
+    QVERIFY(excelLock.remove());
+    QCOMPARE(run(held, 2024, QStringLiteral("1月")).message, QStringLiteral("帐转表完成     "));
 
     // Damaged and hostile files: refused with a message, nothing written.
     const QByteArray good = bytesOf(makeWorkbook(folder, QStringLiteral("good"), {{0, 0, "ASC(\"期间\")"}}));
@@ -763,9 +797,11 @@ void TestReportBook::twoDesktopsOnOneWorkbook() {
         const QByteArray before = bytesOf(path);
         const RunOutcome second = run_report(path, february);
         QVERIFY(!second.saved);
-        QVERIFY2(second.message.startsWith(QStringLiteral("另一个桌面")) &&
-                     second.message.contains(QDir::toNativeSeparators(lock)),
-                 qPrintable(second.message));
+        QCOMPARE(second.message,
+                 QStringLiteral("另一个桌面（电脑 ") + QSysInfo::machineHostName() +
+                     QStringLiteral("）正在对报表 ") + QDir::toNativeSeparators(path) +
+                     QStringLiteral(" 做帐转表，请等它完成后再试。如果没有别的桌面在做，锁文件 ") +
+                     QDir::toNativeSeparators(lock) + QStringLiteral(" 是异常退出时留下的，删除它后再试。"));
         QCOMPARE(bytesOf(path), before);
         QCOMPARE(first.finish(), QStringLiteral("帐转表完成     "));
     }
@@ -780,8 +816,10 @@ void TestReportBook::twoDesktopsOnOneWorkbook() {
         const QString other = makeWorkbook(dir.path(), QStringLiteral("other"), {{0, 0, "他人的修改"}});
         const QByteArray saved = bytesOf(other);
         QVERIFY(workbook::writeFileAtomically(path, saved, nullptr));
-        const QString told = first.finish();
-        QVERIFY2(told.contains(QStringLiteral("被别的程序改过")), qPrintable(told));
+        QCOMPARE(
+            first.finish(),
+            QStringLiteral("报表 ") + QDir::toNativeSeparators(path) +
+                QStringLiteral(" 在帐转表期间被别的程序改过，这次帐转表的结果没有保存，请重新做帐转表。"));
         QCOMPARE(bytesOf(path), saved);
     }
 
@@ -793,9 +831,13 @@ void TestReportBook::twoDesktopsOnOneWorkbook() {
     left.write("4242\nkestrel\nother-computer\n");
     left.close();
     const RunOutcome refused = run_report(workbook, january());
-    QVERIFY2(!refused.saved && refused.message.contains(QStringLiteral("other-computer")) &&
-                 refused.message.contains(QDir::toNativeSeparators(run_lock_path(workbook))),
-             qPrintable(refused.message));
+    QVERIFY(!refused.saved);
+    QCOMPARE(refused.message,
+             QStringLiteral("另一个桌面（电脑 other-computer）正在对报表 ") +
+                 QDir::toNativeSeparators(workbook) +
+                 QStringLiteral(" 做帐转表，请等它完成后再试。如果没有别的桌面在做，锁文件 ") +
+                 QDir::toNativeSeparators(run_lock_path(workbook)) +
+                 QStringLiteral(" 是异常退出时留下的，删除它后再试。"));
     QVERIFY(QFile::remove(run_lock_path(workbook)));
     QCOMPARE(run_report(workbook, january()).message, QStringLiteral("帐转表完成     "));
 }
@@ -839,9 +881,8 @@ void TestReportBook::hugeSheetsAreBounded() {
     QVERIFY(pastSize > limit);
     const QByteArray before = bytesOf(past);
     const auto [refused, refusedMegabytes] = measured(past);
-    QVERIFY2(refused.startsWith(QStringLiteral("报表文件无法读取：")) &&
-                 refused.contains(QStringLiteral("超过了能处理的 16 MB")),
-             qPrintable(refused));
+    QCOMPARE(refused, QStringLiteral("报表文件无法读取：工作表“报表公式”解压后有 %1 MB，超过了能处理的 16 MB")
+                          .arg((pastSize + (1 << 20) - 1) >> 20));
     QVERIFY2(refusedMegabytes < 100, qPrintable(QString::number(refusedMegabytes)));
     QCOMPARE(bytesOf(past), before);
 }
@@ -925,6 +966,10 @@ int measuredRun(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Several starts of LibreOffice in one test function outlast the default
+    // limit on a loaded machine.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--hold-run")
         return holdRun(QString::fromLocal8Bit(argv[2]), QString::fromUtf8(argv[3]));

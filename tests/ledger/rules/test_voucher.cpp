@@ -249,7 +249,8 @@ void TestVoucher::storedColumns() {
     q.open();
     QCOMPARE(q.recordCount(), 3);
     const QStringList contra{"2001", "1002", "1002"};
-    for (int i = 0; i < 3; ++i, q.next()) {
+    q.first();
+    for (int i = 0; i < 3; ++i) {
         QCOMPARE(q.asInt(QStringLiteral("pzfl")), i + 1);
         QCOMPARE(q.asInt(QStringLiteral("kjnf")), 2024);
         QCOMPARE(q.asInt(QStringLiteral("kjyf")), 5);
@@ -262,6 +263,7 @@ void TestVoucher::storedColumns() {
         QCOMPARE(q.asString(QStringLiteral("pzly")), QStringLiteral("sys_jzsy"));
         QCOMPARE(q.asString(QStringLiteral("dfkm")), contra[i]);
         QCOMPARE(q.asInt(QStringLiteral("fhbz")) + q.asInt(QStringLiteral("jzbz")), 0);
+        q.next();
     }
     // The code is stored as it was checked.
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where itembm = '2002'")), 1);

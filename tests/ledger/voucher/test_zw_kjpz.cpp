@@ -11,6 +11,8 @@
 #include "displayformat.h"
 #include "editors.h"
 #include "formfactory.h"
+#include "keyboard.h"
+#include "layout.h"
 #include "ledger_fixture.h"
 #include "printservice.h"
 #include "testengine.h"
@@ -30,6 +32,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace ledger;
@@ -96,6 +99,7 @@ struct FormFixture {
         QWidget* w = QApplication::focusWidget();
         QVERIFY(w);
         QTest::keyClick(w, k, m);
+        keyboard::settle();
     }
 
     qint64 rows(const QString& where = QStringLiteral("1=1")) {
@@ -118,6 +122,24 @@ struct FormFixture {
     }
 };
 
+// A click of the mouse at `pos` of the grid's rows, on whatever stands there
+// (the amount editor lies over the focused amount cell); a double-click is a
+// click and then a second press there.
+void clickCell(QTableView* view, const QPoint& pos, bool twice) {
+    const auto at = [&] {
+        QWidget* w = view->viewport()->childAt(pos);
+        return std::pair{w ? w : view->viewport(), w ? w->mapFrom(view->viewport(), pos) : pos};
+    };
+    auto [first, p1] = at();
+    QTest::mouseClick(first, Qt::LeftButton, {}, p1);
+    if (!twice)
+        return;
+    auto [second, p2] = at();
+    QTest::mousePress(second, Qt::LeftButton, {}, p2);
+    QTest::mouseDClick(second, Qt::LeftButton, {}, p2);
+    QTest::mouseRelease(second, Qt::LeftButton, {}, p2);
+}
+
 } // namespace
 
 class TestZwKjpz : public QObject {
@@ -131,6 +153,9 @@ private slots:
     void emptiedAccountMakesTheLineBlank();
     void chartAndSummaryWindowsHandTheirRowToTheLine();
     void amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue();
+    void anAmountTypedAfterTheMouseIsKept_data();
+    void anAmountTypedAfterTheMouseIsKept();
+    void afterEveryPickerTheKeyboardIsInTheGrid();
     void arrowsLeaveTheAmountCellAtTheEdgeOfTheText_data();
     void arrowsLeaveTheAmountCellAtTheEdgeOfTheText();
     void buttonsUpdateTheFooters_data();
@@ -388,6 +413,143 @@ void TestZwKjpz::amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue() {
     // On any other column the editor is hidden.
     f.grid()->setCurrentCell(0, f.col(VoucherLineModel::Pzzy));
     QVERIFY(!e->isVisible());
+}
+
+void TestZwKjpz::anAmountTypedAfterTheMouseIsKept_data() {
+    QTest::addColumn<bool>("debit");
+    QTest::addColumn<bool>("twice");        // a double-click, else a click
+    QTest::addColumn<bool>("focusedFirst"); // the cell is the grid's current one already
+    QTest::addColumn<int>("key");
+    QTest::newRow("double-click on the debit, Tab") << true << true << false << int(Qt::Key_Tab);
+    QTest::newRow("double-click on the credit, Enter") << false << true << false << int(Qt::Key_Return);
+    QTest::newRow("double-click on the focused debit, Enter") << true << true << true << int(Qt::Key_Return);
+    QTest::newRow("click on the focused credit, Tab") << false << false << true << int(Qt::Key_Tab);
+    QTest::newRow("click on another debit, Enter") << true << false << false << int(Qt::Key_Return);
+}
+
+void TestZwKjpz::anAmountTypedAfterTheMouseIsKept() {
+    QFETCH(bool, debit);
+    QFETCH(bool, twice);
+    QFETCH(bool, focusedFirst);
+    QFETCH(int, key);
+    FormFixture f;
+    f.open();
+    f.lines({"1001,0,0", "2001,0,0"});
+    const VoucherLineModel::Field field = debit ? VoucherLineModel::Jfje : VoucherLineModel::Dfje;
+    QTableView* view = f.grid()->view();
+    f.grid()->setCurrentCell(1, focusedFirst ? f.col(field) : f.col(VoucherLineModel::Pzzy));
+    const QPoint cell = view->visualRect(view->model()->index(1, f.col(field))).center();
+    clickCell(view, cell, twice);
+    QCOMPARE(f.grid()->currentRow(), 1);
+    QCOMPARE(f.grid()->currentColumn(), f.col(field));
+    keyboard::type(QStringLiteral("400"));
+    keyboard::press(Qt::Key(key));
+    const VoucherLine& l = f.form.voucher().lines[1];
+    QCOMPARE(debit ? l.jfje : l.dfje, *Money::parse("400"));
+    QCOMPARE(f.footer(field), QStringLiteral("400.00"));
+    // The keyboard goes on in the grid from the cell typed in.
+    QVERIFY(f.grid()->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(f.grid()->currentColumn(),
+             debit ? f.col(VoucherLineModel::Dfje) : f.col(VoucherLineModel::Pzzy));
+    QCOMPARE(f.grid()->currentRow(), debit ? 1 : 2);
+    QVERIFY(!f.form.amountEdit()->isTyping());
+    // Clicked into and left without a digit, nothing changes.
+    f.grid()->setCurrentCell(0, f.col(field));
+    clickCell(view, view->visualRect(view->model()->index(0, f.col(field))).center(), twice);
+    keyboard::press(Qt::Key_Tab);
+    QVERIFY(f.grid()->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(f.form.voucher().lines[0].jfje, Money());
+    QCOMPARE(f.form.voucher().lines[0].dfje, Money());
+}
+
+void TestZwKjpz::afterEveryPickerTheKeyboardIsInTheGrid() {
+    FormFixture f;
+    f.set.account(QStringLiteral("6602"), QStringLiteral("管理费用"), 5, 1, 1, 1);
+    // The chart of accounts as the program's long-lived window, answered
+    // with Enter on the account under its cursor.
+    formfactory::registerWindow(
+        QStringLiteral("Tzw_kmzd"),
+        [] {
+            auto* chart = new QDialog;
+            chart->setObjectName(QStringLiteral("zw_kmzd"));
+            auto* cursor = new QLineEdit(QStringLiteral("2001"), chart);
+            QObject::connect(cursor, &QLineEdit::returnPressed, chart, [chart, cursor] {
+                sys().return_text = cursor->text();
+                chart->accept();
+            });
+            return chart;
+        },
+        true);
+    formfactory::createAutoWindows();
+    f.open();
+    const int number = f.form.numberEdit()->value();
+    QStringList opened;
+    // The currency dialog: Enter on the rate, the foreign amount, Enter.
+    const auto foreign = keyboard::answeredWithKeys(
+        [] {
+            keyboard::press(Qt::Key_Return);
+            keyboard::enter(QStringLiteral("10"));
+        },
+        &opened);
+    // The department and the project: the entry above the empty one, Enter.
+    const auto above = keyboard::answeredWithKeys(
+        [] {
+            keyboard::press(Qt::Key_Up);
+            keyboard::press(Qt::Key_Return);
+        },
+        &opened);
+    const auto inGridAt = [&](int row, VoucherLineModel::Field field) {
+        QTRY_VERIFY(f.form.isActiveWindow());
+        // The grid's own view, or the cell editor it opened there.
+        QVERIFY(f.grid()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(f.grid()->currentRow(), row);
+        QCOMPARE(f.grid()->currentColumn(), f.col(field));
+    };
+    // A typed account that asks for all three pickers.
+    for (const auto& answer : {foreign, above, above})
+        f.answers.answerExec(answer);
+    keyboard::enter(QStringLiteral("货款"));
+    keyboard::enter(QStringLiteral("1122"));
+    QCOMPARE(opened, (QStringList{"Twb2", "Tbmzd2", "Txmzd2"}));
+    inGridAt(0, VoucherLineModel::Jfje);
+    QCOMPARE(f.form.voucher().lines[0].jfje, *Money::parse("68"));
+    keyboard::press(Qt::Key_Tab);
+    keyboard::press(Qt::Key_Return);
+    // One with a department and a project: what is typed after them is the
+    // line's amount, not the voucher's number.
+    inGridAt(1, VoucherLineModel::Pzzy);
+    keyboard::press(Qt::Key_Return);
+    for (const auto& answer : {above, above})
+        f.answers.answerExec(answer);
+    keyboard::enter(QStringLiteral("6602"));
+    QCOMPARE(opened.size(), 5);
+    inGridAt(1, VoucherLineModel::Jfje);
+    keyboard::tab(QStringLiteral("400"));
+    QCOMPARE(f.form.voucher().lines[1].jfje, *Money::parse("400"));
+    QCOMPARE(f.form.numberEdit()->value(), number);
+    // Enter on an empty account opens the chart; back from it the line goes
+    // on with its amount.
+    keyboard::press(Qt::Key_Return);
+    inGridAt(2, VoucherLineModel::Pzzy);
+    keyboard::press(Qt::Key_Return);
+    inGridAt(2, VoucherLineModel::Itembm);
+    f.answers.answerExec(keyboard::answeredWithKeys([] { keyboard::press(Qt::Key_Return); }, &opened));
+    keyboard::press(Qt::Key_Return);
+    QCOMPARE(opened.size(), 6);
+    QCOMPARE(f.form.voucher().lines[2].itembm, QStringLiteral("2001"));
+    inGridAt(2, VoucherLineModel::Jfje);
+    keyboard::press(Qt::Key_Tab);
+    keyboard::enter(QStringLiteral("468"));
+    QCOMPARE(f.form.voucher().lines[2].dfje, *Money::parse("468"));
+    QCOMPARE(f.form.numberEdit()->value(), number);
+    f.click(QStringLiteral("保存(&S)"));
+    QCOMPARE(f.answers.messageTexts(), QStringList());
+    QCOMPARE(f.rows(QStringLiteral("pzbh = %1").arg(number)), 3);
+    QCOMPARE(f.rows(QStringLiteral("itembm = '1122' and jfje = 6800 and bmbm = '0201' and xmbm = 'P1'")), 1);
+    QCOMPARE(f.rows(QStringLiteral("itembm = '6602' and jfje = 40000 and bmbm = '0201' and xmbm = 'P1'")), 1);
+    QCOMPARE(f.rows(QStringLiteral("itembm = '2001' and dfje = 46800")), 1);
+    QCOMPARE(f.answers.unexpected(), 0);
+    delete formfactory::autoWindow(QStringLiteral("Tzw_kmzd"));
 }
 
 void TestZwKjpz::arrowsLeaveTheAmountCellAtTheEdgeOfTheText_data() {
@@ -872,15 +1034,29 @@ void TestZwKjpz::printingNeedsASavedVoucherAndUsesTheVoucherKey() {
     QCOMPARE(rows->recordCount(), 2);
     QCOMPARE(rows->asString("kmmc"), QStringLiteral("现金"));
     QCOMPARE(rows->asMoney("jfje"), Money::fromUnits(5));
+    // The built-in template lays the lines out with their totals.
     const auto t = defaultTemplate(QStringLiteral("zw_kjpz"));
     QVERIFY(t);
-    QStringList texts;
-    for (const report::Band& b : t->bands)
-        for (const report::Item& i : b.items)
-            texts << i.text;
+    QueryDataSource source(rows.get());
+    QString error;
+    const auto printed =
+        report::prepareReport(*t, &source, {{QStringLiteral("帐套名称"), QStringLiteral("样例")}}, &error);
+    QVERIFY2(printed, qPrintable(error));
+    QCOMPARE(printed->pages.size(), 1);
+    const QStringList texts = printed->texts(0);
     QVERIFY(texts.contains(QStringLiteral("记 帐 凭 证")));
-    QVERIFY(texts.contains(QStringLiteral("[SUM([jfje])]")));
-    QVERIFY(texts.contains(QStringLiteral("制单：[zd]")));
+    // The title names the voucher it heads.
+    const VoucherHeader& header = f.form.voucher().header;
+    QVERIFY(
+        texts.contains(QStringLiteral("日期：") + header.date.toString(QStringLiteral("yyyy年MM月dd日"))));
+    QVERIFY(texts.contains(
+        QStringLiteral("记字第 %1 号    附件 %2 张").arg(header.number).arg(header.attachments)));
+    QVERIFY(texts.contains(QStringLiteral("现金")));
+    const qsizetype total = texts.indexOf(QStringLiteral("合        计"));
+    QVERIFY(total > 0);
+    QCOMPARE(texts.mid(total, 3),
+             (QStringList{QStringLiteral("合        计"), QStringLiteral("5.00"), QStringLiteral("5.00")}));
+    QCOMPARE(texts.filter(QStringLiteral("制单：")).size(), 1);
 }
 
 void TestZwKjpz::windowsAreLongLivedInTheFactory() {

@@ -624,6 +624,34 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("lines")), 2); // never written
     }
 
+    // A row set kept in memory only takes the statement's columns and kinds,
+    // its new rows start empty (not with the table's defaults), and it is
+    // never written, even when asked to.
+    void aMemoryOnlyRowSetIsNeverWritten() {
+        DbFixture f;
+        makeLines(f, 2);
+        auto q = f.query(QStringLiteral("select itembm, jfje, jfje as ye from lines where 1=2"),
+                         LockType::BatchOptimistic);
+        q->setMemoryOnly(true);
+        q->setFieldKind(QStringLiteral("ye"), Kind::Money);
+        q->open();
+        QCOMPARE(q->fieldNames(), (QStringList{"itembm", "jfje", "ye"}));
+        QCOMPARE(q->field(1).kind, Kind::Money);
+        QCOMPARE(q->field(2).kind, Kind::Money);
+        q->append();
+        q->setValue(0, QStringLiteral("9001"));
+        q->post();
+        QVERIFY(q->isNull(QStringLiteral("jfje")));
+        q->append();
+        q->setValue(2, QVariant::fromValue(Money::fromCents(250)));
+        q->post();
+        QCOMPARE(q->recordCount(), 2);
+        QCOMPARE(q->asMoney(QStringLiteral("ye")), Money::fromCents(250));
+        QVERIFY_THROWS_EXCEPTION(Error, q->applyUpdates());
+        QCOMPARE(f.count(QStringLiteral("lines")), 2);
+        QCOMPARE(q->recordCount(), 2);
+    }
+
     void sortOrdersCachedRows() {
         DbFixture f;
         makeLines(f, 4);

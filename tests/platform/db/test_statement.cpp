@@ -2,7 +2,10 @@
 // for many rows, and the forward-only reader that reads columns by position.
 
 #include "db_fixture.h"
+#include "prefixrange.h"
 #include "statement.h"
+
+#include <optional>
 
 using namespace db;
 
@@ -18,6 +21,18 @@ void makeLines(DbFixture& f) {
     f.conn.exec(testengine::ddl(
         QStringLiteral("create table lines (id integer primary key, itembm varchar(20) not null, "
                        "pzzy varchar(100), jfje integer, hl integer, rq datetime)")));
+}
+
+// What a reader gives for every column of every row, as text.
+QStringList readAll(Reader& r, int columns) {
+    QStringList out;
+    while (r.next()) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << (r.isNull(c) ? QStringLiteral("null") : r.value(c).toString());
+        out << row.join(u'|');
+    }
+    return out;
 }
 
 } // namespace
@@ -94,12 +109,167 @@ private slots:
         QCOMPARE(cents, qint64(1000 + 1999) * 1000 / 2 + 10 * 100);
     }
 
+    // Inside a transaction (where a server reads through a cursor of it) a
+    // reader gives what it gives outside one: every kind of column, nulls,
+    // sums, a "?" inside quoted text left alone, a time of day to the
+    // millisecond.
+    void readsTheSameInsideATransaction_data() {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("outside") << false;
+        QTest::newRow("inside a read snapshot") << true;
+    }
+    void readsTheSameInsideATransaction() {
+        QFETCH(bool, inTransaction);
+        DbFixture f;
+        makeLines(f);
+        f.conn.exec(QStringLiteral("insert into lines (itembm, pzzy, jfje, hl, rq) values "
+                                   "('1001', '现金 ?', -12345, 6500000, '2026-02-05 13:45:30.250'), "
+                                   "('1002', null, 98765432109876, null, '2026-02-06 00:00:00'), "
+                                   "('1003', '', 0, 0, null)"));
+        std::optional<ReadSnapshot> snapshot;
+        if (inTransaction)
+            snapshot.emplace(f.conn);
+        Reader r(f.conn,
+                 QStringLiteral("select itembm, pzzy, jfje, hl, rq, '?' as mark from lines where itembm <> ? "
+                                "order by itembm"),
+                 {QStringLiteral("9999")});
+        QVERIFY(r.next());
+        QCOMPARE(r.text(0), QStringLiteral("1001"));
+        QCOMPARE(r.text(1), QStringLiteral("现金 ?"));
+        QCOMPARE(r.money(2), yuan("-123.45"));
+        QCOMPARE(r.integer64(2), -12345LL);
+        QCOMPARE(r.integer(2), -12345);
+        QCOMPARE(r.rate(3), Rate::parse("6.5"));
+        QCOMPARE(r.dateTime(4).date(), QDate(2026, 2, 5));
+        QCOMPARE(r.dateTime(4).time(), QTime(13, 45, 30, 250));
+        QCOMPARE(r.text(5), QStringLiteral("?"));
+        QVERIFY(r.next());
+        QVERIFY(r.isNull(1));
+        QVERIFY(r.text(1).isNull());
+        QVERIFY(r.value(1).isNull());
+        QCOMPARE(r.money(2), yuan("987654321098.76"));
+        QVERIFY(!r.rate(3));
+        QCOMPARE(r.dateTime(4), QDateTime(QDate(2026, 2, 6), QTime(0, 0), Qt::UTC));
+        QVERIFY(r.next());
+        QVERIFY(!r.isNull(1));
+        QCOMPARE(r.text(1), QString(""));
+        QVERIFY(!r.text(1).isNull());
+        QCOMPARE(r.moneyOrEmpty(2), std::optional<Money>(Money()));
+        QVERIFY(!r.dateTime(4).isValid());
+        QVERIFY(!r.next());
+        QVERIFY(!r.next());
+
+        // Sums and counts, whatever type the engine gives them.
+        Reader sums(f.conn, QStringLiteral("select count(*), sum(jfje), sum(hl), max(itembm) from lines"));
+        QVERIFY(sums.next());
+        QCOMPARE(sums.integer(0), 3);
+        QCOMPARE(sums.money(1), yuan("987654321098.76") + yuan("-123.45"));
+        QCOMPARE(sums.rate(2), Rate::parse("6.5"));
+        QCOMPARE(sums.text(3), QStringLiteral("1003"));
+        QVERIFY(!sums.next());
+        Reader none(f.conn, QStringLiteral("select sum(jfje) from lines where itembm = 'none'"));
+        QVERIFY(none.next());
+        QVERIFY(none.isNull(0));
+        QCOMPARE(none.money(0), Money());
+    }
+
+    // A long read inside a transaction comes in parts; between two rows the
+    // connection takes other statements, reads and writes, and the read goes
+    // on where it was.
+    void otherStatementsRunWhileALongReadIsOpen() {
+        DbFixture f;
+        makeLines(f);
+        f.conn.exec(testengine::ddl(QStringLiteral("create table marks (n integer)")));
+        f.conn.exec(QStringLiteral("insert into marks (n) values (0)"));
+        {
+            Transaction tx(f.conn);
+            PreparedStatement insert(f.conn,
+                                     QStringLiteral("insert into lines (itembm, jfje) values (?, ?)"));
+            for (int i = 0; i < 20000; ++i)
+                insert.run({QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')), i});
+            tx.commit();
+        }
+        Transaction tx(f.conn);
+        Reader r(f.conn, QStringLiteral("select itembm, jfje from lines order by itembm"));
+        int rows = 0;
+        qint64 sum = 0;
+        while (r.next()) {
+            QCOMPARE(r.text(0), QStringLiteral("%1").arg(rows, 5, 10, QLatin1Char('0')));
+            sum += r.integer64(1);
+            if (++rows % 3000 == 0) {
+                f.conn.exec(QStringLiteral("update marks set n = n + 1"));
+                Reader inner(f.conn, QStringLiteral("select n from marks where n > ?"), {0});
+                QVERIFY(inner.next());
+                QCOMPARE(inner.integer(0), rows / 3000);
+            }
+        }
+        QCOMPARE(rows, 20000);
+        QCOMPARE(sum, qint64(19999) * 20000 / 2);
+        tx.commit();
+        QCOMPARE(f.conn.scalar(QStringLiteral("select n from marks")).toInt(), 6);
+    }
+
+    // A read left before its last row takes nothing with it: not when the
+    // transaction goes on, not when a savepoint it began in was rolled back,
+    // not when it outlives its transaction.
+    void aReadLeftBeforeItsLastRowSpoilsNothing() {
+        DbFixture f;
+        makeLines(f);
+        {
+            Transaction tx(f.conn);
+            PreparedStatement insert(f.conn, QStringLiteral("insert into lines (itembm) values (?)"));
+            for (int i = 0; i < 3000; ++i)
+                insert.run({QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))});
+            tx.commit();
+        }
+        {
+            Transaction outer(f.conn);
+            {
+                Reader r(f.conn, QStringLiteral("select itembm from lines order by itembm"));
+                QVERIFY(r.next());
+            }
+            std::optional<Reader> left;
+            {
+                Transaction inner(f.conn);
+                left.emplace(f.conn, QStringLiteral("select itembm from lines order by itembm"));
+                QVERIFY(left->next());
+                inner.rollback();
+            }
+            left.reset();
+            f.conn.exec(QStringLiteral("insert into lines (itembm) values ('kept')"));
+            outer.commit();
+        }
+        QCOMPARE(f.count(QStringLiteral("lines")), 3001);
+        std::optional<Reader> outlived;
+        {
+            const ReadSnapshot snapshot(f.conn);
+            outlived.emplace(f.conn, QStringLiteral("select itembm from lines order by itembm"));
+            QVERIFY(outlived->next());
+        }
+        {
+            Transaction tx(f.conn);
+            outlived.reset();
+            f.conn.exec(QStringLiteral("delete from lines where itembm = 'kept'"));
+            tx.commit();
+        }
+        QCOMPARE(f.count(QStringLiteral("lines")), 3000);
+    }
+
     // A statement the engine refuses raises db::Error naming it, when it is
     // prepared or when it runs.
     void refusedStatementsThrow() {
         DbFixture f;
         makeLines(f);
         QVERIFY_THROWS_EXCEPTION(Error, Reader(f.conn, QStringLiteral("select nosuch from lines")));
+        {
+            const ReadSnapshot snapshot(f.conn);
+            try {
+                Reader r(f.conn, QStringLiteral("select nosuch from lines where itembm = ?"), {1});
+                QFAIL("a column that is not there was read");
+            } catch (const Error& e) {
+                QVERIFY(e.message().contains(QStringLiteral("select nosuch from lines")));
+            }
+        }
         QVERIFY_THROWS_EXCEPTION(Error, PreparedStatement(f.conn, QStringLiteral("update nosuch set a = 1")));
         PreparedStatement insert(f.conn, QStringLiteral("insert into lines (itembm) values (?)"));
         try {
@@ -108,6 +278,58 @@ private slots:
         } catch (const Error& e) {
             QVERIFY(e.message().contains(QStringLiteral("insert into lines")));
         }
+    }
+
+    // A code and the codes under it: the range reads exactly the texts that
+    // begin with the prefix, through a statement and through a data set, and
+    // agrees with the C++ test; "%" and "_" in a code mean themselves.
+    void aPrefixRangeHoldsTheCodesUnderACode() {
+        DbFixture f;
+        f.conn.exec(testengine::ddl(QStringLiteral("create table codes (bm varchar(20) not null)")));
+        const QStringList codes{QStringLiteral("1"),      QStringLiteral("10"),   QStringLiteral("1001"),
+                                QStringLiteral("100101"), QStringLiteral("1002"), QStringLiteral("101"),
+                                QStringLiteral("1%"),     QStringLiteral("1_1"),  QStringLiteral("11"),
+                                QStringLiteral("2"),      QStringLiteral("部门"), QStringLiteral("部门01")};
+        for (const QString& c : codes)
+            f.conn.exec(QStringLiteral("insert into codes (bm) values (?)"), {c});
+        for (const QString& prefix :
+             {QString(), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("1001"),
+              QStringLiteral("1%"), QStringLiteral("1_"), QStringLiteral("3"), QStringLiteral("部门")}) {
+            const PrefixRange range(prefix);
+            QStringList expected;
+            for (const QString& c : codes)
+                if (range.contains(c))
+                    expected << c;
+            expected.sort();
+
+            QVariantList values;
+            Reader r(f.conn,
+                     QStringLiteral("select bm from codes where ") +
+                         range.condition(QStringLiteral("bm"), values) + QStringLiteral(" order by bm"),
+                     values);
+            QStringList read;
+            while (r.next())
+                read << r.text(0);
+            QCOMPARE(read, expected);
+
+            auto q = f.query(QStringLiteral("select bm from codes where ") +
+                             range.condition(QStringLiteral("bm"), QStringLiteral("p")) +
+                             QStringLiteral(" order by bm"));
+            range.bind(*q, QStringLiteral("p"));
+            q->open();
+            QStringList fromSet;
+            for (q->first(); !q->eof(); q->next())
+                fromSet << q->asString(QStringLiteral("bm"));
+            QCOMPARE(fromSet, expected);
+        }
+        QVERIFY(PrefixRange(QStringLiteral("10")).containsBelow(QStringLiteral("1001")));
+        QVERIFY(!PrefixRange(QStringLiteral("10")).containsBelow(QStringLiteral("10")));
+        QVERIFY(PrefixRange(QStringLiteral("10")).contains(QStringLiteral("10")));
+        QVERIFY(isBelow(QStringLiteral("1001"), QStringLiteral("10")));
+        QVERIFY(!isBelow(QStringLiteral("10"), QStringLiteral("10")));
+        QVERIFY(!isBelow(QStringLiteral("11"), QStringLiteral("10")));
+        QCOMPARE(prefixSuccessor(QStringLiteral("10")), QStringLiteral("11"));
+        QCOMPARE(prefixSuccessor(QString(QChar(0xFFFF))), QString());
     }
 };
 

@@ -148,6 +148,9 @@ private slots:
         QTest::newRow("format function") << "[FORMAT(jfje, '0.0')]"
                                          << ""
                                          << "1234.5";
+        QTest::newRow("name in brackets") << "[IIF([jfje] > 1000, [名称], '')]"
+                                          << ""
+                                          << "a'b\"[c]";
         QTest::newRow("unknown name is blank") << "<[nosuch]>"
                                                << ""
                                                << "<>";
@@ -169,6 +172,8 @@ private slots:
         QTest::newRow("nested aggregate") << "[SUM(SUM(jfje))]";
         QTest::newRow("trailing") << "[1 2]";
         QTest::newRow("open string") << "['abc]";
+        QTest::newRow("empty bracketed name") << "[SUM([ ])]";
+        QTest::newRow("unclosed bracketed name") << "[SUM([jfje)]";
     }
     void badExpressionsRefused() {
         QFETCH(QString, text);
@@ -248,6 +253,21 @@ private slots:
         QCOMPARE(count, qint64(200));
         QCOMPARE(blankCredits, 29); // rows 0, 7, ..., 196
         QVERIFY(all.contains(formatMoney(total)));
+    }
+
+    void aBracketedFieldSumsAsAPlainOne() {
+        // A template stored with the other engines' form of a sum prints it.
+        auto source = fixture::ledger(3);
+        Template t;
+        t.bands = {fixture::band(BandType::MasterData, {fixture::text(0, 400, QStringLiteral("[[jfje]]"))}),
+                   fixture::band(BandType::Summary,
+                                 {fixture::text(0, 400, QStringLiteral("[SUM([jfje])]"), fixture::kMoney),
+                                  fixture::text(400, 400, QStringLiteral("[SUM(jfje)]"), fixture::kMoney)})};
+        QString error;
+        auto r = prepareReport(t, &source, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        // "[[" stays a literal bracket outside an expression.
+        QCOMPARE(r->texts(0), QStringList({"[jfje]", "[jfje]", "[jfje]", "3,703,706.43", "3,703,706.43"}));
     }
 
     void pageSumsCoverTheirPageOnly() {
@@ -447,6 +467,28 @@ private slots:
                                            QStringLiteral("2|2026-01-03|2026-12-16|变量|07:05:09")}));
     }
 
+    void headersSpeakOfTheirPagesFirstRow() {
+        // The title and the page header of the first page are laid out before
+        // any row is reached: they read the first row, later pages their own.
+        MemoryDataSource s({QStringLiteral("pzbh")});
+        for (int i = 0; i < 12; ++i)
+            s.addRow({i + 1});
+        Template t;
+        t.page.height = 680;
+        t.bands = {fixture::band(BandType::Title, {fixture::text(0, 300, QStringLiteral("凭证[pzbh]"))}),
+                   fixture::band(BandType::PageHeader, {fixture::text(0, 300, QStringLiteral("自[pzbh]"))}),
+                   fixture::band(BandType::MasterData, {fixture::text(0, 300, QStringLiteral("[pzbh]"))})};
+        QString error;
+        auto r = prepareReport(t, &s, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->texts(0).mid(0, 3), QStringList({"凭证1", "自1", "1"}));
+        QCOMPARE(r->texts(1).mid(0, 2), QStringList({"自7", "7"}));
+        // Without rows they read nothing.
+        MemoryDataSource none({QStringLiteral("pzbh")});
+        r = prepareReport(t, &none, {}, &error);
+        QCOMPARE(r->texts(0), QStringList({"凭证", "自"}));
+    }
+
     void stretchingBandGrowsWithWrappedText() {
         Template t;
         Item wrap = fixture::text(0, 300, QStringLiteral("[note]"));
@@ -465,6 +507,91 @@ private slots:
         QVERIFY(notes[0]->item.rect.height() >= 50 && notes[0]->item.rect.height() < 100);
         QVERIFY(notes[1]->item.rect.height() > 4 * notes[0]->item.rect.height());
         QCOMPARE(notes[2]->item.rect.top(), notes[1]->item.rect.top() + notes[1]->item.rect.height());
+    }
+
+    void cellsOfAStretchedRowKeepOneHeight() {
+        // A row of framed cells, one of whose texts wraps: every cell of the
+        // row reaches the row's bottom, so no frame stops short of another.
+        Template t;
+        Item name = fixture::text(0, 300, QStringLiteral("[name]"));
+        Item code = fixture::text(300, 200, QStringLiteral("[code]"));
+        Item amount = fixture::text(500, 300, QStringLiteral("[je]"), fixture::kMoney);
+        Item mark = fixture::text(800, 100, QStringLiteral("x")); // does not stretch: keeps its height
+        mark.rect.setHeight(30);
+        for (Item* i : {&name, &code, &amount}) {
+            i->frame = FrameAll;
+            i->wordWrap = i->stretch = true;
+        }
+        t.bands = {fixture::band(BandType::MasterData, {name, code, amount, mark}, 50)};
+        t.bands[0].stretch = true;
+        MemoryDataSource s({QStringLiteral("name"), QStringLiteral("code"), QStringLiteral("je")});
+        s.addRow({QStringLiteral("短"), QStringLiteral("1001"), QVariant::fromValue(Money::fromCents(100))});
+        s.addRow({QString(40, u'长'), QStringLiteral("1002"), QVariant::fromValue(Money::fromCents(200))});
+        QString error;
+        auto r = prepareReport(t, &s, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        const PreparedPage& page = r->pages[0];
+        const auto names = itemsAt(page, 100), codes = itemsAt(page, 400), amounts = itemsAt(page, 600),
+                   marks = itemsAt(page, 900);
+        QCOMPARE(names.size(), 2);
+        for (int row = 0; row < 2; ++row) {
+            const QRect cell = names[row]->item.rect;
+            QCOMPARE(codes[row]->item.rect, QRect(400, cell.top(), 200, cell.height()));
+            QCOMPARE(amounts[row]->item.rect, QRect(600, cell.top(), 300, cell.height()));
+            QCOMPARE(marks[row]->item.rect, QRect(900, cell.top(), 100, 30));
+        }
+        QVERIFY(names[1]->item.rect.height() > 2 * names[0]->item.rect.height());
+        QCOMPARE(names[1]->item.rect.top(), names[0]->item.rect.bottom() + 1);
+    }
+
+    void continuedPageRepeatsItsGroupHeader() {
+        // Eight bands of 6 mm fit a page; each group runs over two pages.
+        MemoryDataSource s({QStringLiteral("g"), QStringLiteral("v")});
+        for (int i = 0; i < 20; ++i)
+            s.addRow({i < 12 ? 1 : 2, QStringLiteral("line%1").arg(i)});
+        Template t;
+        t.page.height = 680;
+        t.bands = {fixture::band(BandType::ColumnHeader, {fixture::text(0, 300, QStringLiteral("栏目"))}),
+                   fixture::band(BandType::GroupHeader,
+                                 {fixture::text(0, 300, QStringLiteral("head[g] [v]")),
+                                  fixture::text(300, 300, QStringLiteral("第[PAGE#]页"))},
+                                 60, QStringLiteral("g")),
+                   fixture::band(BandType::MasterData, {fixture::text(0, 300, QStringLiteral("[v]"))})};
+        t.bands[1].reprintOnNewPage = true;
+        QString error;
+        auto r = prepareReport(t, &s, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->pages.size(), 4);
+        // The continued page names its group as the group began, under the column header.
+        QCOMPARE(r->texts(0).mid(0, 4), QStringList({"栏目", "head1 line0", "第1页", "line0"}));
+        QCOMPARE(r->texts(1), QStringList({"栏目", "head1 line0", "第2页", "line6", "line7", "line8", "line9",
+                                           "line10", "line11"}));
+        // A page that begins a group names that group alone.
+        QCOMPARE(r->texts(2).mid(0, 4), QStringList({"栏目", "head2 line12", "第3页", "line12"}));
+        QCOMPARE(r->texts(2).filter(QStringLiteral("head")).size(), 1);
+
+        // A page holding only the group's footer still belongs to the group.
+        t.bands << fixture::band(BandType::GroupFooter, {fixture::text(0, 300, QStringLiteral("[COUNT()]"))},
+                                 60, QStringLiteral("g"));
+        r = prepareReport(t, &s, {}, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->pages.size(), 4);
+        QCOMPARE(r->texts(2), QStringList({"栏目", "head1 line0", "第3页", "12", "head2 line12", "第3页",
+                                           "line12", "line13", "line14", "line15"}));
+        QCOMPARE(r->texts(3).mid(0, 4), QStringList({"栏目", "head2 line12", "第4页", "line16"}));
+
+        // Without the flag a continued page starts with its rows.
+        t.bands[1].reprintOnNewPage = false;
+        auto plain = prepareReport(t, &s, {}, &error);
+        QCOMPARE(plain->texts(1).mid(0, 2), QStringList({"栏目", "line6"}));
+
+        // The flag survives the file; a template without it is written as before.
+        t.bands[1].reprintOnNewPage = true;
+        const QByteArray saved = saveTemplate(t);
+        QVERIFY(saved.contains(" reprint=1"));
+        QVERIFY(loadTemplate(saved, &error)->bands[1].reprintOnNewPage);
+        QVERIFY(!saveTemplate(fixture::ledgerTemplate()).contains("reprint"));
+        QVERIFY(!loadTemplate(QByteArray(saved).replace(" reprint=1", " reprint=2"), &error));
     }
 
     void templateRoundTripsByteForByte() {
@@ -636,8 +763,10 @@ private slots:
         // Find the header row and the column of 借方金额; the first data row sits below.
         int headerRow = -1, debitCol = -1, codeCol = -1;
         for (const auto& [pos, cell] : sheet.cells()) {
-            if (cell.text == QStringLiteral("借方金额"))
-                headerRow = pos.first, debitCol = pos.second;
+            if (cell.text == QStringLiteral("借方金额")) {
+                headerRow = pos.first;
+                debitCol = pos.second;
+            }
             if (cell.text == QStringLiteral("科目编码"))
                 codeCol = pos.second;
         }

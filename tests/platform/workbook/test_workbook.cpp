@@ -88,6 +88,11 @@ QString namespaceFaults(const QByteArray& xlsx) {
     return out.join('\n');
 }
 
+// A sheet whose elements carry a prefix, with a formula and its stored
+// result.
+const char* const kPrefixedFormulaSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData><x:row r="1"><x:c r="A1"><x:f>'报表公式'!B2*2</x:f><x:v>25</x:v></x:c><x:c r="B1"><x:v>3</x:v></x:c></x:row></x:sheetData></x:worksheet>)";
+
 } // namespace
 
 class TestWorkbook : public QObject {
@@ -314,6 +319,34 @@ private slots:
         QVERIFY2(back, qPrintable(error));
         QCOMPARE(back->sheetName(1), QString("1月"));
         QCOMPARE(cellLines(*back, 1), cellLines(*back, 0));
+    }
+
+    // Every formula of every sheet loses its stored result, whatever prefix
+    // the sheet gives its elements; a sheet without formulas is left as it
+    // was, byte for byte.
+    void everyFormulaLosesItsStoredResult() {
+        QString error;
+        auto doc = workbook::Document::fromBytes(styledWorkbook(), &error);
+        QVERIFY(doc->dropFormulaResults(&error));
+        auto back = workbook::Document::fromBytes(*doc->toBytes(&error), &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(cellLines(*back, 0).filter("C"),
+                 QStringList({"C2=0:asc(\"帐套名称\")", "C3=2:B2*2", "C4=2:ASC(B3)"}));
+        QCOMPARE(back->package().read("xl/worksheets/sheet2.xml"),
+                 doc->package().read("xl/worksheets/sheet2.xml"));
+        QCOMPARE(entries(*doc->toBytes(&error)).value("xl/worksheets/sheet2.xml"),
+                 entries(styledWorkbook()).value("xl/worksheets/sheet2.xml"));
+
+        auto p = workbook::Package::fromBytes(styledWorkbook(), nullptr);
+        p->write("xl/worksheets/sheet2.xml", kPrefixedFormulaSheet);
+        auto prefixed = workbook::Document::fromBytes(*p->toBytes(nullptr), &error);
+        QVERIFY2(prefixed, qPrintable(error));
+        QCOMPARE(cellLines(*prefixed, 1), QStringList({"A1=2:'报表公式'!B2*2|25", "B1=1:3"}));
+        QVERIFY(prefixed->dropFormulaResults(&error));
+        back = workbook::Document::fromBytes(*prefixed->toBytes(&error), &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(cellLines(*back, 1), QStringList({"A1=2:'报表公式'!B2*2", "B1=1:3"}));
+        QCOMPARE(namespaceFaults(*prefixed->toBytes(&error)), QString());
     }
 
     void sheetCopiedOverKeepsItsNameAndPlace() {

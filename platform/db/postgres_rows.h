@@ -1,0 +1,74 @@
+#pragma once
+// A forward-only read on a PostgreSQL connection, spoken to the server
+// through libpq: inside a transaction the statement becomes a cursor of that
+// transaction and its rows come over in batches, each batch one message
+// exchange, and are read straight from the server's text. Through the Qt
+// driver a forward-only read costs a result object and several conversions
+// per row, which a year of lines repeats a million times; here a row costs
+// what its columns cost. Between two batches nothing is pending on the
+// connection, so other statements may run while a read is open. Used by
+// db::Reader and by the engine's reader of many rows (PostgresEngine::
+// readRows); internal to the data layer.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+class PostgresRows {
+public:
+    // How a column's text is read.
+    enum class Type { Text, Integer, BigInteger, Real, Bool, Date, Time, DateTime, Bytes };
+
+    // The rows of `sql` ("?" placeholders, bound in order to `values`, which
+    // are in the engine's form) when `connection` is a PostgreSQL connection
+    // inside a transaction; null otherwise, and the caller reads through the
+    // driver. Throws db::Error naming the statement when the server refuses.
+    static std::unique_ptr<PostgresRows> open(Connection& connection, const QString& sql,
+                                              const QVariantList& values);
+    ~PostgresRows();
+    PostgresRows(const PostgresRows&) = delete;
+    PostgresRows& operator=(const PostgresRows&) = delete;
+
+    bool next();
+    // The columns, known once next() has been called (also when it found no
+    // row).
+    int columnCount() const { return int(m_types.size()); }
+    const QString& columnName(int column) const { return m_names[std::size_t(column)]; }
+    // The type of the Qt driver's value of a column of type `type`, and of
+    // its null.
+    static QMetaType metaType(Type type);
+    bool isNull(int column) const;
+    // The column's text as the server sent it (empty for a null).
+    QByteArrayView raw(int column) const;
+    Type type(int column) const { return m_types[std::size_t(column)]; }
+    // The value as the Qt driver gives it: integers, floating numbers (also
+    // for numeric), text, dates and times, bytes; a typed null for a null.
+    QVariant value(int column) const;
+
+private:
+    PostgresRows() = default;
+    void fetch();
+    void close();
+
+    void* m_connection = nullptr; // the driver's PGconn
+    QString m_sql;
+    QByteArray m_cursor;
+    void* m_batch = nullptr; // the PGresult of the current batch
+    int m_row = -1;
+    int m_rows = 0;
+    int m_fetches = 0;
+    bool m_exhausted = false;
+    bool m_closed = false;
+    std::vector<Type> m_types;
+    std::vector<QString> m_names;
+};
+
+} // namespace db

@@ -1,0 +1,39 @@
+#include "programdesk.h"
+
+#include "formfactory.h"
+#include "main.h"
+#include "program.h"
+#include "syspublic.h"
+#include "windows.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+ProgramDesk::ProgramDesk() {
+    fx.logInToTheSampleSet();
+    formfactory::unregisterAll();
+    register_windows();
+    main = std::make_unique<Tmainform>();
+    formfactory::createAutoWindows();
+    keep_windows_in_order(main.get());
+    // Logged in already: the login chain of the first showing is not wanted.
+    main->Timer1->stop();
+}
+
+ProgramDesk::~ProgramDesk() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != main.get() && w->isVisible())
+            w->close();
+    for (const QString& name : formfactory::autoCreationOrder())
+        delete formfactory::autoWindow(name);
+    main.reset();
+    formfactory::unregisterAll();
+}
+
+QPushButton* ProgramDesk::buttonOf(QWidget* window, const QString& caption) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text().trimmed() == caption && b->window() == window)
+            return b;
+    return nullptr;
+}
