@@ -563,10 +563,10 @@ private slots:
         QCOMPARE(a.dxDBGrid1->currentRow(), 0);
         QCOMPARE(a.ADOQuery1->state(), db::EditState::Edit);
         QCOMPARE(a.ADOQuery1->asMoney(QStringLiteral("je4")), Money::fromUnits(6000));
-        auto* model = a.dxDBGrid1->model();
-        QCOMPARE(model->data(model->index(0, a.dxDBGrid1->columnOfField(QStringLiteral("je4"))), Qt::EditRole)
-                     .value<Money>(),
-                 Money::fromUnits(6000));
+        // The grid shows what was typed in the cell of the row it stays on.
+        const QAbstractItemModel* shown = a.dxDBGrid1->view()->model();
+        QCOMPARE(shown->data(shown->index(0, a.dxDBGrid1->columnOfField(QStringLiteral("je4")))).toString(),
+                 QStringLiteral("6,000.00"));
     }
 
     // The grid left open after a change of operator to one without the
