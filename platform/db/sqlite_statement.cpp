@@ -7,9 +7,7 @@
 
 namespace db {
 
-namespace {
-
-sqlite3* handleOf(const QSqlDatabase& database) {
+sqlite3* sqliteHandle(const QSqlDatabase& database) {
     if (database.driverName() != QLatin1String("QSQLITE") || !database.isOpen())
         return nullptr;
     const QVariant handle = database.driver()->handle();
@@ -18,14 +16,12 @@ sqlite3* handleOf(const QSqlDatabase& database) {
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-} // namespace
-
 bool isSqliteHandle(const QSqlDatabase& database) {
-    return handleOf(database) != nullptr;
+    return sqliteHandle(database) != nullptr;
 }
 
 SqliteStatement::SqliteStatement(const QSqlDatabase& database, const QString& sql)
-    : m_db(handleOf(database)) {
+    : m_db(sqliteHandle(database)) {
     if (!m_db)
         throw Error(QStringLiteral("no open SQLite connection for: %1").arg(sql));
     const QByteArray text = sql.toUtf8();

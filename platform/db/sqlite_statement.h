@@ -16,6 +16,9 @@ struct sqlite3_stmt;
 
 namespace db {
 
+// The handle the Qt driver holds, or null when `database` is no open SQLite
+// connection.
+sqlite3* sqliteHandle(const QSqlDatabase& database);
 // True when `database` is an open SQLite connection whose handle this
 // program can use.
 bool isSqliteHandle(const QSqlDatabase& database);
