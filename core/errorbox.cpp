@@ -9,6 +9,9 @@ void show_error(const QString& text, QWidget* parent) {
 }
 
 QString db_error_text(const db::Error& error, const QString& lead) {
+    // What the operator can do about it is all there is to say.
+    if (error.rowChanged())
+        return error_text::rowChanged;
     QString text = lead.isEmpty() ? error_text::failed : lead;
     const QString engine = error.message().trimmed();
     if (!engine.isEmpty())

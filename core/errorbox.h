@@ -18,11 +18,16 @@ inline const QString caption = QStringLiteral("错误");
 inline const QString failed = QStringLiteral("数据库操作失败，本次操作没有完成。");
 // A save that was rolled back whole.
 inline const QString saveFailed = QStringLiteral("保存失败，数据未作修改。");
+// A write refused because another desktop changed or deleted the row since
+// it was read; nothing of that save was written.
+inline const QString rowChanged = QStringLiteral(
+    "另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请重新打开窗口后再修改。");
 // What stands before the engine's own text.
 inline const QString engineSays = QStringLiteral("数据库的提示：");
 } // namespace error_text
 
-// `lead` (default error_text::failed), then the engine's text.
+// `lead` (default error_text::failed), then the engine's text; for a row
+// another desktop changed, error_text::rowChanged alone.
 void show_db_error(const db::Error& error, QWidget* parent = nullptr, const QString& lead = QString());
 // For a save that was undone whole: error_text::saveFailed, then the engine's text.
 void show_save_error(const db::Error& error, QWidget* parent = nullptr);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace payroll;
@@ -50,6 +51,12 @@ Tgz_gzlr::Tgz_gzlr(db::Connection& connection, QWidget* parent)
     ADOQuery1->addLookupField(QStringLiteral("bmmc"), QStringLiteral("bmbm"), ADOQuerybm,
                               QStringLiteral("bmbm"), QStringLiteral("bmmc"));
     m_model = new db::DatasetModel(ADOQuery1, this);
+    // A row the grid leaves that cannot be written (another desktop changed
+    // it since the month was read) stays current with what was typed; the
+    // operator is told once the move is over.
+    connect(m_model, &db::DatasetModel::writeFailed, this, [this](const db::Error& e) {
+        QTimer::singleShot(0, this, [this, e] { show_db_error(e, this); });
+    });
 
     Panel2 = new QLabel(this);
     ComboBox1 = new QComboBox(this);

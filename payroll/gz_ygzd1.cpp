@@ -3,6 +3,7 @@
 #include "editors.h"
 #include "employeecard.h"
 #include "employees.h"
+#include "errorbox.h"
 #include "query.h"
 #include "syspublic.h"
 
@@ -94,8 +95,12 @@ bool Tgz_ygzd1::savedata() {
     EmployeeRefusal saved;
     try {
         saved = save_employee(m_connection, m_list, m_mode == 1, m_former);
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
         // Rolled back; the dialog keeps its values and the list its changes.
+        // Another desktop's change of the employee since the list was read
+        // is said, so the operator knows why nothing was saved.
+        if (e.rowChanged())
+            show_db_error(e, this);
         return false;
     }
     if (!saved.isEmpty())

@@ -16,7 +16,7 @@ what=${1:-run}
 packages=(
   build-essential cmake ninja-build lld pkg-config git ccache clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  libjpeg-dev libsodium-dev libpq-dev libzip-dev libpugixml-dev
+  libjpeg-dev libsodium-dev libpq-dev libsqlite3-dev libzip-dev libpugixml-dev
   libreoffice-calc-nogui python3-openpyxl poppler-utils
   fonts-noto-cjk xvfb xauth qt6-translations-l10n
   openbox x11-utils xdotool

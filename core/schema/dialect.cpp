@@ -22,6 +22,14 @@ QStringList Dialect::bulkCopySettings() const {
     return {};
 }
 
+QString Dialect::emptyTableSql(const TableDef& table) const {
+    return QStringLiteral("DELETE FROM ") + quote(table.name);
+}
+
+QString Dialect::textColumnSql(const ColumnDef& column) const {
+    return quote(column.name);
+}
+
 namespace {
 QString quoteDoubled(QStringView identifier) {
     QString s = identifier.toString();
@@ -127,6 +135,25 @@ QString PostgresDialect::tableIndexesSql() const {
 
 QStringList PostgresDialect::bulkCopySettings() const {
     return {QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'")};
+}
+
+QString PostgresDialect::emptyTableSql(const TableDef& table) const {
+    return QStringLiteral("TRUNCATE ") + quote(table.name);
+}
+
+QString PostgresDialect::textColumnSql(const ColumnDef& column) const {
+    // Whatever the session's date style.
+    const QString q = quote(column.name);
+    switch (column.kind) {
+    case Kind::Date:
+        return QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(q);
+    case Kind::DateTime:
+        return QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(q);
+    case Kind::Blob:
+        return QStringLiteral("encode(%1, 'hex')").arg(q);
+    default:
+        return q;
+    }
 }
 
 QString Dialect::tableOptions(const TableDef&) const {

@@ -38,6 +38,11 @@ public:
     // Settings for the one transaction that replaces a whole set, run at its
     // start and lasting only as long as it does.
     virtual QStringList bulkCopySettings() const;
+    // The statement that empties `table` before a restore fills it again.
+    virtual QString emptyTableSql(const TableDef& table) const;
+    // `column` in a SELECT whose rows are read as text: a date or time as
+    // its canonical text, bytes as hexadecimal digits.
+    virtual QString textColumnSql(const ColumnDef& column) const;
 };
 
 // SQLite: integers, money and rates as INTEGER (64-bit), text as TEXT with
@@ -69,6 +74,9 @@ public:
     QString tableIndexesSql() const override;
     // Memory enough to sort a year's lines for an index in one go.
     QStringList bulkCopySettings() const override;
+    // TRUNCATE: the rows go at once, and the new ones fill fresh pages.
+    QString emptyTableSql(const TableDef& table) const override;
+    QString textColumnSql(const ColumnDef& column) const override;
 };
 
 // CREATE TABLE of one table, without its indexes.

@@ -4,6 +4,7 @@
 #include "money.h"
 #include "postgres_copy.h"
 #include "schema.h"
+#include "sqlite_statement.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <charconv>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -97,6 +99,13 @@ QVariant portable(const QVariant& value, Kind kind) {
     return value;
 }
 
+// INSERT of one row of `table` into the columns `to`.
+QString insertSql(const TableDef& table, const Dialect& dialect, const QStringList& to) {
+    return QLatin1String("INSERT INTO ") + dialect.quote(table.name) + QLatin1String(" (") +
+           to.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
+           QStringList(to.size(), QStringLiteral("?")).join(QLatin1String(", ")) + u')';
+}
+
 // The rows `in` reads, into `table` of `target` (columns `to`): one COPY on a
 // server, which would otherwise answer a statement per row over the wire,
 // else one prepared INSERT run per row.
@@ -121,9 +130,7 @@ bool writeRows(QSqlQuery& in, const TableDef& table, const QSqlDatabase& target,
         }
     }
     QSqlQuery out(target);
-    const QString insert = QLatin1String("INSERT INTO ") + targetDialect.quote(table.name) +
-                           QLatin1String(" (") + to.join(QLatin1String(", ")) + QLatin1String(") VALUES (") +
-                           QStringList(columns, QStringLiteral("?")).join(QLatin1String(", ")) + u')';
+    const QString insert = insertSql(table, targetDialect, to);
     if (!out.prepare(insert)) {
         fail(error, out.lastError().text() + QLatin1String("\nin: ") + insert);
         return false;
@@ -244,6 +251,88 @@ bool dropIndexes(const TableDef& table, const QSqlDatabase& target, const Dialec
     return true;
 }
 
+// A server's rows into an SQLite file: read with one COPY in the source's
+// transaction, written through SQLite's own interface, each value as the
+// bytes it is kept in.
+void rowsFromServer(const TableDef& table, const QList<const ColumnDef*>& columns, const QSqlDatabase& source,
+                    const QSqlDatabase& target, const Dialect& targetDialect, const QStringList& to) {
+    const Dialect& sourceDialect = dialectFor(source);
+    QStringList select;
+    for (const ColumnDef* c : columns)
+        select << sourceDialect.textColumnSql(*c);
+    db::CopyOut in(source, QLatin1String("SELECT ") + select.join(QLatin1String(", ")) +
+                               QLatin1String(" FROM ") + sourceDialect.quote(table.name));
+    db::SqliteStatement out(target, insertSql(table, targetDialect, to));
+    const qsizetype n = columns.size();
+    // The columns the file keeps as integers get integers, as SQLite would
+    // store them from their text.
+    QList<bool> integer;
+    for (const ColumnDef* c : columns)
+        integer << (targetDialect.typeName(*c) == QLatin1String("INTEGER"));
+    while (in.next()) {
+        if (in.size() != n)
+            throw db::Error(QStringLiteral("COPY of %1 gave %2 values a row, not %3")
+                                .arg(table.name)
+                                .arg(in.size())
+                                .arg(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            const int at = int(i);
+            if (in.isNull(i)) {
+                out.bindNull(at);
+                continue;
+            }
+            const QByteArrayView text = in.text(i);
+            const Kind kind = columns[i]->kind;
+            if (kind == Kind::Blob) {
+                out.bindBlob(at, QByteArray::fromHex(text.toByteArray()));
+            } else if (integer[i]) {
+                qint64 v = 0;
+                const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+                if (ec == std::errc() && end == text.data() + text.size())
+                    out.bindInteger(at, v);
+                else
+                    out.bindText(at, text);
+            } else {
+                out.bindText(at, text);
+            }
+        }
+        out.step();
+        out.reset();
+    }
+}
+
+// An SQLite file's rows into a server: read through SQLite's own interface,
+// written with one COPY. Dates are kept as their canonical text, which the
+// server reads in its date columns.
+void rowsToServer(const TableDef& table, const QStringList& from, const QSqlDatabase& source,
+                  const QSqlDatabase& target, const Dialect& targetDialect, const QStringList& to) {
+    db::SqliteStatement in(source, QLatin1String("SELECT ") + from.join(QLatin1String(", ")) +
+                                       QLatin1String(" FROM ") + SqliteDialect().quote(table.name));
+    db::CopyIn out(target, targetDialect.quote(table.name), to);
+    const int n = int(from.size());
+    while (in.step()) {
+        for (int i = 0; i < n; ++i) {
+            switch (in.type(i)) {
+            case db::SqliteStatement::Type::Null:
+                out.addNull();
+                break;
+            case db::SqliteStatement::Type::Integer:
+                out.addInteger(in.integer(i));
+                break;
+            case db::SqliteStatement::Type::Blob:
+                out.addBytes(in.blob(i));
+                break;
+            case db::SqliteStatement::Type::Real: // refused by the checks in every column of ours
+            case db::SqliteStatement::Type::Text:
+                out.addText(in.text(i));
+                break;
+            }
+        }
+        out.endRow();
+    }
+    out.finish();
+}
+
 bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatabase& target,
               const Dialect& targetDialect, const CopyPlan& plan, QString* error) {
     if (!source.tables().contains(table.name, Qt::CaseInsensitive))
@@ -252,11 +341,13 @@ bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatab
     const QSqlRecord present = source.record(table.name);
     const QSqlDriver* driver = source.driver();
     QStringList from, to;
+    QList<const ColumnDef*> columns;
     QList<Kind> kinds;
     for (const ColumnDef& c : table.columns)
         if (present.contains(c.name)) {
             from << driver->escapeIdentifier(c.name, QSqlDriver::FieldName);
             to << targetDialect.quote(c.name);
+            columns << &c;
             kinds << c.kind;
         }
     if (from.isEmpty())
@@ -272,6 +363,19 @@ bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatab
                         QLatin1String(kSourceAlias) + u'.' + targetDialect.quote(table.name),
                     error);
     }
+    try {
+        if (db::canCopyIn(source) && db::isSqliteHandle(target)) {
+            rowsFromServer(table, columns, source, target, targetDialect, to);
+            return true;
+        }
+        if (db::isSqliteHandle(source) && db::canCopyIn(target)) {
+            rowsToServer(table, from, source, target, targetDialect, to);
+            return true;
+        }
+    } catch (const db::Error& e) {
+        fail(error, e.message() + QLatin1String("\nin: ") + table.name);
+        return false;
+    }
     QSqlQuery in(source);
     in.setForwardOnly(true);
     if (!exec(in,
@@ -284,13 +388,14 @@ bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatab
 
 bool copyTable(const TableDef& table, const QSqlDatabase& source, const QSqlDatabase& target,
                const Dialect& targetDialect, bool targetHasTable, const CopyPlan& plan, QString* error) {
-    // The indexes are made once the rows are in: each is then built from
-    // the sorted rows in one go, not updated row by row.
+    // The indexes are made once the rows are in: built from the sorted rows
+    // at once, an index costs a fraction of what keeping it up row by row
+    // does.
     QStringList indexes;
     QSqlQuery out(target);
     if (targetHasTable) {
         if (!dropIndexes(table, target, targetDialect, &indexes, error) ||
-            !exec(out, QLatin1String("DELETE FROM ") + targetDialect.quote(table.name), error))
+            !exec(out, targetDialect.emptyTableSql(table), error))
             return false;
     } else {
         if (!exec(out, createTableOnlySql(table, targetDialect), error))
@@ -619,10 +724,12 @@ std::optional<QString> lineAccountFault(const QSqlDatabase& file) {
     const QString pzfl = restoredValue(present, lines, "pzfl", QStringLiteral("a"));
     QSqlQuery q(file);
     q.setForwardOnly(true);
-    if (!q.exec(
-            QStringLiteral("SELECT a.kjnf, a.kjyf, a.pzbh, %1, %2 FROM account a WHERE NOT EXISTS (SELECT 1 "
-                           "FROM iteminfo i WHERE i.itembm = %2) ORDER BY a.kjnf, a.kjyf, a.pzbh, %1 LIMIT 1")
-                .arg(pzfl, itembm)))
+    // NOT IN reads the chart once into a temporary index.
+    if (!q.exec(QStringLiteral(
+                    "SELECT a.kjnf, a.kjyf, a.pzbh, %1, %2 FROM account a WHERE %2 IS NULL OR %2 NOT IN "
+                    "(SELECT itembm FROM iteminfo WHERE itembm IS NOT NULL) ORDER BY a.kjnf, a.kjyf, a.pzbh, "
+                    "%1 LIMIT 1")
+                    .arg(pzfl, itembm)))
         return QStringLiteral("数据表 account 无法读取");
     if (!q.next())
         return std::nullopt;

@@ -84,7 +84,7 @@ struct GeneralLedger {
 };
 
 GeneralLedger buildGeneralLedger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
-                                   const GeneralLedgerConditions& conditions);
+                                 const GeneralLedgerConditions& conditions);
 
 // Opens `query` as the general ledger's in-memory row set (hh, pzzy, itembm,
 // jfje, dfje, yf, kmmc, jhdmc, ye; empty cells null) with the book's rows;
@@ -105,8 +105,8 @@ struct TrialBalanceRow {
 // Every balance row of the year down to `level`, then the totals row that
 // adds up the level-1 rows.
 std::vector<TrialBalanceRow> buildTrialBalance(db::Connection& connection,
-                                                 const std::array<qint32, 6>& levelLengths, int year,
-                                                 int month, int level);
+                                               const std::array<qint32, 6>& levelLengths, int year, int month,
+                                               int level);
 
 // The eight amount columns of the trial balance's row set, in band order.
 const QStringList& trialBalanceAmounts();

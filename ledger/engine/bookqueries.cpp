@@ -3,10 +3,13 @@
 #include "connection.h"
 #include "engine.h"
 #include "query.h"
+#include "statement.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace ledger {
 
@@ -60,11 +63,36 @@ QString containsPattern(const QString& text) {
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// Whether the dates asked for take in most of the lines' dates (a year of
+// lines, or more): the embedded engine's planner, which knows nothing of how
+// the dates spread, is then told so, and reads the table through instead of
+// each line through the date index.
+bool datesCoverMostLines(db::Connection& connection, const DateRange& d) {
+    db::Reader r(connection, QStringLiteral("select min(rq), max(rq) from account where rq >= ?"),
+                 {QDateTime(QDate(1900, 1, 1), QTime(0, 0))});
+    if (!r.next())
+        return false;
+    const QDate first = r.dateTime(0).date(), last = r.dateTime(1).date();
+    if (!first.isValid() || !last.isValid())
+        return false;
+    const QDate from = d.from.isValid() ? std::max(d.from, first) : first;
+    const QDate to = d.to.isValid() ? std::min(d.to, last) : last;
+    return from <= to && 2 * (from.daysTo(to) + 1) >= first.daysTo(last) + 1;
+}
+
 } // namespace
 
 void setVoucherQuery(db::Query& rows, const VoucherQueryConditions& c) {
     Where w;
-    addDates(w, c.dates);
+    Where dates;
+    addDates(dates, c.dates);
+    if (!dates.parts.isEmpty()) {
+        const QString part = dates.parts.join(QStringLiteral(" and "));
+        w.parts << (datesCoverMostLines(*rows.connection(), c.dates)
+                        ? rows.connection()->engine().mostRowsMatch(u'(' + part + u')')
+                        : part);
+        w.values.insert(dates.values);
+    }
     // Plain text order: a from-code's sub-accounts sort after it and are in,
     // a to-code's sort after it and are out.
     if (!c.fromCode.isEmpty())
@@ -86,9 +114,14 @@ void setVoucherQuery(db::Query& rows, const VoucherQueryConditions& c) {
     addNumbers(w, c.numberFrom, c.numberTo);
 
     rows.close();
+    // The lines come in voucher order from the data set, not the engine: an
+    // engine that finds the dates through their index would sort a year of
+    // lines on disk first, one that scans in voucher order would read every
+    // line for a month. The key is unique, so the order is the same.
     rows.setSql(QStringLiteral("select kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, fhbz, jzbz "
                                "from account") +
-                w.text() + QStringLiteral(" order by kjnf, kjyf, pzbh, pzfl"));
+                w.text());
+    rows.setSort(QStringLiteral("kjnf, kjyf, pzbh, pzfl"));
     w.bindTo(rows);
 }
 
@@ -100,11 +133,11 @@ std::vector<int> voucherShading(const db::Query& rows) {
     const int number = rows.fieldIndex(QStringLiteral("pzbh"));
     out.reserve(std::size_t(rows.recordCount()));
     int hh = 0;
-    QVariant lastMonth, lastNumber;
+    qint64 lastMonth = 0, lastNumber = 0;
     for (int r = 0; r < rows.recordCount(); ++r) {
-        const QVariant m = rows.valueAt(r, month);
-        const QVariant n = rows.valueAt(r, number);
-        if (r == 0 || m.toInt() != lastMonth.toInt() || n.toInt() != lastNumber.toInt())
+        const qint64 m = rows.integerAt(r, month);
+        const qint64 n = rows.integerAt(r, number);
+        if (r == 0 || m != lastMonth || n != lastNumber)
             ++hh;
         out.push_back(hh);
         lastMonth = m;

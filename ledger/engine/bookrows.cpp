@@ -85,8 +85,6 @@ Side sideOf(const QString& text) {
 
 constexpr int kRowsPerChunk = 4096;
 constexpr std::size_t kPoolPerChunk = 8192;
-constexpr std::size_t kCharsPerChunk = 1 << 20;
-constexpr std::size_t kMaxSlots = 1 << 18;
 constexpr qint32 kNoDate = INT_MIN;
 constexpr qint64 kEmptyAnalysis = LLONG_MIN;
 
@@ -116,84 +114,6 @@ struct BookRowSet::Compact {
     quint8 stored;  // of those, the ones not zero, which take a place
 };
 static_assert(sizeof(BookRowSet::Compact) == 40);
-
-// --- the text pool ---------------------------------------------------------
-
-TextPool::TextPool() {
-    clear();
-}
-
-void TextPool::clear() {
-    m_chunks.clear();
-    m_used = kCharsPerChunk;
-    m_spans.assign(2, {0, 0}); // 0: the null text, 1: the empty one
-    m_slots.assign(1024, 0);
-    m_filled = 0;
-}
-
-QStringView TextPool::view(quint32 id) const {
-    const auto& [start, length] = m_spans[id];
-    if (length == 0)
-        return QStringView();
-    return QStringView(m_chunks[start / kCharsPerChunk].get() + start % kCharsPerChunk, qsizetype(length));
-}
-
-QString TextPool::text(quint32 id) const {
-    if (id == 0 || id >= m_spans.size())
-        return QString();
-    if (id == 1)
-        return QStringLiteral("");
-    return view(id).toString();
-}
-
-void TextPool::remember(quint32 id, std::size_t hash) {
-    // The table is kept small: once it is full it forgets, and a text seen
-    // long ago is kept again (the pool stays right, just a little larger).
-    if (2 * (m_filled + 1) > m_slots.size()) {
-        if (m_slots.size() < kMaxSlots) {
-            std::vector<quint32> old(m_slots.size() * 2, 0);
-            old.swap(m_slots);
-            m_filled = 0;
-            for (quint32 o : old)
-                if (o)
-                    remember(o, qHash(view(o)));
-        } else {
-            std::fill(m_slots.begin(), m_slots.end(), 0);
-            m_filled = 0;
-        }
-    }
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t at = hash & mask;
-    while (m_slots[at])
-        at = (at + 1) & mask;
-    m_slots[at] = id;
-    ++m_filled;
-}
-
-quint32 TextPool::add(const QString& text) {
-    if (text.isNull())
-        return 0;
-    if (text.isEmpty())
-        return 1;
-    const std::size_t hash = qHash(text);
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t at = hash & mask; m_slots[at]; at = (at + 1) & mask)
-        if (view(m_slots[at]) == text)
-            return m_slots[at];
-    const std::size_t length = std::size_t(text.size());
-    if (length > kCharsPerChunk - m_used) {
-        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(std::max(kCharsPerChunk, length)));
-        m_used = 0;
-    }
-    const std::size_t start = (m_chunks.size() - 1) * kCharsPerChunk + m_used;
-    std::copy(text.utf16(), text.utf16() + length, m_chunks.back().get() + m_used);
-    // A text longer than a chunk has a chunk of its own.
-    m_used = length > kCharsPerChunk ? kCharsPerChunk : m_used + length;
-    const quint32 id = quint32(m_spans.size());
-    m_spans.emplace_back(start, quint32(length));
-    remember(id, hash);
-    return id;
-}
 
 // --- row indices -----------------------------------------------------------
 

@@ -10,6 +10,7 @@
 // text.
 
 #include "money.h"
+#include "textpool.h"
 
 #include <QDate>
 #include <QHash>
@@ -59,28 +60,6 @@ QVariant cellValue(const BookRow& row, const QString& column);
 
 // The columns every book row set has, in the order of the detail ledger.
 QStringList bookColumns();
-
-// Texts kept once each: a text that comes again soon (the summary of every
-// line of a voucher; a line shown in its account's book and again in its
-// parent's) gets the id it got before. Ids stay valid until clear().
-class TextPool {
-public:
-    TextPool();
-    // 0 for a null text.
-    quint32 add(const QString& text);
-    QString text(quint32 id) const;
-    void clear();
-
-private:
-    QStringView view(quint32 id) const;
-    void remember(quint32 id, std::size_t hash);
-
-    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
-    std::size_t m_used = 0;                               // characters used in the last chunk
-    std::vector<std::pair<std::size_t, quint32>> m_spans; // start and length of each id
-    std::vector<quint32> m_slots;                         // ids by hash, 0 empty
-    std::size_t m_filled = 0;
-};
 
 // The rows of one account's book: indices into its row set, in order.
 // Valid until the row set changes.
@@ -204,7 +183,7 @@ private:
     std::vector<RowIndices::Range>* m_ranges = nullptr; // the account of the last row
     QStringList m_accounts;
     QHash<int, QString> m_otherDirections; // a direction text other than the four a book shows
-    TextPool m_texts;
+    db::TextPool m_texts;
     int m_size = 0;
     int m_analysisColumns = 0;
 };

@@ -115,6 +115,11 @@ void ModelCursor::setRow(int row) {
     else if (m_property.isValid() && m_property.isWritable())
         m_property.write(m_model, row);
     m_moving = false;
+    // A model that stayed where it was (a row it could not leave) takes the
+    // controls back to its row, once the move under way is over.
+    if (modelHasCursor() && this->row() != row && this->row() >= 0)
+        QMetaObject::invokeMethod(
+            this, [this] { emit rowChanged(this->row()); }, Qt::QueuedConnection);
 }
 
 void ModelCursor::onModelRowChanged(int row) {

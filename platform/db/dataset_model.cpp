@@ -148,7 +148,11 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (index.row() != m_query->currentIndex())
             m_query->setRecNo(index.row() + 1);
         m_query->setValue(index.column(), value);
-    } catch (const Error&) {
+    } catch (const Error& e) {
+        if (index.row() != m_query->currentIndex()) {
+            emit currentRowChanged(currentRow());
+            emit writeFailed(e);
+        }
         return false;
     }
     return true;
@@ -194,7 +198,14 @@ int DatasetModel::currentRow() const {
 void DatasetModel::setCurrentRow(int row) {
     if (!m_query || !m_query->isOpen() || row < 0 || row == currentRow())
         return;
-    m_query->setRecNo(row + 1);
+    try {
+        m_query->setRecNo(row + 1);
+    } catch (const Error& e) {
+        // The row left could not be written: the cursor stays on it, with
+        // what was typed, and the controls follow it back.
+        emit currentRowChanged(currentRow());
+        emit writeFailed(e);
+    }
 }
 
 void DatasetModel::post() {

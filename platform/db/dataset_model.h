@@ -4,6 +4,7 @@
 // setData() edits the current record (moving the cursor there first), and the
 // record is posted when the cursor moves to another row or post() is called.
 
+#include "error.h"
 #include "query.h"
 
 #include <QAbstractTableModel>
@@ -54,6 +55,10 @@ public slots:
 
 signals:
     void currentRowChanged(int row);
+    // The row the cursor was to leave could not be written (the engine
+    // refused it, or another desktop had changed it): the cursor and the
+    // typed values stay on it. The window tells the operator.
+    void writeFailed(const db::Error& error);
 
 private:
     void onReset();

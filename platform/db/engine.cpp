@@ -66,6 +66,10 @@ QVariant Engine::toEngine(const QVariant& value) const {
     }
 }
 
+bool Engine::readRows(Connection&, const QString&, const QVariantList&, RowSink&) const {
+    return false;
+}
+
 QString Engine::tableThroughIndex(const QString& table, const QString&, const QStringList&) const {
     return quoteIdentifier(table);
 }

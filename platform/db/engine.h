@@ -20,6 +20,7 @@ class QSqlQuery;
 namespace db {
 
 class Connection;
+class RowSink; // rowsink.h
 class ConnectionString;
 class Error;
 
@@ -111,6 +112,12 @@ public:
     // query). The outer query's conditions still narrow the read.
     virtual QString tableThroughIndex(const QString& table, const QString& index,
                                       const QStringList& indexColumns) const;
+    // A condition the plan is to take as true for most rows, where the
+    // caller knows it is (SQLite, whose planner knows no distribution of
+    // values, would otherwise read most of a table through an index:
+    // likelihood()); a server engine estimates that from its statistics and
+    // takes the condition plainly.
+    virtual QString mostRowsMatch(const QString& condition) const { return condition; }
     // "x LIKE ? ESCAPE '\'" – the pattern comes from likePrefixPattern().
     virtual QString likeClause(const QString& expression, const QString& placeholder) const;
     // Escapes % _ and \ in a typed value and appends "%", for prefix search.
@@ -151,6 +158,16 @@ public:
     }
     // Key the engine assigned to the insert just run on this query.
     virtual QVariant lastInsertId(QSqlQuery& query) const = 0;
+
+    // --- reading many rows ----------------------------------------------------
+    // Runs a select (`sql` with "?" placeholders, `values` bound in order as
+    // toEngine() gives them) and hands every row to `sink` cell by cell, each
+    // value as the Qt driver would give it but without making a variant of
+    // it. False, with nothing read, where the engine has no way of its own
+    // (the caller then reads through Qt SQL); throws db::Error naming the
+    // statement.
+    virtual bool readRows(Connection& connection, const QString& sql, const QVariantList& values,
+                          RowSink& sink) const;
 
     // --- databases (the connection is open on any database of the server) --
     virtual QStringList listDatabases(Connection& connection) const = 0;

@@ -4,6 +4,8 @@
 
 #include <QSqlDriver>
 
+#include <cctype>
+
 namespace db {
 
 namespace {
@@ -14,26 +16,9 @@ Error serverError(PGconn* connection, const char* what) {
 }
 
 // Text of one value in COPY's text format: backslash, tab, newline and
-// carriage return escaped, null as \N.
-void appendValue(QByteArray& out, const QVariant& value) {
-    if (value.isNull()) {
-        out += "\\N";
-        return;
-    }
-    QByteArray text;
-    switch (value.typeId()) {
-    case QMetaType::QByteArray:
-        // bytea in its hex form; the escaping below doubles its backslash.
-        text = "\\x" + value.toByteArray().toHex();
-        break;
-    case QMetaType::Bool:
-        text = value.toBool() ? "1" : "0";
-        break;
-    default:
-        text = value.toString().toUtf8();
-        break;
-    }
-    for (const char c : std::as_const(text)) {
+// carriage return escaped.
+void appendEscaped(QByteArray& out, QByteArrayView text) {
+    for (const char c : text) {
         switch (c) {
         case '\\':
             out += "\\\\";
@@ -54,6 +39,68 @@ void appendValue(QByteArray& out, const QVariant& value) {
 }
 
 constexpr qsizetype kChunk = 256 * 1024;
+
+// Reads the results that end a COPY; false, with the server's message, when
+// one of them is a failure.
+bool finishedResults(PGconn* connection, QString* message) {
+    bool ok = true;
+    while (PGresult* r = PQgetResult(connection)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            ok = false;
+            *message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        }
+        PQclear(r);
+    }
+    return ok;
+}
+
+// A value of COPY's text format as its text: the escapes undone.
+void appendUnescaped(QByteArray& out, const char* from, const char* to) {
+    while (from < to) {
+        const char c = *from++;
+        if (c != '\\' || from == to) {
+            out += c;
+            continue;
+        }
+        const char e = *from++;
+        switch (e) {
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'v':
+            out += '\v';
+            break;
+        default:
+            if (e >= '0' && e <= '7') { // up to three octal digits
+                int v = e - '0';
+                for (int i = 0; i < 2 && from < to && *from >= '0' && *from <= '7'; ++i)
+                    v = v * 8 + (*from++ - '0');
+                out += char(v);
+            } else if (e == 'x' && from < to && std::isxdigit(uchar(*from))) { // one or two hex digits
+                int v = 0;
+                for (int i = 0; i < 2 && from < to && std::isxdigit(uchar(*from)); ++i) {
+                    const char d = char(std::tolower(uchar(*from++)));
+                    v = v * 16 + (d <= '9' ? d - '0' : d - 'a' + 10);
+                }
+                out += char(v);
+            } else {
+                out += e; // the character itself, a backslash among them
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -101,12 +148,57 @@ CopyIn::~CopyIn() {
 }
 
 void CopyIn::add(const QVariantList& row) {
-    for (qsizetype i = 0; i < row.size(); ++i) {
-        if (i > 0)
-            m_buffer += '\t';
-        appendValue(m_buffer, row[i]);
+    for (const QVariant& value : row) {
+        if (value.isNull()) {
+            addNull();
+            continue;
+        }
+        switch (value.typeId()) {
+        case QMetaType::QByteArray:
+            addBytes(value.toByteArray());
+            break;
+        case QMetaType::Bool:
+            addInteger(value.toBool() ? 1 : 0);
+            break;
+        default:
+            addText(value.toString().toUtf8());
+            break;
+        }
     }
+    endRow();
+}
+
+void CopyIn::separate() {
+    if (m_rowStarted)
+        m_buffer += '\t';
+    m_rowStarted = true;
+}
+
+void CopyIn::addNull() {
+    separate();
+    m_buffer += "\\N";
+}
+
+void CopyIn::addText(QByteArrayView utf8) {
+    separate();
+    appendEscaped(m_buffer, utf8);
+}
+
+void CopyIn::addInteger(qint64 value) {
+    separate();
+    m_buffer += QByteArray::number(value);
+}
+
+void CopyIn::addBytes(QByteArrayView bytes) {
+    // bytea in its hex form, its backslash escaped.
+    separate();
+    m_buffer += "\\\\x";
+    m_buffer += QByteArray::fromRawData(bytes.data(), bytes.size()).toHex();
+}
+
+void CopyIn::endRow() {
     m_buffer += '\n';
+    m_rowStarted = false;
     if (m_buffer.size() >= kChunk)
         send();
 }
@@ -124,17 +216,83 @@ void CopyIn::finish() {
     m_open = false;
     if (PQputCopyEnd(c, nullptr) != 1)
         throw serverError(c, "COPY");
-    bool ok = true;
     QString message;
-    while (PGresult* r = PQgetResult(c)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            ok = false;
-            message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        }
-        PQclear(r);
-    }
-    if (!ok)
+    if (!finishedResults(c, &message))
         throw Error(QStringLiteral("COPY: ") + message);
+}
+
+CopyOut::CopyOut(const QSqlDatabase& database, const QString& query) {
+    PGconn* c = pgConnection(database);
+    if (!c)
+        throw Error(QStringLiteral("COPY needs an open PostgreSQL connection"));
+    m_connection = c;
+    const QByteArray sql = (QStringLiteral("COPY (") + query + QStringLiteral(") TO STDOUT")).toUtf8();
+    PGresult* r = PQexec(c, sql.constData());
+    const bool started = PQresultStatus(r) == PGRES_COPY_OUT;
+    PQclear(r);
+    if (!started)
+        throw serverError(c, "COPY");
+    m_open = true;
+}
+
+CopyOut::~CopyOut() {
+    if (!m_open)
+        return;
+    // Left before the end (an exception on the way): the rest is read and
+    // dropped, so that the connection can take the next statement.
+    auto* c = static_cast<PGconn*>(m_connection);
+    char* buffer = nullptr;
+    while (PQgetCopyData(c, &buffer, 0) > 0)
+        PQfreemem(buffer);
+    while (PGresult* r = PQgetResult(c))
+        PQclear(r);
+}
+
+bool CopyOut::next() {
+    if (!m_open)
+        return false;
+    auto* c = static_cast<PGconn*>(m_connection);
+    char* buffer = nullptr;
+    const int length = PQgetCopyData(c, &buffer, 0);
+    if (length < 0) {
+        m_open = false;
+        QString message;
+        const bool ok = finishedResults(c, &message) && length == -1;
+        if (!ok)
+            throw Error(QStringLiteral("COPY: ") +
+                        (message.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : message));
+        return false;
+    }
+    // One row: values separated by tabs, ended by a newline.
+    m_row.clear();
+    m_ends.clear();
+    m_nulls.fill(false);
+    const char* end = buffer + length;
+    if (end > buffer && end[-1] == '\n')
+        --end;
+    const char* from = buffer;
+    for (;;) {
+        const char* to = from;
+        while (to < end && *to != '\t')
+            ++to;
+        const bool null = to - from == 2 && from[0] == '\\' && from[1] == 'N';
+        if (!null)
+            appendUnescaped(m_row, from, to);
+        if (m_nulls.size() <= m_ends.size())
+            m_nulls.resize(m_ends.size() + 1);
+        m_nulls.setBit(m_ends.size(), null);
+        m_ends << m_row.size();
+        if (to == end)
+            break;
+        from = to + 1;
+    }
+    PQfreemem(buffer);
+    return true;
+}
+
+QByteArrayView CopyOut::text(qsizetype column) const {
+    const qsizetype from = column == 0 ? 0 : m_ends[column - 1];
+    return QByteArrayView(m_row.constData() + from, m_ends[column] - from);
 }
 
 } // namespace db

@@ -48,6 +48,9 @@ public:
     QList<ColumnInfo> columns(Connection& connection, const QString& table) const override;
     QString insertReturning(const QString& quotedIdentityColumn) const override;
     QVariant lastInsertId(QSqlQuery& query) const override;
+    // Through a cursor, a batch of rows at a time (postgres_rows.cpp).
+    bool readRows(Connection& connection, const QString& sql, const QVariantList& values,
+                  RowSink& sink) const override;
 
     QStringList listDatabases(Connection& connection) const override;
     bool databaseExists(Connection& connection, const QString& name) const override;

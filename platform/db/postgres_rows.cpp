@@ -3,7 +3,9 @@
 #include "connection.h"
 #include "datetext.h"
 #include "error.h"
+#include "postgres_engine.h"
 #include "postgres_handle.h"
+#include "rowsink.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
@@ -64,8 +66,10 @@ PostgresRows::Type typeOf(Oid oid) {
     }
 }
 
-QMetaType metaTypeOf(PostgresRows::Type type) {
-    using T = PostgresRows::Type;
+} // namespace
+
+QMetaType PostgresRows::metaType(Type type) {
+    using T = Type;
     switch (type) {
     case T::Bool:
         return QMetaType(QMetaType::Bool);
@@ -88,6 +92,8 @@ QMetaType metaTypeOf(PostgresRows::Type type) {
     }
     return QMetaType(QMetaType::QString);
 }
+
+namespace {
 
 // The statement with PostgreSQL's numbered placeholders: every "?" outside
 // quoted text, quoted names and comments becomes $1, $2, ... in order.
@@ -273,8 +279,11 @@ void PostgresRows::fetch() {
     if (m_types.empty()) {
         const int n = PQnfields(r);
         m_types.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i)
+        m_names.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
             m_types.push_back(typeOf(PQftype(r, i)));
+            m_names.push_back(QString::fromUtf8(PQfname(r, i)));
+        }
     }
     if (m_rows < wanted) {
         m_exhausted = true;
@@ -312,7 +321,7 @@ QVariant PostgresRows::value(int column) const {
         return QVariant();
     const Type t = type(column);
     if (isNull(column))
-        return QVariant(metaTypeOf(t), nullptr);
+        return QVariant(metaType(t), nullptr);
     const QByteArrayView text = raw(column);
     switch (t) {
     case Type::Text:
@@ -362,6 +371,78 @@ QVariant PostgresRows::value(int column) const {
     }
     }
     return QVariant();
+}
+
+// Many rows of a select through the same cursor, outside a transaction in
+// one read snapshot of their own: the driver's own way hands a million rows
+// over one at a time, each in a result of its own and every value as a
+// variant. Each cell goes to the sink as the driver would type it.
+bool PostgresEngine::readRows(Connection& connection, const QString& sql, const QVariantList& values,
+                              RowSink& sink) const {
+    if (!pgConnection(connection.database()))
+        return false;
+    using Type = PostgresRows::Type;
+    const ConsistentRead read(connection);
+    const std::unique_ptr<PostgresRows> rows = PostgresRows::open(connection, sql, values);
+    if (!rows)
+        return false;
+    bool more = rows->next();
+    const int columns = rows->columnCount();
+    QStringList names;
+    QList<QMetaType::Type> types;
+    for (int col = 0; col < columns; ++col) {
+        names << rows->columnName(col);
+        types << QMetaType::Type(PostgresRows::metaType(rows->type(col)).id());
+    }
+    sink.columns(names, types);
+    for (; more; more = rows->next()) {
+        for (int col = 0; col < columns; ++col) {
+            const Type t = rows->type(col);
+            if (rows->isNull(col)) {
+                sink.null(col, types[col]);
+                continue;
+            }
+            const QByteArrayView v = rows->raw(col);
+            switch (t) {
+            case Type::Text:
+                sink.textUtf8(col, v.data(), v.size());
+                break;
+            case Type::Integer:
+                sink.integer(col, v.toLongLong(), QMetaType::Int);
+                break;
+            case Type::BigInteger: {
+                // The driver gives a bigint that is not negative as an
+                // unsigned number.
+                const qint64 x = v.toLongLong();
+                sink.integer(col, x, x < 0 ? QMetaType::LongLong : QMetaType::ULongLong);
+                break;
+            }
+            case Type::Bool:
+                sink.integer(col, !v.isEmpty() && v[0] == 't' ? 1 : 0, QMetaType::Bool);
+                break;
+            case Type::Real:
+                sink.real(col, rows->value(col).toDouble());
+                break;
+            case Type::DateTime: {
+                // A date and a time of day with no zone, as value() holds it.
+                QDate date;
+                QTime time;
+                if (readDateText(v, date, time))
+                    sink.dateTime(col, date, time, Qt::UTC);
+                else
+                    sink.value(col, rows->value(col));
+                break;
+            }
+            case Type::Date:
+            case Type::Time:
+            case Type::Bytes:
+                sink.value(col, rows->value(col));
+                break;
+            }
+        }
+        sink.endRow();
+    }
+    return true;
 }
 
 } // namespace db

@@ -7,7 +7,8 @@
 // per row, which a year of lines repeats a million times; here a row costs
 // what its columns cost. Between two batches nothing is pending on the
 // connection, so other statements may run while a read is open. Used by
-// db::Reader; internal to the data layer.
+// db::Reader and by the engine's reader of many rows (PostgresEngine::
+// readRows); internal to the data layer.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,6 +38,13 @@ public:
     PostgresRows& operator=(const PostgresRows&) = delete;
 
     bool next();
+    // The columns, known once next() has been called (also when it found no
+    // row).
+    int columnCount() const { return int(m_types.size()); }
+    const QString& columnName(int column) const { return m_names[std::size_t(column)]; }
+    // The type of the Qt driver's value of a column of type `type`, and of
+    // its null.
+    static QMetaType metaType(Type type);
     bool isNull(int column) const;
     // The column's text as the server sent it (empty for a null).
     QByteArrayView raw(int column) const;
@@ -60,6 +68,7 @@ private:
     bool m_exhausted = false;
     bool m_closed = false;
     std::vector<Type> m_types;
+    std::vector<QString> m_names;
 };
 
 } // namespace db

@@ -1,10 +1,11 @@
 #include "query.h"
 
+#include "datetext.h"
 #include "query_filter.h"
 #include "query_writer.h"
+#include "select.h"
 #include "value_compare.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -87,34 +88,6 @@ void Query::clearParams() {
     m_params.clear();
 }
 
-namespace {
-
-void bindParams(QSqlQuery& q, const Engine& engine, const PreparedText& text,
-                const QHash<QString, QVariant>& params) {
-    if (text.positional > 0)
-        throw Error(QStringLiteral("a data set takes \":name\" parameters, not \"?\""));
-    for (const QString& n : text.names) {
-        const auto it = params.constFind(n.toLower());
-        if (it == params.constEnd())
-            throw Error(QStringLiteral("parameter :%1 has no value").arg(n));
-        q.addBindValue(engine.toEngine(toStored(it.value())));
-    }
-}
-
-// The one table a plain "select ... from t [where ...]" reads; empty for a
-// join, a list of tables or anything else.
-QString baseTableOf(const QString& sql) {
-    static const QRegularExpression rx(
-        QStringLiteral("^\\s*select\\b.*?\\bfrom\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?"
-                       "(?:\\s+(?:as\\s+)?(?!where\\b|order\\b|group\\b|having\\b|limit\\b)[A-Za-z_]\\w*)?"
-                       "\\s*(?:where\\b|order\\b|group\\b|having\\b|limit\\b|;|$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const auto m = rx.match(sql);
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-} // namespace
-
 // --- running --------------------------------------------------------------------------
 
 void Query::open() {
@@ -122,36 +95,22 @@ void Query::open() {
         throw Error(QStringLiteral("the data set has no open connection"));
     close();
     resetData(); // a failed open may have left a partial result behind
-    const Engine& engine = m_connection->engine();
-    const PreparedText text = prepareNamed(sql());
-    QSqlQuery q(m_connection->database());
-    q.setForwardOnly(true);
-    Connection::check(q.prepare(text.sql), q, sql());
-    bindParams(q, engine, text, m_params);
-    Connection::check(q.exec(), q, sql());
-    if (!q.isSelect())
-        throw Error(QStringLiteral("the statement returns no rows; run it with exec(): %1").arg(sql()));
-    // The record of a prepared select knows its columns even without rows,
-    // which is what makes an empty in-memory row set possible.
+    RowSet rows;
+    rows.setFieldKinds(m_declaredKinds);
+    rows.read(*m_connection, sql(), m_params);
+    m_loaded = std::move(rows);
     const QString table = baseTableOf(sql());
-    bool haveFields = false;
-    while (q.next()) {
-        if (!haveFields) {
-            setupFields(q.record(), table);
-            haveFields = true;
-        }
-        Row r;
-        r.id = m_nextId++;
-        r.values.reserve(m_baseCount);
-        for (int i = 0; i < m_baseCount; ++i)
-            r.values << fromStored(q.value(i), m_fields[i].kind);
-        r.original = r.values;
-        m_rows.push_back(std::move(r));
-    }
-    Connection::check(q.lastError().type() == QSqlError::NoError, q, sql());
-    if (!haveFields)
-        setupFields(q.record(), table);
-    q.finish();
+    setupFields();
+    findKeyColumns(table);
+    finishOpen();
+}
+
+void Query::open(RowSet rows) {
+    close();
+    resetData();
+    m_loaded = std::move(rows);
+    const QString table = baseTableOf(sql());
+    setupFields();
     findKeyColumns(table);
     finishOpen();
 }
@@ -163,19 +122,20 @@ int Query::exec() {
     QSqlQuery q(m_connection->database());
     q.setForwardOnly(true);
     Connection::check(q.prepare(text.sql), q, sql());
-    bindParams(q, m_connection->engine(), text, m_params);
+    bindNamed(q, m_connection->engine(), text, m_params);
     Connection::check(q.exec(), q, sql());
     return q.numRowsAffected();
 }
 
 void Query::finishOpen() {
     m_open = true;
+    ++m_opening;
     m_state = EditState::Browse;
     try {
         if (!m_filterText.trimmed().isEmpty())
             m_filter = std::make_shared<Filter>(*this, m_filterText);
-        if (!m_sortText.isEmpty())
-            setSort(m_sortText);
+        // The view is made once, below, in this order.
+        m_sortKeys = sortKeys(m_sortText);
     } catch (...) {
         // A filter or sort that does not fit these columns fails the open.
         resetData();
@@ -192,7 +152,10 @@ void Query::finishOpen() {
 }
 
 void Query::resetData() {
-    m_rows.clear();
+    m_loaded.clear();
+    m_editOf.clear();
+    m_edits.clear();
+    m_added.clear();
     m_view.clear();
     m_fields.clear();
     m_fieldIndex.clear();
@@ -220,19 +183,11 @@ void Query::close() {
     }
 }
 
-void Query::setupFields(const QSqlRecord& record, const QString& table) {
-    m_fields.clear();
-    for (int i = 0; i < record.count(); ++i) {
-        FieldInfo f;
-        f.name = record.fieldName(i);
-        f.type = QMetaType::Type(record.field(i).metaType().id());
-        const auto declared = m_declaredKinds.constFind(f.name.toLower());
-        if (declared != m_declaredKinds.constEnd())
-            f.kind = declared.value();
-        else
-            f.kind = m_connection ? m_connection->kindOf(f.name, table)
-                                  : ColumnKinds::global().kind(f.name, table);
-        m_fields.push_back(f);
+void Query::setupFields() {
+    m_fields = m_loaded.fields();
+    for (FieldInfo& f : m_fields) {
+        f.calculated = false;
+        f.inBaseTable = false;
     }
     m_baseCount = int(m_fields.size());
     addExtraFields();
@@ -322,25 +277,94 @@ QStringList Query::fieldNames() const {
     return out;
 }
 
-Query::Row* Query::currentRow() {
-    return m_cursor < 0 ? nullptr : &m_rows[m_view[m_cursor]];
+const Query::Edit* Query::editOf(int handle) const {
+    if (handle >= loadedCount())
+        return &m_added[std::size_t(handle - loadedCount())];
+    if (m_editOf.empty() || handle < 0)
+        return nullptr;
+    const quint32 e = m_editOf[std::size_t(handle)];
+    return e ? &m_edits[e - 1] : nullptr;
 }
 
-const Query::Row* Query::currentRow() const {
-    return m_cursor < 0 ? nullptr : &m_rows[m_view[m_cursor]];
+Query::Edit* Query::editOf(int handle) {
+    return const_cast<Edit*>(std::as_const(*this).editOf(handle));
 }
 
-const Query::Row* Query::rowForValues() const {
-    return m_computing ? m_computing : currentRow();
+Query::Edit& Query::editFor(int handle) {
+    if (Edit* e = editOf(handle))
+        return *e;
+    if (m_editOf.empty())
+        m_editOf.assign(std::size_t(loadedCount()), 0);
+    m_edits.emplace_back();
+    m_editOf[std::size_t(handle)] = quint32(m_edits.size());
+    return m_edits.back();
 }
 
-QVariant Query::rowValue(const Row& row, int field) const {
-    if (field < m_baseCount)
-        return row.values.value(field);
+RowState Query::stateOf(int handle) const {
+    const Edit* e = editOf(handle);
+    return e ? e->state : RowState::Unchanged;
+}
+
+bool Query::isGone(int handle) const {
+    const Edit* e = editOf(handle);
+    return e && e->gone;
+}
+
+QVariantList Query::valuesOf(int handle) const {
+    const Edit* e = editOf(handle);
+    if (e && !e->values.isEmpty())
+        return e->values;
+    QVariantList out;
+    out.reserve(m_baseCount);
+    for (int f = 0; f < m_baseCount; ++f)
+        out << m_loaded.value(handle, f);
+    return out;
+}
+
+QVariantList Query::originalOf(int handle) const {
+    const Edit* e = editOf(handle);
+    if (e && (!e->original.isEmpty() || handle >= loadedCount()))
+        return e->original;
+    if (e && e->state == RowState::New)
+        return {};
+    QVariantList out;
+    out.reserve(m_baseCount);
+    for (int f = 0; f < m_baseCount; ++f)
+        out << m_loaded.value(handle, f);
+    return out;
+}
+
+Query::Row Query::pendingRow(int handle) const {
+    return Row{stateOf(handle), valuesOf(handle), originalOf(handle)};
+}
+
+// What was written is what the row holds now, and what its next write
+// compares with.
+void Query::markWritten(int handle, const QVariant& assignedIdentity) {
+    Edit& e = editFor(handle);
+    if (e.values.isEmpty())
+        e.values = valuesOf(handle);
+    if (assignedIdentity.isValid() && !m_identityColumn.isEmpty())
+        e.values[fieldIndex(m_identityColumn)] = assignedIdentity;
+    e.state = RowState::Unchanged;
+    e.original = e.values;
+}
+
+int Query::handleForValues() const {
+    return m_computing >= 0 ? m_computing : currentHandle();
+}
+
+QVariant Query::rowValue(int handle, int field) const {
+    if (field < m_baseCount) {
+        const Edit* e = editOf(handle);
+        if (e && !e->values.isEmpty())
+            return e->values.value(field);
+        return m_loaded.value(handle, field);
+    }
     const Extra& e = m_extras[field - m_baseCount];
     if (e.compute) {
-        const Row* saved = m_computing;
-        m_computing = &row;
+        const int saved = m_computing;
+        m_computing = handle;
         QVariant v;
         try {
             v = e.compute(*this);
@@ -359,17 +383,17 @@ QVariant Query::rowValue(const Row& row, int field) const {
     const int srcResult = src->fieldIndex(e.resultField);
     if (key < 0 || srcKey < 0 || srcResult < 0)
         return QVariant();
-    const QVariant k = rowValue(row, key);
+    const QVariant k = rowValue(handle, key);
     if (k.isNull())
         return QVariant();
-    for (int i : src->m_view)
-        if (valuesEqual(src->rowValue(src->m_rows[i], srcKey), k))
-            return src->rowValue(src->m_rows[i], srcResult);
+    for (int h : src->m_view)
+        if (valuesEqual(src->rowValue(h, srcKey), k))
+            return src->rowValue(h, srcResult);
     return QVariant();
 }
 
-bool Query::passesFilter(const Row& row) const {
-    return !m_filtered || !m_filter || m_filter->matches(*this, row);
+bool Query::passesFilter(int handle) const {
+    return !m_filtered || !m_filter || m_filter->matches(*this, handle);
 }
 
 void Query::emitReset() {
@@ -383,25 +407,45 @@ void Query::emitCurrent() {
 }
 
 void Query::rebuildView(bool keepCurrent) {
-    const qint64 currentId = keepCurrent && currentRow() ? currentRow()->id : -1;
+    const int current = keepCurrent ? currentHandle() : -1;
     const int oldCursor = m_cursor;
     m_view.clear();
-    m_view.reserve(m_rows.size());
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[i].state != RowState::Deleted && passesFilter(m_rows[i]))
-            m_view.push_back(i);
-    if (!m_sortKeys.isEmpty())
+    const int count = handleCount();
+    m_view.reserve(std::size_t(count));
+    if (m_edits.empty() && m_added.empty() && !(m_filtered && m_filter)) {
+        // Rows as read, none edited: every one is shown.
+        for (int h = 0; h < count; ++h)
+            m_view.push_back(h);
+    } else {
+        for (int h = 0; h < count; ++h) {
+            const Edit* e = editOf(h);
+            if (e && (e->gone || e->state == RowState::Deleted))
+                continue;
+            if (passesFilter(h))
+                m_view.push_back(h);
+        }
+    }
+    bool inRowSet = m_edits.empty() && m_added.empty();
+    for (const auto& key : m_sortKeys)
+        inRowSet = inRowSet && key.first < m_baseCount;
+    // Rows as read are sorted by the row set in one pass; edited ones, and
+    // calculated fields, value by value.
+    if (!m_sortKeys.isEmpty() && !(inRowSet && m_loaded.sortRows(m_view, m_sortKeys)))
         std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
+            // Rows as read compare in the row set, without making values.
+            const bool asRead = a < loadedCount() && b < loadedCount() && !editOf(a) && !editOf(b);
             for (const auto& [field, descending] : m_sortKeys) {
-                const int c = compareValues(rowValue(m_rows[a], field), rowValue(m_rows[b], field));
+                const int c = asRead && field < m_baseCount
+                                  ? m_loaded.compare(a, b, field)
+                                  : compareValues(rowValue(a, field), rowValue(b, field));
                 if (c != 0)
                     return descending ? c > 0 : c < 0;
             }
             return false;
         });
     int cursor = m_view.empty() ? -1 : 0;
-    if (currentId >= 0) {
-        const int found = viewIndexOf(currentId);
+    if (current >= 0) {
+        const int found = viewIndexOf(current);
         cursor = found >= 0 ? found : std::min(std::max(oldCursor, 0), int(m_view.size()) - 1);
     }
     m_cursor = cursor;
@@ -410,9 +454,9 @@ void Query::rebuildView(bool keepCurrent) {
     emitCurrent();
 }
 
-int Query::viewIndexOf(qint64 rowId) const {
+int Query::viewIndexOf(int handle) const {
     for (int i = 0; i < int(m_view.size()); ++i)
-        if (m_rows[m_view[i]].id == rowId)
+        if (m_view[std::size_t(i)] == handle)
             return i;
     return -1;
 }
@@ -492,13 +536,14 @@ void Query::moveBy(int distance) {
 }
 
 Bookmark Query::bookmark() const {
-    const Row* r = currentRow();
-    return r ? Bookmark{r->id} : Bookmark{};
+    const int h = currentHandle();
+    return h >= 0 ? Bookmark{(m_opening << 32) | h} : Bookmark{};
 }
 
 void Query::gotoBookmark(const Bookmark& mark) {
     requireOpen();
-    const int i = mark.isValid() ? viewIndexOf(mark.id) : -1;
+    const bool thisOpening = mark.isValid() && (mark.id >> 32) == m_opening;
+    const int i = thisOpening ? viewIndexOf(int(mark.id & 0xffffffff)) : -1;
     if (i < 0)
         throw Error(QStringLiteral("the bookmarked row is no longer in the data set"));
     moveTo(i);
@@ -528,8 +573,8 @@ QVariant Query::value(int index) const {
     requireOpen();
     if (index < 0 || index >= int(m_fields.size()))
         throw Error(QStringLiteral("the data set has no field number %1").arg(index));
-    const Row* r = rowForValues();
-    return r ? rowValue(*r, index) : QVariant();
+    const int h = handleForValues();
+    return h >= 0 ? rowValue(h, index) : QVariant();
 }
 
 QVariant Query::value(const QString& name) const {
@@ -572,11 +617,19 @@ Rate Query::asRate(const QString& name) const {
 }
 
 QDate Query::asDate(const QString& name) const {
-    return Engine::parseDateTime(value(name)).date();
+    return asDateTime(name).date();
 }
 
 QDateTime Query::asDateTime(const QString& name) const {
-    return Engine::parseDateTime(value(name));
+    const QVariant v = value(name);
+    QDate date;
+    QTime time;
+    // The common stored forms without a time-zone lookup; any other (a time
+    // with milliseconds) as the engine layer reads it.
+    if (v.typeId() == QMetaType::QString && (v.toString().size() == 10 || v.toString().size() == 19) &&
+        readDateText(v.toString(), date, time))
+        return QDateTime(date, time);
+    return Engine::parseDateTime(v);
 }
 
 QByteArray Query::asBytes(const QString& name) const {
@@ -591,18 +644,60 @@ bool Query::isNull(const QString& name) const {
 QVariant Query::valueAt(int row, int fieldIndex) const {
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return QVariant();
-    return rowValue(m_rows[m_view[row]], fieldIndex);
+    return rowValue(m_view[std::size_t(row)], fieldIndex);
+}
+
+namespace {
+bool isNullVariant(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+} // namespace
+
+// A row as read is read in the row set; an edited one, or a calculated
+// field, through its value.
+qint64 Query::integerAt(int row, int fieldIndex) const {
+    const int h = row >= 0 && row < int(m_view.size()) ? m_view[std::size_t(row)] : -1;
+    if (h >= 0 && h < loadedCount() && fieldIndex < m_baseCount && !editOf(h))
+        return m_loaded.integer(h, fieldIndex);
+    const QVariant v = valueAt(row, fieldIndex);
+    if (v.typeId() == qMetaTypeId<Money>() || v.typeId() == qMetaTypeId<Rate>())
+        throw Error(QStringLiteral("field \"%1\" holds an amount, not a whole number")
+                        .arg(m_fields[fieldIndex].name));
+    return v.toLongLong();
+}
+
+Money Query::moneyAt(int row, int fieldIndex) const {
+    const int h = row >= 0 && row < int(m_view.size()) ? m_view[std::size_t(row)] : -1;
+    if (h >= 0 && h < loadedCount() && fieldIndex < m_baseCount && !editOf(h))
+        return m_loaded.money(h, fieldIndex);
+    const QVariant v = valueAt(row, fieldIndex);
+    return isNullVariant(v) ? Money() : fromStored(v, Kind::Money).value<Money>();
+}
+
+QString Query::textAt(int row, int fieldIndex) const {
+    const int h = row >= 0 && row < int(m_view.size()) ? m_view[std::size_t(row)] : -1;
+    if (h >= 0 && h < loadedCount() && fieldIndex < m_baseCount && !editOf(h))
+        return m_loaded.text(h, fieldIndex);
+    const QVariant v = valueAt(row, fieldIndex);
+    return isNullVariant(v) ? QString() : plainText(v);
+}
+
+QDate Query::dateAt(int row, int fieldIndex) const {
+    const int h = row >= 0 && row < int(m_view.size()) ? m_view[std::size_t(row)] : -1;
+    if (h >= 0 && h < loadedCount() && fieldIndex < m_baseCount && !editOf(h))
+        return m_loaded.date(h, fieldIndex);
+    return Engine::parseDateTime(valueAt(row, fieldIndex)).date();
 }
 
 RowState Query::rowStateAt(int row) const {
     if (row < 0 || row >= int(m_view.size()))
         return RowState::Unchanged;
-    return m_rows[m_view[row]].state;
+    return stateOf(m_view[std::size_t(row)]);
 }
 
 RowState Query::rowState() const {
-    const Row* r = currentRow();
-    return r ? r->state : RowState::Unchanged;
+    const int h = currentHandle();
+    return h >= 0 ? stateOf(h) : RowState::Unchanged;
 }
 
 // --- editing -------------------------------------------------------------------------------
@@ -644,11 +739,14 @@ void Query::edit() {
     requireWritable();
     if (m_state != EditState::Browse)
         return;
-    Row* r = currentRow();
-    if (!r)
+    const int h = currentHandle();
+    if (h < 0)
         throw Error(QStringLiteral("no record to edit"));
-    m_editSaved = r->values;
-    m_editSavedState = r->state;
+    const QVariantList values = valuesOf(h);
+    Edit& e = editFor(h);
+    e.values = values;
+    m_editSaved = values;
+    m_editSavedState = e.state;
     m_state = EditState::Edit;
 }
 
@@ -666,7 +764,7 @@ void Query::setValue(int index, const QVariant& value) {
     const QVariant v = converted(index, value);
     if (m_state == EditState::Browse)
         edit();
-    currentRow()->values[index] = v;
+    editFor(currentHandle()).values[index] = v;
     m_insertTouched = true;
     if (!controlsDisabled())
         emit rowChanged(m_cursor);
@@ -675,15 +773,14 @@ void Query::setValue(int index, const QVariant& value) {
 void Query::insertAt(int viewPosition) {
     requireWritable();
     autoPost();
-    Row r;
-    r.id = m_nextId++;
-    r.values = m_defaults.size() == m_baseCount ? m_defaults : QVariantList(m_baseCount);
-    r.state = RowState::New;
-    m_rows.push_back(std::move(r));
+    Edit e;
+    e.values = m_defaults.size() == m_baseCount ? m_defaults : QVariantList(m_baseCount);
+    e.state = RowState::New;
+    m_added.push_back(std::move(e));
     viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));
     if (!controlsDisabled())
         emit rowAboutToBeInserted(viewPosition);
-    m_view.insert(m_view.begin() + viewPosition, int(m_rows.size()) - 1);
+    m_view.insert(m_view.begin() + viewPosition, handleCount() - 1);
     m_cursor = viewPosition;
     m_state = EditState::Insert;
     m_bof = m_eof = false;
@@ -720,42 +817,48 @@ void Query::autoPost() {
 void Query::post() {
     if (m_state != EditState::Edit && m_state != EditState::Insert)
         return;
-    Row& r = *currentRow();
+    const int h = currentHandle();
+    Edit& e = editFor(h);
     if (m_state == EditState::Edit) {
-        if (r.values == m_editSaved) {
+        if (e.values == m_editSaved) {
             m_state = EditState::Browse;
             m_editSaved.clear();
             return;
         }
-        if (r.state == RowState::Unchanged)
-            r.state = RowState::Changed;
-        if (r.state == RowState::Changed && r.values == r.original)
-            r.state = RowState::Unchanged;
+        if (e.state == RowState::Unchanged)
+            e.state = RowState::Changed;
+        if (e.state == RowState::Changed && e.values == originalOf(h))
+            e.state = RowState::Unchanged;
     }
-    if (m_lock == LockType::Optimistic && r.state != RowState::Unchanged) {
+    if (m_lock == LockType::Optimistic && e.state != RowState::Unchanged) {
         Writer w(*this);
-        const QVariant id = w.write(r); // on failure the edit stays open
-        if (id.isValid())
-            r.values[fieldIndex(m_identityColumn)] = id;
-        r.state = RowState::Unchanged;
-        r.original = r.values;
+        const QVariant id = w.write(pendingRow(h)); // on failure the edit stays open
+        markWritten(h, id);
     }
     m_state = EditState::Browse;
     m_editSaved.clear();
     const int pos = m_cursor;
     if (!controlsDisabled())
         emit rowChanged(pos);
-    if (!passesFilter(r))
+    if (!passesFilter(h))
         dropFromView(pos, false);
 }
 
-void Query::dropFromView(int pos, bool forget) {
+void Query::forget(int handle) {
+    Edit& e = editFor(handle);
+    e.gone = true;
+    e.state = RowState::Unchanged;
+    e.values.clear();
+    e.original.clear();
+}
+
+void Query::dropFromView(int pos, bool forgetRow) {
     if (!controlsDisabled())
         emit rowAboutToBeRemoved(pos);
-    if (forget)
-        removeRowAt(m_view[pos]);
-    else
-        m_view.erase(m_view.begin() + pos);
+    const int h = m_view[std::size_t(pos)];
+    m_view.erase(m_view.begin() + pos);
+    if (forgetRow)
+        forget(h);
     m_cursor = std::min(pos, int(m_view.size()) - 1);
     m_bof = m_eof = m_view.empty();
     if (!controlsDisabled()) {
@@ -764,40 +867,11 @@ void Query::dropFromView(int pos, bool forget) {
     }
 }
 
-void Query::removeRowAt(int rowIndex) {
-    m_rows.erase(m_rows.begin() + rowIndex);
-    std::vector<int> view;
-    view.reserve(m_view.size());
-    for (int i : m_view)
-        if (i != rowIndex)
-            view.push_back(i > rowIndex ? i - 1 : i);
-    m_view.swap(view);
-}
-
-void Query::removeRows(const std::vector<char>& drop) {
-    std::vector<int> newIndex(m_rows.size(), -1);
-    std::vector<Row> kept;
-    kept.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (!drop[i]) {
-            newIndex[i] = int(kept.size());
-            kept.push_back(std::move(m_rows[i]));
-        }
-    m_rows.swap(kept);
-    std::vector<int> view;
-    view.reserve(m_view.size());
-    for (int i : m_view)
-        if (newIndex[i] >= 0)
-            view.push_back(newIndex[i]);
-    m_view.swap(view);
-    m_cursor = std::min(m_cursor, int(m_view.size()) - 1);
-}
-
 void Query::cancel() {
     if (m_state == EditState::Edit) {
-        Row& r = *currentRow();
-        r.values = m_editSaved;
-        r.state = m_editSavedState;
+        Edit& e = editFor(currentHandle());
+        e.values = m_editSaved;
+        e.state = m_editSavedState;
         m_state = EditState::Browse;
         m_editSaved.clear();
         if (!controlsDisabled())
@@ -814,25 +888,26 @@ void Query::deleteRecord() {
         cancel();
         return;
     }
-    Row* r = currentRow();
-    if (!r)
+    const int h = currentHandle();
+    if (h < 0)
         throw Error(QStringLiteral("no record to delete"));
     if (m_state == EditState::Edit) {
-        r->values = m_editSaved;
-        r->state = m_editSavedState;
+        Edit& e = editFor(h);
+        e.values = m_editSaved;
+        e.state = m_editSavedState;
         m_state = EditState::Browse;
         m_editSaved.clear();
     }
-    if (m_lock == LockType::Optimistic || r->state == RowState::New) {
-        if (r->state != RowState::New) {
+    if (m_lock == LockType::Optimistic || stateOf(h) == RowState::New) {
+        if (stateOf(h) != RowState::New) {
             Writer w(*this);
-            Row gone = *r;
+            Row gone = pendingRow(h);
             gone.state = RowState::Deleted;
             w.write(gone);
         }
         dropFromView(m_cursor, true);
     } else {
-        r->state = RowState::Deleted; // kept, pending, out of sight
+        editFor(h).state = RowState::Deleted; // kept, pending, out of sight
         dropFromView(m_cursor, false);
     }
 }
@@ -843,9 +918,11 @@ void Query::applyUpdates() {
         throw Error(QStringLiteral("a row set kept in memory is never written"));
     autoPost();
     std::vector<int> pending;
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[i].state != RowState::Unchanged)
-            pending.push_back(i);
+    for (int h = 0; h < handleCount(); ++h) {
+        const Edit* e = editOf(h);
+        if (e && !e->gone && e->state != RowState::Unchanged)
+            pending.push_back(h);
+    }
     if (pending.empty())
         return;
     Writer w(*this);
@@ -854,25 +931,18 @@ void Query::applyUpdates() {
         // Inside the caller's transaction the guard is a savepoint, so a
         // failed batch takes back only its own rows.
         Transaction transaction(*m_connection);
-        for (size_t p = 0; p < pending.size(); ++p)
-            assigned[p] = w.write(m_rows[pending[p]]);
+        for (std::size_t p = 0; p < pending.size(); ++p)
+            assigned[p] = w.write(pendingRow(pending[p]));
         transaction.commit();
     }
     // Written: only now does the cache take on the new state.
-    const int identity = m_identityColumn.isEmpty() ? -1 : fieldIndex(m_identityColumn);
-    std::vector<char> drop(m_rows.size(), 0);
-    for (size_t p = 0; p < pending.size(); ++p) {
-        Row& r = m_rows[pending[p]];
-        if (r.state == RowState::Deleted) {
-            drop[pending[p]] = 1;
-            continue;
-        }
-        if (assigned[p].isValid() && identity >= 0)
-            r.values[identity] = assigned[p];
-        r.state = RowState::Unchanged;
-        r.original = r.values;
+    for (std::size_t p = 0; p < pending.size(); ++p) {
+        if (stateOf(pending[p]) == RowState::Deleted)
+            forget(pending[p]);
+        else
+            markWritten(pending[p], assigned[p]);
     }
-    removeRows(drop);
+    m_cursor = std::min(m_cursor, int(m_view.size()) - 1);
     emitReset();
     emitCurrent();
 }
@@ -880,30 +950,32 @@ void Query::applyUpdates() {
 void Query::cancelUpdates() {
     requireOpen();
     cancel();
-    std::vector<char> drop(m_rows.size(), 0);
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        Row& r = m_rows[i];
-        if (r.state == RowState::New) {
-            drop[i] = 1;
-        } else if (r.state != RowState::Unchanged) {
-            r.values = r.original;
-            r.state = RowState::Unchanged;
+    for (int h = 0; h < handleCount(); ++h) {
+        Edit* e = editOf(h);
+        if (!e || e->gone)
+            continue;
+        if (e->state == RowState::New) {
+            forget(h);
+        } else if (e->state != RowState::Unchanged) {
+            e->values = e->original; // empty: as read
+            e->state = RowState::Unchanged;
         }
     }
-    removeRows(drop);
     rebuildView(true);
 }
 
 bool Query::isModified() const {
-    if (m_state == EditState::Insert || (m_state == EditState::Edit && currentRow()->values != m_editSaved))
+    if (m_state == EditState::Insert ||
+        (m_state == EditState::Edit && editOf(currentHandle())->values != m_editSaved))
         return true;
     return pendingCount() > 0;
 }
 
 int Query::pendingCount() const {
     int n = 0;
-    for (const Row& r : m_rows)
-        n += r.state != RowState::Unchanged ? 1 : 0;
+    for (const std::deque<Edit>* edits : {&m_edits, &m_added})
+        for (const Edit& e : *edits)
+            n += !e.gone && e.state != RowState::Unchanged ? 1 : 0;
     return n;
 }
 
@@ -928,10 +1000,10 @@ bool Query::locate(const QString& fields, const QVariantList& values, LocateOpti
     }
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int row = 0; row < int(m_view.size()); ++row) {
-        const Row& r = m_rows[m_view[row]];
+        const int h = m_view[std::size_t(row)];
         bool match = true;
         for (int i = 0; i < idx.size() && match; ++i) {
-            const QVariant v = rowValue(r, idx[i]);
+            const QVariant v = rowValue(h, idx[i]);
             if (options.partialKey && wanted[i].typeId() == QMetaType::QString)
                 match = !v.isNull() && plainText(v).startsWith(wanted[i].toString(), cs);
             else
@@ -973,19 +1045,25 @@ void Query::setFiltered(bool on) {
     }
 }
 
+QList<std::pair<int, bool>> Query::sortKeys(const QString& text) const {
+    QList<std::pair<int, bool>> keys;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        bool descending = false;
+        if (words.size() == 2 && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
+            descending = true;
+        else if (words.size() != 1 &&
+                 !(words.size() == 2 && words[1].compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0))
+            throw Error(QStringLiteral("cannot sort by \"%1\"").arg(part));
+        keys.append({requireField(words[0]), descending});
+    }
+    return keys;
+}
+
 void Query::setSort(const QString& text) {
     QList<std::pair<int, bool>> keys;
     if (m_open) {
-        for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QStringList words = part.simplified().split(QLatin1Char(' '));
-            bool descending = false;
-            if (words.size() == 2 && words[1].compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0)
-                descending = true;
-            else if (words.size() != 1 &&
-                     !(words.size() == 2 && words[1].compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0))
-                throw Error(QStringLiteral("cannot sort by \"%1\"").arg(part));
-            keys.append({requireField(words[0]), descending});
-        }
+        keys = sortKeys(text);
         autoPost();
     }
     m_sortText = text;

@@ -1,9 +1,16 @@
 #pragma once
-// The data set: a statement, its parameters, and – once open – a cached copy
-// of the result rows with a cursor over them. Windows read values by column
-// name, move the cursor, edit the current row and, by lock kind, write each
-// posted row at once (Optimistic) or keep every change pending until
-// applyUpdates() writes them all in one transaction (BatchOptimistic).
+// The data set: a statement, its parameters, and – once open – its rows with
+// a cursor over them. Windows read values by column name, move the cursor,
+// edit the current row and, by lock kind, write each posted row at once
+// (Optimistic) or keep every change pending until applyUpdates() writes them
+// all in one transaction (BatchOptimistic).
+//
+// A thin face over two pieces: the rows as they were read, kept in a compact
+// read-only row set (rowset.h), and beside them only what was edited, added
+// or deleted. A read-only data set is its row set and a cursor. The writer
+// (query_writer.h) sends only the columns that changed, and only to a row
+// that still holds, in those columns, what was read: a row another desktop
+// changed meanwhile is refused (db::Error::rowChanged()), never overwritten.
 //
 // Opened on a statement that returns no rows, a BatchOptimistic query is an
 // in-memory row set with the table's columns: it takes appended rows, can be
@@ -12,6 +19,7 @@
 
 #include "connection.h"
 #include "kinds.h"
+#include "rowset.h"
 
 #include "money.h"
 
@@ -25,6 +33,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,25 +46,12 @@ enum class RowState { Unchanged, New, Changed, Deleted };
 // Insert: the current row was appended/inserted and is not posted yet.
 enum class EditState { Inactive, Browse, Edit, Insert };
 
-struct LocateOptions {
-    bool caseInsensitive = false;
-    bool partialKey = false; // a text value matches when the field starts with it
-};
-
 // A place in the data set that stays valid while the row exists, also after
 // filtering and sorting. Default-constructed: no place.
 struct Bookmark {
     qint64 id = -1;
     bool isValid() const { return id >= 0; }
     bool operator==(const Bookmark&) const = default;
-};
-
-struct FieldInfo {
-    QString name;
-    QMetaType::Type type = QMetaType::QString; // as the engine declared it
-    Kind kind = Kind::Plain;
-    bool calculated = false; // calculated or lookup field, never written
-    bool inBaseTable = false;
 };
 
 class Query : public QObject {
@@ -99,7 +95,11 @@ public:
     void clearParams();
 
     // --- running ---------------------------------------------------------
-    void open();  // runs the statement and caches the rows; throws db::Error
+    void open(); // runs the statement and caches the rows; throws db::Error
+    // Opens the set on rows made in memory or read elsewhere, in place of
+    // running the statement (which may name the table an editable set
+    // writes to).
+    void open(RowSet rows);
     int exec();   // runs a statement without result; returns rows affected
     void close(); // drops rows and pending changes
     bool isOpen() const { return m_open; }
@@ -148,6 +148,12 @@ public:
     bool isNull(const QString& name) const;
     // Value of any visible row (0-based) without moving the cursor.
     QVariant valueAt(int row, int fieldIndex) const;
+    // The same typed, without a variant for a row as read (a null reads
+    // as the empty value): what a walk over a long list uses.
+    qint64 integerAt(int row, int fieldIndex) const;
+    Money moneyAt(int row, int fieldIndex) const;
+    QString textAt(int row, int fieldIndex) const;
+    QDate dateAt(int row, int fieldIndex) const;
     RowState rowStateAt(int row) const;
 
     // --- editing ---------------------------------------------------------
@@ -232,39 +238,60 @@ signals:
 public:
     // Implementation types, opaque outside the layer.
     class Filter;
+    // A row as the writer and the file see it: its values, what was last
+    // read or written of it (none for a new row) and its pending state.
     struct Row {
-        qint64 id = 0;
-        QVariantList values;   // the result columns (not calculated fields)
-        QVariantList original; // as read (or as last written); empty for new rows
         RowState state = RowState::Unchanged;
+        QVariantList values;
+        QVariantList original;
     };
 
 private:
     class Writer;
     friend class Writer;
 
+    // A row is a handle: the rows read are 0 .. loaded count - 1 in the row
+    // set, rows added come after them. What is edited of a row is kept
+    // beside the row set, only for the rows that have it.
+    struct Edit {
+        RowState state = RowState::Unchanged;
+        bool gone = false;     // written as deleted, or a new row dropped: no longer in the set
+        QVariantList values;   // the row as it stands, when that is not what was read
+        QVariantList original; // what was last written, when that is not what was read
+    };
+
     void requireOpen() const;
     void requireWritable() const;
     int requireField(const QString& name) const;
-    Row* currentRow();
-    const Row* currentRow() const;
-    const Row* rowForValues() const;
-    QVariant rowValue(const Row& row, int field) const;
+    int loadedCount() const { return m_loaded.rowCount(); }
+    int handleCount() const { return loadedCount() + int(m_added.size()); }
+    int currentHandle() const { return m_cursor < 0 ? -1 : m_view[std::size_t(m_cursor)]; }
+    int handleForValues() const;
+    const Edit* editOf(int handle) const;
+    Edit* editOf(int handle);
+    Edit& editFor(int handle); // made when the row has none
+    RowState stateOf(int handle) const;
+    bool isGone(int handle) const;
+    QVariantList valuesOf(int handle) const;
+    QVariantList originalOf(int handle) const;
+    Row pendingRow(int handle) const;
+    void markWritten(int handle, const QVariant& assignedIdentity);
+    QVariant rowValue(int handle, int field) const;
     QVariant converted(int field, const QVariant& value) const;
     void moveTo(int index);
     void autoPost();
     void rebuildView(bool keepCurrent);
-    bool passesFilter(const Row& row) const;
-    void setupFields(const QSqlRecord& record, const QString& table);
+    QList<std::pair<int, bool>> sortKeys(const QString& text) const;
+    bool passesFilter(int handle) const;
+    void setupFields();
     void addExtraFields();
     void findKeyColumns(const QString& table);
     void emitReset();
     void emitCurrent();
     void insertAt(int viewPosition);
-    void removeRowAt(int rowIndex);          // from m_rows, fixing the view
-    void dropFromView(int pos, bool forget); // takes a visible row away, telling models
-    void removeRows(const std::vector<char>& drop);
-    int viewIndexOf(qint64 rowId) const;
+    void forget(int handle);                    // the row leaves the set
+    void dropFromView(int pos, bool forgetRow); // takes a visible row away, telling models
+    int viewIndexOf(int handle) const;
     void resetData();
     void finishOpen(); // shared tail of open() and loadFromXml()
 
@@ -283,9 +310,12 @@ private:
     std::vector<FieldInfo> m_fields;
     int m_baseCount = 0;              // fields [0, m_baseCount) come from the statement
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
-    std::vector<Row> m_rows;
-    std::vector<int> m_view; // visible rows, indices into m_rows
-    qint64 m_nextId = 1;
+    RowSet m_loaded;                  // the rows as read
+    std::vector<quint32> m_editOf;    // per row read: 1 + its place in m_edits, 0 none; empty until an edit
+    std::deque<Edit> m_edits;         // of rows read
+    std::deque<Edit> m_added;         // rows added, by handle - loaded count
+    std::vector<int> m_view;          // visible rows, handles
+    qint64 m_opening = 0;             // counts the openings, so a bookmark of an earlier one finds no row
     int m_cursor = -1;
     bool m_eof = true;
     bool m_bof = true;
@@ -294,7 +324,7 @@ private:
     QVariantList m_editSaved;
     RowState m_editSavedState = RowState::Unchanged;
     bool m_insertTouched = false; // a value was set in the row being inserted
-    mutable const Row* m_computing = nullptr;
+    mutable int m_computing = -1; // the row a calculated field is computed for
 
     QString m_filterText;
     bool m_filtered = false;

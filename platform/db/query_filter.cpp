@@ -192,9 +192,9 @@ Query::Filter::Filter(const Query& query, const QString& text) {
 
 Query::Filter::~Filter() = default;
 
-bool Query::Filter::matches(const Query& query, const Query::Row& row) const {
+bool Query::Filter::matches(const Query& query, int handle) const {
     for (const Node& n : m_comparisons)
-        if (!holds(n, query.rowValue(row, n.field)))
+        if (!holds(n, query.rowValue(handle, n.field)))
             return false;
     return true;
 }

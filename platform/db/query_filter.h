@@ -15,7 +15,7 @@ public:
     // Throws db::Error for text it cannot read or an unknown field.
     Filter(const Query& query, const QString& text);
     ~Filter();
-    bool matches(const Query& query, const Query::Row& row) const;
+    bool matches(const Query& query, int handle) const;
 
 private:
     std::vector<Node> m_comparisons;

@@ -1,6 +1,16 @@
 #include "query_writer.h"
 
+#include "value_compare.h"
+
 namespace db {
+
+bool columnChanged(const QVariant& now, const QVariant& read) {
+    const bool nowNull = !now.isValid() || now.isNull();
+    const bool readNull = !read.isValid() || read.isNull();
+    if (nowNull || readNull)
+        return nowNull != readNull;
+    return !valuesEqual(now, read);
+}
 
 Query::Writer::Writer(Query& query) : m_q(query) {
     if (!m_q.m_connection || !m_q.m_connection->isOpen())
@@ -50,15 +60,19 @@ QVariant Query::Writer::bound(const QVariant& v) const {
     return m_engine->toEngine(toStored(v));
 }
 
-void Query::Writer::prepare(QSqlQuery& q, bool& ready, const QString& sql) {
-    if (ready)
-        return;
-    q = QSqlQuery(m_q.m_connection->database());
-    Connection::check(q.prepare(sql), q, sql);
-    ready = true;
+QSqlQuery& Query::Writer::prepared(const QString& sql) {
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery q(m_q.m_connection->database());
+        Connection::check(q.prepare(sql), q, sql);
+        it = m_statements.insert(sql, q);
+    }
+    return it.value();
 }
 
-QString Query::Writer::whereClause() const {
+// The row by its key; a table without one by all its columns as read,
+// empty equal to empty.
+QString Query::Writer::keyClause() const {
     QStringList parts;
     for (int k : m_keys)
         parts << (m_q.m_keyColumns.isEmpty() ? m_engine->nullSafeEquals(column(k), QStringLiteral("?"))
@@ -68,24 +82,21 @@ QString Query::Writer::whereClause() const {
 
 QVariant Query::Writer::insert(const Row& row) {
     const bool engineAssigns = m_identity >= 0 && row.values[m_identity].isNull();
-    QSqlQuery& q = engineAssigns ? m_insertAuto : m_insert;
-    bool& ready = engineAssigns ? m_insertAutoReady : m_insertReady;
     QList<int> cols;
     for (int c : m_columns)
         if (!(engineAssigns && c == m_identity))
             cols << c;
-    if (!ready) {
-        QStringList names, marks;
-        for (int c : cols) {
-            names << column(c);
-            marks << QStringLiteral("?");
-        }
-        const QString body = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table())
-                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(table(), names.join(QStringLiteral(", ")),
-                                                       marks.join(QStringLiteral(", ")));
-        prepare(q, ready, body + (engineAssigns ? m_engine->insertReturning(column(m_identity)) : QString()));
+    QStringList names, marks;
+    for (int c : cols) {
+        names << column(c);
+        marks << QStringLiteral("?");
     }
+    const QString body = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table())
+                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(table(), names.join(QStringLiteral(", ")),
+                                                   marks.join(QStringLiteral(", ")));
+    QSqlQuery& q =
+        prepared(body + (engineAssigns ? m_engine->insertReturning(column(m_identity)) : QString()));
     int p = 0;
     for (int c : cols)
         q.bindValue(p++, bound(row.values[c]));
@@ -94,45 +105,63 @@ QVariant Query::Writer::insert(const Row& row) {
 }
 
 void Query::Writer::update(const Row& row) {
-    QList<int> cols;
+    QList<int> changed;
     for (int c : m_columns)
-        if (c != m_identity)
-            cols << c;
-    if (!m_updateReady) {
-        QStringList sets;
-        for (int c : cols)
-            sets << column(c) + QStringLiteral(" = ?");
-        prepare(m_update, m_updateReady,
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                    .arg(table(), sets.join(QStringLiteral(", ")), whereClause()));
-    }
+        if (c != m_identity && columnChanged(row.values[c], row.original.value(c)))
+            changed << c;
+    if (changed.isEmpty())
+        return;
+    // Each changed column is compared with what was read; with the key, the
+    // row is the one read and no one has written those columns since. A
+    // table without a key already compares every column.
+    QList<int> compared;
+    if (!m_q.m_keyColumns.isEmpty())
+        for (int c : changed)
+            if (!m_keys.contains(c))
+                compared << c;
+    QStringList sets, checks;
+    for (int c : changed)
+        sets << column(c) + QStringLiteral(" = ?");
+    checks << keyClause();
+    for (int c : compared)
+        checks << m_engine->nullSafeEquals(column(c), QStringLiteral("?"));
+    QSqlQuery& q =
+        prepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                     .arg(table(), sets.join(QStringLiteral(", ")), checks.join(QStringLiteral(" AND "))));
     int p = 0;
-    for (int c : cols)
-        m_update.bindValue(p++, bound(row.values[c]));
+    for (int c : changed)
+        q.bindValue(p++, bound(row.values[c]));
     for (int k : m_keys)
-        m_update.bindValue(p++, bound(row.original.value(k)));
-    Connection::check(m_update.exec(), m_update, QStringLiteral("update of %1").arg(m_q.m_updateTable));
-    expectOne(m_update);
+        q.bindValue(p++, bound(row.original.value(k)));
+    for (int c : compared)
+        q.bindValue(p++, bound(row.original.value(c)));
+    Connection::check(q.exec(), q, QStringLiteral("update of %1").arg(m_q.m_updateTable));
+    expectOne(q, row);
 }
 
 void Query::Writer::remove(const Row& row) {
-    if (!m_deleteReady)
-        prepare(m_delete, m_deleteReady,
-                QStringLiteral("DELETE FROM %1 WHERE %2").arg(table(), whereClause()));
+    QSqlQuery& q = prepared(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table(), keyClause()));
     int p = 0;
     for (int k : m_keys)
-        m_delete.bindValue(p++, bound(row.original.value(k)));
-    Connection::check(m_delete.exec(), m_delete, QStringLiteral("delete from %1").arg(m_q.m_updateTable));
-    expectOne(m_delete);
+        q.bindValue(p++, bound(row.original.value(k)));
+    Connection::check(q.exec(), q, QStringLiteral("delete from %1").arg(m_q.m_updateTable));
+    expectOne(q, row);
 }
 
-// A row that is no longer there as it was read (someone else changed or
-// deleted it) must not be reported as written.
-void Query::Writer::expectOne(const QSqlQuery& q) const {
+// A row that is no longer there as it was read must not be reported as
+// written.
+void Query::Writer::expectOne(const QSqlQuery& q, const Row& row) const {
     const int n = q.numRowsAffected();
-    if (n == 0)
+    if (n == 0) {
+        QStringList key;
+        for (int k : m_q.m_keyColumns.isEmpty() ? QList<int>() : m_keys)
+            key << m_q.m_fields[k].name + QLatin1Char('=') + plainText(row.original.value(k));
         throw Error(
-            QStringLiteral("a row of %1 was changed or deleted by someone else").arg(m_q.m_updateTable));
+            QStringLiteral("a row of %1%2 was changed or deleted by someone else since it was read")
+                .arg(m_q.m_updateTable,
+                     key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key.join(QStringLiteral(", ")))),
+            {}, Error::Reason::RowChanged);
+    }
     if (n > 1)
         throw Error(
             QStringLiteral("a row of %1 is not unique; %2 rows would change").arg(m_q.m_updateTable).arg(n));

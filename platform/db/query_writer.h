@@ -1,10 +1,16 @@
 #pragma once
-// Writes the pending rows of a data set to its table: builds the insert,
-// update and delete statements once and writes rows with them, so a batch
-// prepares each statement a single time.
+// Writes the pending rows of a data set to its table. An insert sends every
+// column; an update sends only the columns that changed, and only to the row
+// that still holds, in those columns, what was read (the key and, in each
+// changed column, the value read, compared so that empty equals empty); a
+// delete finds the row by its key. A row that is not found as it was read
+// has been changed or deleted by someone else since: the write is refused
+// with db::Error::rowChanged(), and whatever else the other desktop wrote
+// to the row stays. Statements are prepared once for each set of columns.
 
 #include "query.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 
@@ -17,28 +23,29 @@ public:
     explicit Writer(Query& query);
 
     // Writes one pending row; returns the key the engine assigned to an
-    // inserted row whose identity was empty (else null). An update or delete
-    // that finds no row as it was read throws.
+    // inserted row whose identity was empty (else null).
     QVariant write(const Row& row);
 
 private:
     QString table() const;
     QString column(int field) const;
     QVariant bound(const QVariant& v) const;
-    void prepare(QSqlQuery& q, bool& ready, const QString& sql);
-    QString whereClause() const;
+    QSqlQuery& prepared(const QString& sql);
+    QString keyClause() const;
     QVariant insert(const Row& row);
     void update(const Row& row);
     void remove(const Row& row);
-    void expectOne(const QSqlQuery& q) const;
+    void expectOne(const QSqlQuery& q, const Row& row) const;
 
     Query& m_q;
     const Engine* m_engine = nullptr;
     QList<int> m_columns;
     QList<int> m_keys;
     int m_identity = -1;
-    QSqlQuery m_insert, m_insertAuto, m_update, m_delete;
-    bool m_insertReady = false, m_insertAutoReady = false, m_updateReady = false, m_deleteReady = false;
+    QHash<QString, QSqlQuery> m_statements; // by text
 };
+
+// Whether a column of a pending row differs from what was read.
+bool columnChanged(const QVariant& now, const QVariant& read);
 
 } // namespace db

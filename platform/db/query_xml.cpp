@@ -163,11 +163,11 @@ void Query::saveToXml(const QString& path) const {
     w.writeStartElement(QStringLiteral("rows"));
     // Visible rows in their order, then the deleted ones that are pending.
     std::vector<int> order = m_view;
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[i].state == RowState::Deleted)
-            order.push_back(i);
-    for (int i : order) {
-        const Row& r = m_rows[i];
+    for (int h = 0; h < handleCount(); ++h)
+        if (!isGone(h) && stateOf(h) == RowState::Deleted)
+            order.push_back(h);
+    for (int h : order) {
+        const Row r = pendingRow(h);
         w.writeStartElement(QStringLiteral("row"));
         w.writeAttribute(QStringLiteral("state"), stateName(r.state));
         writeValues(w, QStringLiteral("cur"), r.values);
@@ -236,12 +236,21 @@ void Query::loadFromXml(const QString& path) {
 
     close();
     resetData();
-    m_fields = fields;
-    m_baseCount = int(fields.size());
-    addExtraFields();
-    for (Row& row : rows) {
-        row.id = m_nextId++;
-        m_rows.push_back(std::move(row));
+    // The rows as they were read go to the row set, in the file's order;
+    // what is pending of them is their edit.
+    RowSet loaded;
+    loaded.setFields(fields);
+    for (const Row& row : rows)
+        loaded.appendRow(row.state == RowState::New ? row.values : row.original);
+    m_loaded = std::move(loaded);
+    setupFields();
+    for (int h = 0; h < int(rows.size()); ++h) {
+        Row& row = rows[std::size_t(h)];
+        if (row.state == RowState::Unchanged)
+            continue;
+        Edit& e = editFor(h);
+        e.state = row.state;
+        e.values = std::move(row.values);
     }
     findKeyColumns(table);
     finishOpen();

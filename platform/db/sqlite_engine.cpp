@@ -1,13 +1,20 @@
 #include "sqlite_engine.h"
 
 #include "connection.h"
+#include "rowsink.h"
+#include "sqlite_statement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace db {
 
@@ -245,6 +252,138 @@ void SqliteEngine::restoreDatabase(Connection& connection, const QString& name,
         QFile::remove(temp);
         throw Error(QStringLiteral("cannot restore database %1").arg(name));
     }
+}
+
+namespace {
+
+// The type the Qt driver declares for a column: by its declared type, else
+// by the type of its first value.
+QMetaType::Type declaredType(sqlite3_stmt* statement, int column, bool haveRow) {
+    const char* declared = sqlite3_column_decltype(statement, column);
+    if (declared) {
+        const QByteArray t = QByteArray(declared).toLower();
+        if (t == "integer" || t == "int")
+            return QMetaType::Int;
+        if (t == "double" || t == "float" || t == "real" || t.startsWith("numeric"))
+            return QMetaType::Double;
+        if (t.startsWith("blob"))
+            return QMetaType::QByteArray;
+        if (t == "boolean" || t == "bool")
+            return QMetaType::Bool;
+        return QMetaType::QString;
+    }
+    switch (haveRow ? sqlite3_column_type(statement, column) : SQLITE_NULL) {
+    case SQLITE_INTEGER:
+        return QMetaType::Int;
+    case SQLITE_FLOAT:
+        return QMetaType::Double;
+    case SQLITE_BLOB:
+        return QMetaType::QByteArray;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, const QString& sql) {
+    throw Error(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(db))),
+                QString::number(sqlite3_extended_errcode(db)));
+}
+
+} // namespace
+
+bool SqliteEngine::readRows(Connection& connection, const QString& sql, const QVariantList& values,
+                            RowSink& sink) const {
+    sqlite3* db = sqliteHandle(connection.database());
+    if (!db)
+        return false;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * qsizetype(sizeof(char16_t))), &raw, nullptr) !=
+        SQLITE_OK)
+        fail(db, sql);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, &sqlite3_finalize);
+    if (!raw || sqlite3_column_count(raw) == 0)
+        throw Error(QStringLiteral("the statement returns no rows; run it with exec(): %1").arg(sql));
+    // Bound as the Qt driver binds them, so that comparisons meet the same
+    // storage classes.
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(raw, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(raw, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(raw, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob(raw, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString text = v.toString();
+                rc = sqlite3_bind_text16(raw, i + 1, text.utf16(),
+                                         int(text.size() * qsizetype(sizeof(char16_t))), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(db, sql);
+    }
+    const int count = sqlite3_column_count(raw);
+    int rc = sqlite3_step(raw);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(db, sql);
+    QStringList names;
+    QList<QMetaType::Type> types;
+    for (int c = 0; c < count; ++c) {
+        names << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(raw, c)));
+        types << declaredType(raw, c, rc == SQLITE_ROW);
+    }
+    sink.columns(names, types);
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
+        for (int c = 0; c < count; ++c) {
+            // One call that takes the connection's mutex a cell, then the
+            // value read as it is: the connection is used on this thread
+            // alone, which is what reading such a value needs.
+            sqlite3_value* cell = sqlite3_column_value(raw, c);
+            switch (sqlite3_value_type(cell)) {
+            case SQLITE_INTEGER:
+                sink.integer(c, sqlite3_value_int64(cell), QMetaType::LongLong);
+                break;
+            case SQLITE_FLOAT:
+                sink.real(c, sqlite3_value_double(cell));
+                break;
+            case SQLITE_TEXT: {
+                // Made UTF-16 by the sink: the engine's own conversion takes
+                // a buffer of its own for every value.
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+                sink.textUtf8(c, text, sqlite3_value_bytes(cell));
+                break;
+            }
+            case SQLITE_BLOB:
+                sink.value(c, QByteArray(static_cast<const char*>(sqlite3_value_blob(cell)),
+                                         sqlite3_value_bytes(cell)));
+                break;
+            default:
+                // The driver's null is a null text whatever the column.
+                sink.null(c, QMetaType::QString);
+            }
+        }
+        sink.endRow();
+    }
+    if (rc != SQLITE_DONE)
+        fail(db, sql);
+    return true;
 }
 
 } // namespace db

@@ -24,11 +24,17 @@ public:
     QString textLength(const QString& expression) const override;
     QString tableThroughIndex(const QString& table, const QString& index,
                               const QStringList& indexColumns) const override;
+    QString mostRowsMatch(const QString& condition) const override {
+        return QStringLiteral("likelihood(%1, 0.9375)").arg(condition);
+    }
     bool isUniqueViolation(const Error& error) const override;
 
     bool tableExists(Connection& connection, const QString& table) const override;
     QList<ColumnInfo> columns(Connection& connection, const QString& table) const override;
     QVariant lastInsertId(QSqlQuery& query) const override;
+    // Steps the statement on the handle the Qt driver holds.
+    bool readRows(Connection& connection, const QString& sql, const QVariantList& values,
+                  RowSink& sink) const override;
 
     QStringList listDatabases(Connection& connection) const override;
     bool databaseExists(Connection& connection, const QString& name) const override;

@@ -253,6 +253,53 @@ private slots:
         QCOMPARE(set.stored(), QStringList{"0002:李四:0201"});
     }
 
+    // Two desktops with the register open, each read before the other
+    // saved: B's phone and A's address of one employee both stay; B's
+    // address, typed over the one it read, is refused with our message while
+    // A's stays, and B's dialog keeps what B typed.
+    void anotherDesktopsChangeOfAnEmployeeIsNeverUndone() {
+        EmployeeSet set;
+        dialogs::ScriptedResponder answers;
+        Window a(set, QStringLiteral("0001"));
+        db::Connection other(set.conn().connectionString());
+        other.open();
+        Tgz_ygzd b(other);
+        b.FormShow();
+        b.ADOQuery1->locate(QStringLiteral("ygbh"), QStringLiteral("0001"));
+        const auto save = [&](Tgz_ygzd& w, QLineEdit* EmployeeCard::*field, const QString& text) {
+            bool accepted = false;
+            onNextWindow(answers, [&](QDialog* dialog) {
+                auto& d = *static_cast<Tgz_ygzd1*>(dialog);
+                (d.card->*field)->setText(text);
+                d.card->setModified(true);
+                d.BitBtn1->click();
+                accepted = d.result() == QDialog::Accepted;
+                if (!accepted) {
+                    QCOMPARE((d.card->*field)->text(), text);
+                    d.BitBtn2->click();
+                }
+            });
+            w.Button1->click();
+            return accepted;
+        };
+        const auto stored = [&] {
+            return testengine::column(set.conn(),
+                                      QStringLiteral("select coalesce(ph2, '-') || ' ' || "
+                                                     "coalesce(addr, '-') from gz_ygzd where ygbh = '0001'"));
+        };
+        QVERIFY(save(b, &EmployeeCard::ph2, QStringLiteral("010-12345678")));
+        QVERIFY(save(a.w, &EmployeeCard::addr, QStringLiteral("北京路1号")));
+        QCOMPARE(stored(), QStringList{"010-12345678 北京路1号"});
+        QCOMPARE(answers.messages().size(), 0);
+
+        QVERIFY(!save(b, &EmployeeCard::addr, QStringLiteral("上海路2号")));
+        QCOMPARE(answers.messageTexts(),
+                 QStringList{
+                     "另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请重新打开窗"
+                     "口后再修改。"});
+        QCOMPARE(stored(), QStringList{"010-12345678 北京路1号"});
+    }
+
     void anEmployeeWithSalariesIsKeptAndAnotherGoesAfterYes_data() {
         QTest::addColumn<bool>("paid");
         QTest::addColumn<bool>("yes");

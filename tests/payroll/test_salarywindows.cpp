@@ -515,6 +515,60 @@ private slots:
         QCOMPARE(g.w->ADOQuery1->recordCount(), 3);
     }
 
+    // Two desktops on one month, each grid read before the other saved. B
+    // saves 基本工资 9,999.00 of an employee; A changes that employee's 个税
+    // and moves on: both amounts stay. A then types over the 基本工资 it
+    // read and moves on: refused with our message, A's grid stays on the row
+    // with what was typed, and B's amount stays.
+    void aSecondDesktopsAmountIsNeverUndone() {
+        PayrollSet set;
+        set.departments({"01", "办公室"});
+        set.items({"基本工资", "增项", "", "个税", "减项", ""});
+        set.employee(QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral("01"));
+        set.employee(QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral("01"));
+        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("01"), {"4=5000", "5=100"});
+        set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("01"), {"4=4000", "5=80"});
+        dialogs::ScriptedResponder answers;
+        Tgz_gzlr a(set.conn());
+        a.FormShow();
+        a.openMonth(2024, 3);
+        db::Connection other(set.conn().connectionString());
+        other.open();
+        Tgz_gzlr b(other);
+        b.FormShow();
+        b.openMonth(2024, 3);
+        // Typed into a cell of the first row, then Down to the second.
+        const auto type = [](Tgz_gzlr& w, const QString& field, const char* amount) {
+            auto* model = qobject_cast<db::DatasetModel*>(w.dxDBGrid1->model());
+            w.dxDBGrid1->setCurrentCell(0, w.dxDBGrid1->columnOfField(field));
+            QVERIFY(model->setData(model->index(0, model->columnOf(field)),
+                                   QVariant::fromValue(*Money::parse(amount))));
+            w.dxDBGrid1->setCurrentCell(1, w.dxDBGrid1->columnOfField(field));
+            QCoreApplication::processEvents();
+        };
+        type(b, QStringLiteral("je4"), "9999.00");
+        type(a, QStringLiteral("je5"), "300.00");
+        QCOMPARE(set.amount(2024, 3, "0001", 4), QStringLiteral("9999.00"));
+        QCOMPARE(set.amount(2024, 3, "0001", 5), QStringLiteral("300.00"));
+        QCOMPARE(answers.messages().size(), 0);
+
+        type(a, QStringLiteral("je4"), "6000.00");
+        QCOMPARE(answers.messageTexts(),
+                 QStringList{
+                     "另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请重新打开窗"
+                     "口后再修改。"});
+        QCOMPARE(answers.messages().first().caption, QStringLiteral("错误"));
+        QCOMPARE(set.amount(2024, 3, "0001", 4), QStringLiteral("9999.00"));
+        QCOMPARE(a.ADOQuery1->currentIndex(), 0);
+        QCOMPARE(a.dxDBGrid1->currentRow(), 0);
+        QCOMPARE(a.ADOQuery1->state(), db::EditState::Edit);
+        QCOMPARE(a.ADOQuery1->asMoney(QStringLiteral("je4")), Money::fromUnits(6000));
+        // The grid shows what was typed in the cell of the row it stays on.
+        const QAbstractItemModel* shown = a.dxDBGrid1->view()->model();
+        QCOMPARE(shown->data(shown->index(0, a.dxDBGrid1->columnOfField(QStringLiteral("je4")))).toString(),
+                 QStringLiteral("6,000.00"));
+    }
+
     // The grid left open after a change of operator to one without the
     // payroll right: nothing typed is kept, nothing deleted or recalculated,
     // and no other month is shown.

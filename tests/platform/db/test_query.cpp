@@ -417,6 +417,169 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("lines")), 0);
     }
 
+    // --- two desktops on one row -------------------------------------------------------
+    // Desktop A reads the lines; desktop B (a second connection) writes
+    // between A's read and A's save, as another operator would.
+    void anUpdateSendsOnlyTheChangedColumns_data() {
+        QTest::addColumn<int>("lock");
+        QTest::newRow("batch") << int(LockType::BatchOptimistic);
+        QTest::newRow("each row") << int(LockType::Optimistic);
+    }
+    void anUpdateSendsOnlyTheChangedColumns() {
+        QFETCH(int, lock);
+        DbFixture f;
+        makeLines(f, 2);
+        auto a = f.query(QStringLiteral("select * from lines order by id"), LockType(lock));
+        a->open();
+        Connection b(f.base() + QStringLiteral("KT"));
+        b.open();
+        b.exec(QStringLiteral("update lines set pzzy = 'by B', hl = null where id = 1"));
+        // A changes the amount only: B's summary and rate stay.
+        a->setValue(QStringLiteral("jfje"), m("9999.00"));
+        a->post();
+        if (LockType(lock) == LockType::BatchOptimistic)
+            a->applyUpdates();
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(),
+                 QStringLiteral("by B"));
+        QVERIFY(f.conn.scalar(QStringLiteral("select hl from lines where id = 1")).isNull());
+        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where id = 1")).toLongLong(), 999900);
+        // A's next change of the amount is compared with what A wrote.
+        a->first();
+        a->setValue(QStringLiteral("jfje"), m("1.00"));
+        a->post();
+        if (LockType(lock) == LockType::BatchOptimistic)
+            a->applyUpdates();
+        QCOMPARE(f.conn.scalar(QStringLiteral("select jfje from lines where id = 1")).toLongLong(), 100);
+    }
+
+    void aColumnAnotherDesktopChangedIsNotOverwritten_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("byB");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("the same amount") << ""
+                                         << "update lines set jfje = 555 where id = 2"
+                                         << "jfje";
+        QTest::newRow("an empty rate filled") << "update lines set hl = null where id = 2"
+                                              << "update lines set hl = 7 where id = 2"
+                                              << "hl";
+        QTest::newRow("a rate emptied") << ""
+                                        << "update lines set hl = null where id = 2"
+                                        << "hl";
+        QTest::newRow("the row deleted") << ""
+                                         << "delete from lines where id = 2"
+                                         << "pzzy";
+    }
+    void aColumnAnotherDesktopChangedIsNotOverwritten() {
+        QFETCH(QString, before);
+        QFETCH(QString, byB);
+        QFETCH(QString, column);
+        DbFixture f;
+        makeLines(f, 3);
+        if (!before.isEmpty())
+            f.conn.exec(before);
+        auto a = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
+        a->open();
+        Connection b(f.base() + QStringLiteral("KT"));
+        b.open();
+        b.exec(byB);
+        const QString rows =
+            QStringLiteral("select pzzy || '/' || jfje || '/' || coalesce(hl, -1) from lines order by id");
+        const QStringList stored = testengine::column(f.conn, rows);
+        // A's save: another row first, then the row B wrote, and a new one.
+        a->setValue(QStringLiteral("pzzy"), QStringLiteral("also by A"));
+        a->next();
+        const QVariant typed = column == QLatin1String("pzzy") ? QVariant(QStringLiteral("by A"))
+                               : column == QLatin1String("hl")
+                                   ? QVariant::fromValue(Rate::fromMicros(2000000))
+                                   : m("2.00");
+        a->setValue(column, typed);
+        a->append();
+        a->setValue(QStringLiteral("itembm"), QStringLiteral("4001"));
+        try {
+            a->applyUpdates();
+            QFAIL("the save went through");
+        } catch (const Error& e) {
+            QVERIFY2(e.rowChanged(), qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("lines")));
+        }
+        // Nothing of A's save is written, B's change stays ...
+        QCOMPARE(testengine::column(f.conn, rows), stored);
+        QVERIFY(!f.conn.inTransaction());
+        // ... and what A typed is still there, pending.
+        QCOMPARE(a->pendingCount(), 3);
+        a->setRecNo(2);
+        QCOMPARE(a->rowState(), RowState::Changed);
+        QCOMPARE(a->value(column), typed);
+    }
+
+    void aRowAnotherDesktopChangedIsRefusedWhenPosted() {
+        DbFixture f;
+        makeLines(f, 2);
+        auto a = f.query(QStringLiteral("select * from lines order by id"), LockType::Optimistic);
+        a->open();
+        // B writes the same summary through a data set of its own.
+        Connection b(f.base() + QStringLiteral("KT"));
+        b.open();
+        Query other(&b);
+        other.setLockType(LockType::Optimistic);
+        other.setSql(QStringLiteral("select * from lines where id = 1"));
+        other.open();
+        other.setValue(QStringLiteral("pzzy"), QStringLiteral("by B"));
+        other.post();
+        a->setValue(QStringLiteral("pzzy"), QStringLiteral("by A"));
+        try {
+            a->post();
+            QFAIL("the post went through");
+        } catch (const Error& e) {
+            QVERIFY(e.rowChanged());
+        }
+        QCOMPARE(a->state(), EditState::Edit);
+        QCOMPARE(a->asString(QStringLiteral("pzzy")), QStringLiteral("by A"));
+        QCOMPARE(f.conn.scalar(QStringLiteral("select pzzy from lines where id = 1")).toString(),
+                 QStringLiteral("by B"));
+        // A table without a key compares every column it read.
+        f.conn.exec(testengine::ddl(QStringLiteral("create table nokey (code text, name text)")));
+        f.conn.exec(QStringLiteral("insert into nokey values ('a', 'x')"));
+        auto n = f.query(QStringLiteral("select * from nokey"), LockType::BatchOptimistic);
+        n->open();
+        b.exec(QStringLiteral("update nokey set name = 'by B'"));
+        n->setValue(QStringLiteral("code"), QStringLiteral("b"));
+        try {
+            n->applyUpdates();
+            QFAIL("the save went through");
+        } catch (const Error& e) {
+            QVERIFY(e.rowChanged());
+        }
+        QCOMPARE(f.conn.scalar(QStringLiteral("select code || name from nokey")).toString(),
+                 QStringLiteral("aby B"));
+    }
+
+    // The typed reads of a long list see a row as read and a row edited alike.
+    void typedReadsOfAnyRowSeeItsEdits() {
+        DbFixture f;
+        makeLines(f, 3);
+        f.conn.exec(QStringLiteral("update lines set rq = '2026-02-03 00:00:00' where id = 2"));
+        auto q = f.query(QStringLiteral("select * from lines order by id"), LockType::BatchOptimistic);
+        q->open();
+        const int id = q->fieldIndex(QStringLiteral("id")), code = q->fieldIndex(QStringLiteral("itembm"));
+        const int amount = q->fieldIndex(QStringLiteral("jfje")), day = q->fieldIndex(QStringLiteral("rq"));
+        q->setRecNo(3);
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("edited"));
+        q->setValue(QStringLiteral("jfje"), m("7.00"));
+        q->append();
+        q->setValue(QStringLiteral("id"), 9);
+        q->setValue(QStringLiteral("itembm"), QStringLiteral("new"));
+        QStringList seen;
+        for (int r = 0; r < q->recordCount(); ++r)
+            seen << QStringLiteral("%1 %2 %3 %4")
+                        .arg(q->integerAt(r, id))
+                        .arg(q->textAt(r, code), q->moneyAt(r, amount).toString(),
+                             q->dateAt(r, day).toString(Qt::ISODate));
+        QCOMPARE(seen,
+                 (QStringList{"1 101 1.01 ", "2 102 2.01 2026-02-03", "3 edited 7.00 ", "9 new 0.00 "}));
+        QVERIFY_THROWS_EXCEPTION(Error, q->integerAt(0, amount));
+    }
+
     void readOnlySetRefusesEdits() {
         DbFixture f;
         makeLines(f, 1);

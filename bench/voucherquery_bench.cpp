@@ -1,0 +1,102 @@
+// Times the voucher query window "凭证查询" on the ledger benchmarks' set
+// (1,000,000 lines by default) on each engine of benchEngines(): the lines
+// of a whole year shown, the list current again after a voucher was changed
+// (what 显示 runs when the voucher form hands back "pz_modified"), and the
+// lines of one month. Prints medians of wall and processor time, and the
+// process's peak memory while the window holds the year's lines.
+//
+//   voucherquery_bench [lines] [runs]      (default 1000000 and 5)
+//
+// With KESTREL_BENCH_KEEP=1 and KESTREL_BENCH_DIR a set made by an earlier
+// run is used again; KESTREL_BENCH_PG adds a PostgreSQL server.
+
+#include "dataset_model.h"
+#include "ledgerset.h"
+#include "pzcx.h"
+#include "query.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// The window as the voucher form leaves it: 显示 then "pz_modified".
+class Window : public Tpzcx {
+public:
+    using Tpzcx::rebuild;
+    using Tpzcx::Tpzcx;
+};
+
+QString load() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    QTemporaryDir dir;
+    std::printf("%d cores, load %s\n", benchCores(), qPrintable(load()));
+    for (const BenchEngine& engine : benchEngines(dir.path())) {
+        db::Connection c;
+        QElapsedTimer made;
+        made.start();
+        if (!openLedgerSet(c, engine, lineCount + 120))
+            makeSet(c, lineCount);
+        std::printf("%s: set of %d lines ready in %.1f s\n", qPrintable(engine.name), lineCount,
+                    double(made.elapsed()) / 1000.0);
+
+        ledger::VoucherQueryConditions year;
+        year.dates = {QDate(kYear, 1, 1), QDate(kYear, 12, 31)};
+        ledger::VoucherQueryConditions march;
+        march.dates = {QDate(kYear, 3, 1), QDate(kYear, 3, 31)};
+
+        resetPeakRss();
+        const long before = peakRssMb();
+        auto* w = new Window(&c);
+        w->resize(1200, 700);
+        w->show();
+        int shown = 0;
+        Timing t = medianTimes(runs, [&] {
+            w->run(year);
+            QApplication::processEvents();
+            shown = w->model()->rowCount();
+        });
+        std::printf("%s: a year's lines shown: median %.1f ms, processor %.1f ms (%d lines); peak %ld MB "
+                    "(%ld MB before the window)\n",
+                    qPrintable(engine.name), t.wallMs, t.cpuMs, shown, peakRssMb(), before);
+
+        // A voucher in the middle of the year changed, and the list stands
+        // on it again.
+        w->ADOQuery1->setRecNo(shown / 2);
+        const int stood = w->ADOQuery1->asInt(QStringLiteral("pzbh"));
+        int number = 0;
+        t = medianTimes(runs, [&] {
+            c.exec(QStringLiteral("update account set pzzy = pzzy where kjyf = 6 and pzbh = 1"));
+            w->rebuild();
+            QApplication::processEvents();
+            number = w->ADOQuery1->asInt(QStringLiteral("pzbh"));
+        });
+        std::printf(
+            "%s: the year's list current again after a voucher edit: median %.1f ms, processor %.1f ms "
+            "(on voucher %d, where it stood: %s); peak %ld MB\n",
+            qPrintable(engine.name), t.wallMs, t.cpuMs, number, number == stood ? "yes" : "no", peakRssMb());
+
+        t = medianTimes(runs, [&] {
+            w->run(march);
+            QApplication::processEvents();
+            shown = w->model()->rowCount();
+        });
+        std::printf("%s: a month's lines shown: median %.1f ms, processor %.1f ms (%d lines)\n",
+                    qPrintable(engine.name), t.wallMs, t.cpuMs, shown);
+        delete w;
+    }
+    std::printf("load at the end %s\n", qPrintable(load()));
+    return 0;
+}

@@ -1,0 +1,114 @@
+#include "sqlite_statement.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace db {
+
+sqlite3* sqliteHandle(const QSqlDatabase& database) {
+    if (database.driverName() != QLatin1String("QSQLITE") || !database.isOpen())
+        return nullptr;
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool isSqliteHandle(const QSqlDatabase& database) {
+    return sqliteHandle(database) != nullptr;
+}
+
+SqliteStatement::SqliteStatement(const QSqlDatabase& database, const QString& sql)
+    : m_db(sqliteHandle(database)) {
+    if (!m_db)
+        throw Error(QStringLiteral("no open SQLite connection for: %1").arg(sql));
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+        fail(text.constData());
+}
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(m_statement);
+}
+
+void SqliteStatement::fail(const char* what) const {
+    throw Error(
+        QStringLiteral("%1\nin: %2").arg(QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromUtf8(what)),
+        QString::number(sqlite3_extended_errcode(m_db)));
+}
+
+void SqliteStatement::bindNull(int index) {
+    if (sqlite3_bind_null(m_statement, index + 1) != SQLITE_OK)
+        fail(sqlite3_sql(m_statement));
+}
+
+void SqliteStatement::bindInteger(int index, qint64 value) {
+    if (sqlite3_bind_int64(m_statement, index + 1, value) != SQLITE_OK)
+        fail(sqlite3_sql(m_statement));
+}
+
+void SqliteStatement::bindText(int index, QByteArrayView utf8) {
+    if (sqlite3_bind_text64(m_statement, index + 1, utf8.data(), sqlite3_uint64(utf8.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+        fail(sqlite3_sql(m_statement));
+}
+
+void SqliteStatement::bindBlob(int index, QByteArrayView bytes) {
+    // A zero-length blob, not a null: SQLite takes a null pointer for null.
+    static const char empty = 0;
+    if (sqlite3_bind_blob64(m_statement, index + 1, bytes.isEmpty() ? &empty : bytes.data(),
+                            sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(sqlite3_sql(m_statement));
+}
+
+bool SqliteStatement::step() {
+    switch (sqlite3_step(m_statement)) {
+    case SQLITE_ROW:
+        return true;
+    case SQLITE_DONE:
+        return false;
+    default:
+        fail(sqlite3_sql(m_statement));
+    }
+}
+
+void SqliteStatement::reset() {
+    sqlite3_reset(m_statement);
+}
+
+int SqliteStatement::columnCount() const {
+    return sqlite3_column_count(m_statement);
+}
+
+SqliteStatement::Type SqliteStatement::type(int column) const {
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
+}
+
+qint64 SqliteStatement::integer(int column) const {
+    return sqlite3_column_int64(m_statement, column);
+}
+
+QByteArrayView SqliteStatement::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
+QByteArrayView SqliteStatement::blob(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
+} // namespace db

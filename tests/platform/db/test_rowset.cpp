@@ -1,0 +1,260 @@
+// The read-only row set: what it reads is what the engine gave, value for
+// value, however compactly it keeps it.
+
+#include "db_fixture.h"
+#include "rowset.h"
+#include "rowsink.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace db;
+
+namespace {
+
+QVariant m(const char* text) {
+    return QVariant::fromValue(*Money::parse(text));
+}
+
+// Every cell as the engine hands it over, turned into its kind as a data set
+// turns it: what a row set must give back.
+QList<QVariantList> engineRows(DbFixture& f, const QString& sql) {
+    QList<QVariantList> out;
+    QSqlQuery q(f.conn.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(sql));
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << fromStored(q.value(i), f.conn.kindOf(q.record().fieldName(i), QStringLiteral("cells")));
+        out << row;
+    }
+    return out;
+}
+
+QString shown(const QVariant& v) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(QString::fromLatin1(v.metaType().name()), v.isNull() ? QStringLiteral("null") : plainText(v))
+        .arg(v.isValid());
+}
+
+// Each cell as the sink was handed it.
+class Cells : public RowSink {
+public:
+    QStringList names;
+    QStringList cells;
+    void columns(const QStringList& n, const QList<QMetaType::Type>&) override { names = n; }
+    void integer(int, qint64 v, QMetaType::Type t) override {
+        cells << QStringLiteral("%1:%2").arg(QString::fromLatin1(QMetaType(t).name())).arg(v);
+    }
+    void real(int, double v) override { cells << QStringLiteral("double:%1").arg(v); }
+    void text(int, QStringView v) override { cells << QStringLiteral("text:") + v.toString(); }
+    void dateTime(int, QDate d, QTime t, Qt::TimeSpec) override {
+        cells << QStringLiteral("stamp:") + d.toString(Qt::ISODate) + u' ' +
+                     t.toString(QStringLiteral("HH:mm:ss.zzz"));
+    }
+    void value(int, const QVariant& v) override { cells << QStringLiteral("value:") + v.toString(); }
+    void null(int, QMetaType::Type) override { cells << QStringLiteral("null"); }
+    void endRow() override { cells << QStringLiteral("|"); }
+};
+
+} // namespace
+
+class TestRowSet : public QObject {
+    Q_OBJECT
+private slots:
+    void everyCellComesBackAsTheEngineGaveIt() {
+        DbFixture f;
+        f.conn.kinds().set(QStringLiteral("cells"), QStringLiteral("je"), Kind::Money);
+        f.conn.kinds().set(QStringLiteral("cells"), QStringLiteral("hl"), Kind::Rate);
+        f.conn.exec(testengine::ddl(
+            QStringLiteral("create table cells (id integer primary key, big bigint, code varchar(20), "
+                           "je bigint, hl bigint, rq datetime, x double precision)")));
+        // Nulls before the first value, a value past 32 bits, negative and
+        // empty amounts, a text that repeats and one that is empty.
+        const QString insert =
+            QStringLiteral("insert into cells (id, big, code, je, hl, rq, x) values (?, ?, ?, ?, ?, ?, ?)");
+        f.conn.exec(insert, {1, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        f.conn.exec(insert, {2, qlonglong(5000000000), QStringLiteral("1001"), m("-12.34"),
+                             QVariant::fromValue(Rate::one()), QStringLiteral("2026-03-01 00:00:00"), 0.5});
+        f.conn.exec(insert, {3, qlonglong(-7), QStringLiteral("1001"), m("98765432109.87"), QVariant(),
+                             QStringLiteral("2026-12-31 23:59:58"), -2.25});
+        f.conn.exec(insert, {4, 0, QStringLiteral(""), m("0.00"), QVariant::fromValue(Rate::fromMicros(6500)),
+                             QVariant(), 1e300});
+        const QString sql = QStringLiteral("select * from cells order by id");
+        RowSet rows;
+        rows.read(f.conn, sql);
+        const QList<QVariantList> expected = engineRows(f, sql);
+        QCOMPARE(rows.rowCount(), int(expected.size()));
+        QCOMPARE(rows.fieldNames(), (QStringList{"id", "big", "code", "je", "hl", "rq", "x"}));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            for (int c = 0; c < rows.fieldCount(); ++c)
+                QCOMPARE(shown(rows.value(r, c)), shown(expected[r][c]));
+        // The typed readers, without a variant.
+        QCOMPARE(rows.integer(1, 1), qlonglong(5000000000));
+        QCOMPARE(rows.integer(2, 1), qlonglong(-7));
+        QCOMPARE(rows.integer(0, 1), qlonglong(0));
+        QCOMPARE(rows.money(1, 3), *Money::parse("-12.34"));
+        QCOMPARE(rows.money(2, 3), *Money::parse("98765432109.87"));
+        QCOMPARE(rows.money(0, 3), Money());
+        QCOMPARE(rows.rate(3, 4), Rate::fromMicros(6500));
+        QCOMPARE(rows.text(1, 2), QStringLiteral("1001"));
+        QVERIFY(rows.text(0, 2).isNull());
+        QVERIFY(!rows.text(3, 2).isNull());
+        QCOMPARE(rows.date(1, 5), QDate(2026, 3, 1));
+        QCOMPARE(rows.dateTime(2, 5).date(), QDate(2026, 12, 31));
+        QCOMPARE(rows.dateTime(2, 5).time(), QTime(23, 59, 58));
+        QVERIFY(!rows.date(3, 5).isValid());
+        QVERIFY(rows.isNull(0, 1) && !rows.isNull(3, 1));
+        QVERIFY_THROWS_EXCEPTION(Error, rows.integer(1, 3));
+        // Out of range reads nothing.
+        QVERIFY(!rows.value(4, 0).isValid());
+        QVERIFY(!rows.value(0, 7).isValid());
+    }
+
+    void textsDatesAndSignsOfEveryKindComeBackAsTheEngineGaveThem() {
+        DbFixture f;
+        f.conn.exec(testengine::ddl(QStringLiteral("create table kinds (id integer primary key, name "
+                                                   "varchar(20), big bigint, at datetime, flag smallint, "
+                                                   "day date, bytes blob)")));
+        const QString insert =
+            QStringLiteral("insert into kinds (id, name, big, at, flag, day) values (?, ?, ?, ?, ?, ?)");
+        f.conn.exec(insert, {1, QStringLiteral("人民币 €"), qlonglong(-5),
+                             QStringLiteral("2026-01-31 08:09:10.250"), 1, QStringLiteral("2026-01-31")});
+        f.conn.exec(insert, {2, QStringLiteral("plain"), qlonglong(5), QStringLiteral("1999-12-31 23:59:59"),
+                             0, QVariant()});
+        f.conn.exec(insert, {3, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        for (const QString& sql :
+             {QStringLiteral("select id, name, big, at, flag, day from kinds order by id"),
+              // A column read in no compact way, on any engine.
+              QStringLiteral("select id, bytes, name from kinds order by id")}) {
+            RowSet rows;
+            rows.read(f.conn, sql);
+            const QList<QVariantList> expected = engineRows(f, sql);
+            QCOMPARE(rows.rowCount(), 3);
+            for (int r = 0; r < rows.rowCount(); ++r)
+                for (int c = 0; c < rows.fieldCount(); ++c)
+                    QCOMPARE(shown(rows.value(r, c)), shown(expected[r][c]));
+        }
+        // A value the engine cannot type by itself, and a read inside a
+        // transaction, which goes on afterwards.
+        RowSet rows;
+        rows.read(f.conn, QStringLiteral("select :v as v"), {{QStringLiteral("v"), 5}});
+        QCOMPARE(rows.integer(0, 0), 5);
+        {
+            Transaction t(f.conn);
+            f.conn.exec(QStringLiteral("insert into kinds (id, name) values (4, 'in the transaction')"));
+            rows.read(f.conn, QStringLiteral("select name from kinds where id > :id order by id"),
+                      {{QStringLiteral("id"), 2}});
+            QCOMPARE(rows.rowCount(), 2);
+            QCOMPARE(rows.text(1, 0), QStringLiteral("in the transaction"));
+            f.conn.exec(QStringLiteral("insert into kinds (id, name) values (5, 'after the read')"));
+            t.commit();
+        }
+        QCOMPARE(f.count(QStringLiteral("kinds")), 5);
+    }
+
+    // Both engines read many rows their own way, not a variant a value
+    // through the driver: a set of a year's lines depends on it.
+    void eachEngineReadsManyRowsItsOwnWay() {
+        DbFixture f;
+        f.conn.exec(
+            testengine::ddl(QStringLiteral("create table t (n integer, code varchar(10), at datetime)")));
+        f.conn.exec(
+            QStringLiteral("insert into t values (7, '现金', '2026-02-03 04:05:06'), (null, 'x', null)"));
+        Cells cells;
+        QVERIFY(f.conn.engine().readRows(
+            f.conn, QStringLiteral("select n, code, at from t where n = ? or n is null order by code desc"),
+            {7}, cells));
+        QCOMPARE(cells.names, (QStringList{"n", "code", "at"}));
+        const QString at = testengine::onPostgres() ? QStringLiteral("stamp:2026-02-03 04:05:06.000")
+                                                    : QStringLiteral("text:2026-02-03 04:05:06");
+        QCOMPARE(cells.cells, (QStringList{testengine::onPostgres() ? "qulonglong:7" : "qlonglong:7",
+                                           "text:现金", at, "|", "null", "text:x", "null", "|"}));
+        // A statement that returns no rows: refused, or left to the driver;
+        // nothing is deleted.
+        bool read = false;
+        try {
+            read = f.conn.engine().readRows(f.conn, QStringLiteral("delete from t"), {}, cells);
+        } catch (const Error&) {
+        }
+        QVERIFY(!read);
+        QCOMPARE(f.count(QStringLiteral("t")), 2);
+    }
+
+    void aColumnOfMixedValuesKeepsEachOne() {
+        // The embedded engine types each value, not each column.
+        DbFixture f;
+        if (testengine::onPostgres())
+            QSKIP("a server keeps one type a column");
+        f.conn.exec(QStringLiteral("create table mixed (v)"));
+        f.conn.exec(QStringLiteral("insert into mixed values (1), ('one'), (2.5), (null), (x'00ff'), (3)"));
+        RowSet rows;
+        rows.read(f.conn, QStringLiteral("select v from mixed order by rowid"));
+        const QList<QVariantList> expected =
+            engineRows(f, QStringLiteral("select v from mixed order by rowid"));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            QCOMPARE(shown(rows.value(r, 0)), shown(expected[r][0]));
+        QCOMPARE(rows.text(1, 0), QStringLiteral("one"));
+        QCOMPARE(rows.integer(5, 0), 3);
+    }
+
+    void parametersAreBoundByName() {
+        DbFixture f;
+        f.conn.exec(testengine::ddl(QStringLiteral("create table t (code varchar(10), n integer)")));
+        f.conn.exec(QStringLiteral("insert into t values ('a', 1), ('b', 2), ('c'' or 1=1', 3)"));
+        RowSet rows;
+        rows.read(f.conn, QStringLiteral("select n from t where code = :Code or n > :n order by n"),
+                  {{QStringLiteral("code"), QStringLiteral("c' or 1=1")}, {QStringLiteral("N"), 5}});
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(rows.integer(0, 0), 3);
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 rows.read(f.conn, QStringLiteral("select n from t where n = :missing")));
+        QVERIFY(rows.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Error, rows.read(f.conn, QStringLiteral("select nothing from nowhere")));
+        // No rows: the columns are still there.
+        rows.setFieldKind(QStringLiteral("n"), Kind::Money);
+        rows.read(f.conn, QStringLiteral("select code, n from t where 1 = 2"));
+        QCOMPARE(rows.fieldNames(), (QStringList{"code", "n"}));
+        QCOMPARE(rows.field(1).kind, Kind::Money);
+    }
+
+    void rowsMadeInMemoryAreFound_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<bool>("caseInsensitive");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<int>("found");
+        QTest::newRow("whole key") << "n;code" << QVariantList{2, "abc"} << false << false << 1;
+        QTest::newRow("an int meets a long") << "n" << QVariantList{qlonglong(3)} << false << false << 2;
+        QTest::newRow("case matters") << "code" << QVariantList{"ABC"} << false << false << -1;
+        QTest::newRow("case ignored") << "code" << QVariantList{"ABC"} << true << false << 1;
+        QTest::newRow("a prefix") << "code" << QVariantList{"ab"} << false << true << 1;
+        QTest::newRow("an amount") << "je" << QVariantList{m("0.10")} << false << false << 2;
+        QTest::newRow("none") << "n" << QVariantList{9} << false << false << -1;
+    }
+    void rowsMadeInMemoryAreFound() {
+        QFETCH(QString, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(bool, caseInsensitive);
+        QFETCH(bool, partial);
+        QFETCH(int, found);
+        RowSet rows;
+        rows.setFields({{QStringLiteral("n"), QMetaType::Int, Kind::Plain},
+                        {QStringLiteral("code"), QMetaType::QString, Kind::Plain},
+                        {QStringLiteral("je"), QMetaType::LongLong, Kind::Money}});
+        rows.appendRow({1, QStringLiteral("a"), m("0.01")});
+        rows.appendRow({2, QStringLiteral("abc"), QVariant()});
+        rows.appendRow({3, QString(), m("0.10")});
+        QList<int> columns;
+        for (const QString& name : fields.split(u';'))
+            columns << rows.fieldIndex(name);
+        QCOMPARE(rows.find(columns, values, {caseInsensitive, partial}), found);
+        QCOMPARE(rows.find({0}, {1}, {}, 1), -1); // from a later row
+        QVERIFY_THROWS_EXCEPTION(Error, rows.appendRow({1}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowSet)
+#include "test_rowset.moc"
