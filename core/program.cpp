@@ -20,6 +20,17 @@ void keep_windows_in_order(QWidget* mainWindow) {
     dialogs::keepWindowsOnScreen(mainWindow);
 }
 
+void delete_long_lived_windows(QWidget* mainWindow) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != mainWindow && !w->parentWidget()) {
+            // Hidden first, while the window is whole: a cell still being
+            // edited ends as on closing, not from inside its destructor.
+            w->hide();
+            w->deleteLater();
+        }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 int run_kestrel() {
     register_windows();
 
@@ -42,10 +53,6 @@ int run_kestrel() {
         main.setGeometry(screen->availableGeometry());
     main.showMaximized();
     const int rc = QApplication::exec();
-    // The long-lived windows go before the data module they read from.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &main && !w->parentWidget())
-            w->deleteLater();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete_long_lived_windows(&main);
     return rc;
 }

@@ -11,3 +11,7 @@ class QWidget;
 // that has the keyboard, and it fits the screen, centred on `mainWindow`
 // where nothing else places it.
 void keep_windows_in_order(QWidget* mainWindow);
+// Frees the windows that only the program owns (every top-level window but
+// the main one: the single-instance and automatic windows, kept hidden
+// between uses), before the data module and the connection they read from.
+void delete_long_lived_windows(QWidget* mainWindow);

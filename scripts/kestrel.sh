@@ -3,10 +3,14 @@
 #   scripts/kestrel.sh run    install what is needed, build, start kestrel
 #   scripts/kestrel.sh test   install what is needed, build, run every test
 #   scripts/kestrel.sh build  install and build only
+#   scripts/kestrel.sh sanitize  build with the address and undefined-behaviour
+#                                sanitizers in build-asan, run the tests that need
+#                                no PostgreSQL server there
 # KESTREL_JOBS limits the parallel compile and test jobs (default: every core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTREL_BUILD_DIR:-$here/build}
+asan_build=${KESTREL_ASAN_BUILD_DIR:-$here/build-asan}
 what=${1:-run}
 
 packages=(
@@ -34,6 +38,22 @@ install_packages() {
 build_all() {
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KESTREL_CMAKE_ARGS:-}
   cmake --build "$build" --parallel "${KESTREL_JOBS:-$(nproc)}"
+}
+
+# The checking build: a debug build (Qt's own checks on) with both
+# sanitizers; the benchmarks stay out, their figures would mean nothing.
+build_sanitized() {
+  cmake -S "$here" -B "$asan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON \
+    -DKESTREL_BENCHMARKS=OFF ${KESTREL_CMAKE_ARGS:-}
+  cmake --build "$asan_build" --parallel "${KESTREL_JOBS:-$(nproc)}"
+}
+
+# The embedded-engine half of the suite under the sanitizers; the test
+# programs carry the options that make a report fail the test
+# (tests/sanitizers/).
+run_sanitized_tests() {
+  (cd "$asan_build" && ctest --output-on-failure --parallel "${KESTREL_JOBS:-$(nproc)}" -LE postgresql \
+    --output-junit "$asan_build/ctest-results.xml" ${KESTREL_CTEST_ARGS:-})
 }
 
 with_display() {
@@ -92,11 +112,19 @@ check_format() {
   fi
 }
 
+case "$what" in
+  run | test | build | sanitize) ;;
+  *) echo "usage: $0 run|test|build|sanitize" >&2; exit 2 ;;
+esac
 install_packages
+if [ "$what" = sanitize ]; then
+  build_sanitized
+  run_sanitized_tests
+  exit
+fi
 build_all
 case "$what" in
   build) ;;
   run)   with_display "$build/bin/kestrel" ;;
   test)  rc=0; check_format || rc=1; run_tests || rc=1; exit $rc ;;
-  *)     echo "usage: $0 run|test|build" >&2; exit 2 ;;
 esac

@@ -77,8 +77,10 @@ Tzw_kjpz::Tzw_kjpz(db::Connection* connection, QWidget* parent)
 
 Tzw_kjpz::~Tzw_kjpz() {
     // Whatever is being typed goes with the form: losing the focus on the way
-    // out must not write into lines already gone.
+    // out must not write into lines already gone, nor ask this form, half
+    // destroyed by then, to check a cell still open in the grid.
     m_amount->stopTyping();
+    m_grid->cancelEdit();
 }
 
 // --- the window ---------------------------------------------------------

@@ -340,6 +340,13 @@ void DBGrid::setCurrentCell(int row, int column) {
     focusCell(m_model->viewRow(row), column);
 }
 
+// A cell still being edited is dropped, not stored: once this body is done
+// the editor's focus-out would reach the delegate while the columns, the
+// signals' receivers and this object itself are already gone.
+DBGrid::~DBGrid() {
+    cancelEdit();
+}
+
 bool DBGrid::isEditing() const {
     return m_view->editing();
 }

@@ -42,6 +42,7 @@ class DBGrid : public QWidget {
     Q_OBJECT
 public:
     explicit DBGrid(QWidget* parent = nullptr);
+    ~DBGrid() override;
 
     void setModel(QAbstractItemModel* model);
     QAbstractItemModel* model() const;

@@ -45,7 +45,10 @@ int decodeRaw(const unsigned char* data, unsigned long size, RawImage* out, char
     err.pub.error_exit = errorExit;
     err.pub.output_message = silentOutput;
     err.message[0] = 0;
-    unsigned char* row = nullptr;
+    // Set after setjmp and read again after the longjmp of a damaged file:
+    // only a volatile local keeps its value there (in a register it would
+    // come back as null and the row buffer would be lost).
+    unsigned char* volatile row = nullptr;
     out->pixels = nullptr;
     if (setjmp(err.jump)) {
         std::strncpy(message, err.message, JMSG_LENGTH_MAX);
@@ -81,13 +84,14 @@ int decodeRaw(const unsigned char* data, unsigned long size, RawImage* out, char
         jpeg_destroy_decompress(&cinfo);
         return 1;
     }
+    unsigned char* const line = row;
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
-        JSAMPROW rows[1] = {row};
+        JSAMPROW rows[1] = {line};
         jpeg_read_scanlines(&cinfo, rows, 1);
         auto* dst = reinterpret_cast<quint32*>(out->pixels + size_t(y) * size_t(w) * 4);
         for (int x = 0; x < w; ++x) {
-            const unsigned char* p = row + size_t(x) * size_t(comps);
+            const unsigned char* p = line + size_t(x) * size_t(comps);
             unsigned r, g, b;
             if (comps == 4) { // Adobe CMYK is stored inverted
                 const unsigned k = p[3];

@@ -25,8 +25,7 @@ ProgramDesk::~ProgramDesk() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != main.get() && w->isVisible())
             w->close();
-    for (const QString& name : formfactory::autoCreationOrder())
-        delete formfactory::autoWindow(name);
+    delete_long_lived_windows(main.get());
     main.reset();
     formfactory::unregisterAll();
 }

@@ -875,7 +875,11 @@ void TestReportBook::hugeSheetsAreBounded() {
     const auto [message, megabytes] = measured(within);
     QCOMPARE(message, QStringLiteral("帐转表完成     "));
     qInfo("a formula sheet of %lld MB took %lld MB", withinSize >> 20, megabytes);
+    // The address sanitizer's guard zones and quarantine of freed memory
+    // make the figure of a checking build say nothing of ours.
+#ifndef __SANITIZE_ADDRESS__
     QVERIFY2(megabytes < 400, qPrintable(QString::number(megabytes)));
+#endif
 
     const auto [past, pastSize] = sheetOf("past", 90000);
     QVERIFY(pastSize > limit);
@@ -883,7 +887,9 @@ void TestReportBook::hugeSheetsAreBounded() {
     const auto [refused, refusedMegabytes] = measured(past);
     QCOMPARE(refused, QStringLiteral("报表文件无法读取：工作表“报表公式”解压后有 %1 MB，超过了能处理的 16 MB")
                           .arg((pastSize + (1 << 20) - 1) >> 20));
+#ifndef __SANITIZE_ADDRESS__
     QVERIFY2(refusedMegabytes < 100, qPrintable(QString::number(refusedMegabytes)));
+#endif
     QCOMPARE(bytesOf(past), before);
 }
 

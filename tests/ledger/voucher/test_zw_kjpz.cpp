@@ -145,7 +145,12 @@ void clickCell(QTableView* view, const QPoint& pos, bool twice) {
 class TestZwKjpz : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { formfactory::unregisterAll(); }
+    // The long-lived windows a test made go with it, as they go with the program.
+    void cleanup() {
+        for (const QString& name : formfactory::autoCreationOrder())
+            delete formfactory::autoWindow(name);
+        formfactory::unregisterAll();
+    }
 
     void wholeVoucherTypedWithEnterAndTabOnly();
     void accountPickersOpenInOrderCurrencyDepartmentProject();

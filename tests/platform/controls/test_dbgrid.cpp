@@ -76,6 +76,8 @@ private slots:
     void countFooterWithTextFormatShowsTheText();
     void checkColumnStoresOneAndZero();
     void validateRefusingKeepsTheOldValue();
+    void aGridDestroyedWhileEditingStoresNothing_data();
+    void aGridDestroyedWhileEditingStoresNothing();
     void customRowColourIsNotAppliedToTheSelectedRow();
     void headerClickSortsAndShiftAddsAColumn();
     void currentRowFollowsTheModelBothWays();
@@ -366,6 +368,37 @@ void TestDBGrid::validateRefusingKeepsTheOldValue() {
     QCOMPARE(validated, (QStringList{"bad", "good"}));
     QCOMPARE(edited.count(), 1);
     QCOMPARE(edited[0][2].toString(), QString("good"));
+}
+
+// A grid that goes away with a cell still open stores nothing and asks its
+// receivers nothing any more, on its own or inside a window that stays.
+void TestDBGrid::aGridDestroyedWhileEditingStoresNothing_data() {
+    QTest::addColumn<bool>("inWindow");
+    QTest::newRow("grid as its own window") << false;
+    QTest::newRow("grid inside a window") << true;
+}
+
+void TestDBGrid::aGridDestroyedWhileEditingStoresNothing() {
+    QFETCH(bool, inWindow);
+    TableModel model({"a"}, {{"old"}});
+    QWidget window;
+    auto* grid = new DBGrid(inWindow ? &window : nullptr);
+    grid->addColumn(textColumn("a"));
+    grid->setModel(&model);
+    int asked = 0;
+    connect(grid, &DBGrid::cellValidate, this, [&](int, int, const QString&, bool*) { ++asked; });
+    QWidget* shown = inWindow ? &window : grid;
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    grid->setCurrentCell(0, 0);
+    grid->view()->edit(grid->view()->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText("typed");
+    delete grid;
+    QCOMPARE(asked, 0);
+    QCOMPARE(model.value(0, "a").toString(), QString("old"));
+    QCOMPARE(model.writes(), 0);
 }
 
 void TestDBGrid::customRowColourIsNotAppliedToTheSelectedRow() {
