@@ -157,7 +157,8 @@ int DesktopSession::start(int width, int height) {
     qunsetenv("WAYLAND_DISPLAY");
     qputenv("QT_QPA_PLATFORM", "xcb");
     g_windowManager = spawn({QStringLiteral("openbox"), QStringLiteral("--sm-disable")}, nullptr);
-    QDeadlineTimer deadline(15000);
+    // A loaded machine can take a while to start a window manager.
+    QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         if (capture({QStringLiteral("xprop"), QStringLiteral("-root"),
                      QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
