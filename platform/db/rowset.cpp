@@ -123,9 +123,9 @@ private:
 struct RowSet::Column {
     enum class Store : quint8 { Nulls, Integer, Real, Text, Stamp, Variant };
     Store store = Store::Nulls;
-    int type = QMetaType::UnknownType; // of the values given back
-    Qt::TimeSpec spec = Qt::LocalTime; // of a Stamp column
-    QVariant nullValue;                // given back for a null
+    int type = QMetaType::UnknownType;      // of the values given back
+    Qt::TimeSpec stampZone = Qt::LocalTime; // of a Stamp column
+    QVariant nullValue;                     // given back for a null
     bool nullSeen = false;
     bool wide = false;
     Chunks<qint32> narrow; // Integer while every value fits
@@ -172,7 +172,7 @@ struct RowSet::Column {
     QDateTime stampAt(int row) const {
         const qint64 s = longs[std::size_t(row)];
         return QDateTime(QDate::fromJulianDay(s / kMsPerDay),
-                         QTime::fromMSecsSinceStartOfDay(int(s % kMsPerDay)), spec);
+                         QTime::fromMSecsSinceStartOfDay(int(s % kMsPerDay)), stampZone);
     }
 
     // Appends a value of any kind: in the column's form when it takes it,
@@ -254,15 +254,15 @@ struct RowSet::Column {
         texts.push_back(lastText);
         ++size;
     }
-    void appendStamp(QDate date, QTime time, Qt::TimeSpec timeSpec, TextPool& pool) {
-        const bool otherSpec = store == Store::Stamp && spec != timeSpec;
-        if (otherSpec || date.toJulianDay() < 0 || !takes(Store::Stamp, QMetaType::QDateTime, pool)) {
+    void appendStamp(QDate date, QTime time, Qt::TimeSpec zone, TextPool& pool) {
+        const bool otherZone = store == Store::Stamp && stampZone != zone;
+        if (otherZone || date.toJulianDay() < 0 || !takes(Store::Stamp, QMetaType::QDateTime, pool)) {
             if (store != Store::Variant)
                 becomeVariants(pool);
-            append(QVariant(QDateTime(date, time, timeSpec)), pool);
+            append(QVariant(QDateTime(date, time, zone)), pool);
             return;
         }
-        spec = timeSpec;
+        stampZone = zone;
         longs.push_back(date.toJulianDay() * kMsPerDay + time.msecsSinceStartOfDay());
         ++size;
     }
@@ -453,11 +453,11 @@ public:
         else
             last.clear();
     }
-    void dateTime(int column, QDate date, QTime time, Qt::TimeSpec spec) override {
+    void dateTime(int column, QDate date, QTime time, Qt::TimeSpec zone) override {
         if (m_kinds[std::size_t(column)] == Kind::Plain)
-            at(column).appendStamp(date, time, spec, m_set.m_texts);
+            at(column).appendStamp(date, time, zone, m_set.m_texts);
         else
-            other(column, QVariant(QDateTime(date, time, spec)));
+            other(column, QVariant(QDateTime(date, time, zone)));
     }
     void value(int column, const QVariant& value) override { other(column, value); }
     void null(int column, QMetaType::Type type) override {

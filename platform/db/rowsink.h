@@ -55,7 +55,7 @@ public:
     // A text as the engine keeps it, in UTF-8; by default made UTF-16.
     virtual void textUtf8(int column, const char* value, qsizetype size);
     // A timestamp as the driver's QDateTime would hold it.
-    virtual void dateTime(int column, QDate date, QTime time, Qt::TimeSpec spec) = 0;
+    virtual void dateTime(int column, QDate date, QTime time, Qt::TimeSpec zone) = 0;
     // Any other value, as the driver gives it.
     virtual void value(int column, const QVariant& value) = 0;
     // A null; `type` is the type of the driver's null variant.
