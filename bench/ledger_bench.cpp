@@ -4,7 +4,9 @@
 // runs of each book, on the embedded engine and then on the server of
 // KESTREL_BENCH_PG when it is set (see benchset.h).
 //
-//   ledger_bench [lines] [plan]     (default 1000000 lines)
+//   ledger_bench [lines] [plan|whole]     (default 1000000 lines)
+//
+// "whole" times only the detail ledger of the whole chart, for a profile of it.
 
 #include "benchset.h"
 #include "bookstiming.h"
@@ -25,7 +27,7 @@ using namespace ledger;
 
 namespace {
 
-void runOn(const BenchEngine& server, int lineCount, bool plan) {
+void runOn(const BenchEngine& server, int lineCount, bool plan, bool wholeOnly) {
     db::Connection c;
     const QStringList all = openBenchLedger(c, server, lineCount);
     std::printf("  load average %.1f\n", loadAverage());
@@ -66,6 +68,27 @@ void runOn(const BenchEngine& server, int lineCount, bool plan) {
         const Timing t = medianTimes(runs, run, &clock);
         std::printf("  %s: %s (%d rows)\n", what, timingText(t).constData(), rows);
     };
+    auto wholeChart = [&] {
+        int steps = 0;
+        resetPeakRss();
+        const Timing whole = medianTimes(
+            1,
+            [&] {
+                BookRowSet set;
+                engine.build_detail_ledger(set, all, year, [&](int, int) { ++steps; });
+                rows = set.size();
+            },
+            &clock);
+        std::printf(
+            "  whole chart (%lld accounts, every level), months 1-12: %s (%d rows, %d progress calls), "
+            "peak RSS %ld MB; load average %.1f\n",
+            qlonglong(all.size()), timingText(whole, "one run").constData(), rows, steps, peakRssMb(),
+            loadAverage());
+    };
+    if (wholeOnly) {
+        wholeChart();
+        return;
+    }
     timed("detail ledger, one detail account, months 1-12", 7,
           [&] { book({QStringLiteral("100101")}, year); });
     timed("detail ledger, one account with 120 lines whatever the set, months 1-12", 7,
@@ -100,20 +123,7 @@ void runOn(const BenchEngine& server, int lineCount, bool plan) {
     });
 
     timeBooks(c, all, QStringLiteral("1001"), kYear, kLevels);
-    int steps = 0;
-    resetPeakRss();
-    const Timing whole = medianTimes(
-        1,
-        [&] {
-            BookRowSet set;
-            engine.build_detail_ledger(set, all, year, [&](int, int) { ++steps; });
-            rows = set.size();
-        },
-        &clock);
-    std::printf("  whole chart (%lld accounts, every level), months 1-12: %s (%d rows, %d progress calls), "
-                "peak RSS %ld MB; load average %.1f\n",
-                qlonglong(all.size()), timingText(whole, "one run").constData(), rows, steps, peakRssMb(),
-                loadAverage());
+    wholeChart();
 }
 
 } // namespace
@@ -122,6 +132,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const bool plan = argc > 2 && QByteArray(argv[2]) == "plan";
+    const bool wholeOnly = argc > 2 && QByteArray(argv[2]) == "whole";
     QTemporaryDir dir;
-    return runOnEngines(dir.path(), [&](const BenchEngine& engine) { runOn(engine, lineCount, plan); });
+    return runOnEngines(dir.path(),
+                        [&](const BenchEngine& engine) { runOn(engine, lineCount, plan, wholeOnly); });
 }

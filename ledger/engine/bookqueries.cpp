@@ -154,13 +154,24 @@ void setAccountSummary(db::Query& rows, const AccountSummaryConditions& c, int l
     addNumbers(w, c.numberFrom, c.numberTo);
     w.values.insert(QStringLiteral("len"), qMax(1, level1Length));
 
+    // Each account is totalled first from the index in code order that
+    // holds the dates, amounts and numbers (no sorting of the lines, no read
+    // of the table), then the accounts by level-1 code. For most of the
+    // lines a server planner would rather scan the table and hash every
+    // line by its code: it is led to that index. A review or posting
+    // condition needs the line itself, and the planner picks its own way.
+    QString from = QStringLiteral("account");
+    if (c.reviewed == FlagChoice::All && c.posted == FlagChoice::All &&
+        datesCoverMostLines(*rows.connection(), c.dates))
+        from = rows.connection()->engine().tableThroughIndex(from, QStringLiteral("account_item_date"),
+                                                             {QStringLiteral("itembm"), QStringLiteral("rq"),
+                                                              QStringLiteral("jfje"), QStringLiteral("dfje"),
+                                                              QStringLiteral("pzbh")});
     rows.close();
-    // Each account is totalled first (an index in code order serves it
-    // without sorting the lines), then the accounts by level-1 code.
     rows.setSql(QStringLiteral("select kmbm as itembm, sum(jfje) as jfje, sum(dfje) as dfje from "
                                "(select substr(itembm, 1, :len) as kmbm, jfje, dfje from "
-                               "(select itembm, sum(jfje) as jfje, sum(dfje) as dfje from account") +
-                w.text() + QStringLiteral(" group by itembm) a) t group by kmbm order by kmbm"));
+                               "(select itembm, sum(jfje) as jfje, sum(dfje) as dfje from ") +
+                from + w.text() + QStringLiteral(" group by itembm) a) t group by kmbm order by kmbm"));
     rows.setFieldKind(QStringLiteral("jfje"), db::Kind::Money);
     rows.setFieldKind(QStringLiteral("dfje"), db::Kind::Money);
     w.bindTo(rows);

@@ -64,7 +64,8 @@ public:
                     m_done = true;
                     break;
                 }
-                m_pending = readLine(m_reader);
+                m_pending = readLine(m_reader, m_lastCode);
+                m_lastCode = m_pending->itembm;
             }
             if (!below(*m_pending))
                 break;
@@ -93,14 +94,15 @@ private:
     db::Reader& m_reader;
     std::deque<Line> m_held;
     std::optional<Line> m_pending;
+    QString m_lastCode; // of the line read last
     bool m_done = false;
 };
 
 // The lines of a build: one read, ordered by account (BookLines puts each
 // account's lines in book order).
-QString linesSql(const QString& from, const QString& where) {
-    return QStringLiteral("select ") + lineColumns() + QStringLiteral(" from ") + from +
-           QStringLiteral(" where ") + where + QStringLiteral(" order by itembm");
+QString linesSql(const db::Engine::SortedRead& read, const QString& where) {
+    return QStringLiteral("select ") + lineColumns() + QStringLiteral(" from ") + read.from +
+           QStringLiteral(" where ") + where + QStringLiteral(" order by ") + read.orderBy;
 }
 
 // year, months, posting flag and code range of a line read.
@@ -113,14 +115,15 @@ QString lineSelection(const PeriodOptions& o, int firstMonth, const CodeRange& r
 // A build of this many accounts may read a good part of the year's lines.
 constexpr int kManyAccounts = 200;
 
-// Where a build reads its lines from. Followed account by account through
-// the code index, a read fetches every line from its own place in the table;
-// a read of a quarter of the year's lines or more is faster taking the
-// year's lines in voucher order, the order they lie in, and leaving the
-// sorting by account to the engine.
-QString linesFrom(db::Connection& c, const PeriodOptions& o, int firstMonth, const CodeRange& range,
-                  int accounts) {
-    const QString plain = QStringLiteral("account");
+// How a build reads its lines. Followed account by account through the
+// code index, a read fetches every line from its own place in the table; a
+// read of a quarter of the year's lines or more is faster taking the lines
+// in the order they lie (voucher order) and sorting them by account after.
+db::Engine::SortedRead linesRead(db::Connection& c, const PeriodOptions& o, int firstMonth,
+                                 const CodeRange& range, int accounts) {
+    const QString table = QStringLiteral("account");
+    const QString code = QStringLiteral("itembm");
+    const db::Engine::SortedRead plain{table, code};
     if (accounts < kManyAccounts)
         return plain;
     // Counted from the index alone: the posting flag is left out.
@@ -128,14 +131,11 @@ QString linesFrom(db::Connection& c, const PeriodOptions& o, int firstMonth, con
     const QString year =
         QStringLiteral("select count(*) from account where kjnf = ? and kjyf >= ? and kjyf <= ?");
     const qint64 inYear = c.scalar(year, values).toLongLong();
-    const QString inRangeSql =
-        year + QStringLiteral(" and ") + rangeSql(QStringLiteral("itembm"), range, values);
+    const QString inRangeSql = year + QStringLiteral(" and ") + rangeSql(code, range, values);
     const qint64 inRange = c.scalar(inRangeSql, values).toLongLong();
     if (inRange == 0 || inRange * 4 < inYear)
         return plain;
-    return c.engine().tableThroughIndex(
-        plain, QStringLiteral("account_voucher"),
-        {QStringLiteral("kjnf"), QStringLiteral("kjyf"), QStringLiteral("pzbh"), QStringLiteral("pzfl")});
+    return c.engine().sortedRead(table, code, QStringLiteral("account_voucher"));
 }
 
 // All lines of the vouchers that have a line in the range, by voucher.
@@ -389,7 +389,7 @@ QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringLis
     QVariantList values;
     const QString where = lineSelection(o, o.firstMonth, range, values);
     db::Reader reader(m_connection,
-                      linesSql(linesFrom(m_connection, o, o.firstMonth, range, int(codes.size())), where),
+                      linesSql(linesRead(m_connection, o, o.firstMonth, range, int(codes.size())), where),
                       values);
     BookLines lines(reader);
 
@@ -462,7 +462,7 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
     QVariantList values;
     QString where = lineSelection(o, 1, range, values) + QStringLiteral(" and ") + dimCondition;
     values << dimValues;
-    db::Reader reader(m_connection, linesSql(linesFrom(m_connection, o, 1, range, int(codes.size())), where),
+    db::Reader reader(m_connection, linesSql(linesRead(m_connection, o, 1, range, int(codes.size())), where),
                       values);
     BookLines bookLines(reader);
 
@@ -588,7 +588,8 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
 
     QVariantList values;
     const QString where = lineSelection(o, o.firstMonth, rangeOf({code}), values);
-    db::Reader reader(m_connection, linesSql(QStringLiteral("account"), where), values);
+    db::Reader reader(m_connection, linesSql({QStringLiteral("account"), QStringLiteral("itembm")}, where),
+                      values);
     BookLines bookLines(reader);
     int lastVoucher = -1;
     for (const Line* line : bookLines.linesOf(code)) {

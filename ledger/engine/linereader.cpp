@@ -21,6 +21,10 @@ QString lineColumns(const QString& alias) {
 }
 
 Line readLine(const db::Reader& r) {
+    return readLine(r, QString());
+}
+
+Line readLine(const db::Reader& r, const QString& codeBefore) {
     Line l;
     l.kjyf = r.integer(0);
     l.pzbh = r.integer(1);
@@ -28,7 +32,7 @@ Line readLine(const db::Reader& r) {
     const QDateTime rq = r.dateTime(3);
     l.rq = rq.date();
     l.rqOrder = rq.isValid() ? l.rq.toJulianDay() * 86400000 + rq.time().msecsSinceStartOfDay() : 0;
-    l.itembm = r.text(4);
+    l.itembm = r.text(4, codeBefore);
     l.pzzy = r.text(5);
     l.jfje = r.money(6);
     l.dfje = r.money(7);

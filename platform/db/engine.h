@@ -103,15 +103,30 @@ public:
     virtual QString textToInteger(const QString& expression) const = 0;
     // Expression for the length of a text in characters ({fn length(x)}).
     virtual QString textLength(const QString& expression) const = 0;
-    // A table as the FROM item of a query that reads a large part of it,
-    // read through `index` (on `indexColumns`, in that order), the order the
-    // rows lie in: an engine that would otherwise follow another index and
-    // fetch the rows one by one all over the table takes the hint (SQLite:
-    // INDEXED BY; PostgreSQL: a derived table in the index's order, which the
-    // planner reads through that index and does not merge into the outer
+    // A table as the FROM item of a query that reads a large part of it
+    // through `index` (on `indexColumns`), in that index's order: an engine
+    // that would otherwise scan the table, or follow another index and
+    // fetch the rows one by one all over it, takes the hint (SQLite:
+    // INDEXED BY; PostgreSQL: a derived table in the index's order, which
+    // the planner reads through that index, from the index alone when the
+    // outer query reads only its columns, and does not merge into the outer
     // query). The outer query's conditions still narrow the read.
     virtual QString tableThroughIndex(const QString& table, const QString& index,
                                       const QStringList& indexColumns) const;
+    // A read of most of a table's rows sorted by the text `column`: its FROM item and
+    // its ORDER BY expression. The rows are read in the order they lie and
+    // then sorted, where an engine would rather follow an index of `column`
+    // and fetch them one by one all over the table: SQLite reads them
+    // through `storedOrderIndex` (the index in the order rows are added),
+    // PostgreSQL sorts by an expression of the same order that no index
+    // serves, so that its planner scans the table or the index the
+    // conditions pick.
+    struct SortedRead {
+        QString from;
+        QString orderBy;
+    };
+    virtual SortedRead sortedRead(const QString& table, const QString& column,
+                                  const QString& storedOrderIndex) const;
     // A condition the plan is to take as true for most rows, where the
     // caller knows it is (SQLite, whose planner knows no distribution of
     // values, would otherwise read most of a table through an index:

@@ -237,14 +237,24 @@ void PostgresEngine::afterOpen(Connection& connection) const {
 
 QString PostgresEngine::tableThroughIndex(const QString& table, const QString&,
                                           const QStringList& indexColumns) const {
-    // Left to itself the planner follows a code index for a year's lines and
-    // fetches them one by one all over the table: seconds where reading them
-    // in the order they lie and sorting takes a fraction.
+    // The planner, which has no index hints, takes the order as the cheapest
+    // way to the rows: through the index, from the index alone when the
+    // outer query reads only its columns.
     QStringList order;
     for (const QString& c : indexColumns)
         order << quoteIdentifier(c);
     return QStringLiteral("(select * from ") + quoteIdentifier(table) + QStringLiteral(" order by ") +
            order.join(QStringLiteral(", ")) + QStringLiteral(") ") + quoteIdentifier(table);
+}
+
+Engine::SortedRead PostgresEngine::sortedRead(const QString& table, const QString& column,
+                                              const QString&) const {
+    // Left to itself the planner follows an index of the column for most of
+    // a table and fetches the rows one by one all over it: seconds where
+    // scanning and sorting take a fraction. The text with nothing appended
+    // sorts as the column does (same collation, nulls alike), and no index
+    // serves it.
+    return {quoteIdentifier(table), u'(' + quoteIdentifier(column) + QStringLiteral(" || '')")};
 }
 
 QString PostgresEngine::typeName(const ColumnDef& column) const {

@@ -316,6 +316,29 @@ QByteArrayView PostgresRows::raw(int column) const {
     return QByteArrayView(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column));
 }
 
+qint64 PostgresRows::wholeNumber(QByteArrayView text, bool* ok) {
+    // Up to 18 digits after an optional minus: no overflow, nothing else to
+    // read.
+    const qsizetype first = !text.isEmpty() && text[0] == '-' ? 1 : 0;
+    const qsizetype digits = text.size() - first;
+    if (digits > 0 && digits <= 18) {
+        qint64 n = 0;
+        qsizetype i = first;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c < '0' || c > '9')
+                break;
+            n = n * 10 + (c - '0');
+        }
+        if (i == text.size()) {
+            if (ok)
+                *ok = true;
+            return first ? -n : n;
+        }
+    }
+    return text.toLongLong(ok);
+}
+
 QVariant PostgresRows::value(int column) const {
     if (column < 0 || column >= int(m_types.size()) || m_row < 0)
         return QVariant();
@@ -327,9 +350,9 @@ QVariant PostgresRows::value(int column) const {
     case Type::Text:
         return QString::fromUtf8(text);
     case Type::Integer:
-        return text.toInt();
+        return int(wholeNumber(text));
     case Type::BigInteger:
-        return text.toLongLong();
+        return wholeNumber(text);
     case Type::Real: {
         bool ok = false;
         const double d = text.toDouble(&ok);
@@ -408,12 +431,12 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
                 sink.textUtf8(col, v.data(), v.size());
                 break;
             case Type::Integer:
-                sink.integer(col, v.toLongLong(), QMetaType::Int);
+                sink.integer(col, PostgresRows::wholeNumber(v), QMetaType::Int);
                 break;
             case Type::BigInteger: {
                 // The driver gives a bigint that is not negative as an
                 // unsigned number.
-                const qint64 x = v.toLongLong();
+                const qint64 x = PostgresRows::wholeNumber(v);
                 sink.integer(col, x, x < 0 ? QMetaType::LongLong : QMetaType::ULongLong);
                 break;
             }

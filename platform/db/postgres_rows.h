@@ -52,6 +52,11 @@ public:
     // The value as the Qt driver gives it: integers, floating numbers (also
     // for numeric), text, dates and times, bytes; a typed null for a null.
     QVariant value(int column) const;
+    // A whole number in the text the server sends ("-123"), as
+    // QByteArrayView::toLongLong() reads it: `ok` false for any other text.
+    // Read by hand where it can be (Qt's reading goes through its locale
+    // code, a tenth of a year's lines' time); anything unusual is left to Qt.
+    static qint64 wholeNumber(QByteArrayView text, bool* ok = nullptr);
 
 private:
     PostgresRows() = default;

@@ -134,6 +134,11 @@ QString SqliteEngine::tableThroughIndex(const QString& table, const QString& ind
     return quoteIdentifier(table) + QStringLiteral(" INDEXED BY ") + quoteIdentifier(index);
 }
 
+Engine::SortedRead SqliteEngine::sortedRead(const QString& table, const QString& column,
+                                            const QString& storedOrderIndex) const {
+    return {tableThroughIndex(table, storedOrderIndex, {}), quoteIdentifier(column)};
+}
+
 bool SqliteEngine::tableExists(Connection& connection, const QString& table) const {
     return connection
                .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
@@ -305,40 +310,8 @@ bool SqliteEngine::readRows(Connection& connection, const QString& sql, const QV
         throw Error(QStringLiteral("the statement returns no rows; run it with exec(): %1").arg(sql));
     // Bound as the Qt driver binds them, so that comparisons meet the same
     // storage classes.
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        int rc = SQLITE_OK;
-        if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(raw, i + 1);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(raw, i + 1, v.toLongLong());
-                break;
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(raw, i + 1, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob(raw, i + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QString text = v.toString();
-                rc = sqlite3_bind_text16(raw, i + 1, text.utf16(),
-                                         int(text.size() * qsizetype(sizeof(char16_t))), SQLITE_TRANSIENT);
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            fail(db, sql);
-    }
+    if (bindAsTheDriver(raw, values) != SQLITE_OK)
+        fail(db, sql);
     const int count = sqlite3_column_count(raw);
     int rc = sqlite3_step(raw);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)

@@ -24,6 +24,8 @@ public:
     QString textLength(const QString& expression) const override;
     QString tableThroughIndex(const QString& table, const QString& index,
                               const QStringList& indexColumns) const override;
+    SortedRead sortedRead(const QString& table, const QString& column,
+                          const QString& storedOrderIndex) const override;
     QString mostRowsMatch(const QString& condition) const override {
         return QStringLiteral("likelihood(%1, 0.9375)").arg(condition);
     }

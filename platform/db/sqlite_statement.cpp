@@ -20,6 +20,45 @@ bool isSqliteHandle(const QSqlDatabase& database) {
     return sqliteHandle(database) != nullptr;
 }
 
+int bindAsTheDriver(sqlite3_stmt* statement, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(statement, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(statement, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(statement, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob(statement, i + 1, bytes.constData(), int(bytes.size()),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString text = v.toString();
+                rc = sqlite3_bind_text16(statement, i + 1, text.utf16(),
+                                         int(text.size() * qsizetype(sizeof(char16_t))), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 SqliteStatement::SqliteStatement(const QSqlDatabase& database, const QString& sql)
     : m_db(sqliteHandle(database)) {
     if (!m_db)
@@ -60,6 +99,11 @@ void SqliteStatement::bindBlob(int index, QByteArrayView bytes) {
     static const char empty = 0;
     if (sqlite3_bind_blob64(m_statement, index + 1, bytes.isEmpty() ? &empty : bytes.data(),
                             sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(sqlite3_sql(m_statement));
+}
+
+void SqliteStatement::bind(const QVariantList& values) {
+    if (bindAsTheDriver(m_statement, values) != SQLITE_OK)
         fail(sqlite3_sql(m_statement));
 }
 
@@ -104,6 +148,10 @@ qint64 SqliteStatement::integer(int column) const {
 QByteArrayView SqliteStatement::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     return QByteArrayView(data, sqlite3_column_bytes(m_statement, column));
+}
+
+double SqliteStatement::real(int column) const {
+    return sqlite3_column_double(m_statement, column);
 }
 
 QByteArrayView SqliteStatement::blob(int column) const {

@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,6 +23,10 @@ sqlite3* sqliteHandle(const QSqlDatabase& database);
 // True when `database` is an open SQLite connection whose handle this
 // program can use.
 bool isSqliteHandle(const QSqlDatabase& database);
+// Binds `values` (in the engine's form, as Engine::toEngine gives them) to
+// the placeholders in order, as the Qt driver binds them, so that
+// comparisons meet the same storage classes; SQLite's result code.
+int bindAsTheDriver(sqlite3_stmt* statement, const QVariantList& values);
 
 class SqliteStatement {
 public:
@@ -38,6 +43,8 @@ public:
     void bindInteger(int index, qint64 value);
     void bindText(int index, QByteArrayView utf8);
     void bindBlob(int index, QByteArrayView bytes);
+    // Every placeholder, as bindAsTheDriver() binds them.
+    void bind(const QVariantList& values);
 
     // Runs the statement one step: true when a row is there to read, false
     // when it is done; throws db::Error on failure.
@@ -52,6 +59,7 @@ public:
     qint64 integer(int column) const;
     QByteArrayView text(int column) const;
     QByteArrayView blob(int column) const;
+    double real(int column) const;
 
 private:
     [[noreturn]] void fail(const char* what) const;

@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "kinds.h"
 #include "postgres_rows.h"
+#include "sqlite_statement.h"
 
 namespace db {
 
@@ -39,6 +40,14 @@ Reader::Reader(Connection& connection, const QString& sql, const QVariantList& v
     m_rows = PostgresRows::open(connection, text, engineValues);
     if (m_rows)
         return;
+    if (isSqliteHandle(connection.database())) {
+        // Run at once, as the driver runs a query: the first step takes the
+        // read's snapshot and meets any error.
+        m_sqlite = std::make_unique<SqliteStatement>(connection.database(), text);
+        m_sqlite->bind(engineValues);
+        m_firstRow = m_sqlite->step();
+        return;
+    }
     m_query = QSqlQuery(connection.database());
     m_query.setForwardOnly(true);
     Connection::check(m_query.prepare(text), m_query, sql);
@@ -50,34 +59,113 @@ Reader::Reader(Connection& connection, const QString& sql, const QVariantList& v
 Reader::~Reader() = default;
 
 bool Reader::next() {
-    return m_rows ? m_rows->next() : m_query.next();
+    if (m_rows)
+        return m_rows->next();
+    if (!m_sqlite)
+        return m_query.next();
+    bool row = false;
+    switch (m_step) {
+    case Step::First:
+        row = m_firstRow;
+        break;
+    case Step::Row:
+        row = m_sqlite->step();
+        break;
+    case Step::Done:
+        return false;
+    }
+    m_step = row ? Step::Row : Step::Done;
+    // Done: the statement lets go of its snapshot, as the driver's does.
+    if (!row)
+        m_sqlite->reset();
+    return row;
 }
 
+namespace {
+
+bool sqliteIs(const SqliteStatement* s, int column, SqliteStatement::Type type) {
+    return s && s->type(column) == type;
+}
+
+} // namespace
+
 QVariant Reader::value(int column) const {
-    return m_rows ? m_rows->value(column) : m_query.value(column);
+    if (m_rows)
+        return m_rows->value(column);
+    if (!m_sqlite)
+        return m_query.value(column);
+    // As the Qt driver gives them.
+    switch (m_sqlite->type(column)) {
+    case SqliteStatement::Type::Integer:
+        return QVariant(m_sqlite->integer(column));
+    case SqliteStatement::Type::Real:
+        return QVariant(m_sqlite->real(column));
+    case SqliteStatement::Type::Text:
+        return QVariant(QString::fromUtf8(m_sqlite->text(column)));
+    case SqliteStatement::Type::Blob:
+        return QVariant(m_sqlite->blob(column).toByteArray());
+    case SqliteStatement::Type::Null:
+        break;
+    }
+    // The driver's null is a null text whatever the column.
+    return QVariant(QMetaType::fromType<QString>());
 }
 
 bool Reader::isNull(int column) const {
+    if (m_sqlite)
+        return m_sqlite->type(column) == SqliteStatement::Type::Null;
     return m_rows ? m_rows->isNull(column) : m_query.isNull(column);
 }
 
 QString Reader::text(int column) const {
     if (m_rows && m_rows->type(column) == PostgresRows::Type::Text)
         return m_rows->isNull(column) ? QString() : QString::fromUtf8(m_rows->raw(column));
+    if (sqliteIs(m_sqlite.get(), column, SqliteStatement::Type::Text))
+        return QString::fromUtf8(m_sqlite->text(column));
     const QVariant v = value(column);
     return v.isNull() ? QString() : v.toString();
 }
 
+namespace {
+
+// Whether UTF-8 `bytes` hold the text `s`, for a text of plain ASCII (codes);
+// false for anything else, which the caller then reads as usual.
+bool sameAscii(QByteArrayView bytes, const QString& s) {
+    if (bytes.size() != s.size() || s.isNull())
+        return false;
+    const QChar* c = s.constData();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (uchar(bytes[i]) >= 0x80 || char16_t(uchar(bytes[i])) != c[i].unicode())
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString Reader::text(int column, const QString& same) const {
+    if (m_rows && m_rows->type(column) == PostgresRows::Type::Text && !m_rows->isNull(column) &&
+        sameAscii(m_rows->raw(column), same))
+        return same;
+    if (sqliteIs(m_sqlite.get(), column, SqliteStatement::Type::Text) &&
+        sameAscii(m_sqlite->text(column), same))
+        return same;
+    return text(column);
+}
+
 int Reader::integer(int column) const {
     if (m_rows && m_rows->type(column) == PostgresRows::Type::Integer)
-        return m_rows->raw(column).toInt();
+        return int(PostgresRows::wholeNumber(m_rows->raw(column)));
+    if (sqliteIs(m_sqlite.get(), column, SqliteStatement::Type::Integer))
+        return int(m_sqlite->integer(column));
     return value(column).toInt();
 }
 
 qint64 Reader::integer64(int column) const {
     if (m_rows && (m_rows->type(column) == PostgresRows::Type::Integer ||
                    m_rows->type(column) == PostgresRows::Type::BigInteger))
-        return m_rows->raw(column).toLongLong();
+        return PostgresRows::wholeNumber(m_rows->raw(column));
+    if (sqliteIs(m_sqlite.get(), column, SqliteStatement::Type::Integer))
+        return m_sqlite->integer(column);
     return value(column).toLongLong();
 }
 
@@ -91,8 +179,19 @@ namespace {
 // (integers, and numeric values without a fraction: a sum of integers),
 // else through the layer's stored-value check.
 template <typename T>
-std::optional<T> storedWhole(const Reader& reader, const PostgresRows* rows, int column, Kind kind,
-                             T (*fromWhole)(qint64)) {
+std::optional<T> storedWhole(const Reader& reader, const PostgresRows* rows, const SqliteStatement* sqlite,
+                             int column, Kind kind, T (*fromWhole)(qint64)) {
+    if (sqlite) {
+        // Kept as a whole number by this layer; anything else is checked.
+        switch (sqlite->type(column)) {
+        case SqliteStatement::Type::Null:
+            return std::nullopt;
+        case SqliteStatement::Type::Integer:
+            return fromWhole(sqlite->integer(column));
+        default:
+            break;
+        }
+    }
     if (rows) {
         if (rows->isNull(column))
             return std::nullopt;
@@ -100,7 +199,7 @@ std::optional<T> storedWhole(const Reader& reader, const PostgresRows* rows, int
         if (t == PostgresRows::Type::Integer || t == PostgresRows::Type::BigInteger ||
             t == PostgresRows::Type::Real) {
             bool ok = false;
-            const qint64 n = rows->raw(column).toLongLong(&ok);
+            const qint64 n = PostgresRows::wholeNumber(rows->raw(column), &ok);
             if (ok)
                 return fromWhole(n);
         }
@@ -114,11 +213,11 @@ std::optional<T> storedWhole(const Reader& reader, const PostgresRows* rows, int
 } // namespace
 
 std::optional<Money> Reader::moneyOrEmpty(int column) const {
-    return storedWhole<Money>(*this, m_rows.get(), column, Kind::Money, &Money::fromCents);
+    return storedWhole<Money>(*this, m_rows.get(), m_sqlite.get(), column, Kind::Money, &Money::fromCents);
 }
 
 std::optional<Rate> Reader::rate(int column) const {
-    return storedWhole<Rate>(*this, m_rows.get(), column, Kind::Rate, &Rate::fromMicros);
+    return storedWhole<Rate>(*this, m_rows.get(), m_sqlite.get(), column, Kind::Rate, &Rate::fromMicros);
 }
 
 QDateTime Reader::dateTime(int column) const {
@@ -128,6 +227,10 @@ QDateTime Reader::dateTime(int column) const {
     QTime time;
     if (m_rows) {
         if (readDateText(m_rows->raw(column), date, time))
+            return QDateTime(date, time, Qt::UTC);
+    } else if (m_sqlite) {
+        if (m_sqlite->type(column) == SqliteStatement::Type::Text &&
+            readDateText(m_sqlite->text(column), date, time))
             return QDateTime(date, time, Qt::UTC);
     } else {
         const QVariant v = m_query.value(column);

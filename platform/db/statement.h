@@ -20,6 +20,7 @@ namespace db {
 
 class Connection;
 class PostgresRows;
+class SqliteStatement;
 
 // One statement prepared once; run() binds the values in order and returns
 // the rows affected.
@@ -39,7 +40,9 @@ private:
 // the data layer's conversions (money as cents, rates as millionths, dates
 // kept as text). On PostgreSQL inside a transaction (a ConsistentRead, a
 // Transaction) the rows come through a cursor of that transaction in
-// batches, read from the server's text (postgres_rows.h).
+// batches, read from the server's text (postgres_rows.h); on SQLite the
+// statement is stepped on the driver's handle (sqlite_statement.h) and each
+// value read as SQLite keeps it, with no copy of the row as variants.
 class Reader {
 public:
     Reader(Connection& connection, const QString& sql, const QVariantList& values = {});
@@ -52,6 +55,9 @@ public:
     bool isNull(int column) const;
     // A null text reads as a null QString.
     QString text(int column) const;
+    // The same, giving `same` itself (no new string) when the text equals
+    // it: rows in the order of a code read each code once.
+    QString text(int column, const QString& same) const;
     int integer(int column) const;
     qint64 integer64(int column) const;
     // A money column; empty counts as zero.
@@ -65,6 +71,10 @@ private:
     QString m_sql;
     QSqlQuery m_query;
     std::unique_ptr<PostgresRows> m_rows;
+    std::unique_ptr<SqliteStatement> m_sqlite;
+    enum class Step { First, Row, Done };
+    Step m_step = Step::First;
+    bool m_firstRow = false; // what the step made when the statement ran
 };
 
 } // namespace db

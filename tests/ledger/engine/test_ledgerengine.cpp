@@ -679,6 +679,75 @@ private slots:
         }
     }
 
+    // A build of many accounts reads most of the year's lines in one go, in
+    // the order they lie, and sorts them by account; each account's book is
+    // the one it gets built alone, which reads it through the code index.
+    void aBuildOfManyAccountsGivesEachAccountItsOwnBook() {
+        SetData s;
+        QStringList chart;
+        for (int top = 1; top <= 10; ++top) {
+            const QString level1 = QString::number(1000 + top);
+            chart << level1;
+            s.account(level1, level1, top % 3 == 0 ? 0 : 1);
+            for (int sub = 1; sub <= 24; ++sub) {
+                const QString code = level1 + QStringLiteral("%1").arg(sub, 2, 10, QLatin1Char('0'));
+                chart << code;
+                s.account(code, code, top % 3 == 0 ? 0 : 1);
+                if (sub % 5 == 0)
+                    s.balance(code, kYear, "12.34");
+            }
+        }
+        // Vouchers of two lines on accounts far apart in the chart, numbered
+        // in the order they are written, a few sharing a date.
+        QRandomGenerator rnd(7);
+        int number[13] = {};
+        for (int i = 0; i < 600; ++i) {
+            const int month = 1 + int(rnd.bounded(12));
+            const int pzbh = ++number[month];
+            const QDate rq = day(month, 1 + int(rnd.bounded(3)));
+            const QString a = chart[int(rnd.bounded(qsizetype(chart.size())))];
+            const QString b = chart[int(rnd.bounded(qsizetype(chart.size())))];
+            const QByteArray amount = QByteArray::number(1 + rnd.bounded(5000)) + ".25";
+            SetData::LineSpec debit{.kjyf = month, .pzbh = pzbh, .rq = rq, .itembm = a};
+            debit.jfje = amount.constData();
+            debit.jzbz = i % 4 == 0 ? 0 : 1;
+            debit.pzzy = QStringLiteral("借 %1").arg(i);
+            debit.dfkm = b;
+            s.line(kYear, debit);
+            SetData::LineSpec credit = debit;
+            credit.pzfl = 2;
+            credit.itembm = b;
+            credit.jfje = "0";
+            credit.dfje = amount.constData();
+            credit.jzbz = 1;
+            credit.pzzy = QStringLiteral("贷 %1").arg(i);
+            credit.dfkm = a;
+            s.line(kYear, credit);
+        }
+        auto texts = [](const BookRowSet& rows, const RowIndices& of) {
+            QStringList out;
+            for (int i : of) {
+                const BookRow r = rows.at(i);
+                QStringList cells;
+                for (const QString& c : bookColumns())
+                    cells << cellValue(r, c).toString();
+                out << cells.join(u'|');
+            }
+            return out;
+        };
+        LedgerEngine engine(s.conn(), kLevels);
+        for (const DetailOptions& o : {months(1, 12, 0), months(3, 5, 1)}) {
+            BookRowSet all;
+            const QStringList built = engine.build_detail_ledger(all, chart, o);
+            QVERIFY(built.size() > 200);
+            for (const QString& code : chart) {
+                BookRowSet one;
+                QCOMPARE(built.contains(code), engine.build_detail_ledger(one, code, o));
+                QCOMPARE(texts(all, all.rowsOf(code)), texts(one, one.rowsOf(code)));
+            }
+        }
+    }
+
     void departmentBook() {
         SetData s;
         s.account("6602", "管理费用", 1);

@@ -2,6 +2,7 @@
 // for many rows, and the forward-only reader that reads columns by position.
 
 #include "db_fixture.h"
+#include "postgres_rows.h"
 #include "prefixrange.h"
 #include "statement.h"
 
@@ -253,6 +254,36 @@ private slots:
             tx.commit();
         }
         QCOMPARE(f.count(QStringLiteral("lines")), 3000);
+    }
+
+    // The server's whole numbers read by hand read as Qt reads them, and
+    // what the hand does not read is Qt's.
+    void wholeNumbersReadAsQtReadsThem() {
+        for (const char* text : {"0",
+                                 "7",
+                                 "-12345",
+                                 "123456789012345678",
+                                 "-123456789012345678",
+                                 "1234567890123456789",
+                                 "9223372036854775807",
+                                 "-9223372036854775808",
+                                 "9223372036854775808",
+                                 "00042",
+                                 "-0",
+                                 "+5",
+                                 " 12",
+                                 "12 ",
+                                 "12.50",
+                                 "1e3",
+                                 "",
+                                 "-",
+                                 "--1",
+                                 "12a"}) {
+            bool ok = false, qtOk = false;
+            const qint64 n = PostgresRows::wholeNumber(QByteArrayView(text), &ok);
+            const qint64 qt = QByteArrayView(text).toLongLong(&qtOk);
+            QVERIFY2(ok == qtOk && n == qt, text);
+        }
     }
 
     // A statement the engine refuses raises db::Error naming it, when it is
