@@ -68,8 +68,13 @@ QString containsPattern(const QString& text) {
 // the dates spread, is then told so, and reads the table through instead of
 // each line through the date index.
 bool datesCoverMostLines(db::Connection& connection, const DateRange& d) {
-    db::Reader r(connection, QStringLiteral("select min(rq), max(rq) from account where rq >= ?"),
-                 {QDateTime(QDate(1900, 1, 1), QTime(0, 0))});
+    // Each end on its own: the embedded engine takes one min() or max() from
+    // the end of the date index, but both in one select from every entry.
+    const QDateTime start(QDate(1900, 1, 1), QTime(0, 0));
+    db::Reader r(connection,
+                 QStringLiteral("select (select min(rq) from account where rq >= ?), "
+                                "(select max(rq) from account where rq >= ?)"),
+                 {start, start});
     if (!r.next())
         return false;
     const QDate first = r.dateTime(0).date(), last = r.dateTime(1).date();

@@ -114,6 +114,26 @@ private:
     T* m_end = nullptr;
 };
 
+// Sorts `entries` by the `bits` low bits of key(entry), stably, a digit of
+// 11 bits a pass.
+template <typename Entry, typename Key> void radixSort(std::vector<Entry>& entries, int bits, Key key) {
+    constexpr int kDigit = 11;
+    constexpr quint64 kMask = (quint64(1) << kDigit) - 1;
+    std::vector<Entry> other(entries.size());
+    std::vector<std::size_t> counts(std::size_t(1) << kDigit);
+    for (int low = 0; low < bits; low += kDigit) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Entry& e : entries)
+            ++counts[(key(e) >> low) & kMask];
+        std::size_t at = 0;
+        for (std::size_t& c : counts)
+            at += std::exchange(c, at);
+        for (const Entry& e : entries)
+            other[counts[(key(e) >> low) & kMask]++] = e;
+        entries.swap(other);
+    }
+}
+
 } // namespace
 
 // One column's values. Its form is chosen by the first value that is not
@@ -127,9 +147,14 @@ struct RowSet::Column {
     Qt::TimeSpec stampZone = Qt::LocalTime; // of a Stamp column
     QVariant nullValue;                     // given back for a null
     bool nullSeen = false;
-    bool wide = false;
-    Chunks<qint32> narrow; // Integer while every value fits
-    Chunks<qint64> longs;  // Integer once one does not; Stamp
+    // An Integer column's values take 1, 2, 4 or 8 bytes, as few as every
+    // value so far fits in (months, flags and line numbers one, years and
+    // voucher numbers two): a million lines are that much less new memory.
+    int width = 1;
+    Chunks<qint8> bytes;
+    Chunks<qint16> shorts;
+    Chunks<qint32> narrow;
+    Chunks<qint64> longs; // Integer of 8 bytes; Stamp
     Chunks<double> reals;
     Chunks<quint32> texts;
     quint32 lastText = 0; // the id of the text appended last
@@ -147,7 +172,19 @@ struct RowSet::Column {
             nulls.resize(word + 1, 0);
         nulls[word] |= quint64(1) << (row & 63);
     }
-    qint64 integerAt(int row) const { return wide ? longs[std::size_t(row)] : narrow[std::size_t(row)]; }
+    qint64 integerAt(int row) const {
+        const std::size_t i = std::size_t(row);
+        switch (width) {
+        case 1:
+            return bytes[i];
+        case 2:
+            return shorts[i];
+        case 4:
+            return narrow[i];
+        default:
+            return longs[i];
+        }
+    }
 
     QVariant at(int row, const TextPool& pool) const {
         if (store == Store::Variant)
@@ -315,17 +352,39 @@ struct RowSet::Column {
             break;
         }
     }
+    template <typename T> static bool fits(qint64 x) {
+        return x >= std::numeric_limits<T>::min() && x <= std::numeric_limits<T>::max();
+    }
     void pushInteger(qint64 x) {
-        if (!wide && (x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max())) {
-            for (std::size_t i = 0; i < narrow.size(); ++i)
-                longs.push_back(narrow[i]);
-            narrow = {};
-            wide = true;
-        }
-        if (wide)
-            longs.push_back(x);
-        else
+        const int needed = fits<qint8>(x) ? 1 : fits<qint16>(x) ? 2 : fits<qint32>(x) ? 4 : 8;
+        if (needed > width)
+            widen(needed);
+        switch (width) {
+        case 1:
+            bytes.push_back(qint8(x));
+            break;
+        case 2:
+            shorts.push_back(qint16(x));
+            break;
+        case 4:
             narrow.push_back(qint32(x));
+            break;
+        default:
+            longs.push_back(x);
+        }
+    }
+    // The values so far, each in `to` bytes.
+    void widen(int to) {
+        Column wider;
+        wider.width = to;
+        const std::size_t count = width == 1 ? bytes.size() : width == 2 ? shorts.size() : narrow.size();
+        for (std::size_t i = 0; i < count; ++i)
+            wider.pushInteger(integerAt(int(i)));
+        bytes = std::move(wider.bytes);
+        shorts = std::move(wider.shorts);
+        narrow = std::move(wider.narrow);
+        longs = std::move(wider.longs);
+        width = to;
     }
     void becomeVariants(const TextPool& pool) {
         std::vector<QVariant> out;
@@ -334,6 +393,8 @@ struct RowSet::Column {
             out.push_back(store == Store::Nulls ? nullValue : at(r, pool));
         variants.swap(out);
         store = Store::Variant;
+        bytes = {};
+        shorts = {};
         narrow = {};
         longs = {};
         reals = {};
@@ -739,9 +800,7 @@ bool RowSet::sortRows(std::vector<int>& rows, const QList<std::pair<int, bool>>&
         shift -= int(std::bit_width(k.top));
         k.shift = shift;
     }
-    std::vector<std::pair<quint64, int>> order;
-    order.reserve(rows.size());
-    for (int r : rows) {
+    const auto codeOf = [&packed](int r) {
         quint64 code = 0;
         for (const Key& k : packed) {
             const Column& c = *k.column;
@@ -758,32 +817,41 @@ bool RowSet::sortRows(std::vector<int>& rows, const QList<std::pair<int, bool>>&
                 v = k.top - v;
             code |= v << k.shift;
         }
-        order.emplace_back(code, int(order.size()));
+        return code;
+    };
+    // Rows often come in order already (a table read in the order its
+    // lines were saved): that is seen in one pass, without the codes of a
+    // million rows kept to sort them.
+    bool inOrder = true;
+    quint64 last = 0;
+    for (std::size_t i = 0; i < rows.size() && inOrder; ++i) {
+        const quint64 code = codeOf(rows[i]);
+        inOrder = i == 0 || last <= code;
+        last = code;
     }
+    if (inOrder)
+        return true;
     // Rows usually come nearly in order (a date index follows the vouchers),
     // where a quicksort may fall back to a heap; a radix sort of the codes,
-    // stable and in a few passes whatever the order, never does.
-    if (!std::is_sorted(order.begin(), order.end())) {
-        constexpr int kDigit = 11;
-        std::vector<std::pair<quint64, int>> other(order.size());
-        std::vector<std::size_t> counts(std::size_t(1) << kDigit);
-        for (int low = 0; low < bits; low += kDigit) {
-            std::fill(counts.begin(), counts.end(), 0);
-            for (const auto& e : order)
-                ++counts[(e.first >> low) & ((1u << kDigit) - 1)];
-            std::size_t at = 0;
-            for (std::size_t& c : counts)
-                at += std::exchange(c, at);
-            for (const auto& e : order)
-                other[counts[(e.first >> low) & ((1u << kDigit) - 1)]++] = e;
-            order.swap(other);
-        }
+    // stable and in a few passes whatever the order, never does. Codes of
+    // up to 32 bits travel with their row in one word, half the memory.
+    if (bits <= 32) {
+        std::vector<quint64> order;
+        order.reserve(rows.size());
+        for (int r : rows)
+            order.push_back(codeOf(r) << 32 | quint32(r));
+        radixSort(order, bits, [](quint64 e) { return e >> 32; });
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = int(quint32(order[i]));
+        return true;
     }
-    std::vector<int> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& [code, at] : order)
-        sorted.push_back(rows[std::size_t(at)]);
-    rows.swap(sorted);
+    std::vector<std::pair<quint64, int>> order;
+    order.reserve(rows.size());
+    for (int r : rows)
+        order.emplace_back(codeOf(r), r);
+    radixSort(order, bits, [](const std::pair<quint64, int>& e) { return e.first; });
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = order[i].second;
     return true;
 }
 

@@ -24,8 +24,11 @@ public:
     QString textLength(const QString& expression) const override;
     QString tableThroughIndex(const QString& table, const QString& index,
                               const QStringList& indexColumns) const override;
+    // A unary plus keeps the condition from every index: likelihood() alone
+    // is outweighed by the statistics of ANALYZE, and the plan then reads
+    // most of the table through the index, a row lookup a line.
     QString mostRowsMatch(const QString& condition) const override {
-        return QStringLiteral("likelihood(%1, 0.9375)").arg(condition);
+        return QStringLiteral("+(%1)").arg(condition);
     }
     bool isUniqueViolation(const Error& error) const override;
 
