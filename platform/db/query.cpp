@@ -93,9 +93,10 @@ void Query::clearParams() {
 void Query::open() {
     if (!m_connection || !m_connection->isOpen())
         throw Error(QStringLiteral("the data set has no open connection"));
+    // The rows read before lend their memory to the rows read now.
+    RowSet rows = std::move(m_loaded);
     close();
     resetData(); // a failed open may have left a partial result behind
-    RowSet rows;
     rows.setFieldKinds(m_declaredKinds);
     rows.read(*m_connection, sql(), m_params);
     m_loaded = std::move(rows);

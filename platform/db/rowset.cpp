@@ -93,23 +93,33 @@ public:
         return m_chunks[std::size_t(k)][i - ((kFirst << k) - kFirst)];
     }
     std::size_t size() const {
-        return m_chunks.empty()
+        return m_inUse == 0
                    ? 0
-                   : (kFirst << (m_chunks.size() - 1)) - kFirst + std::size_t(m_next - m_chunks.back().get());
+                   : (kFirst << (m_inUse - 1)) - kFirst + std::size_t(m_next - m_chunks[m_inUse - 1].get());
     }
     bool empty() const { return size() == 0; }
+    // No values, the chunks kept for the next ones: memory already in use
+    // is filled again without the system handing out new pages.
+    void reset() {
+        m_inUse = 0;
+        m_next = m_end = nullptr;
+    }
+    // Gives back the chunks no value is in.
+    void trim() { m_chunks.resize(m_inUse); }
 
 private:
     void grow() {
-        const std::size_t size = kFirst << m_chunks.size();
-        m_chunks.push_back(std::make_unique_for_overwrite<T[]>(size));
-        m_next = m_chunks.back().get();
+        const std::size_t size = kFirst << m_inUse;
+        if (m_inUse == m_chunks.size())
+            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(size));
+        m_next = m_chunks[m_inUse++].get();
         m_end = m_next + size;
     }
 
     static constexpr int kShift = 4;
     static constexpr std::size_t kFirst = std::size_t(1) << kShift;
     std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::size_t m_inUse = 0;
     T* m_next = nullptr;
     T* m_end = nullptr;
 };
@@ -161,6 +171,36 @@ struct RowSet::Column {
     std::vector<QVariant> variants;
     std::vector<quint64> nulls; // one bit a row, empty while no value is null
     int size = 0;
+
+    // Empty and of no form again, keeping the memory of its values.
+    void reset() {
+        store = Store::Nulls;
+        type = QMetaType::UnknownType;
+        stampZone = Qt::LocalTime;
+        nullValue = QVariant();
+        nullSeen = false;
+        width = 1;
+        bytes.reset();
+        shorts.reset();
+        narrow.reset();
+        longs.reset();
+        reals.reset();
+        texts.reset();
+        lastText = 0;
+        variants.clear();
+        nulls.clear();
+        size = 0;
+    }
+    void trim() {
+        bytes.trim();
+        shorts.trim();
+        narrow.trim();
+        longs.trim();
+        reals.trim();
+        texts.trim();
+        if (variants.empty())
+            variants.shrink_to_fit();
+    }
 
     bool nullAt(int row) const {
         const std::size_t word = std::size_t(row) >> 6;
@@ -417,6 +457,15 @@ void RowSet::setFieldKinds(const QHash<QString, Kind>& kinds) {
 }
 
 void RowSet::clear() {
+    dropRows();
+    m_spare.clear();
+}
+
+void RowSet::dropRows() {
+    for (auto& c : m_columns) {
+        c->reset();
+        m_spare.push_back(std::move(c));
+    }
     m_fields.clear();
     m_fieldIndex.clear();
     m_columns.clear();
@@ -426,11 +475,19 @@ void RowSet::clear() {
 
 void RowSet::setFields(std::vector<FieldInfo> fields) {
     clear();
+    takeFields(std::move(fields));
+}
+
+void RowSet::takeFields(std::vector<FieldInfo> fields) {
+    dropRows();
     m_fields = std::move(fields);
     for (int i = int(m_fields.size()) - 1; i >= 0; --i)
         m_fieldIndex.insert(m_fields[std::size_t(i)].name.toLower(), i);
+    // Column by column the memory of the last read, which a list read again
+    // (after a voucher was changed) fills again.
     for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_columns.push_back(std::make_unique<Column>());
+        m_columns.push_back(i < m_spare.size() ? std::move(m_spare[i]) : std::make_unique<Column>());
+    m_spare.clear();
 }
 
 void RowSet::appendRow(const QVariantList& values) {
@@ -470,7 +527,7 @@ public:
         for (int i = 0; i < names.size(); ++i)
             fields.push_back({names[i], types.value(i, QMetaType::QString),
                               m_set.kindFor(names[i], m_connection, m_table)});
-        m_set.setFields(std::move(fields));
+        m_set.takeFields(std::move(fields));
         m_kinds.clear();
         for (const FieldInfo& f : m_set.m_fields)
             m_kinds.push_back(f.kind);
@@ -547,7 +604,7 @@ Kind RowSet::kindFor(const QString& column, const Connection& connection, const 
 }
 
 void RowSet::read(Connection& connection, const QString& sql, const QHash<QString, QVariant>& params) {
-    clear();
+    dropRows();
     if (!connection.isOpen())
         throw Error(QStringLiteral("the data set has no open connection"));
     QHash<QString, QVariant> lower;
@@ -559,8 +616,10 @@ void RowSet::read(Connection& connection, const QString& sql, const QHash<QStrin
     try {
         // The engine's own reader where it has one: no variant a value.
         RowSetReader reader(*this, connection, table);
-        if (connection.engine().readRows(connection, text.sql, values, reader))
+        if (connection.engine().readRows(connection, text.sql, values, reader)) {
+            trim();
             return;
+        }
         QSqlQuery q(connection.database());
         q.setForwardOnly(true);
         Connection::check(q.prepare(text.sql), q, sql);
@@ -593,10 +652,17 @@ void RowSet::read(Connection& connection, const QString& sql, const QHash<QStrin
         if (!haveFields)
             setUp(q.record());
         q.finish();
+        trim();
     } catch (...) {
         clear();
         throw;
     }
+}
+
+void RowSet::trim() {
+    m_spare.clear();
+    for (auto& c : m_columns)
+        c->trim();
 }
 
 int RowSet::fieldIndex(const QString& name) const {
