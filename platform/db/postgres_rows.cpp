@@ -282,6 +282,9 @@ void PostgresRows::sizeNextBatch() {
         m_wanted = kBatch;
         return;
     }
+    // The first batch tells the width of a row; the others keep its size.
+    if (m_fetches > 1)
+        return;
     const auto* r = static_cast<const PGresult*>(m_batch);
     const int columns = PQnfields(r);
     qsizetype bytes = 0;
@@ -434,6 +437,29 @@ QVariant PostgresRows::value(int column) const {
     return QVariant();
 }
 
+namespace {
+
+// A whole number as the server writes one: an optional minus and digits.
+// Anything else (which no integer column sends) is read the long way.
+qint64 wholeNumber(QByteArrayView text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    if (p == end || end - p > 18)
+        return text.toLongLong();
+    qint64 x = 0;
+    for (; p != end; ++p) {
+        if (*p < '0' || *p > '9')
+            return text.toLongLong();
+        x = x * 10 + (*p - '0');
+    }
+    return negative ? -x : x;
+}
+
+} // namespace
+
 // Many rows of a select through the same cursor, outside a transaction in
 // one read snapshot of their own: the driver's own way hands a million rows
 // over one at a time, each in a result of its own and every value as a
@@ -458,25 +484,30 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
         types << QMetaType::Type(PostgresRows::metaType(rows->type(col)).id());
     }
     sink.columns(names, types);
+    // Per column, the text of the last stamp and what it read as: the lines
+    // of a voucher share their date.
+    std::vector<QByteArray> lastStamp(static_cast<std::size_t>(columns));
+    std::vector<std::pair<QDate, QTime>> lastRead(static_cast<std::size_t>(columns));
     for (; more; more = rows->next()) {
         for (int col = 0; col < columns; ++col) {
             const Type t = rows->type(col);
-            if (rows->isNull(col)) {
+            const QByteArrayView v = rows->raw(col);
+            // A null comes as an empty text; only an empty one may be null.
+            if (v.isEmpty() && rows->isNull(col)) {
                 sink.null(col, types[col]);
                 continue;
             }
-            const QByteArrayView v = rows->raw(col);
             switch (t) {
             case Type::Text:
                 sink.textUtf8(col, v.data(), v.size());
                 break;
             case Type::Integer:
-                sink.integer(col, v.toLongLong(), QMetaType::Int);
+                sink.integer(col, wholeNumber(v), QMetaType::Int);
                 break;
             case Type::BigInteger: {
                 // The driver gives a bigint that is not negative as an
                 // unsigned number.
-                const qint64 x = v.toLongLong();
+                const qint64 x = wholeNumber(v);
                 sink.integer(col, x, x < 0 ? QMetaType::LongLong : QMetaType::ULongLong);
                 break;
             }
@@ -488,12 +519,16 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
                 break;
             case Type::DateTime: {
                 // A date and a time of day with no zone, as value() holds it.
-                QDate date;
-                QTime time;
-                if (readDateText(v, date, time))
+                auto& [date, time] = lastRead[std::size_t(col)];
+                QByteArray& last = lastStamp[std::size_t(col)];
+                if (v == QByteArrayView(last) || readDateText(v, date, time)) {
+                    if (v != QByteArrayView(last))
+                        last = v.toByteArray();
                     sink.dateTime(col, date, time, Qt::UTC);
-                else
+                } else {
+                    last.clear();
                     sink.value(col, rows->value(col));
+                }
                 break;
             }
             case Type::Date:

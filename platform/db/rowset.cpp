@@ -711,6 +711,13 @@ qint64 RowSet::integer(int row, int field) const {
     return value(row, field).toLongLong();
 }
 
+bool RowSet::holdsWholeNumbers(int field) const {
+    if (field < 0 || field >= int(m_columns.size()))
+        return false;
+    const Column& c = *m_columns[std::size_t(field)];
+    return c.store == Column::Store::Integer && isIntegralType(c.type);
+}
+
 Money RowSet::money(int row, int field) const {
     if (isNull(row, field))
         return Money();
@@ -929,14 +936,28 @@ int RowSet::find(const QList<int>& fields, const QVariantList& values, LocateOpt
         if (f < 0 || f >= fieldCount())
             throw Error(QStringLiteral("the row set has no field number %1").arg(f));
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // A whole number wanted in a column of whole numbers is compared as
+    // one, without a value made of each row (a voucher's place in a year).
+    std::vector<char> whole(std::size_t(fields.size()), 0);
+    std::vector<qint64> wholeWanted(std::size_t(fields.size()), 0);
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant& wanted = values[i];
+        if (holdsWholeNumbers(fields[i]) && !isNullValue(wanted) && isIntegralType(wanted.typeId())) {
+            whole[std::size_t(i)] = 1;
+            wholeWanted[std::size_t(i)] = wanted.toLongLong();
+        }
+    }
     for (int row = std::max(from, 0); row < m_rows; ++row) {
         bool match = true;
         for (int i = 0; i < fields.size() && match; ++i) {
             const QVariant& wanted = values[i];
-            if (options.partialKey && wanted.typeId() == QMetaType::QString)
+            if (whole[std::size_t(i)]) {
+                match = !isNull(row, fields[i]) && integer(row, fields[i]) == wholeWanted[std::size_t(i)];
+            } else if (options.partialKey && wanted.typeId() == QMetaType::QString) {
                 match = !isNull(row, fields[i]) && text(row, fields[i]).startsWith(wanted.toString(), cs);
-            else
+            } else {
                 match = valuesEqual(value(row, fields[i]), wanted, cs);
+            }
         }
         if (match)
             return row;

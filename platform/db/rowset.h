@@ -95,6 +95,9 @@ public:
     // Typed readers: a null reads as the empty value (no text, 0, no date).
     QString text(int row, int field) const;
     qint64 integer(int row, int field) const; // refuses an amount or a rate
+    // Whether every value of `field` is a whole number kept as one (not an
+    // amount, a rate or a day), so integer() compares it as the value would.
+    bool holdsWholeNumbers(int field) const;
     Money money(int row, int field) const;
     Rate rate(int row, int field) const;
     // A date kept as text is read without a time-zone lookup.
