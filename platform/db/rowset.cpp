@@ -892,18 +892,44 @@ bool RowSet::sortRows(std::vector<int>& rows, const QList<std::pair<int, bool>>&
         }
         return code;
     };
-    // Rows often come in order already (a table read in the order its
-    // lines were saved): that is seen in one pass, without the codes of a
-    // million rows kept to sort them.
-    bool inOrder = true;
+    // Rows often come in order already, or in a few runs that are (a table
+    // read in the order its lines were saved, with some saved again since):
+    // that is seen in one pass, and the runs are merged without the codes of
+    // a million rows kept to sort them.
+    constexpr std::size_t kMostRuns = 32;
+    std::vector<std::size_t> runs{0}; // where each run starts
     quint64 last = 0;
-    for (std::size_t i = 0; i < rows.size() && inOrder; ++i) {
+    for (std::size_t i = 0; i < rows.size() && runs.size() <= kMostRuns; ++i) {
         const quint64 code = codeOf(rows[i]);
-        inOrder = i == 0 || last <= code;
+        if (i > 0 && code < last)
+            runs.push_back(i);
         last = code;
     }
-    if (inOrder)
+    if (runs.size() == 1)
         return true;
+    if (runs.size() <= kMostRuns) {
+        runs.push_back(rows.size());
+        const std::size_t count = runs.size() - 1;
+        std::vector<std::size_t> next(runs.begin(), runs.end() - 1); // each run's next row
+        std::vector<quint64> head(count);
+        for (std::size_t k = 0; k < count; ++k)
+            head[k] = codeOf(rows[next[k]]);
+        std::vector<int> merged;
+        merged.reserve(rows.size());
+        for (std::size_t n = 0; n < rows.size(); ++n) {
+            // The least head; of equal ones the earliest run's, which keeps
+            // equal rows in their given order.
+            std::size_t best = count;
+            for (std::size_t k = 0; k < count; ++k)
+                if (next[k] < runs[k + 1] && (best == count || head[k] < head[best]))
+                    best = k;
+            merged.push_back(rows[next[best]]);
+            if (++next[best] < runs[best + 1])
+                head[best] = codeOf(rows[next[best]]);
+        }
+        rows.swap(merged);
+        return true;
+    }
     // Rows usually come nearly in order (a date index follows the vouchers),
     // where a quicksort may fall back to a heap; a radix sort of the codes,
     // stable and in a few passes whatever the order, never does. Codes of

@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace db;
 
 namespace {
@@ -271,6 +274,69 @@ private slots:
         RowSet again;
         again.read(f.conn, QStringLiteral("select i from n where i > 19990"));
         QCOMPARE(again.rowCount(), 10);
+    }
+
+    void rowsSortAsAStableSortOfTheirValues_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QList<int>>("keys");  // field numbers
+        QTest::addColumn<QList<bool>>("desc"); // per key
+        // Fields: 0 id, 1 a (small, with ties), 2 b (wide), 3 t (text or null).
+        QTest::newRow("in order") << "ordered" << QList<int>{1, 0} << QList<bool>{false, false};
+        QTest::newRow("a few runs, with ties") << "runs" << QList<int>{1} << QList<bool>{false};
+        QTest::newRow("many runs") << "random" << QList<int>{1} << QList<bool>{false};
+        QTest::newRow("codes past 32 bits") << "random" << QList<int>{2, 1} << QList<bool>{false, true};
+        QTest::newRow("texts and nulls, descending")
+            << "random" << QList<int>{3, 1} << QList<bool>{true, false};
+        QTest::newRow("a few runs, descending") << "runs" << QList<int>{1, 3} << QList<bool>{true, false};
+    }
+    void rowsSortAsAStableSortOfTheirValues() {
+        QFETCH(QString, shape);
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<bool>, desc);
+        RowSet rows;
+        rows.setFields({{QStringLiteral("id"), QMetaType::Int, Kind::Plain},
+                        {QStringLiteral("a"), QMetaType::Int, Kind::Plain},
+                        {QStringLiteral("b"), QMetaType::LongLong, Kind::Plain},
+                        {QStringLiteral("t"), QMetaType::QString, Kind::Plain}});
+        quint32 seed = 12345;
+        const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        const int count = 5000;
+        for (int i = 0; i < count; ++i) {
+            int a = int(next() % 700);
+            if (shape == QLatin1String("ordered"))
+                a = i / 10;
+            else if (shape == QLatin1String("runs"))
+                // In order but for three blocks saved again later, and ties.
+                a = (i >= 1200 && i < 1300) ? i - 1000 : (i >= 4000 && i < 4040) ? 7 : i / 3;
+            const qlonglong b = qlonglong(next() % 1000) * 10000000000LL - 5000000000000LL;
+            const QVariant t = next() % 5 ? QVariant(QStringLiteral("码%1").arg(next() % 50)) : QVariant();
+            rows.appendRow({i, a, b, t});
+        }
+        std::vector<int> sorted(count);
+        std::iota(sorted.begin(), sorted.end(), 0);
+        const auto before = [&](int x, int y) {
+            for (int k = 0; k < keys.size(); ++k) {
+                const int c = rows.compare(x, y, keys[k]);
+                if (c != 0)
+                    return desc[k] ? c > 0 : c < 0;
+            }
+            return false;
+        };
+        std::vector<int> expected = sorted;
+        std::stable_sort(expected.begin(), expected.end(), before);
+        QList<std::pair<int, bool>> order;
+        for (int k = 0; k < keys.size(); ++k)
+            order << std::pair<int, bool>(keys[k], desc[k]);
+        QVERIFY(rows.sortRows(sorted, order));
+        QCOMPARE(sorted, expected);
+        // A part of the rows sorts the same way.
+        std::vector<int> part;
+        for (int i = count - 1; i >= 0; i -= 3)
+            part.push_back(i);
+        std::vector<int> partExpected = part;
+        std::stable_sort(partExpected.begin(), partExpected.end(), before);
+        QVERIFY(rows.sortRows(part, order));
+        QCOMPARE(part, partExpected);
     }
 
     void aColumnOfMixedValuesKeepsEachOne() {
