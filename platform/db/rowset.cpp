@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -532,6 +533,7 @@ public:
         for (const FieldInfo& f : m_set.m_fields)
             m_kinds.push_back(f.kind);
         m_lastText.assign(m_kinds.size(), std::string());
+        m_seen.assign(m_kinds.size(), {});
     }
     void integer(int column, qint64 value, QMetaType::Type type) override {
         // Cents and millionths as they are stored.
@@ -565,11 +567,34 @@ public:
             ++c.size;
             return;
         }
+        // A text seen lately in the column (the account code of a line) is
+        // found by its bytes, without making it UTF-16 to look it up.
+        const std::string_view bytes(value, std::size_t(size));
+        Seen* seen = nullptr;
+        if (m_kinds[std::size_t(column)] == Kind::Plain && c.store == RowSet::Column::Store::Text &&
+            c.size >= kSeenFrom) {
+            std::vector<Seen>& table = m_seen[std::size_t(column)];
+            if (table.empty())
+                table.resize(kSeenSlots);
+            seen = &table[std::hash<std::string_view>()(bytes) & (kSeenSlots - 1)];
+            if (seen->id >= 2 && std::string_view(seen->bytes) == bytes) {
+                c.texts.push_back(seen->id);
+                c.lastText = seen->id;
+                ++c.size;
+                last.assign(bytes);
+                return;
+            }
+        }
         RowSink::textUtf8(column, value, size);
-        if (c.store == RowSet::Column::Store::Text)
-            last.assign(value, std::size_t(size));
-        else
+        if (c.store == RowSet::Column::Store::Text) {
+            last.assign(bytes);
+            if (seen) {
+                seen->bytes.assign(bytes);
+                seen->id = c.lastText;
+            }
+        } else {
             last.clear();
+        }
     }
     void dateTime(int column, QDate date, QTime time, Qt::TimeSpec zone) override {
         if (m_kinds[std::size_t(column)] == Kind::Plain)
@@ -596,6 +621,15 @@ private:
     QString m_table;
     std::vector<Kind> m_kinds;
     std::vector<std::string> m_lastText; // per column, the bytes of its last text
+    // Per text column, once it holds more than a few rows: texts by the hash
+    // of their bytes, one a slot, a later one taking the slot.
+    struct Seen {
+        std::string bytes;
+        quint32 id = 0;
+    };
+    static constexpr int kSeenFrom = 256;
+    static constexpr std::size_t kSeenSlots = 4096;
+    std::vector<std::vector<Seen>> m_seen;
 };
 
 Kind RowSet::kindFor(const QString& column, const Connection& connection, const QString& table) const {
