@@ -2,8 +2,10 @@
 // (1,000,000 lines by default) on each engine of benchEngines(): the lines
 // of a whole year shown, the list current again after a voucher was changed
 // (what 显示 runs when the voucher form hands back "pz_modified"), and the
-// lines of one month. Prints medians of wall and processor time, and the
-// process's peak memory while the window holds the year's lines.
+// lines of one month. Prints medians of wall and processor time (with a
+// server's processor time beside them), the first list of a new window on
+// its own, and the process's peak memory while the window holds the
+// year's lines.
 //
 //   voucherquery_bench [lines] [runs]      (default 1000000 and 5)
 //
@@ -57,44 +59,56 @@ int main(int argc, char** argv) {
         ledger::VoucherQueryConditions march;
         march.dates = {QDate(kYear, 3, 1), QDate(kYear, 3, 31)};
 
+        const ServerClock clock(c);
         resetPeakRss();
         const long before = peakRssMb();
         auto* w = new Window(&c);
         w->resize(1200, 700);
         w->show();
         int shown = 0;
-        Timing t = medianTimes(runs, [&] {
+        const auto showYear = [&] {
             w->run(year);
             QApplication::processEvents();
             shown = w->model()->rowCount();
-        });
-        std::printf("%s: a year's lines shown: median %.1f ms, processor %.1f ms (%d lines); peak %ld MB "
-                    "(%ld MB before the window)\n",
-                    qPrintable(engine.name), t.wallMs, t.cpuMs, shown, peakRssMb(), before);
+        };
+        // The first list of a new window, which has no memory of an earlier
+        // read to fill again; then the same window run again.
+        Timing t = medianTimes(1, showYear, &clock);
+        std::printf("%s: a year's lines shown first: %s\n", qPrintable(engine.name),
+                    timingText(t, "once").data());
+        t = medianTimes(runs, showYear, &clock);
+        std::printf("%s: a year's lines shown: %s (%d lines); peak %ld MB (%ld MB before the window)\n",
+                    qPrintable(engine.name), timingText(t).data(), shown, peakRssMb(), before);
 
         // A voucher in the middle of the year changed, and the list stands
         // on it again.
         w->ADOQuery1->setRecNo(shown / 2);
         const int stood = w->ADOQuery1->asInt(QStringLiteral("pzbh"));
         int number = 0;
-        t = medianTimes(runs, [&] {
-            c.exec(QStringLiteral("update account set pzzy = pzzy where kjyf = 6 and pzbh = 1"));
-            w->rebuild();
-            QApplication::processEvents();
-            number = w->ADOQuery1->asInt(QStringLiteral("pzbh"));
-        });
-        std::printf(
-            "%s: the year's list current again after a voucher edit: median %.1f ms, processor %.1f ms "
-            "(on voucher %d, where it stood: %s); peak %ld MB\n",
-            qPrintable(engine.name), t.wallMs, t.cpuMs, number, number == stood ? "yes" : "no", peakRssMb());
+        t = medianTimes(
+            runs,
+            [&] {
+                c.exec(QStringLiteral("update account set pzzy = pzzy where kjyf = 6 and pzbh = 1"));
+                w->rebuild();
+                QApplication::processEvents();
+                number = w->ADOQuery1->asInt(QStringLiteral("pzbh"));
+            },
+            &clock);
+        std::printf("%s: the year's list current again after a voucher edit: %s (on voucher %d, where it "
+                    "stood: %s); peak %ld MB\n",
+                    qPrintable(engine.name), timingText(t).data(), number, number == stood ? "yes" : "no",
+                    peakRssMb());
 
-        t = medianTimes(runs, [&] {
-            w->run(march);
-            QApplication::processEvents();
-            shown = w->model()->rowCount();
-        });
-        std::printf("%s: a month's lines shown: median %.1f ms, processor %.1f ms (%d lines)\n",
-                    qPrintable(engine.name), t.wallMs, t.cpuMs, shown);
+        t = medianTimes(
+            runs,
+            [&] {
+                w->run(march);
+                QApplication::processEvents();
+                shown = w->model()->rowCount();
+            },
+            &clock);
+        std::printf("%s: a month's lines shown: %s (%d lines)\n", qPrintable(engine.name),
+                    timingText(t).data(), shown);
         delete w;
     }
     std::printf("load at the end %s\n", qPrintable(load()));

@@ -180,7 +180,8 @@ public:
     // value as the Qt driver would give it but without making a variant of
     // it. False, with nothing read, where the engine has no way of its own
     // (the caller then reads through Qt SQL); throws db::Error naming the
-    // statement.
+    // statement. The sink runs no statement on the connection meanwhile (a
+    // server may be sending the next rows already).
     virtual bool readRows(Connection& connection, const QString& sql, const QVariantList& values,
                           RowSink& sink) const;
 

@@ -10,6 +10,7 @@
 #include <QAtomicInteger>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -184,11 +185,18 @@ QAtomicInteger<quint64> g_cursors;
 // needs; later ones are large, so a read of many takes few exchanges.
 constexpr int kFirstBatch = 1000;
 constexpr int kBatch = 8000;
+// Read ahead, the exchanges overlap with the work on the rows, and a batch
+// is kept to about this many bytes as libpq holds it: a result of many
+// hundred kilobytes is new memory each time (the allocator hands a freed
+// one back to the system), which costs more than the rows in it, while
+// one of a few rows costs an exchange for little.
+constexpr int kFirstReadAhead = 256;
+constexpr qsizetype kReadAheadBytes = 128 * 1024;
 
 } // namespace
 
 std::unique_ptr<PostgresRows> PostgresRows::open(Connection& connection, const QString& sql,
-                                                 const QVariantList& values) {
+                                                 const QVariantList& values, bool readAhead) {
     if (!connection.inTransaction())
         return nullptr;
     PGconn* c = pgConnection(connection.database());
@@ -197,6 +205,7 @@ std::unique_ptr<PostgresRows> PostgresRows::open(Connection& connection, const Q
     std::unique_ptr<PostgresRows> rows(new PostgresRows);
     rows->m_connection = c;
     rows->m_sql = sql;
+    rows->m_readAhead = readAhead;
     rows->m_cursor = "kestrel_rows_" + QByteArray::number(g_cursors.fetchAndAddRelaxed(1) + 1);
 
     std::vector<Parameter> parameters;
@@ -228,12 +237,17 @@ std::unique_ptr<PostgresRows> PostgresRows::open(Connection& connection, const Q
 
 PostgresRows::~PostgresRows() {
     PQclear(static_cast<PGresult*>(m_batch));
+    auto* c = static_cast<PGconn*>(m_connection);
+    // A batch asked for ahead and not taken is taken now, so the connection
+    // is free for the next statement.
+    if (m_pending)
+        while (PGresult* r = PQgetResult(c))
+            PQclear(r);
     if (m_closed)
         return;
     // Left before its last row. The cursor ends with its transaction; while
     // that still runs, and the cursor is still there (a savepoint rolled
     // back since would have closed it), it is closed now.
-    auto* c = static_cast<PGconn*>(m_connection);
     if (PQtransactionStatus(c) != PQTRANS_INTRANS)
         return;
     const char* name[] = {m_cursor.constData()};
@@ -258,15 +272,61 @@ void PostgresRows::close() {
     PQclear(r);
 }
 
+QByteArray PostgresRows::fetchSql() const {
+    return "FETCH FORWARD " + QByteArray::number(m_wanted) + " FROM " + m_cursor;
+}
+
+// The rows of the next batch, from what those of this one took.
+void PostgresRows::sizeNextBatch() {
+    if (!m_readAhead) {
+        m_wanted = kBatch;
+        return;
+    }
+    // The first batch tells the width of a row; the others keep its size.
+    if (m_fetches > 1)
+        return;
+    const auto* r = static_cast<const PGresult*>(m_batch);
+    const int columns = PQnfields(r);
+    qsizetype bytes = 0;
+    for (int row = 0; row < m_rows; ++row)
+        for (int col = 0; col < columns; ++col)
+            bytes += PQgetlength(r, row, col);
+    // libpq keeps each value with a terminating zero and a length and
+    // pointer beside it, and a pointer a row.
+    const qsizetype perRow = bytes / std::max(m_rows, 1) + columns * qsizetype(1 + 16) + 8;
+    m_wanted = int(std::clamp<qsizetype>(kReadAheadBytes / perRow, 64, kBatch));
+}
+
+void PostgresRows::askNext() {
+    auto* c = static_cast<PGconn*>(m_connection);
+    if (!PQsendQuery(c, fetchSql().constData())) {
+        m_exhausted = true;
+        m_closed = true;
+        throw Error(QStringLiteral("%1: %2").arg(m_sql, serverMessage(nullptr, c)));
+    }
+    m_pending = true;
+}
+
 void PostgresRows::fetch() {
     auto* c = static_cast<PGconn*>(m_connection);
     PQclear(static_cast<PGresult*>(m_batch));
     m_batch = nullptr;
     m_rows = 0;
     m_row = -1;
-    const int wanted = m_fetches++ == 0 ? kFirstBatch : kBatch;
-    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(wanted) + " FROM " + m_cursor;
-    PGresult* r = PQexec(c, sql.constData());
+    if (m_fetches == 0)
+        m_wanted = m_readAhead ? kFirstReadAhead : kFirstBatch;
+    const int wanted = m_wanted;
+    PGresult* r = nullptr;
+    if (m_pending) {
+        // The batch asked for ahead: its result, then the end of it.
+        r = PQgetResult(c);
+        while (PGresult* more = PQgetResult(c))
+            PQclear(more);
+        m_pending = false;
+    } else {
+        r = PQexec(c, fetchSql().constData());
+    }
+    ++m_fetches;
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         const Error e(QStringLiteral("%1: %2").arg(m_sql, serverMessage(r, c)), sqlState(r));
         PQclear(r);
@@ -288,7 +348,11 @@ void PostgresRows::fetch() {
     if (m_rows < wanted) {
         m_exhausted = true;
         close();
+        return;
     }
+    sizeNextBatch();
+    if (m_readAhead)
+        askNext();
 }
 
 bool PostgresRows::next() {
@@ -406,7 +470,9 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
         return false;
     using Type = PostgresRows::Type;
     const ConsistentRead read(connection);
-    const std::unique_ptr<PostgresRows> rows = PostgresRows::open(connection, sql, values);
+    // Nothing else runs on the connection until the last row is in: the
+    // server reads each batch while the one before is taken in.
+    const std::unique_ptr<PostgresRows> rows = PostgresRows::open(connection, sql, values, true);
     if (!rows)
         return false;
     bool more = rows->next();
@@ -418,14 +484,19 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
         types << QMetaType::Type(PostgresRows::metaType(rows->type(col)).id());
     }
     sink.columns(names, types);
+    // Per column, the text of the last stamp and what it read as: the lines
+    // of a voucher share their date.
+    std::vector<QByteArray> lastStamp(static_cast<std::size_t>(columns));
+    std::vector<std::pair<QDate, QTime>> lastRead(static_cast<std::size_t>(columns));
     for (; more; more = rows->next()) {
         for (int col = 0; col < columns; ++col) {
             const Type t = rows->type(col);
-            if (rows->isNull(col)) {
+            const QByteArrayView v = rows->raw(col);
+            // A null comes as an empty text; only an empty one may be null.
+            if (v.isEmpty() && rows->isNull(col)) {
                 sink.null(col, types[col]);
                 continue;
             }
-            const QByteArrayView v = rows->raw(col);
             switch (t) {
             case Type::Text:
                 sink.textUtf8(col, v.data(), v.size());
@@ -448,12 +519,16 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
                 break;
             case Type::DateTime: {
                 // A date and a time of day with no zone, as value() holds it.
-                QDate date;
-                QTime time;
-                if (readDateText(v, date, time))
+                auto& [date, time] = lastRead[std::size_t(col)];
+                QByteArray& last = lastStamp[std::size_t(col)];
+                if (v == QByteArrayView(last) || readDateText(v, date, time)) {
+                    if (v != QByteArrayView(last))
+                        last = v.toByteArray();
                     sink.dateTime(col, date, time, Qt::UTC);
-                else
+                } else {
+                    last.clear();
                     sink.value(col, rows->value(col));
+                }
                 break;
             }
             case Type::Date:

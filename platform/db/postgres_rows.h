@@ -31,8 +31,12 @@ public:
     // are in the engine's form) when `connection` is a PostgreSQL connection
     // inside a transaction; null otherwise, and the caller reads through the
     // driver. Throws db::Error naming the statement when the server refuses.
+    // With `readAhead` the next batch is asked for as soon as one arrives,
+    // so the server reads it while the caller takes in this one; nothing
+    // else may then run on the connection until the last row was read or
+    // the rows are gone.
     static std::unique_ptr<PostgresRows> open(Connection& connection, const QString& sql,
-                                              const QVariantList& values);
+                                              const QVariantList& values, bool readAhead = false);
     ~PostgresRows();
     PostgresRows(const PostgresRows&) = delete;
     PostgresRows& operator=(const PostgresRows&) = delete;
@@ -60,7 +64,10 @@ public:
 
 private:
     PostgresRows() = default;
+    QByteArray fetchSql() const;
+    void sizeNextBatch();
     void fetch();
+    void askNext();
     void close();
 
     void* m_connection = nullptr; // the driver's PGconn
@@ -70,8 +77,11 @@ private:
     int m_row = -1;
     int m_rows = 0;
     int m_fetches = 0;
+    int m_wanted = 0; // rows of the batch asked for next
     bool m_exhausted = false;
     bool m_closed = false;
+    bool m_readAhead = false;
+    bool m_pending = false; // a FETCH was sent and its result not yet taken
     std::vector<Type> m_types;
     std::vector<QString> m_names;
 };

@@ -93,9 +93,10 @@ void Query::clearParams() {
 void Query::open() {
     if (!m_connection || !m_connection->isOpen())
         throw Error(QStringLiteral("the data set has no open connection"));
+    // The rows read before lend their memory to the rows read now.
+    RowSet rows = std::move(m_loaded);
     close();
     resetData(); // a failed open may have left a partial result behind
-    RowSet rows;
     rows.setFieldKinds(m_declaredKinds);
     rows.read(*m_connection, sql(), m_params);
     m_loaded = std::move(rows);
@@ -999,10 +1000,26 @@ bool Query::locate(const QString& fields, const QVariantList& values, LocateOpti
         wanted << w;
     }
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // A whole number in a column of them is compared in the rows as read,
+    // without a value made of each (a voucher's place in a year's lines).
+    std::vector<char> whole(std::size_t(idx.size()), 0);
+    std::vector<qint64> wholeWanted(std::size_t(idx.size()), 0);
+    for (int i = 0; i < idx.size(); ++i) {
+        whole[std::size_t(i)] = idx[i] < m_baseCount && m_loaded.holdsWholeNumbers(idx[i]) &&
+                                !wanted[i].isNull() && isIntegralType(wanted[i].typeId());
+        if (whole[std::size_t(i)])
+            wholeWanted[std::size_t(i)] = wanted[i].toLongLong();
+    }
     for (int row = 0; row < int(m_view.size()); ++row) {
         const int h = m_view[std::size_t(row)];
+        const bool asRead = h < loadedCount() && !editOf(h);
         bool match = true;
         for (int i = 0; i < idx.size() && match; ++i) {
+            if (asRead && whole[std::size_t(i)]) {
+                match =
+                    !m_loaded.isNull(h, idx[i]) && m_loaded.integer(h, idx[i]) == wholeWanted[std::size_t(i)];
+                continue;
+            }
             const QVariant v = rowValue(h, idx[i]);
             if (options.partialKey && wanted[i].typeId() == QMetaType::QString)
                 match = !v.isNull() && plainText(v).startsWith(wanted[i].toString(), cs);

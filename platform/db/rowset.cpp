@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -93,26 +94,56 @@ public:
         return m_chunks[std::size_t(k)][i - ((kFirst << k) - kFirst)];
     }
     std::size_t size() const {
-        return m_chunks.empty()
+        return m_inUse == 0
                    ? 0
-                   : (kFirst << (m_chunks.size() - 1)) - kFirst + std::size_t(m_next - m_chunks.back().get());
+                   : (kFirst << (m_inUse - 1)) - kFirst + std::size_t(m_next - m_chunks[m_inUse - 1].get());
     }
     bool empty() const { return size() == 0; }
+    // No values, the chunks kept for the next ones: memory already in use
+    // is filled again without the system handing out new pages.
+    void reset() {
+        m_inUse = 0;
+        m_next = m_end = nullptr;
+    }
+    // Gives back the chunks no value is in.
+    void trim() { m_chunks.resize(m_inUse); }
 
 private:
     void grow() {
-        const std::size_t size = kFirst << m_chunks.size();
-        m_chunks.push_back(std::make_unique_for_overwrite<T[]>(size));
-        m_next = m_chunks.back().get();
+        const std::size_t size = kFirst << m_inUse;
+        if (m_inUse == m_chunks.size())
+            m_chunks.push_back(std::make_unique_for_overwrite<T[]>(size));
+        m_next = m_chunks[m_inUse++].get();
         m_end = m_next + size;
     }
 
     static constexpr int kShift = 4;
     static constexpr std::size_t kFirst = std::size_t(1) << kShift;
     std::vector<std::unique_ptr<T[]>> m_chunks;
+    std::size_t m_inUse = 0;
     T* m_next = nullptr;
     T* m_end = nullptr;
 };
+
+// Sorts `entries` by the `bits` low bits of key(entry), stably, a digit of
+// 11 bits a pass.
+template <typename Entry, typename Key> void radixSort(std::vector<Entry>& entries, int bits, Key key) {
+    constexpr int kDigit = 11;
+    constexpr quint64 kMask = (quint64(1) << kDigit) - 1;
+    std::vector<Entry> other(entries.size());
+    std::vector<std::size_t> counts(std::size_t(1) << kDigit);
+    for (int low = 0; low < bits; low += kDigit) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Entry& e : entries)
+            ++counts[(key(e) >> low) & kMask];
+        std::size_t at = 0;
+        for (std::size_t& c : counts)
+            at += std::exchange(c, at);
+        for (const Entry& e : entries)
+            other[counts[(key(e) >> low) & kMask]++] = e;
+        entries.swap(other);
+    }
+}
 
 } // namespace
 
@@ -127,15 +158,50 @@ struct RowSet::Column {
     Qt::TimeSpec stampZone = Qt::LocalTime; // of a Stamp column
     QVariant nullValue;                     // given back for a null
     bool nullSeen = false;
-    bool wide = false;
-    Chunks<qint32> narrow; // Integer while every value fits
-    Chunks<qint64> longs;  // Integer once one does not; Stamp
+    // An Integer column's values take 1, 2, 4 or 8 bytes, as few as every
+    // value so far fits in (months, flags and line numbers one, years and
+    // voucher numbers two): a million lines are that much less new memory.
+    int width = 1;
+    Chunks<qint8> bytes;
+    Chunks<qint16> shorts;
+    Chunks<qint32> narrow;
+    Chunks<qint64> longs; // Integer of 8 bytes; Stamp
     Chunks<double> reals;
     Chunks<quint32> texts;
     quint32 lastText = 0; // the id of the text appended last
     std::vector<QVariant> variants;
     std::vector<quint64> nulls; // one bit a row, empty while no value is null
     int size = 0;
+
+    // Empty and of no form again, keeping the memory of its values.
+    void reset() {
+        store = Store::Nulls;
+        type = QMetaType::UnknownType;
+        stampZone = Qt::LocalTime;
+        nullValue = QVariant();
+        nullSeen = false;
+        width = 1;
+        bytes.reset();
+        shorts.reset();
+        narrow.reset();
+        longs.reset();
+        reals.reset();
+        texts.reset();
+        lastText = 0;
+        variants.clear();
+        nulls.clear();
+        size = 0;
+    }
+    void trim() {
+        bytes.trim();
+        shorts.trim();
+        narrow.trim();
+        longs.trim();
+        reals.trim();
+        texts.trim();
+        if (variants.empty())
+            variants.shrink_to_fit();
+    }
 
     bool nullAt(int row) const {
         const std::size_t word = std::size_t(row) >> 6;
@@ -147,7 +213,19 @@ struct RowSet::Column {
             nulls.resize(word + 1, 0);
         nulls[word] |= quint64(1) << (row & 63);
     }
-    qint64 integerAt(int row) const { return wide ? longs[std::size_t(row)] : narrow[std::size_t(row)]; }
+    qint64 integerAt(int row) const {
+        const std::size_t i = std::size_t(row);
+        switch (width) {
+        case 1:
+            return bytes[i];
+        case 2:
+            return shorts[i];
+        case 4:
+            return narrow[i];
+        default:
+            return longs[i];
+        }
+    }
 
     QVariant at(int row, const TextPool& pool) const {
         if (store == Store::Variant)
@@ -315,17 +393,39 @@ struct RowSet::Column {
             break;
         }
     }
+    template <typename T> static bool fits(qint64 x) {
+        return x >= std::numeric_limits<T>::min() && x <= std::numeric_limits<T>::max();
+    }
     void pushInteger(qint64 x) {
-        if (!wide && (x < std::numeric_limits<qint32>::min() || x > std::numeric_limits<qint32>::max())) {
-            for (std::size_t i = 0; i < narrow.size(); ++i)
-                longs.push_back(narrow[i]);
-            narrow = {};
-            wide = true;
-        }
-        if (wide)
-            longs.push_back(x);
-        else
+        const int needed = fits<qint8>(x) ? 1 : fits<qint16>(x) ? 2 : fits<qint32>(x) ? 4 : 8;
+        if (needed > width)
+            widen(needed);
+        switch (width) {
+        case 1:
+            bytes.push_back(qint8(x));
+            break;
+        case 2:
+            shorts.push_back(qint16(x));
+            break;
+        case 4:
             narrow.push_back(qint32(x));
+            break;
+        default:
+            longs.push_back(x);
+        }
+    }
+    // The values so far, each in `to` bytes.
+    void widen(int to) {
+        Column wider;
+        wider.width = to;
+        const std::size_t count = width == 1 ? bytes.size() : width == 2 ? shorts.size() : narrow.size();
+        for (std::size_t i = 0; i < count; ++i)
+            wider.pushInteger(integerAt(int(i)));
+        bytes = std::move(wider.bytes);
+        shorts = std::move(wider.shorts);
+        narrow = std::move(wider.narrow);
+        longs = std::move(wider.longs);
+        width = to;
     }
     void becomeVariants(const TextPool& pool) {
         std::vector<QVariant> out;
@@ -334,6 +434,8 @@ struct RowSet::Column {
             out.push_back(store == Store::Nulls ? nullValue : at(r, pool));
         variants.swap(out);
         store = Store::Variant;
+        bytes = {};
+        shorts = {};
         narrow = {};
         longs = {};
         reals = {};
@@ -356,6 +458,15 @@ void RowSet::setFieldKinds(const QHash<QString, Kind>& kinds) {
 }
 
 void RowSet::clear() {
+    dropRows();
+    m_spare.clear();
+}
+
+void RowSet::dropRows() {
+    for (auto& c : m_columns) {
+        c->reset();
+        m_spare.push_back(std::move(c));
+    }
     m_fields.clear();
     m_fieldIndex.clear();
     m_columns.clear();
@@ -365,11 +476,19 @@ void RowSet::clear() {
 
 void RowSet::setFields(std::vector<FieldInfo> fields) {
     clear();
+    takeFields(std::move(fields));
+}
+
+void RowSet::takeFields(std::vector<FieldInfo> fields) {
+    dropRows();
     m_fields = std::move(fields);
     for (int i = int(m_fields.size()) - 1; i >= 0; --i)
         m_fieldIndex.insert(m_fields[std::size_t(i)].name.toLower(), i);
+    // Column by column the memory of the last read, which a list read again
+    // (after a voucher was changed) fills again.
     for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_columns.push_back(std::make_unique<Column>());
+        m_columns.push_back(i < m_spare.size() ? std::move(m_spare[i]) : std::make_unique<Column>());
+    m_spare.clear();
 }
 
 void RowSet::appendRow(const QVariantList& values) {
@@ -409,11 +528,12 @@ public:
         for (int i = 0; i < names.size(); ++i)
             fields.push_back({names[i], types.value(i, QMetaType::QString),
                               m_set.kindFor(names[i], m_connection, m_table)});
-        m_set.setFields(std::move(fields));
+        m_set.takeFields(std::move(fields));
         m_kinds.clear();
         for (const FieldInfo& f : m_set.m_fields)
             m_kinds.push_back(f.kind);
         m_lastText.assign(m_kinds.size(), std::string());
+        m_seen.assign(m_kinds.size(), {});
     }
     void integer(int column, qint64 value, QMetaType::Type type) override {
         // Cents and millionths as they are stored.
@@ -447,11 +567,34 @@ public:
             ++c.size;
             return;
         }
+        // A text seen lately in the column (the account code of a line) is
+        // found by its bytes, without making it UTF-16 to look it up.
+        const std::string_view bytes(value, std::size_t(size));
+        Seen* seen = nullptr;
+        if (m_kinds[std::size_t(column)] == Kind::Plain && c.store == RowSet::Column::Store::Text &&
+            c.size >= kSeenFrom) {
+            std::vector<Seen>& table = m_seen[std::size_t(column)];
+            if (table.empty())
+                table.resize(kSeenSlots);
+            seen = &table[std::hash<std::string_view>()(bytes) & (kSeenSlots - 1)];
+            if (seen->id >= 2 && std::string_view(seen->bytes) == bytes) {
+                c.texts.push_back(seen->id);
+                c.lastText = seen->id;
+                ++c.size;
+                last.assign(bytes);
+                return;
+            }
+        }
         RowSink::textUtf8(column, value, size);
-        if (c.store == RowSet::Column::Store::Text)
-            last.assign(value, std::size_t(size));
-        else
+        if (c.store == RowSet::Column::Store::Text) {
+            last.assign(bytes);
+            if (seen) {
+                seen->bytes.assign(bytes);
+                seen->id = c.lastText;
+            }
+        } else {
             last.clear();
+        }
     }
     void dateTime(int column, QDate date, QTime time, Qt::TimeSpec zone) override {
         if (m_kinds[std::size_t(column)] == Kind::Plain)
@@ -478,6 +621,15 @@ private:
     QString m_table;
     std::vector<Kind> m_kinds;
     std::vector<std::string> m_lastText; // per column, the bytes of its last text
+    // Per text column, once it holds more than a few rows: texts by the hash
+    // of their bytes, one a slot, a later one taking the slot.
+    struct Seen {
+        std::string bytes;
+        quint32 id = 0;
+    };
+    static constexpr int kSeenFrom = 256;
+    static constexpr std::size_t kSeenSlots = 4096;
+    std::vector<std::vector<Seen>> m_seen;
 };
 
 Kind RowSet::kindFor(const QString& column, const Connection& connection, const QString& table) const {
@@ -486,7 +638,7 @@ Kind RowSet::kindFor(const QString& column, const Connection& connection, const 
 }
 
 void RowSet::read(Connection& connection, const QString& sql, const QHash<QString, QVariant>& params) {
-    clear();
+    dropRows();
     if (!connection.isOpen())
         throw Error(QStringLiteral("the data set has no open connection"));
     QHash<QString, QVariant> lower;
@@ -498,8 +650,10 @@ void RowSet::read(Connection& connection, const QString& sql, const QHash<QStrin
     try {
         // The engine's own reader where it has one: no variant a value.
         RowSetReader reader(*this, connection, table);
-        if (connection.engine().readRows(connection, text.sql, values, reader))
+        if (connection.engine().readRows(connection, text.sql, values, reader)) {
+            trim();
             return;
+        }
         QSqlQuery q(connection.database());
         q.setForwardOnly(true);
         Connection::check(q.prepare(text.sql), q, sql);
@@ -532,10 +686,17 @@ void RowSet::read(Connection& connection, const QString& sql, const QHash<QStrin
         if (!haveFields)
             setUp(q.record());
         q.finish();
+        trim();
     } catch (...) {
         clear();
         throw;
     }
+}
+
+void RowSet::trim() {
+    m_spare.clear();
+    for (auto& c : m_columns)
+        c->trim();
 }
 
 int RowSet::fieldIndex(const QString& name) const {
@@ -582,6 +743,13 @@ qint64 RowSet::integer(int row, int field) const {
     if (c.store == Column::Store::Integer && c.type != QMetaType::QDate)
         return c.integerAt(row);
     return value(row, field).toLongLong();
+}
+
+bool RowSet::holdsWholeNumbers(int field) const {
+    if (field < 0 || field >= int(m_columns.size()))
+        return false;
+    const Column& c = *m_columns[std::size_t(field)];
+    return c.store == Column::Store::Integer && isIntegralType(c.type);
 }
 
 Money RowSet::money(int row, int field) const {
@@ -739,9 +907,7 @@ bool RowSet::sortRows(std::vector<int>& rows, const QList<std::pair<int, bool>>&
         shift -= int(std::bit_width(k.top));
         k.shift = shift;
     }
-    std::vector<std::pair<quint64, int>> order;
-    order.reserve(rows.size());
-    for (int r : rows) {
+    const auto codeOf = [&packed](int r) {
         quint64 code = 0;
         for (const Key& k : packed) {
             const Column& c = *k.column;
@@ -758,32 +924,67 @@ bool RowSet::sortRows(std::vector<int>& rows, const QList<std::pair<int, bool>>&
                 v = k.top - v;
             code |= v << k.shift;
         }
-        order.emplace_back(code, int(order.size()));
+        return code;
+    };
+    // Rows often come in order already, or in a few runs that are (a table
+    // read in the order its lines were saved, with some saved again since):
+    // that is seen in one pass, and the runs are merged without the codes of
+    // a million rows kept to sort them.
+    constexpr std::size_t kMostRuns = 32;
+    std::vector<std::size_t> runs{0}; // where each run starts
+    quint64 last = 0;
+    for (std::size_t i = 0; i < rows.size() && runs.size() <= kMostRuns; ++i) {
+        const quint64 code = codeOf(rows[i]);
+        if (i > 0 && code < last)
+            runs.push_back(i);
+        last = code;
+    }
+    if (runs.size() == 1)
+        return true;
+    if (runs.size() <= kMostRuns) {
+        runs.push_back(rows.size());
+        const std::size_t count = runs.size() - 1;
+        std::vector<std::size_t> next(runs.begin(), runs.end() - 1); // each run's next row
+        std::vector<quint64> head(count);
+        for (std::size_t k = 0; k < count; ++k)
+            head[k] = codeOf(rows[next[k]]);
+        std::vector<int> merged;
+        merged.reserve(rows.size());
+        for (std::size_t n = 0; n < rows.size(); ++n) {
+            // The least head; of equal ones the earliest run's, which keeps
+            // equal rows in their given order.
+            std::size_t best = count;
+            for (std::size_t k = 0; k < count; ++k)
+                if (next[k] < runs[k + 1] && (best == count || head[k] < head[best]))
+                    best = k;
+            merged.push_back(rows[next[best]]);
+            if (++next[best] < runs[best + 1])
+                head[best] = codeOf(rows[next[best]]);
+        }
+        rows.swap(merged);
+        return true;
     }
     // Rows usually come nearly in order (a date index follows the vouchers),
     // where a quicksort may fall back to a heap; a radix sort of the codes,
-    // stable and in a few passes whatever the order, never does.
-    if (!std::is_sorted(order.begin(), order.end())) {
-        constexpr int kDigit = 11;
-        std::vector<std::pair<quint64, int>> other(order.size());
-        std::vector<std::size_t> counts(std::size_t(1) << kDigit);
-        for (int low = 0; low < bits; low += kDigit) {
-            std::fill(counts.begin(), counts.end(), 0);
-            for (const auto& e : order)
-                ++counts[(e.first >> low) & ((1u << kDigit) - 1)];
-            std::size_t at = 0;
-            for (std::size_t& c : counts)
-                at += std::exchange(c, at);
-            for (const auto& e : order)
-                other[counts[(e.first >> low) & ((1u << kDigit) - 1)]++] = e;
-            order.swap(other);
-        }
+    // stable and in a few passes whatever the order, never does. Codes of
+    // up to 32 bits travel with their row in one word, half the memory.
+    if (bits <= 32) {
+        std::vector<quint64> order;
+        order.reserve(rows.size());
+        for (int r : rows)
+            order.push_back(codeOf(r) << 32 | quint32(r));
+        radixSort(order, bits, [](quint64 e) { return e >> 32; });
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = int(quint32(order[i]));
+        return true;
     }
-    std::vector<int> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& [code, at] : order)
-        sorted.push_back(rows[std::size_t(at)]);
-    rows.swap(sorted);
+    std::vector<std::pair<quint64, int>> order;
+    order.reserve(rows.size());
+    for (int r : rows)
+        order.emplace_back(codeOf(r), r);
+    radixSort(order, bits, [](const std::pair<quint64, int>& e) { return e.first; });
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = order[i].second;
     return true;
 }
 
@@ -795,14 +996,28 @@ int RowSet::find(const QList<int>& fields, const QVariantList& values, LocateOpt
         if (f < 0 || f >= fieldCount())
             throw Error(QStringLiteral("the row set has no field number %1").arg(f));
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // A whole number wanted in a column of whole numbers is compared as
+    // one, without a value made of each row (a voucher's place in a year).
+    std::vector<char> whole(std::size_t(fields.size()), 0);
+    std::vector<qint64> wholeWanted(std::size_t(fields.size()), 0);
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant& wanted = values[i];
+        if (holdsWholeNumbers(fields[i]) && !isNullValue(wanted) && isIntegralType(wanted.typeId())) {
+            whole[std::size_t(i)] = 1;
+            wholeWanted[std::size_t(i)] = wanted.toLongLong();
+        }
+    }
     for (int row = std::max(from, 0); row < m_rows; ++row) {
         bool match = true;
         for (int i = 0; i < fields.size() && match; ++i) {
             const QVariant& wanted = values[i];
-            if (options.partialKey && wanted.typeId() == QMetaType::QString)
+            if (whole[std::size_t(i)]) {
+                match = !isNull(row, fields[i]) && integer(row, fields[i]) == wholeWanted[std::size_t(i)];
+            } else if (options.partialKey && wanted.typeId() == QMetaType::QString) {
                 match = !isNull(row, fields[i]) && text(row, fields[i]).startsWith(wanted.toString(), cs);
-            else
+            } else {
                 match = valuesEqual(value(row, fields[i]), wanted, cs);
+            }
         }
         if (match)
             return row;

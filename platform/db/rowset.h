@@ -67,7 +67,7 @@ public:
     void setFieldKinds(const QHash<QString, Kind>& kinds); // names in lower case
 
     // Reads every row of `sql` on `connection`, in place of what the set
-    // held. ":name" placeholders take their values from `params` by name
+    // held (whose memory it fills again). ":name" placeholders take their values from `params` by name
     // (case-insensitive) and are always bound; one without a value is
     // refused. Throws db::Error naming the statement; the set is then empty.
     void read(Connection& connection, const QString& sql, const QHash<QString, QVariant>& params = {});
@@ -95,6 +95,9 @@ public:
     // Typed readers: a null reads as the empty value (no text, 0, no date).
     QString text(int row, int field) const;
     qint64 integer(int row, int field) const; // refuses an amount or a rate
+    // Whether every value of `field` is a whole number kept as one (not an
+    // amount, a rate or a day), so integer() compares it as the value would.
+    bool holdsWholeNumbers(int field) const;
     Money money(int row, int field) const;
     Rate rate(int row, int field) const;
     // A date kept as text is read without a time-zone lookup.
@@ -121,12 +124,16 @@ private:
     struct Column;
     friend class RowSetReader; // what an engine reads goes straight into the columns
     void appendStored(int field, const QVariant& stored);
+    void dropRows();                                // rows and fields; the columns kept as spares
+    void takeFields(std::vector<FieldInfo> fields); // setFields() on the spare columns
+    void trim();                                    // gives back what the rows read do not use
     Kind kindFor(const QString& column, const Connection& connection, const QString& table) const;
 
     std::vector<FieldInfo> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     QHash<QString, Kind> m_declaredKinds;
     std::vector<std::unique_ptr<Column>> m_columns;
+    std::vector<std::unique_ptr<Column>> m_spare; // emptied columns, while a read is under way
     TextPool m_texts;
     int m_rows = 0;
 };

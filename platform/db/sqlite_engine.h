@@ -26,8 +26,11 @@ public:
                               const QStringList& indexColumns) const override;
     SortedRead sortedRead(const QString& table, const QString& column,
                           const QString& storedOrderIndex) const override;
+    // A unary plus keeps the condition from every index: likelihood() alone
+    // is outweighed by the statistics of ANALYZE, and the plan then reads
+    // most of the table through the index, a row lookup a line.
     QString mostRowsMatch(const QString& condition) const override {
-        return QStringLiteral("likelihood(%1, 0.9375)").arg(condition);
+        return QStringLiteral("+(%1)").arg(condition);
     }
     bool isUniqueViolation(const Error& error) const override;
 

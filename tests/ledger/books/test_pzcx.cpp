@@ -3,6 +3,7 @@
 #include "bookwindows.h"
 #include "bookwindows_fixture.h"
 #include "conditionedits.h"
+#include "dataset_model.h"
 #include "dbgrid.h"
 #include "dialogs.h"
 #include "editors.h"
@@ -300,6 +301,54 @@ private slots:
         QCOMPARE(listed(*w), lines);
         QCOMPARE(current(*w), standsOn);
         QCOMPARE(w->hh(w->ADOQuery1->recordCount() - 1), int(lines.size() / 2));
+    }
+
+    void aListRunAgainAfterAChangeShowsWhatAFreshListShows() {
+        // The list read again fills the memory of the list before: it must
+        // show what a list read anew shows, cell for cell, with the same
+        // shading, also where the values grew wider or changed their kind.
+        Vouchers set;
+        dialogs::ScriptedResponder answers;
+        standIn("Tzw_kjpz");
+        Run run(set);
+        Tpzcx* w = run.ok();
+        w->ADOQuery1->setRecNo(3); // 2/2/1
+        answers.answerExec([&](QDialog*) {
+            set.conn().exec(QStringLiteral("update account set jfje = 9876543210987, pzzy = null "
+                                           "where kjyf = 2 and pzbh = 2 and pzfl = 1"));
+            set.conn().exec(QStringLiteral("update account set dfje = 9876543210987, pzzy = '长摘要 %' "
+                                           "where kjyf = 2 and pzbh = 2 and pzfl = 2"));
+            set.conn().exec(QStringLiteral("update account set pzbh = 300 where kjyf = 3 and pzbh = 1"));
+            set.conn().exec(QStringLiteral("delete from account where kjyf = 2 and pzbh = 1"));
+            set.conn().exec(QStringLiteral(
+                "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, jzbz, fhbz) "
+                "values (2025, 2, 2, 1, '2026-03-31 00:00:00', '1001', '上年', 1, 0, 0, 1)"));
+            sys().return_text = QStringLiteral("pz_modified");
+            return int(QDialog::Accepted);
+        });
+        emit w->dxDBGrid1->rowDoubleClicked(w->ADOQuery1->currentIndex());
+        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(listed(*w),
+                 QStringList({"2/2/1", "2/2/1", "2/2/2", "2/3/1", "2/3/2", "3/300/1", "3/300/2"}));
+        QCOMPARE(w->ADOQuery1->currentIndex(), 1); // 2026, not the line of 2025 before it
+
+        Tpzcx fresh(&set.conn());
+        fresh.run(w->conditions());
+        const QAbstractItemModel& shown = *w->model();
+        const QAbstractItemModel& anew = *fresh.model();
+        QCOMPARE(shown.rowCount(), anew.rowCount());
+        QCOMPARE(shown.columnCount(), anew.columnCount());
+        for (int r = 0; r < anew.rowCount(); ++r) {
+            QCOMPARE(w->hh(r), fresh.hh(r));
+            for (int c = 0; c < anew.columnCount(); ++c) {
+                QCOMPARE(shown.data(shown.index(r, c)), anew.data(anew.index(r, c)));
+                QCOMPARE(shown.data(shown.index(r, c), Qt::EditRole),
+                         anew.data(anew.index(r, c), Qt::EditRole));
+            }
+        }
+        // The two vouchers 2 of February, of two years, count as one.
+        QCOMPARE(w->hh(0), w->hh(1));
+        QCOMPARE(w->ADOQuery1->moneyAt(1, w->ADOQuery1->fieldIndex("jfje")), *Money::parse("98765432109.87"));
     }
 
     void anEmptyListOpensAndPrintsNothing() {

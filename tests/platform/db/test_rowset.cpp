@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace db;
 
 namespace {
@@ -181,6 +184,159 @@ private slots:
         }
         QVERIFY(!read);
         QCOMPARE(f.count(QStringLiteral("t")), 2);
+    }
+
+    void aSetReadAgainHoldsWhatTheEngineGivesNow() {
+        // Each read fills the memory of the one before: a column that held
+        // texts now holds numbers, whole numbers grow past one, two and four
+        // bytes, and a read of fewer rows shows no row of the one before.
+        DbFixture f;
+        f.conn.exec(testengine::ddl(QStringLiteral(
+            "create table cells (id integer primary key, a bigint, b varchar(20), je bigint)")));
+        f.conn.kinds().set(QStringLiteral("cells"), QStringLiteral("je"), Kind::Money);
+        QVariantList ids, as, bs, jes;
+        for (int i = 1; i <= 3000; ++i) {
+            // Past 8 bits at row 200, past 16 at row 328, past 32 at row 2000.
+            const qlonglong a = i < 200    ? i % 100
+                                : i < 1000 ? i * 100
+                                : i < 2000 ? i * 1000000LL
+                                           : -i * 10000000LL;
+            ids << i;
+            as << a;
+            bs << (i % 7 ? QVariant(QStringLiteral("代码%1").arg(i % 13)) : QVariant());
+            jes << QVariant::fromValue(Money::fromCents(i % 5 ? i * 37 : -i));
+        }
+        {
+            db::Transaction t(f.conn);
+            for (int i = 0; i < ids.size(); ++i)
+                f.conn.exec(QStringLiteral("insert into cells values (?, ?, ?, ?)"),
+                            {ids[i], as[i], bs[i], jes[i]});
+            t.commit();
+        }
+        RowSet rows;
+        for (const QString& sql :
+             {QStringLiteral("select id, a, b, je from cells order by id"),
+              QStringLiteral("select b, id, je, a from cells where id <= 150 order by id desc"),
+              QStringLiteral("select a as b, b as a, id from cells where id > 2990 order by id"),
+              QStringLiteral("select id, a, b, je from cells order by id")}) {
+            rows.read(f.conn, sql);
+            const QList<QVariantList> expected = engineRows(f, sql);
+            QCOMPARE(rows.rowCount(), int(expected.size()));
+            for (int r = 0; r < rows.rowCount(); ++r)
+                for (int c = 0; c < rows.fieldCount(); ++c)
+                    QCOMPARE(shown(rows.value(r, c)), shown(expected[r][c]));
+        }
+        QCOMPARE(rows.integer(2999, 1), -3000 * 10000000LL);
+        QCOMPARE(rows.integer(1500, 1), 1501 * 1000000LL);
+        QCOMPARE(rows.money(3, 3), Money::fromCents(148));
+        QCOMPARE(rows.money(4, 3), Money::fromCents(-5));
+    }
+
+    void manyRowsComeInBatchesAndLeaveTheConnectionFree() {
+        // Row counts around the sizes of the batches a server's rows come in.
+        DbFixture f;
+        f.conn.exec(testengine::ddl(QStringLiteral("create table n (i integer primary key, t varchar(40))")));
+        {
+            db::Transaction t(f.conn);
+            for (int i = 1; i <= 20000; ++i)
+                f.conn.exec(QStringLiteral("insert into n values (?, ?)"),
+                            {i, QStringLiteral("行 %1 ").arg(i).repeated(1 + i % 3)});
+            t.commit();
+        }
+        for (int count : {0, 1, 255, 256, 257, 1000, 8000, 20000}) {
+            RowSet rows;
+            rows.read(f.conn, QStringLiteral("select i, t from n where i <= :count order by i"),
+                      {{QStringLiteral("count"), count}});
+            QCOMPARE(rows.rowCount(), count);
+            for (int r = 0; r < count; r += std::max(1, count / 50)) {
+                QCOMPARE(rows.integer(r, 0), r + 1);
+                QCOMPARE(rows.text(r, 1), QStringLiteral("行 %1 ").arg(r + 1).repeated(1 + (r + 1) % 3));
+            }
+            if (count)
+                QCOMPARE(rows.integer(count - 1, 0), count);
+            // The next statement runs at once.
+            QCOMPARE(f.count(QStringLiteral("n")), 20000);
+        }
+        // A sink that gives up half-way leaves the connection free too.
+        struct Stop {};
+        class Stopping : public Cells {
+        public:
+            int rows = 0;
+            void endRow() override {
+                if (++rows == 3000)
+                    throw Stop();
+            }
+        } stopping;
+        QVERIFY_THROWS_EXCEPTION(
+            Stop,
+            f.conn.engine().readRows(f.conn, QStringLiteral("select i, t from n order by i"), {}, stopping));
+        QCOMPARE(f.count(QStringLiteral("n")), 20000);
+        RowSet again;
+        again.read(f.conn, QStringLiteral("select i from n where i > 19990"));
+        QCOMPARE(again.rowCount(), 10);
+    }
+
+    void rowsSortAsAStableSortOfTheirValues_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QList<int>>("keys");  // field numbers
+        QTest::addColumn<QList<bool>>("desc"); // per key
+        // Fields: 0 id, 1 a (small, with ties), 2 b (wide), 3 t (text or null).
+        QTest::newRow("in order") << "ordered" << QList<int>{1, 0} << QList<bool>{false, false};
+        QTest::newRow("a few runs, with ties") << "runs" << QList<int>{1} << QList<bool>{false};
+        QTest::newRow("many runs") << "random" << QList<int>{1} << QList<bool>{false};
+        QTest::newRow("codes past 32 bits") << "random" << QList<int>{2, 1} << QList<bool>{false, true};
+        QTest::newRow("texts and nulls, descending")
+            << "random" << QList<int>{3, 1} << QList<bool>{true, false};
+        QTest::newRow("a few runs, descending") << "runs" << QList<int>{1, 3} << QList<bool>{true, false};
+    }
+    void rowsSortAsAStableSortOfTheirValues() {
+        QFETCH(QString, shape);
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<bool>, desc);
+        RowSet rows;
+        rows.setFields({{QStringLiteral("id"), QMetaType::Int, Kind::Plain},
+                        {QStringLiteral("a"), QMetaType::Int, Kind::Plain},
+                        {QStringLiteral("b"), QMetaType::LongLong, Kind::Plain},
+                        {QStringLiteral("t"), QMetaType::QString, Kind::Plain}});
+        quint32 seed = 12345;
+        const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+        const int count = 5000;
+        for (int i = 0; i < count; ++i) {
+            int a = int(next() % 700);
+            if (shape == QLatin1String("ordered"))
+                a = i / 10;
+            else if (shape == QLatin1String("runs"))
+                // In order but for three blocks saved again later, and ties.
+                a = (i >= 1200 && i < 1300) ? i - 1000 : (i >= 4000 && i < 4040) ? 7 : i / 3;
+            const qlonglong b = qlonglong(next() % 1000) * 10000000000LL - 5000000000000LL;
+            const QVariant t = next() % 5 ? QVariant(QStringLiteral("码%1").arg(next() % 50)) : QVariant();
+            rows.appendRow({i, a, b, t});
+        }
+        std::vector<int> sorted(count);
+        std::iota(sorted.begin(), sorted.end(), 0);
+        const auto before = [&](int x, int y) {
+            for (int k = 0; k < keys.size(); ++k) {
+                const int c = rows.compare(x, y, keys[k]);
+                if (c != 0)
+                    return desc[k] ? c > 0 : c < 0;
+            }
+            return false;
+        };
+        std::vector<int> expected = sorted;
+        std::stable_sort(expected.begin(), expected.end(), before);
+        QList<std::pair<int, bool>> order;
+        for (int k = 0; k < keys.size(); ++k)
+            order << std::pair<int, bool>(keys[k], desc[k]);
+        QVERIFY(rows.sortRows(sorted, order));
+        QCOMPARE(sorted, expected);
+        // A part of the rows sorts the same way.
+        std::vector<int> part;
+        for (int i = count - 1; i >= 0; i -= 3)
+            part.push_back(i);
+        std::vector<int> partExpected = part;
+        std::stable_sort(partExpected.begin(), partExpected.end(), before);
+        QVERIFY(rows.sortRows(part, order));
+        QCOMPARE(part, partExpected);
     }
 
     void aColumnOfMixedValuesKeepsEachOne() {
