@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
         t = medianTimes(
             runs,
             [&] {
-                c.exec(QStringLiteral("update account set pzzy = pzzy where kjyf = 6 and pzbh = 1"));
+                // Through the voucher's key, as the voucher form saves it.
+                c.exec(
+                    QStringLiteral("update account set pzzy = pzzy where kjnf = %1 and kjyf = 6 and pzbh = 1")
+                        .arg(kYear));
                 w->rebuild();
                 QApplication::processEvents();
                 number = w->ADOQuery1->asInt(QStringLiteral("pzbh"));

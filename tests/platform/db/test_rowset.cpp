@@ -288,6 +288,8 @@ private slots:
         QTest::newRow("texts and nulls, descending")
             << "random" << QList<int>{3, 1} << QList<bool>{true, false};
         QTest::newRow("a few runs, descending") << "runs" << QList<int>{1, 3} << QList<bool>{true, false};
+        QTest::newRow("whole numbers and nulls, descending")
+            << "nulls" << QList<int>{1, 2} << QList<bool>{true, false};
     }
     void rowsSortAsAStableSortOfTheirValues() {
         QFETCH(QString, shape);
@@ -310,7 +312,8 @@ private slots:
                 a = (i >= 1200 && i < 1300) ? i - 1000 : (i >= 4000 && i < 4040) ? 7 : i / 3;
             const qlonglong b = qlonglong(next() % 1000) * 10000000000LL - 5000000000000LL;
             const QVariant t = next() % 5 ? QVariant(QStringLiteral("码%1").arg(next() % 50)) : QVariant();
-            rows.appendRow({i, a, b, t});
+            const QVariant av = shape == QLatin1String("nulls") && next() % 7 == 0 ? QVariant() : QVariant(a);
+            rows.appendRow({i, av, b, t});
         }
         std::vector<int> sorted(count);
         std::iota(sorted.begin(), sorted.end(), 0);
