@@ -115,23 +115,32 @@ PGconn* pgConnection(const QSqlDatabase& database) {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+namespace {
+
+// The connection of `database` in the copy state `expected` after `sql`.
+PGconn* startCopy(const QSqlDatabase& database, const QString& sql, ExecStatusType expected) {
+    PGconn* c = pgConnection(database);
+    if (!c)
+        throw Error(QStringLiteral("COPY needs an open PostgreSQL connection"));
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    const bool started = PQresultStatus(r) == expected;
+    PQclear(r);
+    if (!started)
+        throw serverError(c, "COPY");
+    return c;
+}
+
+} // namespace
+
 bool canCopyIn(const QSqlDatabase& database) {
     return pgConnection(database) != nullptr;
 }
 
 CopyIn::CopyIn(const QSqlDatabase& database, const QString& quotedTable, const QStringList& quotedColumns) {
-    PGconn* c = pgConnection(database);
-    if (!c)
-        throw Error(QStringLiteral("COPY needs an open PostgreSQL connection"));
-    m_connection = c;
-    const QByteArray sql = (QStringLiteral("COPY ") + quotedTable + QStringLiteral(" (") +
-                            quotedColumns.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN"))
-                               .toUtf8();
-    PGresult* r = PQexec(c, sql.constData());
-    const bool started = PQresultStatus(r) == PGRES_COPY_IN;
-    PQclear(r);
-    if (!started)
-        throw serverError(c, "COPY");
+    m_connection = startCopy(database,
+                             QStringLiteral("COPY ") + quotedTable + QStringLiteral(" (") +
+                                 quotedColumns.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN"),
+                             PGRES_COPY_IN);
     m_open = true;
     m_buffer.reserve(kChunk + 4096);
 }
@@ -222,16 +231,8 @@ void CopyIn::finish() {
 }
 
 CopyOut::CopyOut(const QSqlDatabase& database, const QString& query) {
-    PGconn* c = pgConnection(database);
-    if (!c)
-        throw Error(QStringLiteral("COPY needs an open PostgreSQL connection"));
-    m_connection = c;
-    const QByteArray sql = (QStringLiteral("COPY (") + query + QStringLiteral(") TO STDOUT")).toUtf8();
-    PGresult* r = PQexec(c, sql.constData());
-    const bool started = PQresultStatus(r) == PGRES_COPY_OUT;
-    PQclear(r);
-    if (!started)
-        throw serverError(c, "COPY");
+    m_connection =
+        startCopy(database, QStringLiteral("COPY (") + query + QStringLiteral(") TO STDOUT"), PGRES_COPY_OUT);
     m_open = true;
 }
 

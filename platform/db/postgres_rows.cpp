@@ -186,12 +186,14 @@ QAtomicInteger<quint64> g_cursors;
 constexpr int kFirstBatch = 1000;
 constexpr int kBatch = 8000;
 // Read ahead, the exchanges overlap with the work on the rows, and a batch
-// is kept to about this many bytes as libpq holds it: a result of many
-// hundred kilobytes is new memory each time (the allocator hands a freed
-// one back to the system), which costs more than the rows in it, while
-// one of a few rows costs an exchange for little.
+// is kept to about this many bytes as libpq holds it. Each batch is a
+// statement the server runs (batches of a few hundred rows cost a year's
+// list about a tenth more of the server's time than batches of two
+// thousand); batches of megabytes had the server wait on the client and
+// took longer again, and are new memory each time (the allocator hands a
+// freed one back to the system).
 constexpr int kFirstReadAhead = 256;
-constexpr qsizetype kReadAheadBytes = 128 * 1024;
+constexpr qsizetype kReadAheadBytes = 512 * 1024;
 
 } // namespace
 
