@@ -20,10 +20,6 @@ QString lineColumns(const QString& alias) {
     return out;
 }
 
-Line readLine(const db::Reader& r) {
-    return readLine(r, QString());
-}
-
 Line readLine(const db::Reader& r, const QString& codeBefore) {
     Line l;
     l.kjyf = r.integer(0);

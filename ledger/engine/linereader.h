@@ -39,9 +39,8 @@ bool bookOrderLess(const Line& a, const Line& b);
 // The columns the books read from `account`, in the order `readLine` takes
 // them, and the line at the reader's current row.
 QString lineColumns(const QString& alias = {});
-Line readLine(const db::Reader& reader);
-// The same, sharing `codeBefore` (the code of the line read before) when the
-// code is the same: lines read in code order read each code once.
-Line readLine(const db::Reader& reader, const QString& codeBefore);
+// `codeBefore`, the code of the line read before, is shared when the code is
+// the same: lines read in code order read each code once.
+Line readLine(const db::Reader& reader, const QString& codeBefore = {});
 
 } // namespace ledger

@@ -523,14 +523,15 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
                 // A date and a time of day with no zone, as value() holds it.
                 auto& [date, time] = lastRead[std::size_t(col)];
                 QByteArray& last = lastStamp[std::size_t(col)];
-                if (v == QByteArrayView(last) || readDateText(v, date, time)) {
-                    if (v != QByteArrayView(last))
-                        last = v.toByteArray();
-                    sink.dateTime(col, date, time, Qt::UTC);
-                } else {
-                    last.clear();
-                    sink.value(col, rows->value(col));
+                if (v != QByteArrayView(last)) {
+                    if (!readDateText(v, date, time)) {
+                        last.clear();
+                        sink.value(col, rows->value(col));
+                        break;
+                    }
+                    last = v.toByteArray();
                 }
+                sink.dateTime(col, date, time, Qt::UTC);
                 break;
             }
             case Type::Date:

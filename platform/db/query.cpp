@@ -1002,22 +1002,16 @@ bool Query::locate(const QString& fields, const QVariantList& values, LocateOpti
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     // A whole number in a column of them is compared in the rows as read,
     // without a value made of each (a voucher's place in a year's lines).
-    std::vector<char> whole(std::size_t(idx.size()), 0);
-    std::vector<qint64> wholeWanted(std::size_t(idx.size()), 0);
-    for (int i = 0; i < idx.size(); ++i) {
-        whole[std::size_t(i)] = idx[i] < m_baseCount && m_loaded.holdsWholeNumbers(idx[i]) &&
-                                !wanted[i].isNull() && isIntegralType(wanted[i].typeId());
-        if (whole[std::size_t(i)])
-            wholeWanted[std::size_t(i)] = wanted[i].toLongLong();
-    }
+    std::vector<std::optional<qint64>> whole;
+    for (int i = 0; i < idx.size(); ++i)
+        whole.push_back(idx[i] < m_baseCount ? m_loaded.wholeNumberWanted(idx[i], wanted[i]) : std::nullopt);
     for (int row = 0; row < int(m_view.size()); ++row) {
         const int h = m_view[std::size_t(row)];
         const bool asRead = h < loadedCount() && !editOf(h);
         bool match = true;
         for (int i = 0; i < idx.size() && match; ++i) {
-            if (asRead && whole[std::size_t(i)]) {
-                match =
-                    !m_loaded.isNull(h, idx[i]) && m_loaded.integer(h, idx[i]) == wholeWanted[std::size_t(i)];
+            if (const auto& n = whole[std::size_t(i)]; asRead && n) {
+                match = m_loaded.holdsInteger(h, idx[i], *n);
                 continue;
             }
             const QVariant v = rowValue(h, idx[i]);

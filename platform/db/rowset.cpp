@@ -752,6 +752,12 @@ bool RowSet::holdsWholeNumbers(int field) const {
     return c.store == Column::Store::Integer && isIntegralType(c.type);
 }
 
+std::optional<qint64> RowSet::wholeNumberWanted(int field, const QVariant& wanted) const {
+    if (!holdsWholeNumbers(field) || isNullValue(wanted) || !isIntegralType(wanted.typeId()))
+        return std::nullopt;
+    return wanted.toLongLong();
+}
+
 Money RowSet::money(int row, int field) const {
     if (isNull(row, field))
         return Money();
@@ -998,21 +1004,15 @@ int RowSet::find(const QList<int>& fields, const QVariantList& values, LocateOpt
     const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     // A whole number wanted in a column of whole numbers is compared as
     // one, without a value made of each row (a voucher's place in a year).
-    std::vector<char> whole(std::size_t(fields.size()), 0);
-    std::vector<qint64> wholeWanted(std::size_t(fields.size()), 0);
-    for (int i = 0; i < fields.size(); ++i) {
-        const QVariant& wanted = values[i];
-        if (holdsWholeNumbers(fields[i]) && !isNullValue(wanted) && isIntegralType(wanted.typeId())) {
-            whole[std::size_t(i)] = 1;
-            wholeWanted[std::size_t(i)] = wanted.toLongLong();
-        }
-    }
+    std::vector<std::optional<qint64>> whole;
+    for (int i = 0; i < fields.size(); ++i)
+        whole.push_back(wholeNumberWanted(fields[i], values[i]));
     for (int row = std::max(from, 0); row < m_rows; ++row) {
         bool match = true;
         for (int i = 0; i < fields.size() && match; ++i) {
             const QVariant& wanted = values[i];
-            if (whole[std::size_t(i)]) {
-                match = !isNull(row, fields[i]) && integer(row, fields[i]) == wholeWanted[std::size_t(i)];
+            if (const auto& n = whole[std::size_t(i)]) {
+                match = holdsInteger(row, fields[i], *n);
             } else if (options.partialKey && wanted.typeId() == QMetaType::QString) {
                 match = !isNull(row, fields[i]) && text(row, fields[i]).startsWith(wanted.toString(), cs);
             } else {

@@ -33,6 +33,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -98,6 +99,14 @@ public:
     // Whether every value of `field` is a whole number kept as one (not an
     // amount, a rate or a day), so integer() compares it as the value would.
     bool holdsWholeNumbers(int field) const;
+    // `wanted` as a whole number to look for in `field` when the field
+    // holds whole numbers and `wanted` is one (not null): holdsInteger()
+    // then compares each row without making its value. Empty otherwise.
+    std::optional<qint64> wholeNumberWanted(int field, const QVariant& wanted) const;
+    // Whether `field` of `row` holds the whole number `n` (a null holds none).
+    bool holdsInteger(int row, int field, qint64 n) const {
+        return !isNull(row, field) && integer(row, field) == n;
+    }
     Money money(int row, int field) const;
     Rate rate(int row, int field) const;
     // A date kept as text is read without a time-zone lookup.
