@@ -154,6 +154,7 @@ void Connection::open() {
 }
 
 void Connection::close() {
+    m_reader.reset();
     if (m_db.isValid()) {
         if (m_inTransaction && m_db.isOpen())
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
@@ -164,6 +165,19 @@ void Connection::close() {
     m_db = QSqlDatabase();
     if (QSqlDatabase::contains(m_qtName))
         QSqlDatabase::removeDatabase(m_qtName);
+}
+
+std::shared_ptr<Connection> Connection::readerConnection() {
+    if (!isOpen())
+        throw Error(QStringLiteral("no open connection"));
+    if (!m_reader || !m_reader->isOpen()) {
+        auto reader = std::make_shared<Connection>(m_string.text());
+        reader->setConnectTimeout(m_connectTimeout);
+        reader->setCommandTimeout(m_commandTimeout);
+        reader->open();
+        m_reader = std::move(reader);
+    }
+    return m_reader;
 }
 
 bool Connection::isOpen() const {

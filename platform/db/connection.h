@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -92,6 +93,16 @@ public:
     const Engine& engine() const; // throws when the provider is unknown
     QSqlDatabase database() const { return m_db; }
 
+    // A second connection to the same database with this one's string and
+    // timeouts, opened on first use: a list read as it is shown takes its
+    // rows over it (Engine::feedRows()), leaving this one free. Closing this
+    // connection lets go of it; a read still under way keeps it until the
+    // read ends. Throws db::Error when it cannot be opened.
+    std::shared_ptr<Connection> readerConnection();
+    // Lets go of it (a read on it failed, and it may be lost): the next
+    // read opens another.
+    void closeReaderConnection() { m_reader.reset(); }
+
     // Money and rate columns of this connection, consulted before the
     // process-wide table ColumnKinds::global().
     ColumnKinds& kinds() { return m_kinds; }
@@ -109,6 +120,7 @@ private:
     bool m_inTransaction = false;
     int m_savepoints = 0; // guards open as savepoints inside the transaction
     ColumnKinds m_kinds;
+    std::shared_ptr<Connection> m_reader;
 
     friend class Transaction;
 };

@@ -36,6 +36,14 @@ void DatasetModel::connectQuery() {
         if (!m_paused)
             endInsertRows();
     });
+    connect(m_query, &Query::rowsAboutToBeAppended, this, [this](int first, int last) {
+        if (!m_paused)
+            beginInsertRows({}, first, last);
+    });
+    connect(m_query, &Query::rowsAppended, this, [this](int, int) {
+        if (!m_paused)
+            endInsertRows();
+    });
     connect(m_query, &Query::rowAboutToBeRemoved, this, [this](int row) {
         if (!m_paused)
             beginRemoveRows({}, row, row);
@@ -93,6 +101,15 @@ int DatasetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_query || !m_query->isOpen())
         return 0;
     return m_query->recordCount();
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_query && m_query->moreToFetch();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent))
+        m_query->fetchMore();
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const {

@@ -3,6 +3,7 @@
 // field, one row per visible record. Edits follow data-aware semantics: a
 // setData() edits the current record (moving the cursor there first), and the
 // record is posted when the cursor moves to another row or post() is called.
+// Rows a list read as it is shown takes in come as rows inserted at the end.
 
 #include "error.h"
 #include "query.h"
@@ -41,6 +42,10 @@ public:
     // Rows at the end are appended, others inserted before `row`.
     bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    // A list read as it is shown (Query::setFetchAsShown()): the view asks
+    // for the next rows when it scrolls to the last one there is.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     int currentRow() const;
     // Posts the pending edit of the current row, as moving the cursor would.

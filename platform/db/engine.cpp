@@ -70,6 +70,10 @@ bool Engine::readRows(Connection&, const QString&, const QVariantList&, RowSink&
     return false;
 }
 
+std::unique_ptr<RowFeed> Engine::feedRows(Connection&, const QString&, const QVariantList&) const {
+    return nullptr;
+}
+
 QString Engine::tableThroughIndex(const QString& table, const QString&, const QStringList&) const {
     return quoteIdentifier(table);
 }

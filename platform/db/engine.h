@@ -67,6 +67,18 @@ struct ColumnInfo {
 // "yyyy-mm-dd hh:mi:ss" (ODBC canonical).
 enum class DateStyle { Canonical120 = 120, Canonical20 = 20 };
 
+// A read whose rows are handed over a batch at a time as they are asked for
+// (Engine::feedRows()).
+class RowFeed {
+public:
+    virtual ~RowFeed() = default;
+    // Hands up to `rows` more rows to `sink` (its columns before the first
+    // batch, also when there is no row); true while more may follow, false
+    // once the last row was handed.
+    // Throws db::Error naming the statement.
+    virtual bool feed(RowSink& sink, int rows) = 0;
+};
+
 class Engine {
 public:
     virtual ~Engine() = default;
@@ -184,6 +196,18 @@ public:
     // server may be sending the next rows already).
     virtual bool readRows(Connection& connection, const QString& sql, const QVariantList& values,
                           RowSink& sink) const;
+    // Whether feedRows() reads a batch at a time on this engine.
+    virtual bool feedsRows() const { return false; }
+    // The rows of a select a batch at a time, as a list shows them: read on
+    // the connection's reader connection (Connection::readerConnection()),
+    // in one snapshot of their own that lasts until the last row was handed
+    // or the feed is gone, so `connection` stays free for other work
+    // meanwhile. Null where the engine has no such read, while `connection`
+    // is inside a transaction (whose own changes a read beside it would not
+    // see), or while the reader connection feeds another list: the caller
+    // then reads every row at once. Throws db::Error naming the statement.
+    virtual std::unique_ptr<RowFeed> feedRows(Connection& connection, const QString& sql,
+                                              const QVariantList& values) const;
 
     // --- databases (the connection is open on any database of the server) --
     virtual QStringList listDatabases(Connection& connection) const = 0;

@@ -53,6 +53,9 @@ public:
     // Through a cursor, a batch of rows at a time (postgres_rows.cpp).
     bool readRows(Connection& connection, const QString& sql, const QVariantList& values,
                   RowSink& sink) const override;
+    bool feedsRows() const override { return true; }
+    std::unique_ptr<RowFeed> feedRows(Connection& connection, const QString& sql,
+                                      const QVariantList& values) const override;
 
     QStringList listDatabases(Connection& connection) const override;
     bool databaseExists(Connection& connection, const QString& name) const override;

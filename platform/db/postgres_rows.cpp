@@ -462,41 +462,88 @@ QVariant PostgresRows::value(int column) const {
     return QVariant();
 }
 
-// Many rows of a select through the same cursor, outside a transaction in
-// one read snapshot of their own: the driver's own way hands a million rows
+namespace {
+
+// The rows of a select through one cursor, outside a transaction in one
+// read snapshot of their own: the driver's own way hands a million rows
 // over one at a time, each in a result of its own and every value as a
-// variant. Each cell goes to the sink as the driver would type it.
-bool PostgresEngine::readRows(Connection& connection, const QString& sql, const QVariantList& values,
-                              RowSink& sink) const {
-    if (!pgConnection(connection.database()))
-        return false;
-    using Type = PostgresRows::Type;
-    const ConsistentRead read(connection);
-    // Nothing else runs on the connection until the last row is in: the
-    // server reads each batch while the one before is taken in.
-    const std::unique_ptr<PostgresRows> rows = PostgresRows::open(connection, sql, values, true);
-    if (!rows)
-        return false;
-    bool more = rows->next();
-    const int columns = rows->columnCount();
-    QStringList names;
-    QList<QMetaType::Type> types;
-    for (int col = 0; col < columns; ++col) {
-        names << rows->columnName(col);
-        types << QMetaType::Type(PostgresRows::metaType(rows->type(col)).id());
+// variant. Each cell goes to the sink as the driver would type it. Nothing
+// else runs on the connection until the last row is in or the feed is gone:
+// the server reads each batch while the one before is taken in.
+class PostgresFeed : public RowFeed {
+public:
+    // `keep` is held for as long as the feed reads on it.
+    PostgresFeed(Connection& connection, const QString& sql, const QVariantList& values,
+                 std::shared_ptr<Connection> keep = nullptr)
+        : m_keep(std::move(keep)), m_read(connection), m_rows(open(connection, sql, values, bool(m_keep))) {}
+    bool opened() const { return bool(m_rows); }
+    bool feed(RowSink& sink, int rows) override;
+
+private:
+    static std::unique_ptr<PostgresRows> open(Connection& connection, const QString& sql,
+                                              const QVariantList& values, bool shown) {
+        // A list shown as it comes is planned for its first rows (the
+        // session plans for the last), and not compiled first: the plan of
+        // a year's lines in voucher order through an index is costed high
+        // enough for the server to compile it, which takes a tenth of a
+        // second before the first row and gains nothing on rows that are
+        // only handed over.
+        if (shown) {
+            connection.exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = 0.1"));
+            connection.exec(QStringLiteral("SET LOCAL jit = off"));
+        }
+        return PostgresRows::open(connection, sql, values, true);
     }
-    sink.columns(names, types);
+    void columns(RowSink& sink);
+
+    std::shared_ptr<Connection> m_keep;
+    // The cursor is closed before the snapshot ends.
+    const ConsistentRead m_read;
+    const std::unique_ptr<PostgresRows> m_rows;
+    bool m_started = false;
+    bool m_more = false;    // a row is there to hand, or may be
+    bool m_advance = false; // the row was handed: the next is to be read
+    QList<QMetaType::Type> m_types;
     // Per column, the text of the last stamp and what it read as: the lines
     // of a voucher share their date.
-    std::vector<QByteArray> lastStamp(static_cast<std::size_t>(columns));
-    std::vector<std::pair<QDate, QTime>> lastRead(static_cast<std::size_t>(columns));
-    for (; more; more = rows->next()) {
+    std::vector<QByteArray> m_lastStamp;
+    std::vector<std::pair<QDate, QTime>> m_lastRead;
+};
+
+void PostgresFeed::columns(RowSink& sink) {
+    m_started = true;
+    m_more = m_rows->next();
+    const int columns = m_rows->columnCount();
+    QStringList names;
+    for (int col = 0; col < columns; ++col) {
+        names << m_rows->columnName(col);
+        m_types << QMetaType::Type(PostgresRows::metaType(m_rows->type(col)).id());
+    }
+    sink.columns(names, m_types);
+    m_lastStamp.resize(std::size_t(columns));
+    m_lastRead.resize(std::size_t(columns));
+}
+
+bool PostgresFeed::feed(RowSink& sink, int rows) {
+    using Type = PostgresRows::Type;
+    if (!m_started)
+        columns(sink);
+    const int columns = int(m_types.size());
+    for (int n = 0; n < rows; ++n) {
+        // The next row is asked for only when it is wanted: the batch it
+        // may be in is not waited for at the end of this one.
+        if (m_advance) {
+            m_more = m_rows->next();
+            m_advance = false;
+        }
+        if (!m_more)
+            break;
         for (int col = 0; col < columns; ++col) {
-            const Type t = rows->type(col);
-            const QByteArrayView v = rows->raw(col);
+            const Type t = m_rows->type(col);
+            const QByteArrayView v = m_rows->raw(col);
             // A null comes as an empty text; only an empty one may be null.
-            if (v.isEmpty() && rows->isNull(col)) {
-                sink.null(col, types[col]);
+            if (v.isEmpty() && m_rows->isNull(col)) {
+                sink.null(col, m_types[col]);
                 continue;
             }
             switch (t) {
@@ -517,16 +564,16 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
                 sink.integer(col, !v.isEmpty() && v[0] == 't' ? 1 : 0, QMetaType::Bool);
                 break;
             case Type::Real:
-                sink.real(col, rows->value(col).toDouble());
+                sink.real(col, m_rows->value(col).toDouble());
                 break;
             case Type::DateTime: {
                 // A date and a time of day with no zone, as value() holds it.
-                auto& [date, time] = lastRead[std::size_t(col)];
-                QByteArray& last = lastStamp[std::size_t(col)];
+                auto& [date, time] = m_lastRead[std::size_t(col)];
+                QByteArray& last = m_lastStamp[std::size_t(col)];
                 if (v != QByteArrayView(last)) {
                     if (!readDateText(v, date, time)) {
                         last.clear();
-                        sink.value(col, rows->value(col));
+                        sink.value(col, m_rows->value(col));
                         break;
                     }
                     last = v.toByteArray();
@@ -537,13 +584,51 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
             case Type::Date:
             case Type::Time:
             case Type::Bytes:
-                sink.value(col, rows->value(col));
+                sink.value(col, m_rows->value(col));
                 break;
             }
         }
         sink.endRow();
+        m_advance = true;
     }
+    return m_more;
+}
+
+} // namespace
+
+bool PostgresEngine::readRows(Connection& connection, const QString& sql, const QVariantList& values,
+                              RowSink& sink) const {
+    if (!pgConnection(connection.database()))
+        return false;
+    PostgresFeed feed(connection, sql, values);
+    if (!feed.opened())
+        return false;
+    feed.feed(sink, std::numeric_limits<int>::max());
     return true;
+}
+
+std::unique_ptr<RowFeed> PostgresEngine::feedRows(Connection& connection, const QString& sql,
+                                                  const QVariantList& values) const {
+    if (connection.inTransaction() || !pgConnection(connection.database()))
+        return nullptr;
+    std::shared_ptr<Connection> reader;
+    try {
+        reader = connection.readerConnection();
+    } catch (const Error&) {
+        return nullptr; // the server takes no second connection: all at once on this one
+    }
+    if (reader->inTransaction())
+        return nullptr;
+    try {
+        auto feed = std::make_unique<PostgresFeed>(*reader, sql, values, reader);
+        if (feed->opened())
+            return feed;
+    } catch (const Error&) {
+        // The reader connection may be lost; the statement runs on the
+        // connection itself, which says what is wrong with it if anything.
+        connection.closeReaderConnection();
+    }
+    return nullptr;
 }
 
 } // namespace db

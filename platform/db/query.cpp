@@ -6,6 +6,7 @@
 #include "select.h"
 #include "value_compare.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -16,7 +17,29 @@ namespace db {
 
 // --- set-up ---------------------------------------------------------------------
 
-Query::Query(Connection* connection, QObject* parent) : QObject(parent), m_connection(connection) {}
+namespace {
+
+// A screen or two of rows first; then batches of a few milliseconds' work
+// each, as many at a time from the event loop as take about a frame, so
+// that the window answers between two turns and is not drawn again for
+// every batch.
+constexpr int kFirstRows = 256;
+constexpr int kBatchRows = 4000;
+constexpr qint64 kTurnMs = 20;
+
+} // namespace
+
+Query::Query(Connection* connection, QObject* parent)
+    : QObject(parent), m_connection(connection), m_feedTimer(new QTimer(this)) {
+    m_feedTimer->setInterval(0);
+    connect(m_feedTimer, &QTimer::timeout, this, [this] {
+        QElapsedTimer turn;
+        turn.start();
+        do
+            fetchMore();
+        while (m_feed && turn.elapsed() < kTurnMs);
+    });
+}
 
 Query::~Query() = default;
 
@@ -90,20 +113,77 @@ void Query::clearParams() {
 
 // --- running --------------------------------------------------------------------------
 
+bool Query::fetchesAsShown() const {
+    return m_fetchAsShown && m_lock == LockType::ReadOnly && m_sortText.trimmed().isEmpty() &&
+           !(m_filtered && !m_filterText.trimmed().isEmpty()) && m_connection && m_connection->isOpen() &&
+           !m_connection->inTransaction() && m_connection->engine().feedsRows();
+}
+
 void Query::open() {
     if (!m_connection || !m_connection->isOpen())
         throw Error(QStringLiteral("the data set has no open connection"));
+    endFeed(); // before the rows it reads into go elsewhere
     // The rows read before lend their memory to the rows read now.
     RowSet rows = std::move(m_loaded);
     close();
     resetData(); // a failed open may have left a partial result behind
     rows.setFieldKinds(m_declaredKinds);
-    rows.read(*m_connection, sql(), m_params);
-    m_loaded = std::move(rows);
+    if (fetchesAsShown()) {
+        m_loaded = std::move(rows);
+        m_feed = m_loaded.readFirst(*m_connection, sql(), m_params, kFirstRows);
+    } else {
+        rows.read(*m_connection, sql(), m_params);
+        m_loaded = std::move(rows);
+    }
     const QString table = baseTableOf(sql());
     setupFields();
     findKeyColumns(table);
     finishOpen();
+    if (m_feed)
+        m_feedTimer->start();
+}
+
+void Query::endFeed() {
+    m_feed.reset();
+    m_feedTimer->stop();
+}
+
+void Query::fetchMore() {
+    if (!m_feed)
+        return;
+    const int before = loadedCount();
+    QString failure;
+    try {
+        if (!m_feed->readMore(kBatchRows))
+            endFeed();
+    } catch (const Error& e) {
+        endFeed();
+        failure = e.message();
+    }
+    // Nothing is added to a read-only set, so the rows read are the last
+    // handles and come at the end of the view (no sort, no filter).
+    const int first = int(m_view.size());
+    const int last = first + loadedCount() - before - 1;
+    if (last >= first) {
+        if (!controlsDisabled())
+            emit rowsAboutToBeAppended(first, last);
+        for (int h = before; h < loadedCount(); ++h)
+            m_view.push_back(h);
+        if (!controlsDisabled())
+            emit rowsAppended(first, last);
+    }
+    if (!failure.isEmpty())
+        emit fetchFailed(failure);
+}
+
+void Query::fetchAll() {
+    while (m_feed)
+        fetchMore();
+}
+
+void Query::fetchUntil(qint64 count) {
+    while (m_feed && qint64(m_view.size()) < count)
+        fetchMore();
 }
 
 void Query::open(RowSet rows) {
@@ -153,6 +233,7 @@ void Query::finishOpen() {
 }
 
 void Query::resetData() {
+    endFeed();
     m_loaded.clear();
     m_editOf.clear();
     m_edits.clear();
@@ -484,6 +565,7 @@ void Query::first() {
 
 void Query::last() {
     requireOpen();
+    fetchAll();
     moveTo(int(m_view.size()) - 1);
     m_eof = true;
     m_bof = m_view.empty();
@@ -491,6 +573,7 @@ void Query::last() {
 
 void Query::next() {
     requireOpen();
+    fetchUntil(qint64(m_cursor) + 2);
     if (m_cursor + 1 < int(m_view.size())) {
         moveTo(m_cursor + 1);
         m_bof = false;
@@ -517,6 +600,7 @@ void Query::prior() {
 
 void Query::setRecNo(int recNo) {
     requireOpen();
+    fetchUntil(recNo);
     if (m_view.empty())
         return;
     moveTo(recNo - 1);
@@ -526,6 +610,7 @@ void Query::setRecNo(int recNo) {
 void Query::moveBy(int distance) {
     requireOpen();
     const qint64 target = qint64(m_cursor) + distance;
+    fetchUntil(target + 1);
     if (target >= qint64(m_view.size())) {
         last();
     } else if (target < 0) {
@@ -1005,7 +1090,12 @@ bool Query::locate(const QString& fields, const QVariantList& values, LocateOpti
     std::vector<std::optional<qint64>> whole;
     for (int i = 0; i < idx.size(); ++i)
         whole.push_back(idx[i] < m_baseCount ? m_loaded.wholeNumberWanted(idx[i], wanted[i]) : std::nullopt);
-    for (int row = 0; row < int(m_view.size()); ++row) {
+    // Rows still to come are taken in until one matches.
+    const auto within = [this](int row) {
+        fetchUntil(qint64(row) + 1);
+        return row < int(m_view.size());
+    };
+    for (int row = 0; within(row); ++row) {
         const int h = m_view[std::size_t(row)];
         const bool asRead = h < loadedCount() && !editOf(h);
         bool match = true;
@@ -1035,6 +1125,7 @@ bool Query::locate(const QString& field, const QVariant& value, LocateOptions op
 
 void Query::setFilter(const QString& text) {
     if (m_open) {
+        fetchAll();
         autoPost();
         // Parsed before anything changes, so bad text leaves the set as it was.
         m_filter = text.trimmed().isEmpty() ? nullptr : std::make_shared<Filter>(*this, text);
@@ -1051,6 +1142,7 @@ void Query::setFiltered(bool on) {
         return;
     m_filtered = on;
     if (m_open) {
+        fetchAll();
         autoPost();
         rebuildView(true);
     }
@@ -1075,6 +1167,7 @@ void Query::setSort(const QString& text) {
     QList<std::pair<int, bool>> keys;
     if (m_open) {
         keys = sortKeys(text);
+        fetchAll();
         autoPost();
     }
     m_sortText = text;

@@ -31,6 +31,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <deque>
@@ -82,6 +83,18 @@ public:
     // defaults (on a server, a catalog read that a fresh connection pays
     // dearly for), appended rows start empty, and applyUpdates() refuses.
     void setMemoryOnly(bool on) { m_memoryOnly = on; }
+    // A read-only list that may be read as it is shown: open() takes in the
+    // first rows and the rest come a batch at a time from the event loop
+    // (rowsAppended() tells of each), in one snapshot of their own on the
+    // connection's reader connection, so the window is usable and the
+    // connection free meanwhile. The statement gives the rows in the order
+    // they are shown. What needs every row reads to the end first: last(),
+    // a filter or sort, a search that has not found its row yet, a file.
+    // Where the engine has no such read, while the connection is inside a
+    // transaction, or with a sort or filter set, open() reads every row.
+    void setFetchAsShown(bool on) { m_fetchAsShown = on; }
+    // Whether open() would read the rows as they are shown.
+    bool fetchesAsShown() const;
 
     // Kind of a result column of this statement ("sum(jfje) as je" -> Money).
     // Declared kinds win over the connection's.
@@ -103,6 +116,12 @@ public:
     int exec();   // runs a statement without result; returns rows affected
     void close(); // drops rows and pending changes
     bool isOpen() const { return m_open; }
+    // Of a set read as it is shown: whether rows are still to come, and the
+    // next batch or every one of them taken in now. A read that fails ends:
+    // the rows in stay, and fetchFailed() says why.
+    bool moreToFetch() const { return bool(m_feed); }
+    void fetchMore();
+    void fetchAll();
 
     // --- navigation over the visible rows (filtered, sorted, no deleted) --
     void first();
@@ -232,6 +251,11 @@ signals:
     void rowInserted(int row);
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
+    // Around rows first..last taken in at the end of a set read as it is
+    // shown.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended(int first, int last);
+    void fetchFailed(const QString& message);
     void currentRowChanged(int row); // -1 when empty
     void controlsDisabledChanged(bool disabled);
 
@@ -294,6 +318,9 @@ private:
     int viewIndexOf(int handle) const;
     void resetData();
     void finishOpen(); // shared tail of open() and loadFromXml()
+    void endFeed();
+    // Takes in rows until at least `count` are visible or none are to come.
+    void fetchUntil(qint64 count);
 
     Connection* m_connection = nullptr;
     QStringList m_lines;
@@ -311,11 +338,14 @@ private:
     int m_baseCount = 0;              // fields [0, m_baseCount) come from the statement
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     RowSet m_loaded;                  // the rows as read
-    std::vector<quint32> m_editOf;    // per row read: 1 + its place in m_edits, 0 none; empty until an edit
-    std::deque<Edit> m_edits;         // of rows read
-    std::deque<Edit> m_added;         // rows added, by handle - loaded count
-    std::vector<int> m_view;          // visible rows, handles
-    qint64 m_opening = 0;             // counts the openings, so a bookmark of an earlier one finds no row
+    bool m_fetchAsShown = false;
+    std::unique_ptr<RowSetFeed> m_feed; // the rows of m_loaded still to come
+    QTimer* m_feedTimer = nullptr;
+    std::vector<quint32> m_editOf; // per row read: 1 + its place in m_edits, 0 none; empty until an edit
+    std::deque<Edit> m_edits;      // of rows read
+    std::deque<Edit> m_added;      // rows added, by handle - loaded count
+    std::vector<int> m_view;       // visible rows, handles
+    qint64 m_opening = 0;          // counts the openings, so a bookmark of an earlier one finds no row
     int m_cursor = -1;
     bool m_eof = true;
     bool m_bof = true;

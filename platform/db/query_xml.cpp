@@ -140,6 +140,8 @@ void writeValues(QXmlStreamWriter& w, const QString& element, const QVariantList
 
 void Query::saveToXml(const QString& path) const {
     requireOpen();
+    // The file holds the whole set: rows still to come are taken in first.
+    const_cast<Query*>(this)->fetchAll();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));

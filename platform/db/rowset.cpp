@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "datetext.h"
+#include "engine.h"
 #include "rowsink.h"
 #include "select.h"
 #include "value_compare.h"
@@ -637,27 +638,45 @@ Kind RowSet::kindFor(const QString& column, const Connection& connection, const 
     return declared != m_declaredKinds.constEnd() ? declared.value() : connection.kindOf(column, table);
 }
 
-void RowSet::read(Connection& connection, const QString& sql, const QHash<QString, QVariant>& params) {
-    dropRows();
+namespace {
+
+// A statement's ":name" placeholders as "?" with their values in order
+// (names case-insensitive), and the one table it reads.
+struct BoundRead {
+    PreparedText text;
+    QVariantList values;
+    QString table;
+};
+
+BoundRead bound(const Connection& connection, const QString& sql, const QHash<QString, QVariant>& params) {
     if (!connection.isOpen())
         throw Error(QStringLiteral("the data set has no open connection"));
     QHash<QString, QVariant> lower;
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
         lower.insert(it.key().toLower(), it.value());
-    const PreparedText text = prepareNamed(sql);
-    const QVariantList values = namedValues(connection.engine(), text, lower);
-    const QString table = baseTableOf(sql);
+    BoundRead b;
+    b.text = prepareNamed(sql);
+    b.values = namedValues(connection.engine(), b.text, lower);
+    b.table = baseTableOf(sql);
+    return b;
+}
+
+} // namespace
+
+void RowSet::read(Connection& connection, const QString& sql, const QHash<QString, QVariant>& params) {
+    dropRows();
+    const BoundRead b = bound(connection, sql, params);
     try {
         // The engine's own reader where it has one: no variant a value.
-        RowSetReader reader(*this, connection, table);
-        if (connection.engine().readRows(connection, text.sql, values, reader)) {
+        RowSetReader reader(*this, connection, b.table);
+        if (connection.engine().readRows(connection, b.text.sql, b.values, reader)) {
             trim();
             return;
         }
         QSqlQuery q(connection.database());
         q.setForwardOnly(true);
-        Connection::check(q.prepare(text.sql), q, sql);
-        for (const QVariant& v : values)
+        Connection::check(q.prepare(b.text.sql), q, sql);
+        for (const QVariant& v : b.values)
             q.addBindValue(v);
         Connection::check(q.exec(), q, sql);
         if (!q.isSelect())
@@ -691,6 +710,53 @@ void RowSet::read(Connection& connection, const QString& sql, const QHash<QStrin
         clear();
         throw;
     }
+}
+
+std::unique_ptr<RowSetFeed> RowSet::readFirst(Connection& connection, const QString& sql,
+                                              const QHash<QString, QVariant>& params, int rows) {
+    dropRows();
+    const BoundRead b = bound(connection, sql, params);
+    std::unique_ptr<RowFeed> feed = connection.engine().feedRows(connection, b.text.sql, b.values);
+    if (!feed) {
+        read(connection, sql, params);
+        return nullptr;
+    }
+    auto reader = std::make_unique<RowSetReader>(*this, connection, b.table);
+    try {
+        if (!feed->feed(*reader, rows)) {
+            trim();
+            return nullptr;
+        }
+    } catch (...) {
+        clear();
+        throw;
+    }
+    return std::unique_ptr<RowSetFeed>(new RowSetFeed(*this, std::move(feed), std::move(reader)));
+}
+
+RowSetFeed::RowSetFeed(RowSet& set, std::unique_ptr<RowFeed> feed, std::unique_ptr<RowSetReader> reader)
+    : m_set(set), m_feed(std::move(feed)), m_reader(std::move(reader)) {}
+
+RowSetFeed::~RowSetFeed() = default;
+
+bool RowSetFeed::readMore(int rows) {
+    if (!m_feed)
+        return false;
+    bool more = false;
+    try {
+        more = m_feed->feed(*m_reader, rows);
+    } catch (...) {
+        // A batch that did not come ends the read between two rows: the
+        // rows in stay as they are.
+        m_feed.reset();
+        m_set.trim();
+        throw;
+    }
+    if (!more) {
+        m_feed.reset(); // the snapshot ends with the last row
+        m_set.trim();
+    }
+    return more;
 }
 
 void RowSet::trim() {

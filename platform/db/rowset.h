@@ -39,6 +39,8 @@
 namespace db {
 
 class Connection;
+class RowFeed;
+class RowSetReader;
 
 struct FieldInfo {
     QString name;
@@ -72,6 +74,16 @@ public:
     // (case-insensitive) and are always bound; one without a value is
     // refused. Throws db::Error naming the statement; the set is then empty.
     void read(Connection& connection, const QString& sql, const QHash<QString, QVariant>& params = {});
+    // Reads the fields and the first `rows` rows of `sql` as read() does, and
+    // gives the rest of the read to take in later (RowSetFeed::readMore());
+    // null when every row is in already: where the engine reads no rows a
+    // batch at a time, or while `connection` is inside a transaction, the
+    // whole read is done here. The rest comes from a snapshot of its own on
+    // the connection's reader connection (see Engine::feedRows()), so
+    // `connection` stays free meanwhile. The set must neither move nor be
+    // read again while the feed lives.
+    std::unique_ptr<class RowSetFeed> readFirst(Connection& connection, const QString& sql,
+                                                const QHash<QString, QVariant>& params, int rows);
 
     // Rows made in memory: the fields first (which empties the set), then
     // each row's values in field order, as a data set holds them (Money for
@@ -132,6 +144,7 @@ public:
 private:
     struct Column;
     friend class RowSetReader; // what an engine reads goes straight into the columns
+    friend class RowSetFeed;
     void appendStored(int field, const QVariant& stored);
     void dropRows();                                // rows and fields; the columns kept as spares
     void takeFields(std::vector<FieldInfo> fields); // setFields() on the spare columns
@@ -145,6 +158,28 @@ private:
     std::vector<std::unique_ptr<Column>> m_spare; // emptied columns, while a read is under way
     TextPool m_texts;
     int m_rows = 0;
+};
+
+// The rows of a read that are still to come into a row set (RowSet::
+// readFirst()); letting go of it ends the read.
+class RowSetFeed {
+public:
+    ~RowSetFeed();
+    RowSetFeed(const RowSetFeed&) = delete;
+    RowSetFeed& operator=(const RowSetFeed&) = delete;
+
+    // Takes in up to `rows` more rows at the end of the set; false once the
+    // last row is in. Throws db::Error naming the statement (the rows taken
+    // in before stay).
+    bool readMore(int rows);
+
+private:
+    friend class RowSet;
+    RowSetFeed(RowSet& set, std::unique_ptr<RowFeed> feed, std::unique_ptr<RowSetReader> reader);
+
+    RowSet& m_set;
+    std::unique_ptr<RowFeed> m_feed;
+    std::unique_ptr<RowSetReader> m_reader;
 };
 
 } // namespace db

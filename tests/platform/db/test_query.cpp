@@ -1,3 +1,4 @@
+#include "dataset_model.h"
 #include "db_fixture.h"
 
 #include <QElapsedTimer>
@@ -48,11 +49,200 @@ QStringList column(Query& q, const QString& field) {
     return out;
 }
 
+// `rows` numbered lines (id 1..rows, name "line <id>", an amount of id
+// cents), made by the engine in one statement.
+void makeManyLines(DbFixture& f, int rows) {
+    f.conn.kinds().set(QStringLiteral("je"), Kind::Money);
+    f.conn.exec(
+        testengine::ddl(QStringLiteral("create table many (id integer primary key, name text, je integer)")));
+    f.conn.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                               "insert into many (id, name, je) select i, 'line ' || i, i from n")
+                    .arg(rows));
+}
+
+std::unique_ptr<Query> shownAsRead(DbFixture& f) {
+    auto q = f.query(QStringLiteral("select id, name, je from many order by id"));
+    q->setFetchAsShown(true);
+    return q;
+}
+
+// Whether row r of the set holds line r + 1, for every row.
+bool linesInOrder(const Query& q) {
+    for (int r = 0; r < q.recordCount(); ++r)
+        if (q.integerAt(r, 0) != r + 1 || q.textAt(r, 1) != QStringLiteral("line %1").arg(r + 1) ||
+            q.moneyAt(r, 2) != Money::fromCents(r + 1))
+            return false;
+    return true;
+}
+
+// Reader connections of this database inside a transaction (a read under
+// way holds one open); none on an engine without them.
+int readsUnderWay(DbFixture& f) {
+    if (!testengine::onPostgres())
+        return 0;
+    return f.conn
+        .scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                               "and pid <> pg_backend_pid() and xact_start is not null"))
+        .toInt();
+}
+
 } // namespace
 
 class TestQuery : public QObject {
     Q_OBJECT
 private slots:
+    // A long list read as it is shown: on the server its first rows are
+    // there at once and the rest come in batches from the event loop, from
+    // the snapshot of the moment it opened, while the connection stays free;
+    // the embedded engine reads them all at once. Either way the list ends
+    // the same, row for row, and a model on it shows every row.
+    void aListReadAsItIsShownEndsWithEveryRowOfItsSnapshot() {
+        DbFixture f;
+        makeManyLines(f, 10000);
+        auto q = shownAsRead(f);
+        DatasetModel model(q.get());
+        int appended = 0;
+        connect(q.get(), &Query::rowsAppended, [&](int first, int last) {
+            QCOMPARE(first, appended + 256);
+            appended += last - first + 1;
+        });
+        q->open();
+        QCOMPARE(q->moreToFetch(), testengine::onPostgres());
+        if (testengine::onPostgres()) {
+            QCOMPARE(q->recordCount(), 256);
+            QCOMPARE(q->currentIndex(), 0);
+            QCOMPARE(readsUnderWay(f), 1);
+            // The connection writes meanwhile; the list keeps its snapshot.
+            Transaction t(f.conn);
+            f.conn.exec(QStringLiteral("insert into many values (10001, 'line 10001', 10001)"));
+            f.conn.exec(QStringLiteral("update many set name = 'changed' where id = 9000"));
+            t.commit();
+            QVERIFY(QTest::qWaitFor([&] { return !q->moreToFetch(); }, 10000));
+            QCOMPARE(appended, 10000 - 256);
+            QCOMPARE(readsUnderWay(f), 0);
+        }
+        QCOMPARE(q->recordCount(), 10000);
+        QCOMPARE(model.rowCount(), 10000);
+        QVERIFY(linesInOrder(*q));
+        QCOMPARE(q->currentIndex(), 0);
+    }
+
+    // What needs rows not yet in takes them in first, as far as it needs.
+    void aMoveOrSearchPastTheRowsInTakesInWhatItNeeds_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("current"); // 0-based row the cursor stands on after
+        QTest::addColumn<bool>("all");    // every row in after
+        QTest::newRow("locate") << "locate" << 4999 << false;
+        QTest::newRow("locate none") << "locate none" << 0 << true;
+        QTest::newRow("next") << "next" << 256 << false;
+        QTest::newRow("record number") << "recno" << 6999 << false;
+        QTest::newRow("move by") << "moveby" << 7000 << false;
+        QTest::newRow("last") << "last" << 9999 << true;
+        QTest::newRow("sort") << "sort" << 9999 << true; // on the row it stood on
+        QTest::newRow("filter") << "filter" << 0 << true;
+    }
+    void aMoveOrSearchPastTheRowsInTakesInWhatItNeeds() {
+        QFETCH(QString, action);
+        QFETCH(int, current);
+        QFETCH(bool, all);
+        DbFixture f;
+        makeManyLines(f, 10000);
+        auto q = shownAsRead(f);
+        q->open();
+        if (action == QLatin1String("locate")) {
+            QVERIFY(q->locate(QStringLiteral("id"), 5000));
+        } else if (action == QLatin1String("locate none")) {
+            QVERIFY(!q->locate(QStringLiteral("id"), 20000));
+        } else if (action == QLatin1String("next")) {
+            q->setRecNo(256);
+            q->next();
+            QVERIFY(!q->eof());
+        } else if (action == QLatin1String("recno")) {
+            q->setRecNo(7000);
+        } else if (action == QLatin1String("moveby")) {
+            q->moveBy(7000);
+        } else if (action == QLatin1String("last")) {
+            q->last();
+        } else if (action == QLatin1String("sort")) {
+            q->setSort(QStringLiteral("id desc"));
+            QCOMPARE(q->integerAt(0, 0), 10000);
+            QCOMPARE(q->integerAt(9999, 0), 1);
+        } else {
+            q->setFilter(QStringLiteral("id > 9990"));
+            q->setFiltered(true);
+            QCOMPARE(q->recordCount(), 10);
+        }
+        QCOMPARE(q->currentIndex(), current);
+        QCOMPARE(q->integerAt(current, 0), q->integerAt(current, 0)); // in range
+        if (action != QLatin1String("sort") && action != QLatin1String("filter"))
+            QCOMPARE(q->asInt(QStringLiteral("id")), current + 1);
+        if (all || !testengine::onPostgres()) {
+            QVERIFY(!q->moreToFetch());
+            QCOMPARE(readsUnderWay(f), 0);
+        } else {
+            QVERIFY(q->moreToFetch());
+            QVERIFY(q->recordCount() > current && q->recordCount() < 10000);
+        }
+    }
+
+    // A read under way ends with its list: closed, opened again or gone, it
+    // leaves no snapshot open, and the next list reads as it is shown again.
+    // A second list while one is under way reads all at once.
+    void aReadUnderWayEndsWithItsList() {
+        if (!testengine::onPostgres())
+            QSKIP("the embedded engine reads every row at once");
+        DbFixture f;
+        makeManyLines(f, 10000);
+        auto q = shownAsRead(f);
+        q->open();
+        auto other = shownAsRead(f);
+        other->open();
+        QVERIFY(!other->moreToFetch());
+        QCOMPARE(other->recordCount(), 10000);
+        QCOMPARE(readsUnderWay(f), 1);
+        q->close();
+        QCOMPARE(readsUnderWay(f), 0);
+        q->open();
+        QVERIFY(q->moreToFetch());
+        q->open();
+        QVERIFY(q->moreToFetch());
+        QCOMPARE(readsUnderWay(f), 1);
+        q.reset();
+        QCOMPARE(readsUnderWay(f), 0);
+        // Inside a transaction the list reads that transaction's own rows.
+        Transaction t(f.conn);
+        f.conn.exec(QStringLiteral("delete from many where id > 300"));
+        other->open();
+        QVERIFY(!other->moreToFetch());
+        QCOMPARE(other->recordCount(), 300);
+    }
+
+    // A read that breaks off is told, not taken for the whole list: the rows
+    // in stay and no more are asked for.
+    void aReadThatBreaksOffIsReportedAndKeepsItsRows() {
+        if (!testengine::onPostgres())
+            QSKIP("the embedded engine reads every row at once");
+        DbFixture f;
+        makeManyLines(f, 40000);
+        auto q = shownAsRead(f);
+        QStringList failures;
+        connect(q.get(), &Query::fetchFailed, [&](const QString& m) { failures << m; });
+        q->open();
+        QVERIFY(q->moreToFetch());
+        f.conn.scalar(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = "
+                                     "current_database() and pid <> pg_backend_pid()"));
+        q->fetchAll();
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(!q->moreToFetch());
+        QVERIFY(q->recordCount() >= 256 && q->recordCount() < 40000);
+        QVERIFY(linesInOrder(*q));
+        // The next list takes a new reader connection.
+        q->open();
+        q->fetchAll();
+        QCOMPARE(q->recordCount(), 40000);
+        QCOMPARE(failures.size(), 1);
+    }
+
     void initTestCase() {
         // The locate and filter tables only read one database; it is made once.
         m_shared = std::make_unique<DbFixture>();
