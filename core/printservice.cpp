@@ -189,6 +189,9 @@ void print_dataset(db::Query* data, const QString& formKey, const PrintParameter
     Tprintform* form = printService();
     if (!form)
         return;
+    // The print holds every row of the list, also those still coming.
+    if (data)
+        data->fetchAll();
     form->RMDBDataSet1.setQuery(data);
     form->shownColumns = shown;
     form->run();

@@ -75,6 +75,12 @@ protected:
                 m_grid->appendRow())
                 return;
             break;
+        case Qt::Key_End:
+            // The last row is the last of every row, also of a list whose
+            // rows are still coming.
+            if (event->modifiers() & Qt::ControlModifier)
+                m_grid->m_model->fetchAll();
+            break;
         case Qt::Key_Insert:
             if (event->modifiers() == Qt::NoModifier) {
                 m_grid->insertRow();

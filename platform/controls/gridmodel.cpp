@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -160,6 +161,13 @@ void GridModel::connectSource() {
         resort();
         endResetModel();
         emit footerChanged();
+        // A sorted grid on a list whose rows are still coming sorts them
+        // all once they are in, rather than each batch at its end.
+        if (sorted() && canFetchMore({}))
+            QTimer::singleShot(0, this, [this] {
+                if (sorted() && canFetchMore({}))
+                    sortBy(m_sortColumns);
+            });
     };
     connect(s, &QAbstractItemModel::modelAboutToBeReset, this, aboutToReset);
     connect(s, &QAbstractItemModel::modelReset, this, reset);
@@ -297,7 +305,23 @@ void GridModel::resort() {
     rebuildInverse();
 }
 
+bool GridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_source && m_source->canFetchMore({});
+}
+
+void GridModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent))
+        m_source->fetchMore({});
+}
+
+void GridModel::fetchAll() {
+    while (canFetchMore({}))
+        fetchMore({});
+}
+
 void GridModel::sortBy(const QList<int>& columns) {
+    // The rows are sorted all together, never a part of them.
+    fetchAll();
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     QList<int> sourceRows;
