@@ -4,6 +4,7 @@
 // lines over 12 months, ten lines a voucher.
 
 #include "benchset.h"
+#include "statement.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -98,31 +99,40 @@ inline QStringList makeSet(db::Connection& c, int lineCount) {
     return all;
 }
 
-// The processor time (user and system) that the server's process for a
-// connection has used so far, in milliseconds: on a busy machine the
-// client's own processor time leaves out what a server engine does for it.
-// Always 0 on the embedded engine, whose work is the client's, and for a
-// server whose processes this machine does not show (parallel workers of a
-// query are processes of their own and are not counted either).
+// The processor time (user and system) that the server's processes for a
+// connection have used so far, in milliseconds: its own and that of its
+// reader connection once it has one (a list read as it is shown reads
+// there). On a busy machine the client's own processor time leaves out what
+// a server engine does for it. Always 0 on the embedded engine, whose work
+// is the client's, and for a server whose processes this machine does not
+// show (parallel workers of a query are processes of their own and are not
+// counted either).
 class ServerClock {
 public:
-    explicit ServerClock(db::Connection& c) {
-        if (c.parsed().provider().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0)
-            m_stat = QStringLiteral("/proc/%1/schedstat")
-                         .arg(c.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong());
+    explicit ServerClock(db::Connection& c) : m_connection(c) {
+        m_server = c.parsed().provider().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
     }
     double ms() const {
-        if (m_stat.isEmpty())
+        if (!m_server)
             return 0;
-        QFile f(m_stat);
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        // The first figure is the time run on a processor, in nanoseconds.
-        return double(f.readAll().split(' ').value(0).toLongLong()) / 1e6;
+        // The processes of this database, asked on the connection itself
+        // (its reader may be in the middle of a read).
+        db::Reader pids(
+            m_connection,
+            QStringLiteral("select pid from pg_stat_activity where datname = current_database()"));
+        double total = 0;
+        while (pids.next()) {
+            QFile f(QStringLiteral("/proc/%1/schedstat").arg(pids.integer(0)));
+            // The first figure is the time run on a processor, in nanoseconds.
+            if (f.open(QIODevice::ReadOnly))
+                total += double(f.readAll().split(' ').value(0).toLongLong()) / 1e6;
+        }
+        return total;
     }
 
 private:
-    QString m_stat;
+    db::Connection& m_connection;
+    bool m_server = false;
 };
 
 // Makes every voucher of the set balance, and stores its debit total and line

@@ -2,7 +2,8 @@
 // (1,000,000 lines by default) on each engine of benchEngines(): the lines
 // of a whole year shown, the list current again after a voucher was changed
 // (what 显示 runs when the voucher form hands back "pz_modified"), and the
-// lines of one month. Prints medians of wall and processor time (with a
+// lines of one month; where the engine reads a list as it is shown, also
+// the time until every line of the year is in. Prints medians of wall and processor time (with a
 // server's processor time beside them), the first list of a new window on
 // its own, and the process's peak memory while the window holds the
 // year's lines.
@@ -71,6 +72,15 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
             shown = w->model()->rowCount();
         };
+        // Where the engine reads a list as it is shown, the rest of the
+        // lines come from the event loop after the first are shown.
+        int all = 0;
+        const auto everyLine = [&] {
+            w->run(year);
+            while (w->ADOQuery1->moreToFetch())
+                QApplication::processEvents();
+            all = w->model()->rowCount();
+        };
         // The first list of a new window, which has no memory of an earlier
         // read to fill again; then the same window run again.
         Timing t = medianTimes(1, showYear, &clock);
@@ -79,6 +89,11 @@ int main(int argc, char** argv) {
         t = medianTimes(runs, showYear, &clock);
         std::printf("%s: a year's lines shown: %s (%d lines); peak %ld MB (%ld MB before the window)\n",
                     qPrintable(engine.name), timingText(t).data(), shown, peakRssMb(), before);
+        t = medianTimes(runs, everyLine, &clock);
+        std::printf("%s: every line of the year in: %s (%d lines); peak %ld MB\n", qPrintable(engine.name),
+                    timingText(t).data(), all, peakRssMb());
+        everyLine();
+        shown = all;
 
         // A voucher in the middle of the year changed, and the list stands
         // on it again.

@@ -3,6 +3,7 @@
 #include "bookgrids.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
+#include "errorbox.h"
 #include "query.h"
 
 #include <QPushButton>
@@ -12,7 +13,10 @@ Tpzcx::Tpzcx(db::Connection* connection, QWidget* parent)
     setPeriodPanelVisible(false);
     BitBtn2->setText(QStringLiteral("显示"));
 
-    // A cached copy of the lines, never written back.
+    // A copy of the lines, never written back, read as it is shown.
+    ADOQuery1->setFetchAsShown(true);
+    connect(ADOQuery1, &db::Query::fetchFailed, this,
+            [](const QString& message) { show_db_error(db::Error(message)); });
     ADOQuery1->addCalculatedField(QStringLiteral("kmmc"), [this](const db::Query& q) -> QVariant {
         return m_names.value(q.asString(QStringLiteral("itembm")));
     });
@@ -45,13 +49,20 @@ Tpzcx::Tpzcx(db::Connection* connection, QWidget* parent)
 
 void Tpzcx::run(const ledger::VoucherQueryConditions& conditions) {
     m_conditions = conditions;
-    setRowOrdinals({});
+    m_shading.clear();
     // Read with the lines, so an account added since shows its name.
     m_names = ledger::accountNames(connection());
     ledger::setVoucherQuery(*ADOQuery1, conditions);
     ADOQuery1->open();
-    setRowOrdinals(ledger::voucherShading(*ADOQuery1));
     ADOQuery1->first();
+}
+
+int Tpzcx::hh(int row) const {
+    if (row < 0 || row >= ADOQuery1->recordCount())
+        return -1;
+    if (row >= int(m_shading.size()))
+        ledger::extendVoucherShading(*ADOQuery1, m_shading);
+    return m_shading[std::size_t(row)];
 }
 
 void Tpzcx::rebuild() {

@@ -2,7 +2,9 @@
 // The voucher query's result "凭证查询": the voucher lines that match the
 // conditions, in voucher order, neighbouring vouchers shaded alternately;
 // "显示" opens the voucher of the current line, and after a change there the
-// list runs again and stands on the same voucher. Prints "pzcx".
+// list runs again and stands on the same voucher. Prints "pzcx". Where the
+// engine can, a long list is shown as its first lines come and the rest
+// follow while the window is in use.
 
 #include "bookpattern.h"
 #include "bookqueries.h"
@@ -27,6 +29,9 @@ public:
 
     controls::DBGrid* dxDBGrid1 = nullptr;
 
+    // The shading of a row, numbered as the rows come.
+    int hh(int row) const override;
+
 protected:
     void rebuild() override;
     QString printKey() const override;
@@ -35,4 +40,5 @@ protected:
 private:
     ledger::VoucherQueryConditions m_conditions;
     QHash<QString, QString> m_names; // the chart copy: account names by code
+    mutable std::vector<int> m_shading;
 };

@@ -91,11 +91,11 @@ void setVoucherQuery(db::Query& rows, const VoucherQueryConditions& c) {
     Where w;
     Where dates;
     addDates(dates, c.dates);
+    bool most = true;
     if (!dates.parts.isEmpty()) {
         const QString part = dates.parts.join(QStringLiteral(" and "));
-        w.parts << (datesCoverMostLines(*rows.connection(), c.dates)
-                        ? rows.connection()->engine().mostRowsMatch(u'(' + part + u')')
-                        : part);
+        most = datesCoverMostLines(*rows.connection(), c.dates);
+        w.parts << (most ? rows.connection()->engine().mostRowsMatch(u'(' + part + u')') : part);
         w.values.insert(dates.values);
     }
     // Plain text order: a from-code's sub-accounts sort after it and are in,
@@ -122,33 +122,48 @@ void setVoucherQuery(db::Query& rows, const VoucherQueryConditions& c) {
     // The lines come in voucher order from the data set, not the engine: an
     // engine that finds the dates through their index would sort a year of
     // lines on disk first, one that scans in voucher order would read every
-    // line for a month. The key is unique, so the order is the same.
-    rows.setSql(QStringLiteral("select kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, fhbz, jzbz "
-                               "from account") +
-                w.text());
-    rows.setSort(QStringLiteral("kjnf, kjyf, pzbh, pzfl"));
+    // line for a month. The key is unique, so the order is the same. Most of
+    // the lines on an engine that reads a list as it is shown come in
+    // voucher order from the engine instead, through the key's index, so
+    // the first of them are there at once.
+    const QString order = QStringLiteral("kjnf, kjyf, pzbh, pzfl");
+    QString sql = QStringLiteral("select kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, fhbz, jzbz "
+                                 "from account") +
+                  w.text();
+    rows.setSort({});
+    if (most && rows.fetchesAsShown())
+        sql += QStringLiteral(" order by ") + order;
+    else
+        rows.setSort(order);
+    rows.setSql(sql);
     w.bindTo(rows);
 }
 
 std::vector<int> voucherShading(const db::Query& rows) {
     std::vector<int> out;
+    extendVoucherShading(rows, out);
+    return out;
+}
+
+void extendVoucherShading(const db::Query& rows, std::vector<int>& shading) {
     if (!rows.isOpen())
-        return out;
+        return;
     const int month = rows.fieldIndex(QStringLiteral("kjyf"));
     const int number = rows.fieldIndex(QStringLiteral("pzbh"));
-    out.reserve(std::size_t(rows.recordCount()));
-    int hh = 0;
-    qint64 lastMonth = 0, lastNumber = 0;
-    for (int r = 0; r < rows.recordCount(); ++r) {
+    const int from = int(shading.size());
+    shading.reserve(std::size_t(rows.recordCount()));
+    int hh = from > 0 ? shading.back() : 0;
+    qint64 lastMonth = from > 0 ? rows.integerAt(from - 1, month) : 0;
+    qint64 lastNumber = from > 0 ? rows.integerAt(from - 1, number) : 0;
+    for (int r = from; r < rows.recordCount(); ++r) {
         const qint64 m = rows.integerAt(r, month);
         const qint64 n = rows.integerAt(r, number);
         if (r == 0 || m != lastMonth || n != lastNumber)
             ++hh;
-        out.push_back(hh);
+        shading.push_back(hh);
         lastMonth = m;
         lastNumber = n;
     }
-    return out;
 }
 
 void setAccountSummary(db::Query& rows, const AccountSummaryConditions& c, int level1Length) {

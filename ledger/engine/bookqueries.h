@@ -47,7 +47,8 @@ struct VoucherQueryConditions {
 
 // Gives `rows` the voucher query's statement and values (it is not opened):
 // the lines with `kjnf`, `kjyf`, `pzbh`, `pzfl`, `rq`, `itembm`, `pzzy`,
-// `jfje`, `dfje`, `fhbz`, `jzbz`, ordered by voucher key and line.
+// `jfje`, `dfje`, `fhbz`, `jzbz`, ordered by voucher key and line (by the
+// engine when `rows` reads as it is shown, else by the data set).
 void setVoucherQuery(db::Query& rows, const VoucherQueryConditions& conditions);
 
 // The shading ordinal of every row of an open voucher list, in its order:
@@ -56,6 +57,9 @@ void setVoucherQuery(db::Query& rows, const VoucherQueryConditions& conditions);
 // before (so neighbouring vouchers of one month and number in different
 // years count as one).
 std::vector<int> voucherShading(const db::Query& rows);
+// The same for the rows past those `shading` holds: of a list whose rows
+// came since it was shaded.
+void extendVoucherShading(const db::Query& rows, std::vector<int>& shading);
 
 struct AccountSummaryConditions {
     DateRange dates;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QToolTip>
 #include <QtTest>
 
@@ -87,6 +88,17 @@ QStringList listed(const Tpzcx& w) {
 QString current(const Tpzcx& w) {
     const int r = w.ADOQuery1->currentIndex();
     return r < 0 ? QString() : listed(w).at(r);
+}
+
+// 600 vouchers of April after those of the set, each a debit and a credit
+// line, made by the engine in one statement: a list too long to come at once.
+void addAprilVouchers(Vouchers& set) {
+    set.conn().exec(QStringLiteral(
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1200) "
+        "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, jzbz, fhbz) "
+        "select 2026, 4, (i + 1) / 2, 2 - i % 2, '2026-04-10 00:00:00', "
+        "case when i % 2 = 1 then '100101' else '2001' end, '四月', "
+        "case when i % 2 = 1 then 100 else 0 end, case when i % 2 = 1 then 0 else 100 end, 1, 1 from n"));
 }
 
 } // namespace
@@ -349,6 +361,62 @@ private slots:
         // The two vouchers 2 of February, of two years, count as one.
         QCOMPARE(w->hh(0), w->hh(1));
         QCOMPARE(w->ADOQuery1->moneyAt(1, w->ADOQuery1->fieldIndex("jfje")), *Money::parse("98765432109.87"));
+    }
+
+    void aLongListShowsItsFirstLinesAtOnceAndTheRestAsTheyCome() {
+        // On the server the first lines are shown at once and the rest come
+        // while the window is in use; the embedded engine reads them all.
+        // Either way the list ends with every line, shaded voucher by voucher,
+        // and what needs the whole list has it.
+        Vouchers set;
+        addAprilVouchers(set);
+        // Written for good: a list read beside the connection sees only that.
+        set.conn().commit();
+        dialogs::ScriptedResponder answers;
+        register_book_windows();
+        Tprintform* service = printService();
+        Run run(set);
+        Tpzcx* w = run.ok(QDate(2026, 2, 1), QDate(2026, 4, 30));
+        const int all = 1208;
+        if (testengine::onPostgres()) {
+            QCOMPARE(w->model()->rowCount(), 256);
+            QVERIFY(w->ADOQuery1->moreToFetch());
+        }
+        QCOMPARE(current(*w), QString("2/1/1"));
+        // Printed at once, the print holds every line.
+        const auto printed = capturePrint(answers, *service);
+        w->BitBtn3Click();
+        QCOMPARE(printed->rows, all);
+        QVERIFY(QTest::qWaitFor([&] { return !w->ADOQuery1->moreToFetch(); }, 10000));
+        QCOMPARE(w->model()->rowCount(), all);
+        QStringList lines{"2/1/1", "2/1/2", "2/2/1", "2/2/2", "2/3/1", "2/3/2", "3/1/1", "3/1/2"};
+        for (int n = 1; n <= 600; ++n)
+            lines << QStringLiteral("4/%1/1").arg(n) << QStringLiteral("4/%1/2").arg(n);
+        QCOMPARE(listed(*w), lines);
+        for (int r = 0; r < all; ++r)
+            QCOMPARE(w->hh(r), r / 2 + 1);
+
+        // A voucher far down changed: the list runs again and stands on it.
+        standIn("Tzw_kjpz");
+        w->ADOQuery1->setRecNo(1101); // 4/547/1
+        answers.answerExec([&](QDialog*) {
+            set.conn().exec(QStringLiteral("update account set pzzy = '改' where kjyf = 4 and pzbh = 547"));
+            sys().return_text = QStringLiteral("pz_modified");
+            return int(QDialog::Accepted);
+        });
+        emit w->dxDBGrid1->rowDoubleClicked(w->ADOQuery1->currentIndex());
+        QCOMPARE(current(*w), QString("4/547/1"));
+        QCOMPARE(w->ADOQuery1->asString("pzzy"), QString("改"));
+        QVERIFY(QTest::qWaitFor([&] { return !w->ADOQuery1->moreToFetch(); }, 10000));
+        QCOMPARE(current(*w), QString("4/547/1"));
+        QCOMPARE(w->hh(w->ADOQuery1->currentIndex()), 551);
+
+        // Ctrl+End goes to the last line of all, also while lines are coming.
+        w->run(w->conditions());
+        QTest::keyClick(w->dxDBGrid1->view(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(current(*w), QString("4/600/2"));
+        QCOMPARE(w->model()->rowCount(), all);
+        QCOMPARE(w->hh(all - 1), all / 2);
     }
 
     void anEmptyListOpensAndPrintsNothing() {
