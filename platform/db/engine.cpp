@@ -74,6 +74,23 @@ std::unique_ptr<RowFeed> Engine::feedRows(Connection&, const QString&, const QVa
     return nullptr;
 }
 
+std::unique_ptr<RowFeed> Engine::feedOnReader(
+    Connection& connection,
+    const std::function<std::unique_ptr<RowFeed>(const std::shared_ptr<Connection>& reader)>& open) {
+    if (connection.inTransaction())
+        return nullptr;
+    std::shared_ptr<Connection> reader;
+    try {
+        reader = connection.readerConnection();
+        if (reader->inTransaction())
+            return nullptr;
+        return open(reader);
+    } catch (const Error&) {
+        connection.closeReaderConnection();
+    }
+    return nullptr;
+}
+
 QString Engine::tableThroughIndex(const QString& table, const QString&, const QStringList&) const {
     return quoteIdentifier(table);
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -231,6 +232,17 @@ protected:
     // The default of a column when it is a plain constant (0, -1.5, 'text'),
     // as the catalogue spells it; expressions (CURRENT_TIMESTAMP ...) give null.
     static QVariant constantDefault(QString text);
+
+protected:
+    // The feed `open` makes on the reader connection of `connection`, when a
+    // list may be read there now: `connection` in no transaction and its
+    // reader not feeding another list. Null otherwise, and when the reader
+    // cannot be opened or the feed cannot start on it; the reader is then let
+    // go (it may be lost), and the caller reads on `connection` itself,
+    // which says what is wrong with the statement if anything.
+    static std::unique_ptr<RowFeed> feedOnReader(
+        Connection& connection,
+        const std::function<std::unique_ptr<RowFeed>(const std::shared_ptr<Connection>& reader)>& open);
 };
 
 } // namespace db

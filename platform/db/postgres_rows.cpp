@@ -609,26 +609,15 @@ bool PostgresEngine::readRows(Connection& connection, const QString& sql, const 
 
 std::unique_ptr<RowFeed> PostgresEngine::feedRows(Connection& connection, const QString& sql,
                                                   const QVariantList& values) const {
-    if (connection.inTransaction() || !pgConnection(connection.database()))
+    if (!pgConnection(connection.database()))
         return nullptr;
-    std::shared_ptr<Connection> reader;
-    try {
-        reader = connection.readerConnection();
-    } catch (const Error&) {
-        return nullptr; // the server takes no second connection: all at once on this one
-    }
-    if (reader->inTransaction())
-        return nullptr;
-    try {
-        auto feed = std::make_unique<PostgresFeed>(*reader, sql, values, reader);
-        if (feed->opened())
-            return feed;
-    } catch (const Error&) {
-        // The reader connection may be lost; the statement runs on the
-        // connection itself, which says what is wrong with it if anything.
-        connection.closeReaderConnection();
-    }
-    return nullptr;
+    return feedOnReader(connection,
+                        [&](const std::shared_ptr<Connection>& reader) -> std::unique_ptr<RowFeed> {
+                            auto feed = std::make_unique<PostgresFeed>(*reader, sql, values, reader);
+                            if (!feed->opened())
+                                return nullptr;
+                            return feed;
+                        });
 }
 
 } // namespace db

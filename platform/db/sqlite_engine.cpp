@@ -14,7 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace db {
 
@@ -296,35 +298,77 @@ QMetaType::Type declaredType(sqlite3_stmt* statement, int column, bool haveRow) 
 
 } // namespace
 
-bool SqliteEngine::readRows(Connection& connection, const QString& sql, const QVariantList& values,
-                            RowSink& sink) const {
-    sqlite3* db = sqliteHandle(connection.database());
-    if (!db)
-        return false;
+namespace {
+
+// The rows of a select stepped on the driver's handle, a cell at a time
+// into the sink. Kept between two calls while a list is shown as it is read:
+// an SQLite statement being stepped reads one snapshot until it is done.
+class SqliteFeed : public RowFeed {
+public:
+    // `keep` is the connection read on when it is the reader connection,
+    // held for as long as the feed reads on it, inside a read transaction
+    // that marks it busy.
+    SqliteFeed(Connection& connection, const QString& sql, const QVariantList& values,
+               std::shared_ptr<Connection> keep = nullptr);
+    bool feed(RowSink& sink, int rows) override;
+
+private:
+    std::shared_ptr<Connection> m_keep;
+    std::optional<ReadSnapshot> m_read; // the statement is finalized before it ends
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_statement{nullptr, &sqlite3_finalize};
+    sqlite3* m_db = nullptr;
+    QString m_sql;
+    int m_count = 0;
+    int m_rc = SQLITE_DONE;
+    bool m_started = false;
+    bool m_advance = false; // the row was handed: the next is to be stepped to
+};
+
+SqliteFeed::SqliteFeed(Connection& connection, const QString& sql, const QVariantList& values,
+                       std::shared_ptr<Connection> keep)
+    : m_keep(std::move(keep)), m_db(sqliteHandle(connection.database())), m_sql(sql) {
+    if (m_keep)
+        m_read.emplace(connection);
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * qsizetype(sizeof(char16_t))), &raw, nullptr) !=
-        SQLITE_OK)
-        fail(db, sql);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, &sqlite3_finalize);
+    if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * qsizetype(sizeof(char16_t))), &raw,
+                             nullptr) != SQLITE_OK)
+        fail(m_db, sql);
+    m_statement.reset(raw);
     if (!raw || sqlite3_column_count(raw) == 0)
         throw Error(QStringLiteral("the statement returns no rows; run it with exec(): %1").arg(sql));
     // Bound as the Qt driver binds them, so that comparisons meet the same
     // storage classes.
     if (bindAsTheDriver(raw, values) != SQLITE_OK)
-        fail(db, sql);
-    const int count = sqlite3_column_count(raw);
-    int rc = sqlite3_step(raw);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        fail(db, sql);
-    QStringList names;
-    QList<QMetaType::Type> types;
-    for (int c = 0; c < count; ++c) {
-        names << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(raw, c)));
-        types << declaredType(raw, c, rc == SQLITE_ROW);
+        fail(m_db, sql);
+    m_count = sqlite3_column_count(raw);
+}
+
+bool SqliteFeed::feed(RowSink& sink, int rows) {
+    sqlite3_stmt* raw = m_statement.get();
+    if (!m_started) {
+        m_started = true;
+        m_rc = sqlite3_step(raw);
+        if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE)
+            fail(m_db, m_sql);
+        QStringList names;
+        QList<QMetaType::Type> types;
+        for (int c = 0; c < m_count; ++c) {
+            names << QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(raw, c)));
+            types << declaredType(raw, c, m_rc == SQLITE_ROW);
+        }
+        sink.columns(names, types);
     }
-    sink.columns(names, types);
-    for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
-        for (int c = 0; c < count; ++c) {
+    for (int n = 0; n < rows; ++n) {
+        // The next row is stepped to only when it is wanted.
+        if (m_advance) {
+            m_rc = sqlite3_step(raw);
+            m_advance = false;
+            if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE)
+                fail(m_db, m_sql);
+        }
+        if (m_rc != SQLITE_ROW)
+            break;
+        for (int c = 0; c < m_count; ++c) {
             // One call that takes the connection's mutex a cell, then the
             // value read as it is: the connection is used on this thread
             // alone, which is what reading such a value needs.
@@ -353,10 +397,31 @@ bool SqliteEngine::readRows(Connection& connection, const QString& sql, const QV
             }
         }
         sink.endRow();
+        m_advance = true;
     }
-    if (rc != SQLITE_DONE)
-        fail(db, sql);
+    return m_rc == SQLITE_ROW;
+}
+
+} // namespace
+
+bool SqliteEngine::readRows(Connection& connection, const QString& sql, const QVariantList& values,
+                            RowSink& sink) const {
+    if (!sqliteHandle(connection.database()))
+        return false;
+    SqliteFeed(connection, sql, values).feed(sink, std::numeric_limits<int>::max());
     return true;
+}
+
+std::unique_ptr<RowFeed> SqliteEngine::feedRows(Connection& connection, const QString& sql,
+                                                const QVariantList& values) const {
+    if (!sqliteHandle(connection.database()))
+        return nullptr;
+    return feedOnReader(connection,
+                        [&](const std::shared_ptr<Connection>& reader) -> std::unique_ptr<RowFeed> {
+                            if (!sqliteHandle(reader->database()))
+                                return nullptr;
+                            return std::make_unique<SqliteFeed>(*reader, sql, values, reader);
+                        });
 }
 
 } // namespace db

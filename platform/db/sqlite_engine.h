@@ -40,6 +40,10 @@ public:
     // Steps the statement on the handle the Qt driver holds.
     bool readRows(Connection& connection, const QString& sql, const QVariantList& values,
                   RowSink& sink) const override;
+    // The same statement kept between two batches on the reader connection.
+    bool feedsRows() const override { return true; }
+    std::unique_ptr<RowFeed> feedRows(Connection& connection, const QString& sql,
+                                      const QVariantList& values) const override;
 
     QStringList listDatabases(Connection& connection) const override;
     bool databaseExists(Connection& connection, const QString& name) const override;

@@ -364,10 +364,9 @@ private slots:
     }
 
     void aLongListShowsItsFirstLinesAtOnceAndTheRestAsTheyCome() {
-        // On the server the first lines are shown at once and the rest come
-        // while the window is in use; the embedded engine reads them all.
-        // Either way the list ends with every line, shaded voucher by voucher,
-        // and what needs the whole list has it.
+        // The first lines are shown at once and the rest come while the
+        // window is in use; the list ends with every line, shaded voucher by
+        // voucher, and what needs the whole list has it.
         Vouchers set;
         addAprilVouchers(set);
         // Written for good: a list read beside the connection sees only that.
@@ -378,10 +377,8 @@ private slots:
         Run run(set);
         Tpzcx* w = run.ok(QDate(2026, 2, 1), QDate(2026, 4, 30));
         const int all = 1208;
-        if (testengine::onPostgres()) {
-            QCOMPARE(w->model()->rowCount(), 256);
-            QVERIFY(w->ADOQuery1->moreToFetch());
-        }
+        QCOMPARE(w->model()->rowCount(), 256);
+        QVERIFY(w->ADOQuery1->moreToFetch());
         QCOMPARE(current(*w), QString("2/1/1"));
         // Printed at once, the print holds every line.
         const auto printed = capturePrint(answers, *service);

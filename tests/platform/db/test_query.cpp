@@ -75,15 +75,17 @@ bool linesInOrder(const Query& q) {
     return true;
 }
 
-// Reader connections of this database inside a transaction (a read under
-// way holds one open); none on an engine without them.
-int readsUnderWay(DbFixture& f) {
+// Whether `count` connections of this database other than the fixture's
+// are inside a transaction (a read under way holds one open). Only the
+// server shows it; taken as so on the embedded engine.
+bool readsUnderWay(DbFixture& f, int count) {
     if (!testengine::onPostgres())
-        return 0;
+        return true;
     return f.conn
-        .scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
-                               "and pid <> pg_backend_pid() and xact_start is not null"))
-        .toInt();
+               .scalar(
+                   QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                  "and pid <> pg_backend_pid() and xact_start is not null"))
+               .toInt() == count;
 }
 
 } // namespace
@@ -91,11 +93,10 @@ int readsUnderWay(DbFixture& f) {
 class TestQuery : public QObject {
     Q_OBJECT
 private slots:
-    // A long list read as it is shown: on the server its first rows are
-    // there at once and the rest come in batches from the event loop, from
-    // the snapshot of the moment it opened, while the connection stays free;
-    // the embedded engine reads them all at once. Either way the list ends
-    // the same, row for row, and a model on it shows every row.
+    // A long list read as it is shown: its first rows are there at once and
+    // the rest come in batches from the event loop, from the snapshot of the
+    // moment it opened, while the connection stays free to write; the list
+    // ends with every row in order, and a model on it shows every row.
     void aListReadAsItIsShownEndsWithEveryRowOfItsSnapshot() {
         DbFixture f;
         makeManyLines(f, 10000);
@@ -107,20 +108,19 @@ private slots:
             appended += last - first + 1;
         });
         q->open();
-        QCOMPARE(q->moreToFetch(), testengine::onPostgres());
-        if (testengine::onPostgres()) {
-            QCOMPARE(q->recordCount(), 256);
-            QCOMPARE(q->currentIndex(), 0);
-            QCOMPARE(readsUnderWay(f), 1);
-            // The connection writes meanwhile; the list keeps its snapshot.
-            Transaction t(f.conn);
-            f.conn.exec(QStringLiteral("insert into many values (10001, 'line 10001', 10001)"));
-            f.conn.exec(QStringLiteral("update many set name = 'changed' where id = 9000"));
-            t.commit();
-            QVERIFY(QTest::qWaitFor([&] { return !q->moreToFetch(); }, 10000));
-            QCOMPARE(appended, 10000 - 256);
-            QCOMPARE(readsUnderWay(f), 0);
-        }
+        QVERIFY(q->moreToFetch());
+        QCOMPARE(q->recordCount(), 256);
+        QCOMPARE(model.rowCount(), 256);
+        QCOMPARE(q->currentIndex(), 0);
+        QVERIFY(readsUnderWay(f, 1));
+        // The connection writes meanwhile; the list keeps its snapshot.
+        Transaction t(f.conn);
+        f.conn.exec(QStringLiteral("insert into many values (10001, 'line 10001', 10001)"));
+        f.conn.exec(QStringLiteral("update many set name = 'changed' where id = 9000"));
+        t.commit();
+        QVERIFY(QTest::qWaitFor([&] { return !q->moreToFetch(); }, 10000));
+        QCOMPARE(appended, 10000 - 256);
+        QVERIFY(readsUnderWay(f, 0));
         QCOMPARE(q->recordCount(), 10000);
         QCOMPARE(model.rowCount(), 10000);
         QVERIFY(linesInOrder(*q));
@@ -176,9 +176,9 @@ private slots:
         QCOMPARE(q->integerAt(current, 0), q->integerAt(current, 0)); // in range
         if (action != QLatin1String("sort") && action != QLatin1String("filter"))
             QCOMPARE(q->asInt(QStringLiteral("id")), current + 1);
-        if (all || !testengine::onPostgres()) {
+        if (all) {
             QVERIFY(!q->moreToFetch());
-            QCOMPARE(readsUnderWay(f), 0);
+            QVERIFY(readsUnderWay(f, 0));
         } else {
             QVERIFY(q->moreToFetch());
             QVERIFY(q->recordCount() > current && q->recordCount() < 10000);
@@ -189,8 +189,6 @@ private slots:
     // leaves no snapshot open, and the next list reads as it is shown again.
     // A second list while one is under way reads all at once.
     void aReadUnderWayEndsWithItsList() {
-        if (!testengine::onPostgres())
-            QSKIP("the embedded engine reads every row at once");
         DbFixture f;
         makeManyLines(f, 10000);
         auto q = shownAsRead(f);
@@ -199,16 +197,16 @@ private slots:
         other->open();
         QVERIFY(!other->moreToFetch());
         QCOMPARE(other->recordCount(), 10000);
-        QCOMPARE(readsUnderWay(f), 1);
+        QVERIFY(readsUnderWay(f, 1));
         q->close();
-        QCOMPARE(readsUnderWay(f), 0);
+        QVERIFY(readsUnderWay(f, 0));
         q->open();
         QVERIFY(q->moreToFetch());
         q->open();
         QVERIFY(q->moreToFetch());
-        QCOMPARE(readsUnderWay(f), 1);
+        QVERIFY(readsUnderWay(f, 1));
         q.reset();
-        QCOMPARE(readsUnderWay(f), 0);
+        QVERIFY(readsUnderWay(f, 0));
         // Inside a transaction the list reads that transaction's own rows.
         Transaction t(f.conn);
         f.conn.exec(QStringLiteral("delete from many where id > 300"));
@@ -221,7 +219,7 @@ private slots:
     // in stay and no more are asked for.
     void aReadThatBreaksOffIsReportedAndKeepsItsRows() {
         if (!testengine::onPostgres())
-            QSKIP("the embedded engine reads every row at once");
+            QSKIP("a file's connection cannot be broken from outside");
         DbFixture f;
         makeManyLines(f, 40000);
         auto q = shownAsRead(f);
