@@ -14,6 +14,12 @@
 
 class Rate;
 
+// The range of every amount the program stores, typed, computed or read back:
+// ten digits before the point and two after it (9,999,999,999.99 either way).
+// Wide enough for any business these books keep, and narrow enough that a sum
+// over every line of a set stays far inside 64 bits.
+inline constexpr qint64 kAmountLimitCents = 999'999'999'999;
+
 class Money {
 public:
     constexpr Money() = default;
@@ -24,6 +30,11 @@ public:
     constexpr qint64 cents() const { return m_cents; }
     constexpr bool isZero() const { return m_cents == 0; }
     constexpr bool isNegative() const { return m_cents < 0; }
+    // Whether the amount lies within the range every stored amount keeps to.
+    constexpr bool inAmountRange() const {
+        return m_cents >= -kAmountLimitCents && m_cents <= kAmountLimitCents;
+    }
+    static constexpr Money amountLimit() { return Money(kAmountLimitCents); }
 
     // Reads "1234.5", "-0.10", "1,234.56", "+3", ".5". More than two decimals
     // are rounded half away from zero; anything else that is not a plain
