@@ -28,18 +28,6 @@ AssetQuery member(const char* dialogClass, const char* windowClass, const char* 
     return q;
 }
 
-// An in-memory row set with the columns of `sql` (a statement that returns
-// no rows), the amounts named in `money` declared as such.
-void openEmpty(db::Connection& connection, db::Query& rows, const QString& sql, const QStringList& money) {
-    rows.close();
-    rows.setConnection(&connection);
-    rows.setSql(sql);
-    rows.setLockType(db::LockType::BatchOptimistic);
-    for (const QString& column : money)
-        rows.setFieldKind(column, db::Kind::Money);
-    rows.open();
-}
-
 // What both statements read first: the two names, the department, the
 // class, the number and the asset's name; `mc` is the column of the name the
 // query groups by.
@@ -177,56 +165,38 @@ std::vector<AssetQueryRow> asset_query_rows(db::Connection& connection, const As
     return out;
 }
 
-void fill_asset_query(db::Connection& connection, const AssetQuery& query,
-                      const std::vector<AssetQueryRow>& data, db::Query& rows) {
-    const auto text = [&](const char* column, const QString& value) {
-        rows.setValue(QString::fromLatin1(column), value.isNull() ? QVariant() : QVariant(value));
+db::RowSet asset_query_row_set(const AssetQuery& query, const std::vector<AssetQueryRow>& data) {
+    const auto text = [](const QString& value) { return value.isNull() ? QVariant() : QVariant(value); };
+    const auto rate = [](const std::optional<Rate>& value) {
+        return value ? QVariant::fromValue(*value) : QVariant();
     };
-    const auto money = [&](const char* column, const std::optional<Money>& value) {
-        rows.setValue(QString::fromLatin1(column), amount(value));
-    };
-    const auto rate = [&](const char* column, const std::optional<Rate>& value) {
-        rows.setValue(QString::fromLatin1(column), value ? QVariant::fromValue(*value) : QVariant());
-    };
-    rows.disableControls();
+    std::vector<db::FieldInfo> fields{
+        db::textField(QStringLiteral("mc")),   db::textField(QStringLiteral("bmbm")),
+        db::textField(QStringLiteral("lbbm")), db::textField(QStringLiteral("gzbh")),
+        db::textField(QStringLiteral("gzmc")), db::moneyField(QStringLiteral("gzyz"))};
     if (query.depreciation)
-        openEmpty(connection, rows,
-                  QStringLiteral("select b.bmmc as mc, x.bmbm, x.lbbm, x.gzbh, k.gzmc, k.gzyz, x.y_ljzj, "
-                                 "x.yzjl, x.yzje, x.ljzj, x.ljzj as zcjz, x.ljzj as yjcz from gdzc_zjjl x "
-                                 "left join gdzc_kp k on k.gzbh = x.gzbh left join bmbm b on b.bmbm = x.bmbm "
-                                 "where 1 = 2"),
-                  {QStringLiteral("ljzj"), QStringLiteral("zcjz"), QStringLiteral("yjcz")});
+        fields.insert(fields.end(),
+                      {db::moneyField(QStringLiteral("y_ljzj")), db::rateField(QStringLiteral("yzjl")),
+                       db::moneyField(QStringLiteral("yzje")), db::moneyField(QStringLiteral("ljzj")),
+                       db::moneyField(QStringLiteral("zcjz")), db::moneyField(QStringLiteral("yjcz"))});
     else
-        openEmpty(connection, rows,
-                  QStringLiteral("select b.bmmc as mc, x.bmbm, x.lbbm, x.gzbh, x.gzmc, x.ggxh, x.gzyz, x.rq, "
-                                 "x.yjyf, x.yjczl from gdzc_kp x left join bmbm b on b.bmbm = x.bmbm "
-                                 "where 1 = 2"),
-                  {});
+        fields.insert(fields.end(),
+                      {db::textField(QStringLiteral("ggxh")), db::dateTimeField(QStringLiteral("rq")),
+                       db::integerField(QStringLiteral("yjyf")), db::rateField(QStringLiteral("yjczl"))});
+    db::RowSet shown;
+    shown.setFields(std::move(fields));
     for (const AssetQueryRow& r : data) {
-        rows.append();
-        text("mc", r.mc);
-        text("bmbm", r.bmbm);
-        text("lbbm", r.lbbm);
-        text("gzbh", r.gzbh);
-        text("gzmc", r.gzmc);
-        money("gzyz", r.gzyz);
-        if (query.depreciation) {
-            money("y_ljzj", r.y_ljzj);
-            rate("yzjl", r.yzjl);
-            money("yzje", r.yzje);
-            money("ljzj", r.ljzj);
-            money("zcjz", r.zcjz);
-            money("yjcz", r.yjcz);
-        } else {
-            text("ggxh", r.ggxh);
-            rows.setValue(QStringLiteral("rq"), r.rq.isValid() ? QVariant(r.rq) : QVariant());
-            rows.setValue(QStringLiteral("yjyf"), r.yjyf ? QVariant(*r.yjyf) : QVariant());
-            rate("yjczl", r.yjczl);
-        }
-        rows.post();
+        QVariantList values{text(r.mc),   text(r.bmbm), text(r.lbbm),
+                            text(r.gzbh), text(r.gzmc), amount(r.gzyz)};
+        if (query.depreciation)
+            values << amount(r.y_ljzj) << rate(r.yzjl) << amount(r.yzje) << amount(r.ljzj) << amount(r.zcjz)
+                   << amount(r.yjcz);
+        else
+            values << text(r.ggxh) << (r.rq.isValid() ? QVariant(r.rq) : QVariant())
+                   << (r.yjyf ? QVariant(*r.yjyf) : QVariant()) << rate(r.yjczl);
+        shown.appendRow(values);
     }
-    rows.first();
-    rows.enableControls();
+    return shown;
 }
 
 std::vector<WorkloadQueryRow> workload_query_rows(db::Connection& connection, int year, int firstMonth,
@@ -253,28 +223,20 @@ std::vector<WorkloadQueryRow> workload_query_rows(db::Connection& connection, in
     return out;
 }
 
-void fill_workload_query(db::Connection& connection, const std::vector<WorkloadQueryRow>& data,
-                         db::Query& rows) {
-    rows.disableControls();
-    openEmpty(
-        connection, rows,
-        QStringLiteral("select k.gzmc as qj, g.yue, g.gzbh, k.gzmc, k.yjyf, g.gzl, g.qcgzl, g.gzl as ljgzl "
-                       "from gdzc_gzl g left join gdzc_kp k on k.gzbh = g.gzbh where 1 = 2"),
-        {});
-    for (const WorkloadQueryRow& r : data) {
-        rows.append();
-        rows.setValue(QStringLiteral("qj"), r.qj);
-        rows.setValue(QStringLiteral("yue"), r.yue);
-        rows.setValue(QStringLiteral("gzbh"), r.gzbh);
-        rows.setValue(QStringLiteral("gzmc"), r.gzmc);
-        rows.setValue(QStringLiteral("yjyf"), r.yjyf ? QVariant(*r.yjyf) : QVariant());
-        rows.setValue(QStringLiteral("gzl"), r.gzl);
-        rows.setValue(QStringLiteral("qcgzl"), r.qcgzl);
-        rows.setValue(QStringLiteral("ljgzl"), r.ljgzl);
-        rows.post();
-    }
-    rows.first();
-    rows.enableControls();
+db::RowSet workload_query_row_set(const std::vector<WorkloadQueryRow>& data) {
+    db::RowSet shown;
+    shown.setFields({db::textField(QStringLiteral("qj")),
+                     db::integerField(QStringLiteral("yue")),
+                     db::textField(QStringLiteral("gzbh")),
+                     db::textField(QStringLiteral("gzmc")),
+                     db::integerField(QStringLiteral("yjyf")),
+                     db::integerField(QStringLiteral("gzl")),
+                     db::integerField(QStringLiteral("qcgzl")),
+                     {QStringLiteral("ljgzl"), QMetaType::LongLong}});
+    for (const WorkloadQueryRow& r : data)
+        shown.appendRow(
+            {r.qj, r.yue, r.gzbh, r.gzmc, r.yjyf ? QVariant(*r.yjyf) : QVariant(), r.gzl, r.qcgzl, r.ljgzl});
+    return shown;
 }
 
 } // namespace assets

@@ -6,6 +6,7 @@
 
 #include "connection.h"
 #include "money.h"
+#include "rowset.h"
 
 #include <QDateTime>
 #include <QList>
@@ -14,10 +15,6 @@
 
 #include <optional>
 #include <vector>
-
-namespace db {
-class Query;
-}
 
 namespace assets {
 
@@ -74,12 +71,11 @@ struct AssetQueryRow {
 // the cost (asset queries; empty when there are no rows).
 std::vector<AssetQueryRow> asset_query_rows(db::Connection& connection, const AssetQuery& query, int period,
                                             const QString& code);
-// Opens `rows` as the query's in-memory row set on `connection` with the
-// columns `mc`, `bmbm`, `lbbm`, `gzbh`, `gzmc`, `gzyz`, and `y_ljzj`, `yzjl`,
-// `yzje`, `ljzj`, `zcjz`, `yjcz` (depreciation) or `ggxh`, `rq`, `yjyf`,
-// `yjczl` (assets), filled with `data`; it is never written.
-void fill_asset_query(db::Connection& connection, const AssetQuery& query,
-                      const std::vector<AssetQueryRow>& data, db::Query& rows);
+// `data` as the query's window shows it (db::Query::open(RowSet), never
+// written): the columns `mc`, `bmbm`, `lbbm`, `gzbh`, `gzmc`, `gzyz`, and
+// `y_ljzj`, `yzjl`, `yzje`, `ljzj`, `zcjz`, `yjcz` (depreciation) or `ggxh`,
+// `rq`, `yjyf`, `yjczl` (assets), empty cells null.
+db::RowSet asset_query_row_set(const AssetQuery& query, const std::vector<AssetQueryRow>& data);
 
 // One workload row of a month.
 struct WorkloadQueryRow {
@@ -95,9 +91,8 @@ struct WorkloadQueryRow {
 // and number. No total row.
 std::vector<WorkloadQueryRow> workload_query_rows(db::Connection& connection, int year, int firstMonth,
                                                   int lastMonth);
-// Opens `rows` as the workload query's in-memory row set on `connection`
-// (`qj`, `yue`, `gzbh`, `gzmc`, `yjyf`, `gzl`, `qcgzl`, `ljgzl`) with `data`.
-void fill_workload_query(db::Connection& connection, const std::vector<WorkloadQueryRow>& data,
-                         db::Query& rows);
+// `data` as the workload query's window shows it (`qj`, `yue`, `gzbh`,
+// `gzmc`, `yjyf`, `gzl`, `qcgzl`, `ljgzl`).
+db::RowSet workload_query_row_set(const std::vector<WorkloadQueryRow>& data);
 
 } // namespace assets

@@ -197,12 +197,10 @@ void AssetQueryWindow::load(int year, int firstMonth, int lastMonth) {
 
 void AssetQueryWindow::fill(const QString& code) {
     if (m_query)
-        fill_asset_query(connection(), *m_query,
-                         asset_query_rows(connection(), *m_query, period_index(m_year, m_first), code),
-                         *ADOQuery1);
+        ADOQuery1->open(asset_query_row_set(
+            *m_query, asset_query_rows(connection(), *m_query, period_index(m_year, m_first), code)));
     else
-        fill_workload_query(connection(), workload_query_rows(connection(), m_year, m_first, m_last),
-                            *ADOQuery1);
+        ADOQuery1->open(workload_query_row_set(workload_query_rows(connection(), m_year, m_first, m_last)));
 }
 
 void AssetQueryWindow::ComboBox1Change() {

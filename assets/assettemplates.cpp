@@ -2,6 +2,7 @@
 
 #include "assetqueries.h"
 #include "displayformat.h"
+#include "dm1pas.h"
 #include "printservice.h"
 #include "query.h"
 #include "syspublic.h"
@@ -106,27 +107,16 @@ report::Template cardTemplate() {
 
 std::unique_ptr<db::Query> card_print_rows(db::Connection& connection, const AssetCard& card,
                                            const CardLookups& l) {
-    auto rows = std::make_unique<db::Query>(&connection);
-    rows->setSql(QStringLiteral("select * from gdzc_kp where 1 = 2"));
-    rows->setLockType(db::LockType::BatchOptimistic);
-    rows->addCalculatedField(QStringLiteral("lbmc"),
-                             [=](const db::Query&) { return nameOf(l.classes, card.lbbm); });
-    rows->addCalculatedField(QStringLiteral("bmmc"),
-                             [=](const db::Query&) { return nameOf(l.departments, card.bmbm); });
-    rows->addCalculatedField(QStringLiteral("zjmc"),
-                             [=](const db::Query&) { return nameOf(l.increaseMethods, card.zjbm); });
-    rows->addCalculatedField(QStringLiteral("zkmc"),
-                             [=](const db::Query&) { return nameOf(l.states, card.zkbm); });
-    rows->addCalculatedField(
-        QStringLiteral("zcjz"), [=](const db::Query&) { return QVariant::fromValue(card.netValue()); },
-        db::Kind::Money);
-    rows->addCalculatedField(
-        QStringLiteral("yjcz"), [=](const db::Query&) { return QVariant::fromValue(card.residual()); },
-        db::Kind::Money);
-    rows->open();
-    rows->append();
+    std::vector<db::FieldInfo> fields = table_fields(u"gdzc_kp");
+    for (const char* name : {"lbmc", "bmmc", "zjmc", "zkmc"})
+        fields.push_back(db::textField(QString::fromLatin1(name)));
+    fields.push_back(db::moneyField(QStringLiteral("zcjz")));
+    fields.push_back(db::moneyField(QStringLiteral("yjcz")));
+    db::RowSet shown;
+    shown.setFields(std::move(fields));
+    QVariantList values(shown.fieldCount());
     const auto set = [&](const char* field, const QVariant& v) {
-        rows->setValue(QString::fromLatin1(field), v);
+        values[shown.fieldIndex(QString::fromLatin1(field))] = v;
     };
     set("gzbh", card.gzbh);
     set("gzmc", card.gzmc);
@@ -147,7 +137,15 @@ std::unique_ptr<db::Query> card_print_rows(db::Connection& connection, const Ass
     set("yzjl", QVariant::fromValue(card.yzjl));
     set("yzje", QVariant::fromValue(card.yzje));
     set("dykm", card.dykm);
-    rows->post();
+    set("lbmc", nameOf(l.classes, card.lbbm));
+    set("bmmc", nameOf(l.departments, card.bmbm));
+    set("zjmc", nameOf(l.increaseMethods, card.zjbm));
+    set("zkmc", nameOf(l.states, card.zkbm));
+    set("zcjz", QVariant::fromValue(card.netValue()));
+    set("yjcz", QVariant::fromValue(card.residual()));
+    shown.appendRow(values);
+    auto rows = std::make_unique<db::Query>(&connection);
+    rows->open(std::move(shown));
     return rows;
 }
 

@@ -32,7 +32,7 @@ void timeBooks(db::Connection& c, const QStringList& all, const QString& summary
             firsts.push_back(medianTimes(
                 1,
                 [&] {
-                    fillTrialBalanceQuery(shown, buildTrialBalance(fresh, levels, year, 6, 6));
+                    shown.open(trialBalanceRows(buildTrialBalance(fresh, levels, year, 6, 6)));
                     rows = shown.recordCount();
                 },
                 &freshClock));
@@ -54,7 +54,7 @@ void timeBooks(db::Connection& c, const QStringList& all, const QString& summary
     db::Query shown(&c);
     timed("trial balance with its row set, month 6", 11, [&] {
         const std::vector<TrialBalanceRow> r = buildTrialBalance(c, levels, year, 6, 6);
-        fillTrialBalanceQuery(shown, r);
+        shown.open(trialBalanceRows(r));
         rows = shown.recordCount();
     });
 
@@ -67,7 +67,7 @@ void timeBooks(db::Connection& c, const QStringList& all, const QString& summary
           [&] { rows = int(buildGeneralLedger(c, levels, gl).rows.size()); });
     timed("general ledger with its row set, whole chart, months 1-12", 5, [&] {
         const GeneralLedger book = buildGeneralLedger(c, levels, gl);
-        fillGeneralLedgerQuery(shown, book);
+        shown.open(generalLedgerRows(book));
         rows = shown.recordCount();
     });
 
@@ -85,8 +85,7 @@ void timeBooks(db::Connection& c, const QStringList& all, const QString& summary
     timed("multi-column ledger, 20 columns, months 1-12, with its row set", 7, [&] {
         BookRowSet set;
         engine.build_multicolumn_ledger(set, columns, summary, months);
-        openBookQuery(shown, int(columns.size()));
-        appendToQuery(shown, set);
+        shown.open(shownBookRows(set, int(columns.size())));
         rows = shown.recordCount();
     });
 }

@@ -61,3 +61,41 @@ Tdm1::~Tdm1() {
     if (dm1 == this)
         dm1 = nullptr;
 }
+
+std::vector<db::FieldInfo> table_fields(QStringView table) {
+    std::vector<db::FieldInfo> fields;
+    const schema::TableDef* def = schema::findTable(table);
+    if (!def)
+        return fields;
+    for (const schema::ColumnDef& c : def->columns) {
+        switch (c.kind) {
+        case schema::Kind::Text:
+            fields.push_back(db::textField(c.name));
+            break;
+        case schema::Kind::Small:
+        case schema::Kind::Int:
+            fields.push_back(db::integerField(c.name));
+            break;
+        case schema::Kind::BigInt:
+        case schema::Kind::Identity:
+            fields.push_back({c.name, QMetaType::LongLong});
+            break;
+        case schema::Kind::Money:
+            fields.push_back(db::moneyField(c.name));
+            break;
+        case schema::Kind::Rate:
+            fields.push_back(db::rateField(c.name));
+            break;
+        case schema::Kind::Date:
+            fields.push_back(db::dateField(c.name));
+            break;
+        case schema::Kind::DateTime:
+            fields.push_back(db::dateTimeField(c.name));
+            break;
+        case schema::Kind::Blob:
+            fields.push_back({c.name, QMetaType::QByteArray});
+            break;
+        }
+    }
+    return fields;
+}

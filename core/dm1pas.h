@@ -6,6 +6,9 @@
 #include "query.h"
 
 #include <QObject>
+#include <QStringView>
+
+#include <vector>
 
 class Tdm1 : public QObject {
     Q_OBJECT
@@ -29,3 +32,8 @@ public:
 
 // The one data module of the run (null before start-up made it).
 extern Tdm1* dm1;
+
+// The columns of a set table, as the schema stores them, as the fields of
+// rows made in memory (a print of rows that are not read, which a template
+// may name any column of); empty for a table the schema does not know.
+std::vector<db::FieldInfo> table_fields(QStringView table);

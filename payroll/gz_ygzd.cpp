@@ -256,21 +256,11 @@ void Tgz_ygzd::Button5Click() {
     const QList<EducationRow> rows = education_statistics(m_connection);
     if (ADOQuery1->isEmpty() || rows.isEmpty())
         return;
-    ADOQuerytj->close();
-    ADOQuerytj->setSql(
-        QStringLiteral("SELECT sl, COUNT(*) AS exp,sl as bl,sl as rs FROM gz_ygzd where 1=2 group by sl"));
-    ADOQuerytj->setLockType(db::LockType::BatchOptimistic);
-    for (const QString& f : {QStringLiteral("sl"), QStringLiteral("bl"), QStringLiteral("rs")})
-        ADOQuerytj->setFieldKind(f, db::Kind::Plain);
-    ADOQuerytj->open();
-    for (const EducationRow& r : rows) {
-        ADOQuerytj->append();
-        ADOQuerytj->setValue(QStringLiteral("sl"), r.sl);
-        ADOQuerytj->setValue(QStringLiteral("exp"), r.exp ? QVariant(*r.exp) : QVariant());
-        ADOQuerytj->setValue(QStringLiteral("bl"), r.bl);
-        ADOQuerytj->setValue(QStringLiteral("rs"), r.rs);
-        ADOQuerytj->post();
-    }
-    ADOQuerytj->first();
+    db::RowSet shown;
+    shown.setFields({db::textField(QStringLiteral("sl")), db::integerField(QStringLiteral("exp")),
+                     db::textField(QStringLiteral("bl")), db::textField(QStringLiteral("rs"))});
+    for (const EducationRow& r : rows)
+        shown.appendRow({r.sl, r.exp ? QVariant(*r.exp) : QVariant(), r.bl, r.rs});
+    ADOQuerytj->open(std::move(shown));
     print_dataset(ADOQuerytj, kStatisticsKey);
 }

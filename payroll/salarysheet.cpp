@@ -36,6 +36,9 @@ SalarySheet::SalarySheet(Kind kind, db::Connection& connection, QWidget* parent)
     : books::BookWindow(QString::fromUtf8(kTitles[kind]), QString(), &connection, parent), m_kind(kind) {
     ADOQueryxm = new db::Query(&connection, this);
     ADOQueryxm->setSql(kItemsInUseSql);
+    // A row the operator takes off the sheet goes in memory only: the rows
+    // shown are made by the rules and never written.
+    ADOQuery1->setLockType(db::LockType::BatchOptimistic);
 
     // The month in place of the books' year and period; no conditions to
     // ask again and no voucher behind a row.
@@ -158,30 +161,27 @@ void SalarySheet::fill(const QString& departmentCode) {
             rows.push_back({QString(), d.bmbm, QString(), d.bmmc, d.je});
     else
         rows = salary_sheet_rows(connection(), m_year, m_month, departmentCode, m_kind == Payment);
-    db::Query& q = *ADOQuery1;
-    q.disableControls();
-    q.close();
-    q.setSql(QStringLiteral("select g.*, b.bmmc, y.name from gz_data g left join bmbm b on b.bmbm = g.bmbm "
-                            "left join gz_ygzd y on y.ygbh = g.ygbh where 1 = 2"));
-    // Total and summary rows, and rows taken off, are never sent.
-    q.setLockType(db::LockType::BatchOptimistic);
+    // The columns of the month's salary rows with the department's and the
+    // employee's names.
+    std::vector<db::FieldInfo> fields{
+        db::integerField(QStringLiteral("nian")), db::integerField(QStringLiteral("yue")),
+        db::textField(QStringLiteral("ygbh")), db::textField(QStringLiteral("bmbm"))};
     for (int f = 1; f <= kMaxItems; ++f)
-        q.setFieldKind(QStringLiteral("je%1").arg(f), db::Kind::Money);
-    q.open();
+        fields.push_back(db::moneyField(QStringLiteral("je%1").arg(f)));
+    fields.push_back(db::textField(QStringLiteral("bmmc")));
+    fields.push_back(db::textField(QStringLiteral("name")));
+    db::RowSet shown;
+    shown.setFields(std::move(fields));
     for (const SheetRow& r : rows) {
-        q.append();
-        q.setValue(QStringLiteral("nian"), m_year);
-        q.setValue(QStringLiteral("yue"), m_month);
-        q.setValue(QStringLiteral("ygbh"), r.ygbh.isEmpty() ? QVariant() : QVariant(r.ygbh));
-        q.setValue(QStringLiteral("bmbm"), r.bmbm.isNull() ? QVariant() : QVariant(r.bmbm));
-        q.setValue(QStringLiteral("bmmc"), r.bmmc.isEmpty() ? QVariant() : QVariant(r.bmmc));
-        q.setValue(QStringLiteral("name"), r.name.isEmpty() ? QVariant() : QVariant(r.name));
+        QVariantList values{m_year, m_month, r.ygbh.isEmpty() ? QVariant() : QVariant(r.ygbh),
+                            r.bmbm.isNull() ? QVariant() : QVariant(r.bmbm)};
         for (int f = 1; f <= kMaxItems; ++f)
-            q.setValue(QStringLiteral("je%1").arg(f), amountValue(r.je[size_t(f)]));
-        q.post();
+            values << amountValue(r.je[size_t(f)]);
+        values << (r.bmmc.isEmpty() ? QVariant() : QVariant(r.bmmc))
+               << (r.name.isEmpty() ? QVariant() : QVariant(r.name));
+        shown.appendRow(values);
     }
-    q.first();
-    q.enableControls();
+    ADOQuery1->open(std::move(shown));
 }
 
 void SalarySheet::rebuild() {

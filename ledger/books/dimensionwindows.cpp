@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 
 namespace books {
 
@@ -176,26 +175,28 @@ DimensionBookWindow::DimensionBookWindow(const books::DimensionBook& book, db::C
         dxDBGrid1->addColumn(moneyColumn(QStringLiteral("ye"), QStringLiteral("期末余额"), closing, 110));
         dxDBGrid1->setBandsVisible(true);
     }
-    openShown();
+    ADOQuery1->open(shownRows());
     dxDBGrid1->setModel(model());
 }
 
-void DimensionBookWindow::openShown() {
-    // The rows shown take the kinds of the voucher lines; nothing is ever
-    // written. The ledger's own columns borrow a column of the same kind.
+db::RowSet DimensionBookWindow::shownRows() const {
+    // The rows shown are made here and never written.
     const QString member = memberColumn(m_book);
-    QString sql =
-        m_book.detail
-            ? QStringLiteral("select kjnf, kjyf, rq, pzbh, pzzy, itembm, %1, jfje, dfje, jfje as ye, "
-                             "pzzy as jhdmc from account where 1=2")
-            : QStringLiteral("select pzbh as hh, itembm, %1, pzzy as yf, jfje as qcye, jfje, dfje, "
-                             "jfje as ye, pzzy as jhdmc from account where 1=2");
-    ADOQuery1->close();
-    ADOQuery1->setSql(sql.arg(member));
-    ADOQuery1->setLockType(db::LockType::BatchOptimistic);
-    for (const char* name : {"qcye", "jfje", "dfje", "ye"})
-        ADOQuery1->setFieldKind(QString::fromLatin1(name), db::Kind::Money);
-    ADOQuery1->open();
+    db::RowSet rows;
+    if (m_book.detail)
+        rows.setFields({db::integerField(QStringLiteral("kjnf")), db::integerField(QStringLiteral("kjyf")),
+                        db::dateField(QStringLiteral("rq")), db::integerField(QStringLiteral("pzbh")),
+                        db::textField(QStringLiteral("pzzy")), db::textField(QStringLiteral("itembm")),
+                        db::textField(member), db::moneyField(QStringLiteral("jfje")),
+                        db::moneyField(QStringLiteral("dfje")), db::moneyField(QStringLiteral("ye")),
+                        db::textField(QStringLiteral("jhdmc"))});
+    else
+        rows.setFields({db::integerField(QStringLiteral("hh")), db::textField(QStringLiteral("itembm")),
+                        db::textField(member), db::textField(QStringLiteral("yf")),
+                        db::moneyField(QStringLiteral("qcye")), db::moneyField(QStringLiteral("jfje")),
+                        db::moneyField(QStringLiteral("dfje")), db::moneyField(QStringLiteral("ye")),
+                        db::textField(QStringLiteral("jhdmc"))});
+    return rows;
 }
 
 int DimensionBookWindow::builtRows() const {
@@ -217,7 +218,7 @@ void DimensionBookWindow::rebuild() {
 void DimensionBookWindow::build(const books::DimensionConditions& conditions, bool keepView) {
     m_conditions = conditions;
     const QString viewBefore = ComboBox1->currentText();
-    openShown();
+    ADOQuery1->open(shownRows());
     setRowOrdinals({});
 
     // The members and accounts as they are now: one added or removed since
@@ -306,49 +307,34 @@ void DimensionBookWindow::applyView(const QString& text) {
     const QString code = dash < 0 ? QString() : text.left(dash);
     Label6->setText(dash < 0 ? text : text.mid(dash + 1));
 
-    openShown();
     std::vector<int> hh;
-    db::Query& q = *ADOQuery1;
-    const QStringList names = q.fieldNames();
-    q.disableControls();
-    {
-        const auto resume = qScopeGuard([&] { q.enableControls(); });
-        if (m_book.detail) {
-            for (const ledger::DimensionPairRows& p : m_pairs) {
-                const QString& pairCode = m_book.byAccount ? m_lists.accounts[std::size_t(p.account)].code
-                                                           : m_lists.members[std::size_t(p.member)].code;
-                if (code.isEmpty() || pairCode != code)
-                    continue;
-                for (int i = p.first; i < p.first + p.count; ++i) {
-                    const ledger::BookRow row = m_detail.at(i);
-                    q.append();
-                    for (int f = 0; f < names.size(); ++f)
-                        if (!q.field(f).calculated)
-                            q.setValue(f, ledger::cellValue(row, names[f]));
-                    q.post();
-                }
-            }
-        } else {
-            const QString member = memberColumn(m_book);
-            for (const ledger::DimensionLedgerRow& r : m_ledger) {
-                if (code.isEmpty() || viewCode(r.itembm, r.member) != code)
-                    continue;
-                q.append();
-                q.setValue(QStringLiteral("hh"), r.hh);
-                q.setValue(QStringLiteral("itembm"), r.itembm);
-                q.setValue(member, r.member);
-                q.setValue(QStringLiteral("yf"), QString::number(r.month) + QStringLiteral("月"));
-                q.setValue(QStringLiteral("qcye"), QVariant::fromValue(r.qcye));
-                q.setValue(QStringLiteral("jfje"), QVariant::fromValue(r.jfje));
-                q.setValue(QStringLiteral("dfje"), QVariant::fromValue(r.dfje));
-                q.setValue(QStringLiteral("ye"), QVariant::fromValue(r.ye));
-                q.setValue(QStringLiteral("jhdmc"), r.jhdmc);
-                q.post();
-                hh.push_back(r.hh);
+    db::RowSet rows = shownRows();
+    if (m_book.detail) {
+        const QStringList names = rows.fieldNames();
+        QVariantList values(names.size());
+        for (const ledger::DimensionPairRows& p : m_pairs) {
+            const QString& pairCode = m_book.byAccount ? m_lists.accounts[std::size_t(p.account)].code
+                                                       : m_lists.members[std::size_t(p.member)].code;
+            if (code.isEmpty() || pairCode != code)
+                continue;
+            for (int i = p.first; i < p.first + p.count; ++i) {
+                const ledger::BookRow row = m_detail.at(i);
+                for (int f = 0; f < names.size(); ++f)
+                    values[f] = ledger::cellValue(row, names[f]);
+                rows.appendRow(values);
             }
         }
+    } else {
+        for (const ledger::DimensionLedgerRow& r : m_ledger) {
+            if (code.isEmpty() || viewCode(r.itembm, r.member) != code)
+                continue;
+            rows.appendRow({r.hh, r.itembm, r.member, QString::number(r.month) + QStringLiteral("月"),
+                            QVariant::fromValue(r.qcye), QVariant::fromValue(r.jfje),
+                            QVariant::fromValue(r.dfje), QVariant::fromValue(r.ye), r.jhdmc});
+            hh.push_back(r.hh);
+        }
     }
-    q.first();
+    ADOQuery1->open(std::move(rows));
     setRowOrdinals(m_book.shaded ? std::move(hh) : std::vector<int>{});
 }
 

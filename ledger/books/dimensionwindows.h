@@ -112,7 +112,7 @@ protected:
 
 private:
     void build(const books::DimensionConditions& conditions, bool keepView);
-    void openShown();
+    db::RowSet shownRows() const;
     void applyView(const QString& text);
     // The code a row is picked by: its member, or its account.
     QString viewCode(const QString& itembm, const QString& member) const;

@@ -86,11 +86,9 @@ void Tdlz::build(const DlzConditions& conditions) {
     ledger::LedgerEngine engine(connection(), sys().code_len);
     engine.build_multicolumn_ledger(m_rows, ledger::analysis_columns(d), d.itembm, options);
 
-    ledger::openBookQuery(*ADOQuery1, int(d.columns.size()));
+    ADOQuery1->open(ledger::shownBookRows(m_rows, int(d.columns.size())));
     makeColumns();
-    ledger::appendToQuery(*ADOQuery1, m_rows);
     fitColumns();
-    ADOQuery1->first();
     setPeriodLabels(conditions.year, conditions.firstMonth, conditions.lastMonth);
     Label6->setText(m_rows.isEmpty() ? QString() : m_rows.at(0).kmmc_long);
 }

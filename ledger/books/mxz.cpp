@@ -87,14 +87,13 @@ void Tmxz::ComboBox1Change() {
 
 void Tmxz::showAccount(const QString& code) {
     m_shown = code;
-    ledger::openBookQuery(*ADOQuery1);
     setRowOrdinals({});
     if (code.isEmpty()) {
+        ADOQuery1->open(ledger::shownBookRows(ledger::BookRowSet()));
         Label6->clear();
         return;
     }
-    ledger::appendToQuery(*ADOQuery1, m_rows, code);
-    ADOQuery1->first();
+    ADOQuery1->open(ledger::shownBookRows(m_rows, 0, code));
     const ledger::RowIndices mine = m_rows.rowsOf(code);
     setRowOrdinals(ledger::voucherOrdinals(m_rows, mine));
     if (!mine.empty())

@@ -42,7 +42,7 @@ void Tphb::build(int year, int month, int level) {
     m_year = year;
     m_month = month;
     m_level = level;
-    ledger::fillTrialBalanceQuery(*ADOQuery1, rows);
+    ADOQuery1->open(ledger::trialBalanceRows(rows));
     std::vector<int> ordinals;
     for (const ledger::TrialBalanceRow& r : rows)
         ordinals.push_back(r.hh);

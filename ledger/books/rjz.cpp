@@ -33,9 +33,7 @@ void Trjz::build(const RjzConditions& conditions) {
     ledger::LedgerEngine engine(connection(), sys().code_len);
     engine.build_detail_ledger(m_rows, conditions.code, options);
 
-    ledger::openBookQuery(*ADOQuery1);
-    ledger::appendToQuery(*ADOQuery1, m_rows);
-    ADOQuery1->first();
+    ADOQuery1->open(ledger::shownBookRows(m_rows));
     const std::vector<ledger::RowIndices::Range> whole{{0, m_rows.size()}};
     setRowOrdinals(ledger::voucherOrdinals(m_rows, ledger::RowIndices(&whole)));
 

@@ -36,7 +36,7 @@ bool Tzflz::build(const ledger::GeneralLedgerConditions& conditions) {
     if (!book.selected)
         return false;
     m_conditions = conditions;
-    ledger::fillGeneralLedgerQuery(*ADOQuery1, book);
+    ADOQuery1->open(ledger::generalLedgerRows(book));
     std::vector<int> ordinals;
     for (const ledger::GeneralLedgerRow& r : book.rows)
         ordinals.push_back(r.hh);

@@ -38,6 +38,8 @@ Txjllcf::Txjllcf(db::Connection* connection, QWidget* parent)
       m_split(m_connection, handedKey()) {
     setWindowTitle(QStringLiteral("拆分底稿"));
     ADOQuery1 = new db::Query(&m_connection, this);
+    // The amounts are typed into the rows shown, which the split then saves.
+    ADOQuery1->setLockType(db::LockType::BatchOptimistic);
     m_model = new FixedRowsModel(ADOQuery1, this);
 
     DBGrid1 = new controls::DBGrid(this);
@@ -68,23 +70,12 @@ void Txjllcf::FormShow() {
 }
 
 void show_split_rows(db::Query& query, const std::vector<ledger::SplitRow>& rows) {
-    query.close();
-    query.setSql(QStringLiteral("select bm, bm as mc, lrje, lcje from xjll_gzdg where 1=2"));
-    query.setLockType(db::LockType::BatchOptimistic);
-    query.setFieldKind(QStringLiteral("lrje"), db::Kind::Money);
-    query.setFieldKind(QStringLiteral("lcje"), db::Kind::Money);
-    query.open();
-    query.disableControls();
-    for (const ledger::SplitRow& r : rows) {
-        query.append();
-        query.setValue(QStringLiteral("bm"), r.bm);
-        query.setValue(QStringLiteral("mc"), r.mc);
-        query.setValue(QStringLiteral("lrje"), QVariant::fromValue(r.lrje));
-        query.setValue(QStringLiteral("lcje"), QVariant::fromValue(r.lcje));
-        query.post();
-    }
-    query.enableControls();
-    query.first();
+    db::RowSet shown;
+    shown.setFields({db::textField(QStringLiteral("bm")), db::textField(QStringLiteral("mc")),
+                     db::moneyField(QStringLiteral("lrje")), db::moneyField(QStringLiteral("lcje"))});
+    for (const ledger::SplitRow& r : rows)
+        shown.appendRow({r.bm, r.mc, QVariant::fromValue(r.lrje), QVariant::fromValue(r.lcje)});
+    query.open(std::move(shown));
 }
 
 void Txjllcf::showRows() {

@@ -17,8 +17,8 @@ class DatasetModel;
 class Query;
 } // namespace db
 
-// Opens `query` as an in-memory set of split rows (bm, mc, lrje, lcje)
-// holding `rows`, on its first row; nothing of it is ever written.
+// Opens `query` on the split rows (bm, mc, lrje, lcje) as they are, on its
+// first row (db::Query::open(RowSet): nothing of it is ever written).
 void show_split_rows(db::Query& query, const std::vector<ledger::SplitRow>& rows);
 
 class Txjllcf : public QDialog {

@@ -14,21 +14,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-void openEmpty(db::Query& q, const QString& sql) {
-    q.close();
-    q.setSql(sql);
-    q.setLockType(db::LockType::BatchOptimistic);
-    for (const char* money : {"jfje", "dfje"})
-        q.setFieldKind(QString::fromLatin1(money), db::Kind::Money);
-    q.open();
-}
-
-} // namespace
-
 Txjllgzdg::Txjllgzdg(db::Connection* connection, QWidget* parent)
     : books::BookWindow(QStringLiteral("工作底稿"), QStringLiteral("xjllgzdg1"), connection, parent) {
+    // A split saved marks its lines in the rows shown, which are made by the
+    // rules and never written.
+    ADOQuery1->setLockType(db::LockType::BatchOptimistic);
     // The names of the chart, read once per listing.
     ADOQuery1->addCalculatedField(QStringLiteral("kmmc"), [this](const db::Query& q) -> QVariant {
         return m_names.value(q.asString(QStringLiteral("itembm")).trimmed());
@@ -91,28 +81,18 @@ void Txjllgzdg::build(const GzdgConditions& conditions) {
     m_names = ledger::voucherAccountNames(connection(), sys().code_len[0], false);
     m_conditions = conditions;
     m_splitShown.reset();
-    openEmpty(*ADOQuery1,
-              QStringLiteral("select kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, xjllcf, "
-                             "pzfl as hh from account where 1=2"));
+    db::RowSet shown;
+    shown.setFields({db::integerField(QStringLiteral("kjnf")), db::integerField(QStringLiteral("kjyf")),
+                     db::integerField(QStringLiteral("pzbh")), db::integerField(QStringLiteral("pzfl")),
+                     db::dateField(QStringLiteral("rq")), db::textField(QStringLiteral("itembm")),
+                     db::textField(QStringLiteral("pzzy")), db::moneyField(QStringLiteral("jfje")),
+                     db::moneyField(QStringLiteral("dfje")), db::integerField(QStringLiteral("xjllcf")),
+                     db::integerField(QStringLiteral("hh"))});
+    for (const ledger::PaperLine& l : lines)
+        shown.appendRow({int(l.key.kjnf), int(l.key.kjyf), int(l.key.pzbh), l.pzfl, l.rq, l.itembm, l.pzzy,
+                         QVariant::fromValue(l.jfje), QVariant::fromValue(l.dfje), l.xjllcf, l.hh});
     m_filling = true;
-    ADOQuery1->disableControls();
-    for (const ledger::PaperLine& l : lines) {
-        ADOQuery1->append();
-        ADOQuery1->setValue(QStringLiteral("kjnf"), l.key.kjnf);
-        ADOQuery1->setValue(QStringLiteral("kjyf"), l.key.kjyf);
-        ADOQuery1->setValue(QStringLiteral("pzbh"), l.key.pzbh);
-        ADOQuery1->setValue(QStringLiteral("pzfl"), l.pzfl);
-        ADOQuery1->setValue(QStringLiteral("rq"), l.rq);
-        ADOQuery1->setValue(QStringLiteral("itembm"), l.itembm);
-        ADOQuery1->setValue(QStringLiteral("pzzy"), l.pzzy);
-        ADOQuery1->setValue(QStringLiteral("jfje"), QVariant::fromValue(l.jfje));
-        ADOQuery1->setValue(QStringLiteral("dfje"), QVariant::fromValue(l.dfje));
-        ADOQuery1->setValue(QStringLiteral("xjllcf"), l.xjllcf);
-        ADOQuery1->setValue(QStringLiteral("hh"), l.hh);
-        ADOQuery1->post();
-    }
-    ADOQuery1->enableControls();
-    ADOQuery1->first();
+    ADOQuery1->open(std::move(shown));
     m_filling = false;
     setPeriodLabels(conditions.year, conditions.firstMonth, conditions.lastMonth);
     showSplit();

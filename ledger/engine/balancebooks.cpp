@@ -4,11 +4,9 @@
 #include "bookconditions.h"
 #include "connection.h"
 #include "linereader.h"
-#include "query.h"
 #include "syspublic.h"
 
 #include <QHash>
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -56,28 +54,12 @@ const QString& monthText(int month) {
     return texts[std::size_t(std::clamp(month, 1, 12) - 1)];
 }
 
-// An empty in-memory row set on columns of the voucher lines and aliases of
-// them; the listed columns hold amounts.
-void openMemoryRows(db::Query& query, const QString& selectList, const QStringList& moneyColumns) {
-    query.close();
-    query.setSql(QStringLiteral("select ") + selectList + QStringLiteral(" from account where 1=2"));
-    query.setLockType(db::LockType::BatchOptimistic);
-    query.setMemoryOnly(true);
-    for (const QString& c : moneyColumns)
-        query.setFieldKind(c, db::Kind::Money);
-    query.open();
+QVariant textOrNull(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
-// Appends `count` rows, each set by `fill(row)`, with the controls paused.
-template <typename Fill> void appendRows(db::Query& query, std::size_t count, Fill fill) {
-    query.disableControls();
-    const auto resume = qScopeGuard([&] { query.enableControls(); });
-    for (std::size_t i = 0; i < count; ++i) {
-        query.append();
-        fill(i);
-        query.post();
-    }
-    query.first();
+QVariant amountOrNull(const std::optional<Money>& m) {
+    return m ? QVariant::fromValue(*m) : QVariant();
 }
 
 } // namespace
@@ -211,38 +193,19 @@ GeneralLedger buildGeneralLedger(db::Connection& connection, const std::array<qi
     return book;
 }
 
-void fillGeneralLedgerQuery(db::Query& q, const GeneralLedger& book) {
-    openMemoryRows(
-        q,
-        QStringLiteral("pzbh as hh, pzzy, itembm, jfje, dfje, dfkm as yf, pzzy as kmmc, zd as jhdmc, "
-                       "jfje as ye"),
-        {QStringLiteral("jfje"), QStringLiteral("dfje"), QStringLiteral("ye")});
-    const int hh = q.fieldIndex(QStringLiteral("hh")), pzzy = q.fieldIndex(QStringLiteral("pzzy")),
-              itembm = q.fieldIndex(QStringLiteral("itembm")), jfje = q.fieldIndex(QStringLiteral("jfje")),
-              dfje = q.fieldIndex(QStringLiteral("dfje")), yf = q.fieldIndex(QStringLiteral("yf")),
-              kmmc = q.fieldIndex(QStringLiteral("kmmc")), jhdmc = q.fieldIndex(QStringLiteral("jhdmc")),
-              ye = q.fieldIndex(QStringLiteral("ye"));
-    // Every cell is set: a new row starts with the defaults of the columns
-    // its cells borrow, and an empty cell must stay empty.
-    auto text = [&](int field, const QString& s) {
-        q.setValue(field, s.isEmpty() ? QVariant() : QVariant(s));
-    };
-    auto amount = [&](int field, const std::optional<Money>& m) {
-        q.setValue(field, m ? QVariant::fromValue(*m) : QVariant());
-    };
-    appendRows(q, book.rows.size(), [&](std::size_t i) {
-        const GeneralLedgerRow& r = book.rows[i];
-        q.setValue(hh, r.hh);
-        q.setValue(pzzy, r.pzzy);
-        q.setValue(yf, r.yf);
-        text(itembm, r.itembm);
+db::RowSet generalLedgerRows(const GeneralLedger& book) {
+    db::RowSet shown;
+    shown.setFields({db::integerField(QStringLiteral("hh")), db::textField(QStringLiteral("pzzy")),
+                     db::textField(QStringLiteral("itembm")), db::moneyField(QStringLiteral("jfje")),
+                     db::moneyField(QStringLiteral("dfje")), db::textField(QStringLiteral("yf")),
+                     db::textField(QStringLiteral("kmmc")), db::textField(QStringLiteral("jhdmc")),
+                     db::moneyField(QStringLiteral("ye"))});
+    for (const GeneralLedgerRow& r : book.rows)
         // The name goes with the code: an account outside the chart has none.
-        text(kmmc, r.itembm.isEmpty() ? QString() : r.kmmc);
-        amount(jfje, r.jfje);
-        amount(dfje, r.dfje);
-        text(jhdmc, r.jhdmc);
-        amount(ye, r.ye);
-    });
+        shown.appendRow({r.hh, r.pzzy, textOrNull(r.itembm), amountOrNull(r.jfje), amountOrNull(r.dfje), r.yf,
+                         textOrNull(r.itembm.isEmpty() ? QString() : r.kmmc), textOrNull(r.jhdmc),
+                         amountOrNull(r.ye)});
+    return shown;
 }
 
 std::vector<TrialBalanceRow> buildTrialBalance(db::Connection& connection,
@@ -296,23 +259,21 @@ const QStringList& trialBalanceAmounts() {
     return amounts;
 }
 
-void fillTrialBalanceQuery(db::Query& q, const std::vector<TrialBalanceRow>& rows) {
-    QString select = QStringLiteral("pzbh as hh, itembm, pzzy as kmmc");
+db::RowSet trialBalanceRows(const std::vector<TrialBalanceRow>& rows) {
+    std::vector<db::FieldInfo> fields{db::integerField(QStringLiteral("hh")),
+                                      db::textField(QStringLiteral("itembm")),
+                                      db::textField(QStringLiteral("kmmc"))};
     for (const QString& a : trialBalanceAmounts())
-        select += QStringLiteral(", jfje as ") + a;
-    openMemoryRows(q, select, trialBalanceAmounts());
-    const int hh = q.fieldIndex(QStringLiteral("hh")), itembm = q.fieldIndex(QStringLiteral("itembm")),
-              kmmc = q.fieldIndex(QStringLiteral("kmmc")),
-              first = q.fieldIndex(trialBalanceAmounts().first());
-    appendRows(q, rows.size(), [&](std::size_t i) {
-        const TrialBalanceRow& r = rows[i];
-        q.setValue(hh, r.hh);
-        q.setValue(itembm, r.itembm);
-        q.setValue(kmmc, r.kmmc.isEmpty() ? QVariant() : QVariant(r.kmmc));
-        const Money values[] = {r.qcjf, r.qcdf, r.bqjf, r.bqdf, r.qmjf, r.qmdf, r.bnjf, r.bndf};
-        for (int a = 0; a < 8; ++a)
-            q.setValue(first + a, QVariant::fromValue(values[a]));
-    });
+        fields.push_back(db::moneyField(a));
+    db::RowSet shown;
+    shown.setFields(std::move(fields));
+    for (const TrialBalanceRow& r : rows) {
+        QVariantList values{r.hh, r.itembm, textOrNull(r.kmmc)};
+        for (const Money& m : {r.qcjf, r.qcdf, r.bqjf, r.bqdf, r.qmjf, r.qmdf, r.bnjf, r.bndf})
+            values << QVariant::fromValue(m);
+        shown.appendRow(values);
+    }
+    return shown;
 }
 
 } // namespace ledger

@@ -7,6 +7,7 @@
 // since the last build shows with its own figures, name and direction.
 
 #include "balances.h"
+#include "rowset.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,6 @@
 
 namespace db {
 class Connection;
-class Query;
 } // namespace db
 
 namespace ledger {
@@ -86,10 +86,9 @@ struct GeneralLedger {
 GeneralLedger buildGeneralLedger(db::Connection& connection, const std::array<qint32, 6>& levelLengths,
                                  const GeneralLedgerConditions& conditions);
 
-// Opens `query` as the general ledger's in-memory row set (hh, pzzy, itembm,
-// jfje, dfje, yf, kmmc, jhdmc, ye; empty cells null) with the book's rows;
-// it is never written.
-void fillGeneralLedgerQuery(db::Query& query, const GeneralLedger& book);
+// The general ledger's rows as its window shows them (hh, pzzy, itembm, jfje,
+// dfje, yf, kmmc, jhdmc, ye; empty cells null), for db::Query::open(RowSet).
+db::RowSet generalLedgerRows(const GeneralLedger& book);
 
 // --- the trial balance -------------------------------------------------------
 
@@ -110,8 +109,8 @@ std::vector<TrialBalanceRow> buildTrialBalance(db::Connection& connection,
 
 // The eight amount columns of the trial balance's row set, in band order.
 const QStringList& trialBalanceAmounts();
-// Opens `query` as the trial balance's in-memory row set (hh, itembm, kmmc
-// and the eight amounts) with the rows; it is never written.
-void fillTrialBalanceQuery(db::Query& query, const std::vector<TrialBalanceRow>& rows);
+// The trial balance's rows as its window shows them (hh, itembm, kmmc and the
+// eight amounts), for db::Query::open(RowSet).
+db::RowSet trialBalanceRows(const std::vector<TrialBalanceRow>& rows);
 
 } // namespace ledger

@@ -1,9 +1,8 @@
 #include "bookrows.h"
 
 #include "balances.h"
-#include "query.h"
 
-#include <QScopeGuard>
+#include <QSet>
 
 #include <bit>
 #include <climits>
@@ -430,46 +429,42 @@ QVariant cellValue(const BookRow& row, const QString& column) {
     return QVariant();
 }
 
-void openBookQuery(db::Query& query, int analysisColumns) {
-    // The columns take the types of the voucher lines; the alias columns
-    // borrow a column of the same kind. The statement returns no row and the
-    // set is never applied.
-    QString sql = QStringLiteral(
-        "select kjnf, kjyf, rq, pzbh, pzzy, itembm, dfkm, jfje, dfje, wbjf, wbdf, hl, bmbm, xmbm, "
-        "itembm as kmmc, itembm as kmmc_long, jfje as ye, wbjf as wbye, pzzy as jhdmc");
+db::RowSet shownBookRows(const BookRowSet& rows, int analysisColumns, const QString& code) {
+    const QStringList names = bookColumns();
+    const QSet<QString> amounts{QStringLiteral("jfje"), QStringLiteral("dfje"), QStringLiteral("wbjf"),
+                                QStringLiteral("wbdf"), QStringLiteral("ye"),   QStringLiteral("wbye")};
+    std::vector<db::FieldInfo> fields;
+    for (const QString& name : names) {
+        if (amounts.contains(name))
+            fields.push_back(db::moneyField(name));
+        else if (name == u"hl")
+            fields.push_back(db::rateField(name));
+        else if (name == u"rq")
+            fields.push_back(db::dateField(name));
+        else if (name == u"kjnf" || name == u"kjyf" || name == u"pzbh")
+            fields.push_back(db::integerField(name));
+        else
+            fields.push_back(db::textField(name));
+    }
     for (int i = 1; i <= analysisColumns; ++i)
-        sql += QStringLiteral(", jfje as d%1").arg(i);
-    sql += QStringLiteral(" from account where 1=2");
-    query.close();
-    query.setSql(sql);
-    query.setLockType(db::LockType::BatchOptimistic);
-    query.setMemoryOnly(true);
-    for (const char* name : {"jfje", "dfje", "wbjf", "wbdf", "ye", "wbye"})
-        query.setFieldKind(QString::fromLatin1(name), db::Kind::Money);
-    for (int i = 1; i <= analysisColumns; ++i)
-        query.setFieldKind(QStringLiteral("d%1").arg(i), db::Kind::Money);
-    query.setFieldKind(QStringLiteral("hl"), db::Kind::Rate);
-    query.open();
-}
-
-void appendToQuery(db::Query& query, const BookRowSet& rows, const QString& code) {
-    const QStringList names = query.fieldNames();
-    auto appendOne = [&](const BookRow& row) {
-        query.append();
-        for (int f = 0; f < names.size(); ++f)
-            if (!query.field(f).calculated)
-                query.setValue(f, cellValue(row, names[f]));
-        query.post();
+        fields.push_back(db::moneyField(QStringLiteral("d%1").arg(i)));
+    db::RowSet shown;
+    shown.setFields(std::move(fields));
+    const int columns = shown.fieldCount();
+    QVariantList values(columns);
+    auto appendOne = [&](int row) {
+        for (int c = 0; c < columns; ++c)
+            values[c] = rows.value(row, c);
+        shown.appendRow(values);
     };
-    query.disableControls();
-    const auto resume = qScopeGuard([&] { query.enableControls(); });
     if (code.isNull()) {
         for (int i = 0; i < rows.size(); ++i)
-            appendOne(rows.at(i));
+            appendOne(i);
     } else {
         for (int i : rows.rowsOf(code))
-            appendOne(rows.at(i));
+            appendOne(i);
     }
+    return shown;
 }
 
 } // namespace ledger

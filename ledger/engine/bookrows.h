@@ -10,6 +10,7 @@
 // text.
 
 #include "money.h"
+#include "rowset.h"
 #include "textpool.h"
 
 #include <QDate>
@@ -188,13 +189,10 @@ private:
     int m_analysisColumns = 0;
 };
 
-// Opens `query` as an empty in-memory row set with the book's columns and
-// their kinds (plus d1..dN), on a statement that returns no row; it is
-// never written.
-void openBookQuery(db::Query& query, int analysisColumns = 0);
-// Appends rows to an open in-memory row set: every row, or the rows of one
-// account's book when `code` is given. Every column the set has is set,
-// empty cells to null.
-void appendToQuery(db::Query& query, const BookRowSet& rows, const QString& code = {});
+// The rows of a book as a grid shows and a print lays them out: every row,
+// or the rows of one account's book when `code` is given, in the columns of
+// bookColumns() and d1..`analysisColumns` with their kinds, empty cells as
+// nulls. A window shows them with db::Query::open(RowSet), never written.
+db::RowSet shownBookRows(const BookRowSet& rows, int analysisColumns = 0, const QString& code = {});
 
 } // namespace ledger

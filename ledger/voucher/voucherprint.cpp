@@ -1,6 +1,7 @@
 #include "voucherprint.h"
 
 #include "displayformat.h"
+#include "dm1pas.h"
 #include "printservice.h"
 
 #include <QDateTime>
@@ -9,39 +10,41 @@ namespace ledger {
 
 std::unique_ptr<db::Query> voucherPrintRows(db::Connection& connection, const Voucher& voucher,
                                             const QHash<QString, QString>& accountNames) {
-    auto rows = std::make_unique<db::Query>(&connection);
-    rows->setLockType(db::LockType::BatchOptimistic);
-    rows->setSql(QStringLiteral("select * from account where 1=2"));
-    rows->addCalculatedField(QStringLiteral("kmmc"), [accountNames](const db::Query& q) {
-        return QVariant(accountNames.value(q.asString(QStringLiteral("itembm")).trimmed()));
-    });
-    rows->open();
+    std::vector<db::FieldInfo> fields = table_fields(u"account");
+    fields.push_back(db::textField(QStringLiteral("kmmc")));
+    db::RowSet shown;
+    shown.setFields(std::move(fields));
+    QVariantList values(shown.fieldCount());
+    const auto set = [&](const char* field, const QVariant& v) {
+        values[shown.fieldIndex(QString::fromLatin1(field))] = v;
+    };
     const VoucherKey key = voucher.loadedKey();
     const QDateTime rq(voucher.header.date, QTime(0, 0));
     for (const VoucherLine& l : voucher.lines) {
         if (l.isBlank())
             continue;
-        rows->append();
-        rows->setValue(QStringLiteral("kjnf"), key.kjnf);
-        rows->setValue(QStringLiteral("kjyf"), key.kjyf);
-        rows->setValue(QStringLiteral("pzbh"), voucher.header.number);
-        rows->setValue(QStringLiteral("pzfl"), l.pzfl);
-        rows->setValue(QStringLiteral("rq"), rq);
-        rows->setValue(QStringLiteral("fjs"), voucher.header.attachments);
-        rows->setValue(QStringLiteral("itembm"), l.itembm);
-        rows->setValue(QStringLiteral("pzzy"), l.pzzy);
-        rows->setValue(QStringLiteral("jfje"), QVariant::fromValue(l.jfje));
-        rows->setValue(QStringLiteral("dfje"), QVariant::fromValue(l.dfje));
-        rows->setValue(QStringLiteral("wbjf"), QVariant::fromValue(l.wbjf));
-        rows->setValue(QStringLiteral("hl"), QVariant::fromValue(l.hl));
-        rows->setValue(QStringLiteral("bmbm"), l.bmbm);
-        rows->setValue(QStringLiteral("xmbm"), l.xmbm);
-        rows->setValue(QStringLiteral("zd"), l.zd);
-        rows->setValue(QStringLiteral("fh"), l.fh);
-        rows->setValue(QStringLiteral("jz"), l.jz);
-        rows->post();
+        set("kjnf", key.kjnf);
+        set("kjyf", key.kjyf);
+        set("pzbh", voucher.header.number);
+        set("pzfl", l.pzfl);
+        set("rq", rq);
+        set("fjs", voucher.header.attachments);
+        set("itembm", l.itembm);
+        set("pzzy", l.pzzy);
+        set("jfje", QVariant::fromValue(l.jfje));
+        set("dfje", QVariant::fromValue(l.dfje));
+        set("wbjf", QVariant::fromValue(l.wbjf));
+        set("hl", QVariant::fromValue(l.hl));
+        set("bmbm", l.bmbm);
+        set("xmbm", l.xmbm);
+        set("zd", l.zd);
+        set("fh", l.fh);
+        set("jz", l.jz);
+        set("kmmc", accountNames.value(l.itembm.trimmed()));
+        shown.appendRow(values);
     }
-    rows->first();
+    auto rows = std::make_unique<db::Query>(&connection);
+    rows->open(std::move(shown));
     return rows;
 }
 

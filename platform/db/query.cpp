@@ -190,9 +190,8 @@ void Query::open(RowSet rows) {
     close();
     resetData();
     m_loaded = std::move(rows);
-    const QString table = baseTableOf(sql());
     setupFields();
-    findKeyColumns(table);
+    findKeyColumns(QString()); // no table: nothing to write to
     finishOpen();
 }
 
@@ -294,8 +293,7 @@ void Query::findKeyColumns(const QString& table) {
     m_identityColumn.clear();
     m_defaults.clear();
     m_updateTable = table;
-    if (m_lock == LockType::ReadOnly || m_memoryOnly || !m_connection || !m_connection->isOpen() ||
-        table.isEmpty())
+    if (m_lock == LockType::ReadOnly || !m_connection || !m_connection->isOpen() || table.isEmpty())
         return;
     const Engine& engine = m_connection->engine();
     const QList<ColumnInfo> cols = engine.columns(*m_connection, m_updateTable);
@@ -1000,8 +998,6 @@ void Query::deleteRecord() {
 
 void Query::applyUpdates() {
     requireWritable();
-    if (m_memoryOnly)
-        throw Error(QStringLiteral("a row set kept in memory is never written"));
     autoPost();
     std::vector<int> pending;
     for (int h = 0; h < handleCount(); ++h) {

@@ -12,10 +12,9 @@
 // that still holds, in those columns, what was read: a row another desktop
 // changed meanwhile is refused (db::Error::rowChanged()), never overwritten.
 //
-// Opened on a statement that returns no rows, a BatchOptimistic query is an
-// in-memory row set with the table's columns: it takes appended rows, can be
-// filtered, sorted and printed, and a window that never calls applyUpdates()
-// never writes it.
+// Rows a rule computed (a book, a sheet, a print) are shown through
+// open(RowSet): the row set as it was made, which names no table and so is
+// never written.
 
 #include "connection.h"
 #include "kinds.h"
@@ -78,11 +77,6 @@ public:
 
     void setLockType(LockType lock);
     LockType lockType() const { return m_lock; }
-    // A BatchOptimistic row set kept in memory only, whose statement lends it
-    // its columns: open() asks the engine for none of the table's keys and
-    // defaults (on a server, a catalog read that a fresh connection pays
-    // dearly for), appended rows start empty, and applyUpdates() refuses.
-    void setMemoryOnly(bool on) { m_memoryOnly = on; }
     // A read-only list that may be read as it is shown: open() takes in the
     // first rows and the rest come a batch at a time from the event loop
     // (rowsAppended() tells of each), in one snapshot of their own on the
@@ -109,9 +103,12 @@ public:
 
     // --- running ---------------------------------------------------------
     void open(); // runs the statement and caches the rows; throws db::Error
-    // Opens the set on rows made in memory or read elsewhere, in place of
-    // running the statement (which may name the table an editable set
-    // writes to).
+    // Shows rows made in memory or read elsewhere as they are, in place of
+    // running the statement: the set names no table, whatever its statement,
+    // so nothing of it is ever written (applyUpdates() and an Optimistic post
+    // refuse), and it asks the engine nothing. ReadOnly, it takes no edit;
+    // BatchOptimistic, its rows may be edited, added or taken off in memory.
+    // A value never set is empty: a column has no default.
     void open(RowSet rows);
     int exec();   // runs a statement without result; returns rows affected
     void close(); // drops rows and pending changes
@@ -325,7 +322,6 @@ private:
     Connection* m_connection = nullptr;
     QStringList m_lines;
     LockType m_lock = LockType::ReadOnly;
-    bool m_memoryOnly = false;
     QHash<QString, Kind> m_declaredKinds;
     QString m_updateTable;
     QStringList m_keyColumns; // primary key of the update table, else empty

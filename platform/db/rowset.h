@@ -50,6 +50,26 @@ struct FieldInfo {
     bool inBaseTable = false;
 };
 
+// The fields of rows made in memory, by the form of their values.
+inline FieldInfo textField(const QString& name) {
+    return {name, QMetaType::QString};
+}
+inline FieldInfo integerField(const QString& name) {
+    return {name, QMetaType::Int};
+}
+inline FieldInfo moneyField(const QString& name) {
+    return {name, QMetaType::LongLong, Kind::Money};
+}
+inline FieldInfo rateField(const QString& name) {
+    return {name, QMetaType::LongLong, Kind::Rate};
+}
+inline FieldInfo dateField(const QString& name) {
+    return {name, QMetaType::QDate};
+}
+inline FieldInfo dateTimeField(const QString& name) {
+    return {name, QMetaType::QDateTime};
+}
+
 struct LocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false; // a text value matches when the field starts with it

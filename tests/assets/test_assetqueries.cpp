@@ -54,7 +54,7 @@ QStringList rowsOf(db::Query& rows, const QList<const char*>& fields) {
 
 QStringList load(AssetsSet& set, const AssetQuery& q, const QString& code = {}) {
     db::Query rows;
-    fill_asset_query(set.conn(), q, asset_query_rows(set.conn(), q, set.period(), code), rows);
+    rows.open(asset_query_row_set(q, asset_query_rows(set.conn(), q, set.period(), code)));
     return q.depreciation ? rowsOf(rows, {"mc", "gzbh", "gzyz", "y_ljzj", "yzje", "ljzj", "zcjz", "yjcz"})
                           : rowsOf(rows, {"mc", "gzbh", "gzyz"});
 }
@@ -170,8 +170,8 @@ void TestAssetQueries::assetsInServiceAtTheMonth() {
     QCOMPARE(load(set, assetsByClass()),
              QStringList({"房屋|0001|100.00", "设备|0004|800.00", "-|合计|900.00"}));
     db::Query rows;
-    fill_asset_query(set.conn(), assetsByClass(),
-                     asset_query_rows(set.conn(), assetsByClass(), set.period(), QStringLiteral("2")), rows);
+    rows.open(asset_query_row_set(
+        assetsByClass(), asset_query_rows(set.conn(), assetsByClass(), set.period(), QStringLiteral("2"))));
     QCOMPARE(rowsOf(rows, {"gzbh", "ggxh", "yjyf", "yjczl", "lbbm", "bmbm"}),
              QStringList({"0004|Z9|12|0.000000|2|0101", "合计|-|-|-|-|-"}));
     QCOMPARE(rows.asDateTime(QStringLiteral("rq")), QDateTime());
@@ -190,7 +190,7 @@ void TestAssetQueries::theWorkloadQueryShowsEachMonthWithItsRunningTotal() {
     set.workload(period_index(2024, 12), QStringLiteral("0002"), 1, 0);
     set.workload(period_index(2025, 1), QStringLiteral("0001"), 7, 65);
     db::Query rows;
-    fill_workload_query(set.conn(), workload_query_rows(set.conn(), 2024, 11, 12), rows);
+    rows.open(workload_query_row_set(workload_query_rows(set.conn(), 2024, 11, 12)));
     QCOMPARE(
         rowsOf(rows, {"qj", "gzbh", "gzmc", "yjyf", "gzl", "ljgzl"}),
         QStringList({"11月|0001|资产0001|1000|20|35", "12月|0001|资产0001|1000|30|65", "12月|0002||-|1|1"}));

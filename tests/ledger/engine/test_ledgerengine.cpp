@@ -846,8 +846,7 @@ private slots:
         BookRowSet rows;
         LedgerEngine(s.conn(), kLevels).build_detail_ledger(rows, {"1001", "1002"}, months(1, 1));
         db::Query q(&s.conn());
-        openBookQuery(q, 2);
-        appendToQuery(q, rows, "1002");
+        q.open(shownBookRows(rows, 2, "1002"));
         QCOMPARE(q.recordCount(), 4);
         q.first();
         QCOMPARE(q.asString("pzzy"), kOpeningText);
@@ -860,16 +859,14 @@ private slots:
         QCOMPARE(q.value("jfje").value<Money>(), yuan("1.5"));
         QCOMPARE(q.asString("jhdmc"), kDebitText);
         q.close();
-        openBookQuery(q);
-        appendToQuery(q, rows);
+        q.open(shownBookRows(rows));
         QCOMPARE(q.recordCount(), rows.size());
         q.close();
         // The analysis columns of a multi-column book.
         BookRowSet multi;
         LedgerEngine(s.conn(), kLevels)
             .build_multicolumn_ledger(multi, {{"1002", kDebitText}}, "1002", {kYear, 1, 1, 0});
-        openBookQuery(q, 1);
-        appendToQuery(q, multi);
+        q.open(shownBookRows(multi, 1));
         q.first();
         QVERIFY(q.isNull("d1"));
         q.next();

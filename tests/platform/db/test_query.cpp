@@ -812,32 +812,53 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("lines")), 2); // never written
     }
 
-    // A row set kept in memory only takes the statement's columns and kinds,
-    // its new rows start empty (not with the table's defaults), and it is
-    // never written, even when asked to.
-    void aMemoryOnlyRowSetIsNeverWritten() {
+    // Rows made elsewhere are shown as they are: typed, an amount never set
+    // is empty (no column default), and nothing of them is ever written,
+    // even on a query whose statement names a table and whose lock writes.
+    void rowsMadeElsewhereAreNeverWritten() {
         DbFixture f;
         makeLines(f, 2);
-        auto q = f.query(QStringLiteral("select itembm, jfje, jfje as ye from lines where 1=2"),
-                         LockType::BatchOptimistic);
-        q->setMemoryOnly(true);
-        q->setFieldKind(QStringLiteral("ye"), Kind::Money);
-        q->open();
-        QCOMPARE(q->fieldNames(), (QStringList{"itembm", "jfje", "ye"}));
-        QCOMPARE(q->field(1).kind, Kind::Money);
-        QCOMPARE(q->field(2).kind, Kind::Money);
-        q->append();
-        q->setValue(0, QStringLiteral("9001"));
-        q->post();
-        QVERIFY(q->isNull(QStringLiteral("jfje")));
-        q->append();
-        q->setValue(2, QVariant::fromValue(Money::fromCents(250)));
-        q->post();
-        QCOMPARE(q->recordCount(), 2);
-        QCOMPARE(q->asMoney(QStringLiteral("ye")), Money::fromCents(250));
-        QVERIFY_THROWS_EXCEPTION(Error, q->applyUpdates());
-        QCOMPARE(f.count(QStringLiteral("lines")), 2);
-        QCOMPARE(q->recordCount(), 2);
+        RowSet made;
+        made.setFields({textField(QStringLiteral("itembm")), moneyField(QStringLiteral("jfje")),
+                        moneyField(QStringLiteral("ye"))});
+        made.appendRow({QStringLiteral("9001"), QVariant(), QVariant()});
+        made.appendRow({QStringLiteral("9002"), QVariant(), QVariant::fromValue(Money::fromCents(250))});
+        for (const LockType lock : {LockType::ReadOnly, LockType::Optimistic, LockType::BatchOptimistic}) {
+            auto q = f.query(QStringLiteral("select itembm, jfje, jfje as ye from lines"), lock);
+            RowSet rows;
+            rows.setFields(made.fields());
+            for (int r = 0; r < made.rowCount(); ++r)
+                rows.appendRow({made.value(r, 0), made.value(r, 1), made.value(r, 2)});
+            q->open(std::move(rows));
+            QCOMPARE(q->fieldNames(), (QStringList{"itembm", "jfje", "ye"}));
+            QCOMPARE(q->field(2).kind, Kind::Money);
+            QCOMPARE(q->recordCount(), 2);
+            QVERIFY(q->isNull(QStringLiteral("jfje")));
+            QCOMPARE(q->value(QStringLiteral("jfje")), QVariant());
+            q->next();
+            QCOMPARE(q->asMoney(QStringLiteral("ye")), Money::fromCents(250));
+            QCOMPARE(q->moneyAt(1, 2), Money::fromCents(250));
+            if (lock == LockType::ReadOnly) {
+                QVERIFY_THROWS_EXCEPTION(Error, q->setValue(QStringLiteral("itembm"), QStringLiteral("x")));
+                QVERIFY_THROWS_EXCEPTION(Error, q->applyUpdates());
+            } else if (lock == LockType::Optimistic) {
+                q->setValue(QStringLiteral("itembm"), QStringLiteral("x"));
+                QVERIFY_THROWS_EXCEPTION(Error, q->post());
+            } else {
+                q->setValue(QStringLiteral("itembm"), QStringLiteral("x"));
+                q->append();
+                q->setValue(QStringLiteral("itembm"), QStringLiteral("9003"));
+                q->post();
+                q->first();
+                q->deleteRecord();
+                QCOMPARE(q->recordCount(), 2);
+                QVERIFY_THROWS_EXCEPTION(Error, q->applyUpdates());
+            }
+            QCOMPARE(f.count(QStringLiteral("lines")), 2);
+            QCOMPARE(f.conn.scalar(QStringLiteral("select count(*) from lines where itembm in ('x', '9003')"))
+                         .toInt(),
+                     0);
+        }
     }
 
     void sortOrdersCachedRows() {
