@@ -52,6 +52,7 @@ private slots:
     void workloadRowsFollowTheCandidates();
     void workloadRowLimit();
     void workloadClosedOnceRun();
+    void workloadNeedsTheDepreciationRight();
 };
 
 void TestAssetRules::codesCountUpAsNumbers() {
@@ -499,6 +500,28 @@ void TestAssetRules::workloadClosedOnceRun() {
     QVERIFY(reverse_depreciation(set.conn(), sys()).done);
     set.conn().exec(QStringLiteral("insert into gdzc_zjjl (yue, gzbh) values (?, 'X')"), {set.period() + 1});
     QCOMPARE(workload_refusal(set.conn(), sys()), QStringLiteral("本月已经折旧不能修改。 "));
+}
+
+// A window left open from an earlier login neither lists nor saves the
+// workload for an operator without the depreciation right (bz10).
+void TestAssetRules::workloadNeedsTheDepreciationRight() {
+    AssetsSet set;
+    AssetCard c = AssetsSet::straightLine(QStringLiteral("0001"), "10000", "0", 1000);
+    c.zjff = method::unitsOfProduction;
+    set.card(c);
+    QCOMPARE(sync_workload_rows(set.conn(), sys()), QString());
+    db::Query rowsOf(&set.conn());
+    open_workload_rows(rowsOf, sys());
+    rowsOf.setValue(QStringLiteral("gzl"), 10);
+    SysPublic without = sys();
+    without.rights &= ~(1u << (10 - 1));
+    const QString refusal = QStringLiteral("您没有使用授权！  ");
+    QCOMPARE(workload_refusal(set.conn(), without), refusal);
+    QCOMPARE(sync_workload_rows(set.conn(), without), refusal);
+    QCOMPARE(save_workload(set.conn(), without, rowsOf), refusal);
+    QCOMPARE(set.count(QStringLiteral("select gzl from gdzc_gzl")), 0);
+    QCOMPARE(save_workload(set.conn(), sys(), rowsOf), QString());
+    QCOMPARE(set.count(QStringLiteral("select gzl from gdzc_gzl")), 10);
 }
 
 QTEST_GUILESS_MAIN(TestAssetRules)

@@ -287,9 +287,9 @@ private slots:
         sys().rights &= ~(1u << (right_flag::operators - 1));
         const QStringList refusals{list.add(), list.clearPassword(), list.deleteCurrent(),
                                    list.confirm("新人", "", false)};
-        QCOMPARE(refusals, QStringList(4, kNoRightText));
+        QCOMPARE(refusals, QStringList(4, QStringLiteral("您没有使用授权！  ")));
         OperatorList later(&fx.set());
-        QCOMPARE(later.open(), kNoRightText);
+        QCOMPARE(later.open(), QStringLiteral("您没有使用授权！  "));
         QVERIFY(!later.query().isOpen());
         QCOMPARE(fx.rows("czyxx").size(), 1);
         QCOMPARE(fx.set().scalar("select mm from czyxx where id = 1").toString(), QString("x"));

@@ -382,7 +382,7 @@ private slots:
                 during << ledger::post_period(other, desktop).message;
             });
         QVERIFY2(written, qPrintable(error));
-        QCOMPARE(during, QStringList({QString(), ledger::posting_text::postDone}));
+        QCOMPARE(during, QStringList({QString(), QStringLiteral("登帐成功    ")}));
         QCOMPARE(fx.count("select count(*) from account where jzbz = 1"), 2 * kVouchers);
 
         QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
@@ -521,6 +521,9 @@ private slots:
                                       << "2026年1月第1号凭证的行号不是 1 到 2";
         QTest::newRow("voucher total") << QStringList{"update account set total = 1 where pzfl = 2"}
                                        << "2026年1月第1号凭证行上记的合计不是借方合计 1234.56";
+        QTest::newRow("line total above the voucher's")
+            << QStringList{"update account set total = 123457 where pzfl = 2"}
+            << "2026年1月第1号凭证行上记的合计不是借方合计 1234.56";
     }
     void craftedBackupIsRefused() {
         QFETCH(QStringList, craft);
@@ -582,14 +585,14 @@ private slots:
         dialogs::ScriptedResponder answers;
         MenuItem63Click();
         MenuItem64Click();
-        QCOMPARE(answers.messageTexts(), QStringList({kNoRightText, kNoRightText}));
+        QCOMPARE(answers.messageTexts(), QStringList(2, QStringLiteral("您没有使用授权！  ")));
         QString error;
         QVERIFY(!setbackup::backup(fx.set(), fx.path("other.bak"), "test", &error));
-        QCOMPARE(error, kNoRightText);
+        QCOMPARE(error, QStringLiteral("您没有使用授权！  "));
         QVERIFY(!QFile::exists(fx.path("other.bak")));
         fx.set().exec("update ztxx set kjyf = 5");
         QVERIFY(!setbackup::restore(fx.set(), file, &error));
-        QCOMPARE(error, kNoRightText);
+        QCOMPARE(error, QStringLiteral("您没有使用授权！  "));
         QCOMPARE(fx.count("select kjyf from ztxx"), 5);
     }
 

@@ -90,9 +90,9 @@ private slots:
         addEntry(fx, 1, "管理员", "a", QDateTime(QDate(2026, 1, 9), QTime(9, 0)));
         sys().rights &= ~(1u << (right_flag::usageLog - 1));
         db::Query list(&fx.set());
-        QCOMPARE(open_usage_log(list, UsageLogCondition()), kNoRightText);
+        QCOMPARE(open_usage_log(list, UsageLogCondition()), QStringLiteral("您没有使用授权！  "));
         QVERIFY(!list.isOpen());
-        QCOMPARE(delete_usage_log(fx.set(), UsageLogCondition()), kNoRightText);
+        QCOMPARE(delete_usage_log(fx.set(), UsageLogCondition()), QStringLiteral("您没有使用授权！  "));
         QCOMPARE(fx.count("select count(*) from sjlog"), 1);
     }
 

@@ -221,6 +221,22 @@ private slots:
                  (QStringList{"1:应发合计:1:1:", "2:应扣合计:2:1:", "3:实发合计:3:1:"}));
     }
 
+    // Either payroll right makes them: the entry (bz7) or the query (bz8).
+    void theReservedItemsComeForEitherPayrollRight_data() {
+        QTest::addColumn<int>("right");
+        QTest::newRow("工资录入、修改 only") << 7;
+        QTest::newRow("工资信息查询 only") << 8;
+    }
+    void theReservedItemsComeForEitherPayrollRight() {
+        QFETCH(int, right);
+        PayrollSet set;
+        SysPublic only = sys();
+        only.rights &= ~((1u << (7 - 1)) | (1u << (8 - 1)));
+        only.rights |= 1u << (right - 1);
+        QVERIFY(create_reserved_items(set.conn(), only));
+        QCOMPARE(set.count(QStringLiteral("select count(*) from gz_xm where id <= 3")), 3);
+    }
+
     void aNewItemTakesTheLowestFreeFieldAndTheNextId() {
         PayrollSet set;
         QCOMPARE(next_item_id(set.conn()), 1);

@@ -325,8 +325,20 @@ private slots:
     // Desktop B closes 2024 into 2025 while desktop A has the figures of
     // 2024 open: A's later write would make 2024 close above what 2025
     // opens with. Asked again under the write lock, the year may no longer
-    // be typed in; what A typed goes back and the grid locks.
+    // be typed in, neither its opening nor the debit and credit before the
+    // first month; what A typed goes back and the grid locks.
+    void aYearClosedByAnotherDesktopTakesNoMoreFigures_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("年初余额") << QStringLiteral("ncye") << qint64(100000) << QStringLiteral("1,000.00");
+        QTest::newRow("累计借方") << QStringLiteral("ljjf") << qint64(0) << QString();
+        QTest::newRow("累计贷方") << QStringLiteral("ljdf") << qint64(0) << QString();
+    }
     void aYearClosedByAnotherDesktopTakesNoMoreFigures() {
+        QFETCH(QString, column);
+        QFETCH(qint64, stored);
+        QFETCH(QString, shown);
         OpeningSet set(2024, 4, 2024, 12);
         set.opening(QStringLiteral("1001"), 1, 1, "1000", "0", "0");
         set.opening(QStringLiteral("1002"), 1, 1, "0");
@@ -341,13 +353,13 @@ private slots:
                  QStringLiteral("年结成功！    "));
 
         g.at(QStringLiteral("1001"));
-        g.w->ADOQuery1->setValue(QStringLiteral("ncye"), QVariant::fromValue(yuan("2000")));
+        g.w->ADOQuery1->setValue(column, QVariant::fromValue(yuan("2000")));
         g.w->ADOQuery1->next();
         QCOMPARE(answers.messageTexts(), QStringList{"该年度已结转，期初数据不能再修改。   "});
-        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")), 100000);
+        QCOMPARE(set.balance(QStringLiteral("1001"), column), stored);
         QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye"), 2025), 100000);
-        QCOMPARE(g.shown(QStringLiteral("1001"), "ncye"), QStringLiteral("1,000.00"));
-        QVERIFY(!g.editable("ncye") && !g.editable("ljjf"));
+        QCOMPARE(g.shown(QStringLiteral("1001"), qPrintable(column)), shown);
+        QVERIFY(!g.editable("ncye") && !g.editable("ljjf") && !g.editable("ljdf"));
         QVERIFY(!g.w->ADOQuery1->isModified());
         // Nothing is left to write: the window closes.
         g.w->close();

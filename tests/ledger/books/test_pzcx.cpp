@@ -416,6 +416,34 @@ private slots:
         QCOMPARE(w->hh(all - 1), all / 2);
     }
 
+    void theShadingRunsOnAcrossTheBatchesOfALongList() {
+        // The lines in are shaded before the rest come, and the rest go on
+        // from there: a voucher whose lines lie on both sides of a batch
+        // keeps one shade. The first voucher has three lines, so every later
+        // one starts on an odd line and the first batch of 256 ends inside
+        // one.
+        Vouchers set;
+        set.add(2, 1, 3, 5, "2001", "0", "0");
+        addAprilVouchers(set);
+        set.conn().commit();
+        dialogs::ScriptedResponder answers;
+        Run run(set);
+        Tpzcx* w = run.ok(QDate(2026, 2, 1), QDate(2026, 4, 30));
+        const int all = 1209;
+        std::vector<int> shades{1, 1, 1};
+        for (int r = 3; r < all; ++r)
+            shades.push_back((r - 3) / 2 + 2);
+        QCOMPARE(w->model()->rowCount(), 256);
+        QVERIFY(w->ADOQuery1->moreToFetch());
+        for (int r = 0; r < 256; ++r)
+            QCOMPARE(w->hh(r), shades[std::size_t(r)]);
+        QVERIFY(QTest::qWaitFor([&] { return !w->ADOQuery1->moreToFetch(); }, 10000));
+        QCOMPARE(w->model()->rowCount(), all);
+        QCOMPARE(w->hh(256), w->hh(255));
+        for (int r = 0; r < all; ++r)
+            QCOMPARE(w->hh(r), shades[std::size_t(r)]);
+    }
+
     void anEmptyListOpensAndPrintsNothing() {
         Vouchers set;
         dialogs::ScriptedResponder answers;

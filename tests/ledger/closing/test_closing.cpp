@@ -524,7 +524,7 @@ void TestClosing::closingNeedsThePostingRight() {
     for (const ClosingOutcome& o :
          {close_month(set.conn(), sys(), a.confirm()), reverse_close_month(set.conn(), sys())}) {
         QCOMPARE(o.result, ClosingOutcome::Refused);
-        QCOMPARE(o.message, kNoRightText);
+        QCOMPARE(o.message, QStringLiteral("您没有使用授权！  "));
     }
     QCOMPARE(set.storedPeriod(), period);
     QCOMPARE(int(sys().cur_period), 2024 * 12 + 3);

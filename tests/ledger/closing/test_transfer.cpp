@@ -175,10 +175,10 @@ void TestTransfer::refusals_data() {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("unposted line") << "unposted" << tt::unposted << false;
+    QTest::newRow("unposted line") << "unposted" << QStringLiteral("凭证没有全部登帐。   ") << false;
     QTest::newRow("transfer voucher exists")
         << "made" << QStringLiteral("结转凭证已生成过，如有必要删除后再结转。") << false;
-    QTest::newRow("nothing to transfer") << "nothing" << tt::nothingToTransfer << true;
+    QTest::newRow("nothing to transfer") << "nothing" << QStringLiteral("本月没有要结转的数据。    ") << true;
 }
 
 void TestTransfer::refusals() {
@@ -363,13 +363,14 @@ void TestTransfer::renumberingKeepsWhatItDoesNotRenumber() {
 
     // Another desktop closed the month meanwhile.
     set.conn().exec(QStringLiteral("update ztxx set kjyf = 4"));
-    QCOMPARE(renumber_vouchers(set.conn(), sys()), kPeriodMoved);
+    QCOMPARE(renumber_vouchers(set.conn(), sys()),
+             QStringLiteral("会计期间已被其他操作员改变，请重新登录后再操作。"));
     // An operator without the right renumbers nothing, whatever window is open.
     sys().rights &= ~(1u << (right_flag::review - 1));
     set.conn().exec(QStringLiteral("update ztxx set kjyf = 3"));
     set.conn().exec(
         QStringLiteral("update account set pzbh = 9 where kjnf = 2024 and kjyf = 3 and pzbh = 2"));
-    QCOMPARE(renumber_vouchers(set.conn(), sys()), kNoRightText);
+    QCOMPARE(renumber_vouchers(set.conn(), sys()), QStringLiteral("您没有使用授权！  "));
     QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{1, 9}));
 }
 

@@ -314,7 +314,7 @@ private slots:
         Balanced s;
         const std::vector<TrialBalanceRow> rows = buildTrialBalance(s.conn(), kLevels, kYear + 1, 1, 6);
         QCOMPARE(int(rows.size()), 1);
-        QCOMPARE(rows[0].itembm, kTotalText);
+        QCOMPARE(rows[0].itembm, QStringLiteral("合计"));
         QCOMPARE(rows[0].hh, 0);
         for (Money m : figures(rows[0]))
             QVERIFY(m.isZero());
@@ -421,7 +421,7 @@ private slots:
                             total[i] += want[i];
                     ++at;
                 }
-                QCOMPARE(codes(rows), expectedCodes << kTotalText);
+                QCOMPARE(codes(rows), expectedCodes << QStringLiteral("合计"));
                 QVERIFY(figures(rows.back()) == total);
             }
         }

@@ -69,10 +69,10 @@ private slots:
         QVERIFY(LedgerEngine(s.conn(), kLevels).build_detail_ledger(rows, "1001", months(2, 3)));
         QCOMPARE(rows.size(), 7);
         const auto& r = rows.rows();
-        QCOMPARE(r[0].pzzy, kOpeningText);
+        QCOMPARE(r[0].pzzy, QStringLiteral("期初余额"));
         QCOMPARE(r[0].rq, day(2, 1));
         QCOMPARE(r[0].ye, amount("1150"));
-        QCOMPARE(r[0].jhdmc, kDebitText);
+        QCOMPARE(r[0].jhdmc, QStringLiteral("借"));
         QVERIFY(!r[0].jfje && !r[0].pzbh && !r[0].kjyf);
 
         QCOMPARE(r[1].kind, RowKind::Line);
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(r[1].pzbh, 1);
         QCOMPARE(r[1].kjyf, 2);
 
-        QCOMPARE(r[2].pzzy, kMonthTotalText);
+        QCOMPARE(r[2].pzzy, QStringLiteral("本月合计"));
         QCOMPARE(r[2].rq, day(2, 28));
         QCOMPARE(r[2].jfje, amount("300"));
         QCOMPARE(r[2].dfje, amount("0"));
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(!r[4].jfje);
         QCOMPARE(r[4].ye, amount("1350"));
 
-        QCOMPARE(r[5].pzzy, kMonthTotalText);
+        QCOMPARE(r[5].pzzy, QStringLiteral("本月合计"));
         QCOMPARE(r[5].rq, day(3, 31));
         QCOMPARE(r[5].jfje, amount("0"));
         QCOMPARE(r[5].dfje, amount("100"));
@@ -121,15 +121,17 @@ private slots:
         QTest::addColumn<QStringList>("movements"); // "+0.10" debit, "-0.30" credit
         QTest::addColumn<QString>("balance");
         QTest::addColumn<QString>("text");
-        QTest::newRow("debit account in debit") << 1 << QStringList{"+5"} << "5.00" << kDebitText;
-        QTest::newRow("debit account in credit") << 1 << QStringList{"-5"} << "-5.00" << kDebitText;
-        QTest::newRow("credit account in credit") << 0 << QStringList{"-5"} << "5.00" << kCreditText;
-        QTest::newRow("credit account in debit") << 0 << QStringList{"+7", "-2"} << "-5.00" << kCreditText;
+        QTest::newRow("debit account in debit") << 1 << QStringList{"+5"} << "5.00" << QStringLiteral("借");
+        QTest::newRow("debit account in credit") << 1 << QStringList{"-5"} << "-5.00" << QStringLiteral("借");
+        QTest::newRow("credit account in credit") << 0 << QStringList{"-5"} << "5.00" << QStringLiteral("贷");
+        QTest::newRow("credit account in debit")
+            << 0 << QStringList{"+7", "-2"} << "-5.00" << QStringLiteral("贷");
         QTest::newRow("cents back to exactly zero")
-            << 1 << QStringList{"+0.10", "+0.20", "-0.30"} << "0.00" << kFlatText;
+            << 1 << QStringList{"+0.10", "+0.20", "-0.30"} << "0.00" << QStringLiteral("平");
         QTest::newRow("credit account to zero")
-            << 0 << QStringList{"-0.10", "-0.20", "+0.30"} << "0.00" << kFlatText;
-        QTest::newRow("other jhd is a credit account") << 2 << QStringList{"-1"} << "1.00" << kCreditText;
+            << 0 << QStringList{"-0.10", "-0.20", "+0.30"} << "0.00" << QStringLiteral("平");
+        QTest::newRow("other jhd is a credit account")
+            << 2 << QStringList{"-1"} << "1.00" << QStringLiteral("贷");
     }
     void directionOfTheBalance() {
         QFETCH(int, jhd);
@@ -152,7 +154,7 @@ private slots:
         QCOMPARE(last.kind, RowKind::Line);
         QCOMPARE(last.ye->toString(), balance);
         QCOMPARE(last.jhdmc, text);
-        QCOMPARE(rows.at(0).jhdmc, kFlatText); // no opening balance
+        QCOMPARE(rows.at(0).jhdmc, QStringLiteral("平")); // no opening balance
     }
 
     void openingBalanceRoutines_data() {
@@ -217,7 +219,7 @@ private slots:
         QVERIFY(!rows.at(1).jfje);
         QCOMPARE(rows.at(1).wbdf, amount("2"));
         QCOMPARE(rows.at(1).wbye, amount("-2"));
-        QCOMPARE(rows.at(1).jhdmc, kFlatText);
+        QCOMPARE(rows.at(1).jhdmc, QStringLiteral("平"));
     }
 
     void monthsWithoutLinesGetNoRows() {
@@ -313,7 +315,7 @@ private slots:
         QCOMPARE(after.at(0).kmmc, QStringLiteral("零钱"));
         QCOMPARE(after.at(0).kmmc_long, QStringLiteral("100101  现金/零钱"));
         QCOMPARE(after.at(0).ye, amount("5"));
-        QCOMPARE(after.at(0).jhdmc, kCreditText);
+        QCOMPARE(after.at(0).jhdmc, QStringLiteral("贷"));
     }
 
     // A book's statements read one state of the set: in a read snapshot of
@@ -369,7 +371,7 @@ private slots:
         QVERIFY(LedgerEngine(s.conn(), kLevels).build_detail_ledger(rows, "2202", months(4, 4)));
         QCOMPARE(rows.at(0).ye, amount("0"));
         QCOMPARE(rows.at(1).ye, amount("30"));
-        QCOMPARE(rows.at(1).jhdmc, kCreditText);
+        QCOMPARE(rows.at(1).jhdmc, QStringLiteral("贷"));
         QCOMPARE(rows.last().dfje, amount("30"));
         QCOMPARE(rows.last().jfje, amount("0"));
     }
@@ -849,7 +851,7 @@ private slots:
         q.open(shownBookRows(rows, 2, "1002"));
         QCOMPARE(q.recordCount(), 4);
         q.first();
-        QCOMPARE(q.asString("pzzy"), kOpeningText);
+        QCOMPARE(q.asString("pzzy"), QStringLiteral("期初余额"));
         QVERIFY(q.isNull("jfje"));
         QVERIFY(q.isNull("pzbh"));
         QVERIFY(q.isNull("d1"));
@@ -857,7 +859,7 @@ private slots:
         QVERIFY(!q.isNull("ye"));
         q.next();
         QCOMPARE(q.value("jfje").value<Money>(), yuan("1.5"));
-        QCOMPARE(q.asString("jhdmc"), kDebitText);
+        QCOMPARE(q.asString("jhdmc"), QStringLiteral("借"));
         q.close();
         q.open(shownBookRows(rows));
         QCOMPARE(q.recordCount(), rows.size());

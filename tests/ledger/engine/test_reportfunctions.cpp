@@ -9,7 +9,6 @@
 #include <QTest>
 
 using namespace ledger;
-namespace rf = ledger::report_function;
 
 namespace {
 
@@ -95,49 +94,50 @@ void TestReportFunctions::functions_data() {
                             << QString::fromLatin1(value);
     };
     // A debit account.
-    row("debit year opening", "1002", 2, 2, rf::yearOpening, "700.00");
-    row("debit period opening", "1002", 2, 2, rf::periodOpening, "750.00");
-    row("debit period closing", "1002", 2, 2, rf::periodClosing, "400.00");
-    row("debit opening of January", "1002", 1, 2, rf::periodOpening, "700.00");
-    row("debit period debit", "1002", 2, 2, rf::periodDebit, "50.00");
-    row("debit period credit", "1002", 1, 2, rf::periodCredit, "650.00");
-    row("debit year debit", "1002", 2, 2, rf::yearDebit, "350.00");
-    row("debit year credit", "1002", 2, 2, rf::yearCredit, "650.00");
-    row("empty range", "1002", 5, 3, rf::periodDebit, "0.00");
-    row("sub year opening debit", "1002", 2, 2, rf::subYearOpeningDebit, "700.00");
-    row("sub year opening credit", "1002", 2, 2, rf::subYearOpeningCredit, "0.00");
-    row("sub period opening debit", "1002", 2, 2, rf::subPeriodOpeningDebit, "900.00");
+    row("debit year opening", "1002", 2, 2, QStringLiteral("年初余额"), "700.00");
+    row("debit period opening", "1002", 2, 2, QStringLiteral("期初余额"), "750.00");
+    row("debit period closing", "1002", 2, 2, QStringLiteral("期末余额"), "400.00");
+    row("debit opening of January", "1002", 1, 2, QStringLiteral("期初余额"), "700.00");
+    row("debit period debit", "1002", 2, 2, QStringLiteral("本期借方累计"), "50.00");
+    row("debit period credit", "1002", 1, 2, QStringLiteral("本期贷方累计"), "650.00");
+    row("debit year debit", "1002", 2, 2, QStringLiteral("本年借方累计"), "350.00");
+    row("debit year credit", "1002", 2, 2, QStringLiteral("本年贷方累计"), "650.00");
+    row("empty range", "1002", 5, 3, QStringLiteral("本期借方累计"), "0.00");
+    row("sub year opening debit", "1002", 2, 2, QStringLiteral("下级科目年初借方余额"), "700.00");
+    row("sub year opening credit", "1002", 2, 2, QStringLiteral("下级科目年初贷方余额"), "0.00");
+    row("sub period opening debit", "1002", 2, 2, QStringLiteral("下级科目期初借方余额"), "900.00");
     // 100202 is a debit account in credit: it adds to the parent's credit side.
-    row("sub period opening credit", "1002", 2, 2, rf::subPeriodOpeningCredit, "150.00");
-    row("sub period closing debit", "1002", 2, 2, rf::subPeriodClosingDebit, "500.00");
-    row("sub period closing credit", "1002", 2, 2, rf::subPeriodClosingCredit, "100.00");
+    row("sub period opening credit", "1002", 2, 2, QStringLiteral("下级科目期初贷方余额"), "150.00");
+    row("sub period closing debit", "1002", 2, 2, QStringLiteral("下级科目期末借方余额"), "500.00");
+    row("sub period closing credit", "1002", 2, 2, QStringLiteral("下级科目期末贷方余额"), "100.00");
     // A credit account.
-    row("credit year opening", "2202", 2, 2, rf::yearOpening, "800.00");
-    row("credit period opening", "2202", 2, 2, rf::periodOpening, "1000.00");
-    row("credit period closing", "2202", 2, 2, rf::periodClosing, "1050.00");
-    row("credit period debit", "2202", 2, 2, rf::periodDebit, "0.00");
-    row("credit period credit", "2202", 2, 2, rf::periodCredit, "50.00");
-    row("credit year debit", "2202", 1, 2, rf::yearDebit, "100.00");
-    row("credit year credit", "2202", 1, 2, rf::yearCredit, "350.00");
-    row("credit sub closing credit", "2202", 2, 2, rf::subPeriodClosingCredit, "1050.00");
-    row("credit sub closing debit", "2202", 2, 2, rf::subPeriodClosingDebit, "0.00");
+    row("credit year opening", "2202", 2, 2, QStringLiteral("年初余额"), "800.00");
+    row("credit period opening", "2202", 2, 2, QStringLiteral("期初余额"), "1000.00");
+    row("credit period closing", "2202", 2, 2, QStringLiteral("期末余额"), "1050.00");
+    row("credit period debit", "2202", 2, 2, QStringLiteral("本期借方累计"), "0.00");
+    row("credit period credit", "2202", 2, 2, QStringLiteral("本期贷方累计"), "50.00");
+    row("credit year debit", "2202", 1, 2, QStringLiteral("本年借方累计"), "100.00");
+    row("credit year credit", "2202", 1, 2, QStringLiteral("本年贷方累计"), "350.00");
+    row("credit sub closing credit", "2202", 2, 2, QStringLiteral("下级科目期末贷方余额"), "1050.00");
+    row("credit sub closing debit", "2202", 2, 2, QStringLiteral("下级科目期末借方余额"), "0.00");
     // Carried in before an April opening: in every balance but the year's opening.
-    row("carried year opening", "1122", 1, 4, rf::yearOpening, "1000.00");
-    row("carried period opening", "1122", 1, 4, rf::periodOpening, "1700.00");
-    row("carried period closing", "1122", 1, 4, rf::periodClosing, "1800.00");
-    row("carried year debit", "1122", 1, 4, rf::yearDebit, "100.00");
-    row("carried sub year opening", "1122", 1, 4, rf::subYearOpeningDebit, "1700.00");
+    row("carried year opening", "1122", 1, 4, QStringLiteral("年初余额"), "1000.00");
+    row("carried period opening", "1122", 1, 4, QStringLiteral("期初余额"), "1700.00");
+    row("carried period closing", "1122", 1, 4, QStringLiteral("期末余额"), "1800.00");
+    row("carried year debit", "1122", 1, 4, QStringLiteral("本年借方累计"), "100.00");
+    row("carried sub year opening", "1122", 1, 4, QStringLiteral("下级科目年初借方余额"), "1700.00");
     // The transfer lines, on the account's side.
-    row("revenue transfer of the period", "5001", 2, 2, rf::transferInPeriod, "5000.00");
-    row("expense transfer of the period", "5101", 2, 2, rf::transferInPeriod, "3000.00");
-    row("revenue transfer of the year", "5001", 2, 2, rf::transferInYear, "6000.00");
-    row("no transfer in the months", "5001", 3, 4, rf::transferInPeriod, "0.00");
-    row("transfer by prefix, no such account: debit side", "5", 1, 2, rf::transferInYear, "-3000.00");
+    row("revenue transfer of the period", "5001", 2, 2, QStringLiteral("本期损益结转"), "5000.00");
+    row("expense transfer of the period", "5101", 2, 2, QStringLiteral("本期损益结转"), "3000.00");
+    row("revenue transfer of the year", "5001", 2, 2, QStringLiteral("本年损益结转"), "6000.00");
+    row("no transfer in the months", "5001", 3, 4, QStringLiteral("本期损益结转"), "0.00");
+    row("transfer by prefix, no such account: debit side", "5", 1, 2, QStringLiteral("本年损益结转"),
+        "-3000.00");
     // Nothing applies.
-    row("previous year", "1002", 2, 2, rf::yearDebit, "0.00", 2023);
-    row("previous year opening", "1002", 2, 2, rf::yearOpening, "9.00", 2023);
-    row("missing row", "9999", 1, 2, rf::periodClosing, "0.00");
-    row("missing row, sub accounts", "9999", 1, 2, rf::subPeriodClosingDebit, "0.00");
+    row("previous year", "1002", 2, 2, QStringLiteral("本年借方累计"), "0.00", 2023);
+    row("previous year opening", "1002", 2, 2, QStringLiteral("年初余额"), "9.00", 2023);
+    row("missing row", "9999", 1, 2, QStringLiteral("期末余额"), "0.00");
+    row("missing row, sub accounts", "9999", 1, 2, QStringLiteral("下级科目期末借方余额"), "0.00");
     row("unknown name", "1002", 1, 2, QStringLiteral("期末余额 "), "0.00");
 }
 
@@ -156,15 +156,15 @@ void TestReportFunctions::cashFlowTotals_data() {
     QTest::addColumn<int>("last");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("value");
-    QTest::newRow("inflow with the initial values") << "01" << 1 << 3 << kInflow << "150.00";
-    QTest::newRow("inflow of the months") << "01" << 2 << 3 << kInflow << "50.00";
-    QTest::newRow("outflow") << "01" << 1 << 3 << kOutflow << "30.00";
-    QTest::newRow("outflow of an inflow item") << "0101" << 1 << 12 << kOutflow << "0.00";
-    QTest::newRow("other prefix") << "02" << 3 << 3 << kOutflow << "10.00";
-    QTest::newRow("every item") << "" << 1 << 12 << kOutflow << "40.00";
+    QTest::newRow("inflow with the initial values") << "01" << 1 << 3 << QStringLiteral("流入") << "150.00";
+    QTest::newRow("inflow of the months") << "01" << 2 << 3 << QStringLiteral("流入") << "50.00";
+    QTest::newRow("outflow") << "01" << 1 << 3 << QStringLiteral("流出") << "30.00";
+    QTest::newRow("outflow of an inflow item") << "0101" << 1 << 12 << QStringLiteral("流出") << "0.00";
+    QTest::newRow("other prefix") << "02" << 3 << 3 << QStringLiteral("流出") << "10.00";
+    QTest::newRow("every item") << "" << 1 << 12 << QStringLiteral("流出") << "40.00";
     QTest::newRow("another kind") << "01" << 1 << 3 << "净额"
                                   << "0.00";
-    QTest::newRow("no rows") << "03" << 1 << 12 << kInflow << "0.00";
+    QTest::newRow("no rows") << "03" << 1 << 12 << QStringLiteral("流入") << "0.00";
 }
 
 void TestReportFunctions::cashFlowTotals() {

@@ -372,7 +372,7 @@ void TestPosting::rulesNeedTheRightOfTheLogin() {
                                unpost_period(set.conn(), clerk).message,
                                batch_review(set.conn(), clerk, ids).message,
                                unreview_period(set.conn(), clerk).message, v.review_pz(false).message};
-    QCOMPARE(refusals, QStringList(refusals.size(), kNoRightText));
+    QCOMPARE(refusals, QStringList(refusals.size(), QStringLiteral("您没有使用授权！  ")));
     QCOMPARE(state(), before);
 
     clerk.rights |= 1u << (right_flag::posting - 1);

@@ -94,7 +94,7 @@ void TestVoucher::refusalWritesNothing_data() {
     QTest::addColumn<QString>("message");
     const QStringList ok{"1002,100,0,收款", "2001,0,100,收款"};
     QTest::newRow("summary account") << QStringList{"1001,100,0,a", "2001,0,100,a"} << kMarch << 1 << "1"
-                                     << vt::lineMessage(1, vt::notDetail);
+                                     << QStringLiteral("第1行 必须是明细科目");
     QTest::newRow("unknown account on line 2")
         << QStringList{"1002,100,0,a", "2999,0,100,a"} << kMarch << 1 << "1"
         << "第2行 必须是明细科目";
@@ -304,7 +304,7 @@ void TestVoucher::failedWriteLeavesNothing() {
     v.lines = linesOf({"1002,100,0,a", "2001,0,100,a"});
     VoucherOutcome o = v.save_pz(yes);
     QVERIFY(!o.ok);
-    QCOMPARE(o.message, vt::saveFailed);
+    QCOMPARE(o.message, QStringLiteral("凭证保存失败，请重新保存"));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 0);
     // The lines stay as typed, the voucher is still new.
     QCOMPARE(v.lines.size(), size_t(2));
@@ -607,10 +607,10 @@ void TestVoucher::deleteRefusals() {
     storedVoucher(set, QStringLiteral("张三"), 2);
     Voucher v(set.conn());
     QVERIFY(v.load({2024, 3, 1}));
-    QCOMPARE(v.delete_pz(yes).message, vt::othersVoucher);
+    QCOMPARE(v.delete_pz(yes).message, QStringLiteral("不能修改他人制的凭证！     "));
     QVERIFY(v.load({2024, 3, 2}));
     sys().right_entry = QStringLiteral("0");
-    QCOMPARE(v.delete_pz(yes).message, vt::noRight);
+    QCOMPARE(v.delete_pz(yes).message, QStringLiteral("您没有凭证修改权限   "));
     sys().right_entry = QStringLiteral("1");
     // Posted since it was loaded.
     set.conn().exec(QStringLiteral("update account set fhbz = 1, jzbz = 1 where pzbh = 2"));
@@ -623,7 +623,7 @@ void TestVoucher::deleteRefusals() {
     testengine::failWrites(set.conn(), QStringLiteral("fail_delete"), QStringLiteral("account"),
                            QStringLiteral("delete"), QStringLiteral("old.pzfl = 2"));
     QVERIFY(v.load({2024, 3, 2}));
-    QCOMPARE(v.delete_pz(yes).message, vt::deleteFailed);
+    QCOMPARE(v.delete_pz(yes).message, QStringLiteral("凭证删除失败"));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 4);
     QCOMPARE(v.loadedKey(), (VoucherKey{2024, 3, 2}));
 }
@@ -678,7 +678,7 @@ void TestVoucher::staleCopyKeepsTheOtherDesktopsChange() {
     a.lines[0].pzzy = QStringLiteral("只改摘要");
     const VoucherOutcome o = a.save_pz(yes);
     QVERIFY(!o.ok);
-    QCOMPARE(o.message, vt::changedElsewhere);
+    QCOMPARE(o.message, QStringLiteral("该凭证已被其他操作员修改或删除，请重新打开后再操作。"));
     QCOMPARE(set.count(QStringLiteral("select sum(jfje) from account")), 20000);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where pzzy = '只改摘要'")), 0);
     QCOMPARE(a.lines.size(), size_t(2));
@@ -687,8 +687,10 @@ void TestVoucher::staleCopyKeepsTheOtherDesktopsChange() {
     QCOMPARE(a.state(), Voucher::Stored);
     // Review and delete of the stale copy are refused the same way.
     sys().opt_same_reviewer = 1;
-    QCOMPARE(a.review_pz(false).message, vt::changedElsewhere);
-    QCOMPARE(a.delete_pz(yes).message, vt::changedElsewhere);
+    QCOMPARE(a.review_pz(false).message,
+             QStringLiteral("该凭证已被其他操作员修改或删除，请重新打开后再操作。"));
+    QCOMPARE(a.delete_pz(yes).message,
+             QStringLiteral("该凭证已被其他操作员修改或删除，请重新打开后再操作。"));
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 0")), 2);
 
     // Opened again, A sees B's voucher and can change it; B, whose copy is
@@ -698,7 +700,7 @@ void TestVoucher::staleCopyKeepsTheOtherDesktopsChange() {
     QVERIFY(a.save_pz(yes).ok);
     QVERIFY(a.save_pz(yes).ok); // a copy just saved is the stored one
     QCOMPARE(set.count(QStringLiteral("select sum(jfje) from account")), 20000);
-    QCOMPARE(b.save_pz(yes).message, vt::changedElsewhere);
+    QCOMPARE(b.save_pz(yes).message, QStringLiteral("该凭证已被其他操作员修改或删除，请重新打开后再操作。"));
 }
 
 // A opened voucher 1; B deleted it and C saved a new voucher that took
@@ -724,7 +726,7 @@ void TestVoucher::staleCopyOfADeletedVoucherSparesItsSuccessor() {
 
     for (const VoucherOutcome& o : {a.save_pz(yes), a.delete_pz(yes)}) {
         QVERIFY(!o.ok);
-        QCOMPARE(o.message, vt::changedElsewhere);
+        QCOMPARE(o.message, QStringLiteral("该凭证已被其他操作员修改或删除，请重新打开后再操作。"));
     }
     QCOMPARE(testengine::column(set.conn(), QStringLiteral("select pzzy from account order by pzfl")),
              QStringList({"丙的凭证", "丙的凭证"}));

@@ -847,7 +847,7 @@ void TestZwKjpz::exitAsksOnlyWhenSomethingIsTyped() {
     f.answers.answer(Button::Yes);
     f.click(QStringLiteral("退出"));
     QVERIFY(f.form.isVisible());
-    QCOMPARE(f.answers.messageTexts().last(), vt::unbalanced);
+    QCOMPARE(f.answers.messageTexts().last(), QStringLiteral("借方和贷方金额不平"));
 }
 
 void TestZwKjpz::aBlankLineAddedAndDroppedIsNoChange_data() {
@@ -909,7 +909,7 @@ void TestZwKjpz::failedSaveKeepsTheLinesAndTellsTheOperator() {
                            QStringLiteral("disk full"));
     f.lines({"1001,5,0", "2001,0,5"});
     f.click(QStringLiteral("保存(&S)"));
-    QCOMPARE(f.answers.messageTexts(), QStringList{vt::saveFailed});
+    QCOMPARE(f.answers.messageTexts(), QStringList{QStringLiteral("凭证保存失败，请重新保存")});
     QCOMPARE(f.rows(), 0);
     QCOMPARE(f.form.lineModel()->rowCount(), 2);
     QCOMPARE(f.footer(VoucherLineModel::Dfje), QStringLiteral("5.00"));
@@ -925,7 +925,7 @@ void TestZwKjpz::refusedSaveShowsTheLineAndWritesNothing() {
     f.open();
     f.lines({"1001,5,0", "1002,0,5"}); // 1002 has a sub-account
     f.click(QStringLiteral("保存(&S)"));
-    QCOMPARE(f.answers.messageTexts(), QStringList{vt::lineMessage(2, vt::notDetail)});
+    QCOMPARE(f.answers.messageTexts(), QStringList{QStringLiteral("第2行 必须是明细科目")});
     QCOMPARE(f.grid()->currentRow(), 1);
     QCOMPARE(f.grid()->currentColumn(), f.col(VoucherLineModel::Itembm));
     QCOMPARE(f.rows(), 0);
@@ -934,7 +934,7 @@ void TestZwKjpz::refusedSaveShowsTheLineAndWritesNothing() {
     f.lines({"1001,5,0", "2001,0,5"});
     f.form.numberEdit()->setValue(0);
     f.click(QStringLiteral("保存(&S)"));
-    QCOMPARE(f.answers.messageTexts(), QStringList{vt::numberZero});
+    QCOMPARE(f.answers.messageTexts(), QStringList{QStringLiteral("凭证号必须大于0")});
     QVERIFY(f.form.numberEdit()->hasFocus());
     QCOMPARE(f.rows(), 0);
 }
@@ -946,7 +946,8 @@ void TestZwKjpz::othersVoucherRefusesAddingLines() {
     f.open(Tzw_kjpz::voucher_mode_open, 1);
     f.click(QStringLiteral("增行"));
     f.click(QStringLiteral("删行"));
-    QCOMPARE(f.answers.messageTexts(), (QStringList{vt::othersVoucher, vt::othersVoucher}));
+    QCOMPARE(f.answers.messageTexts(), (QStringList{QStringLiteral("不能修改他人制的凭证！     "),
+                                                    QStringLiteral("不能修改他人制的凭证！     ")}));
     QCOMPARE(f.form.lineModel()->rowCount(), 2);
     sys().opt_edit_others = 1;
     f.click(QStringLiteral("增行"));
@@ -969,7 +970,7 @@ void TestZwKjpz::deleteMovesToThePreviousVoucher() {
     f.answers.answer(Button::Yes);
     sys().return_text.clear();
     f.click(QStringLiteral("删除"));
-    QCOMPARE(f.answers.messageTexts(), QStringList{vt::confirmDelete});
+    QCOMPARE(f.answers.messageTexts(), QStringList{QStringLiteral("是否删除当前凭证? ")});
     QCOMPARE(f.rows("pzbh = 2"), 0);
     QCOMPARE(f.form.voucher().loadedKey().pzbh, quint16(1));
     QCOMPARE(f.form.numberEdit()->value(), 1);
@@ -997,7 +998,7 @@ void TestZwKjpz::reviewModeReviewsAndAReviewedVoucherCannotBeChanged() {
     sys().opt_edit_others = 1;
     f.form.attachmentsEdit()->setValue(3);
     f.click(QStringLiteral("保存(&S)"));
-    QCOMPARE(f.answers.messageTexts(), QStringList{vt::reviewedOrPosted});
+    QCOMPARE(f.answers.messageTexts(), QStringList{QStringLiteral("已复核或登帐的凭证不能修改 ")});
     QCOMPARE(f.rows(QStringLiteral("fjs = 3")), 0);
 }
 
