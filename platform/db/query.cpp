@@ -96,13 +96,6 @@ void Query::setParam(const QString& name, const QVariant& value) {
     m_params.insert(name.toLower(), value);
 }
 
-void Query::setParam(int position, const QVariant& value) {
-    const QStringList names = paramNames();
-    if (position < 0 || position >= names.size())
-        throw Error(QStringLiteral("the statement has no parameter number %1").arg(position));
-    setParam(names[position], value);
-}
-
 QVariant Query::param(const QString& name) const {
     return m_params.value(name.toLower());
 }
@@ -603,20 +596,6 @@ void Query::setRecNo(int recNo) {
         return;
     moveTo(recNo - 1);
     m_bof = m_eof = false;
-}
-
-void Query::moveBy(int distance) {
-    requireOpen();
-    const qint64 target = qint64(m_cursor) + distance;
-    fetchUntil(target + 1);
-    if (target >= qint64(m_view.size())) {
-        last();
-    } else if (target < 0) {
-        first();
-    } else {
-        moveTo(int(target));
-        m_bof = m_eof = false;
-    }
 }
 
 Bookmark Query::bookmark() const {

@@ -97,7 +97,6 @@ public:
     // --- parameters (":name" in the text; always bound, never spliced) ---
     QStringList paramNames() const;
     void setParam(const QString& name, const QVariant& value);
-    void setParam(int position, const QVariant& value); // 0-based, in order of first appearance
     QVariant param(const QString& name) const;
     void clearParams();
 
@@ -131,7 +130,6 @@ public:
     int recordCount() const { return int(m_view.size()); }
     int recNo() const { return m_cursor + 1; } // 1-based; 0 when empty
     void setRecNo(int recNo);
-    void moveBy(int distance);
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark& mark);      // throws db::Error when the row is gone
     int currentIndex() const { return m_cursor; } // 0-based visible row, -1 when empty

@@ -896,8 +896,9 @@ int RowSet::compare(int rowA, int rowB, int field) const {
 
 bool RowSet::sortRows(std::vector<int>& rows, const QList<std::pair<int, bool>>& keys) const {
     // Each key becomes a small unsigned code in the order the key gives,
-    // null first (0); the codes of all keys, packed into one integer, sort
-    // the rows in one pass of std::sort.
+    // null first (0); the codes of all keys are packed into one integer.
+    // Rows already in order by it are left as they are, a few ordered runs
+    // are merged, and anything else takes a stable radix sort of the codes.
     struct Key {
         const Column* column = nullptr;
         bool descending = false;

@@ -516,11 +516,6 @@ std::optional<Workbook> readBook(const Document& doc, QString* error) {
 
 } // namespace
 
-std::optional<Workbook> Workbook::fromXlsx(const QByteArray& data, QString* error) {
-    auto doc = Document::fromBytes(data, error);
-    return doc ? readBook(*doc, error) : std::nullopt;
-}
-
 std::optional<Workbook> Workbook::load(const QString& path, QString* error) {
     auto doc = Document::load(path, error);
     return doc ? readBook(*doc, error) : std::nullopt;

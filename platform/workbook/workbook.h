@@ -108,7 +108,6 @@ public:
 
     QByteArray toXlsx() const;
     bool save(const QString& path, QString* error = nullptr) const;
-    static std::optional<Workbook> fromXlsx(const QByteArray& data, QString* error = nullptr);
     static std::optional<Workbook> load(const QString& path, QString* error = nullptr);
 
 private:

@@ -136,7 +136,6 @@ private slots:
         QTest::newRow("locate none") << "locate none" << 0 << true;
         QTest::newRow("next") << "next" << 256 << false;
         QTest::newRow("record number") << "recno" << 6999 << false;
-        QTest::newRow("move by") << "moveby" << 7000 << false;
         QTest::newRow("last") << "last" << 9999 << true;
         QTest::newRow("sort") << "sort" << 9999 << true; // on the row it stood on
         QTest::newRow("filter") << "filter" << 0 << true;
@@ -159,8 +158,6 @@ private slots:
             QVERIFY(!q->eof());
         } else if (action == QLatin1String("recno")) {
             q->setRecNo(7000);
-        } else if (action == QLatin1String("moveby")) {
-            q->moveBy(7000);
         } else if (action == QLatin1String("last")) {
             q->last();
         } else if (action == QLatin1String("sort")) {
@@ -341,12 +338,12 @@ private slots:
     }
 
     // --- parameters and statement text ----------------------------------------------
-    void parametersAreBoundByNameAndPosition() {
+    void parametersAreBoundByName() {
         DbFixture f;
         makeLines(f, 5);
         auto q = f.query(QStringLiteral("select * from lines\nwhere id >= :lo\nand id <= :hi\norder by id"));
         QCOMPARE(q->paramNames(), (QStringList{QStringLiteral("lo"), QStringLiteral("hi")}));
-        q->setParam(0, 2);
+        q->setParam(QStringLiteral("lo"), 2);
         q->setParam(QStringLiteral("HI"), 4);
         q->open();
         QCOMPARE(column(*q, QStringLiteral("id")), (QStringList{"2", "3", "4"}));
@@ -393,10 +390,10 @@ private slots:
         QCOMPARE(q->recNo(), 5);
         q->prior();
         QCOMPARE(q->recNo(), 4);
-        q->moveBy(-10);
+        q->first();
         QVERIFY(q->bof());
         QCOMPARE(q->recNo(), 1);
-        q->moveBy(2);
+        q->setRecNo(3);
         QCOMPARE(q->asInt(QStringLiteral("ID")), 3);
         const Bookmark mark = q->bookmark();
         q->last();

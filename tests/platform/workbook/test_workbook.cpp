@@ -156,11 +156,21 @@ private slots:
         book.addSheet("a").setText(0, 0, QString(500, u'x'));
         const QByteArray good = book.toXlsx();
         QString error;
-        QVERIFY(workbook::Workbook::fromXlsx(good, &error));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("damaged.xlsx");
+        // The workbook as a file of these bytes is read, as a program reads one.
+        auto load = [&](const QByteArray& bytes) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                qFatal("cannot write %s", qPrintable(path));
+            f.close();
+            return workbook::Workbook::load(path, &error);
+        };
+        QVERIFY(load(good));
         QByteArray flipped = good;
         flipped[60] = char(flipped[60] ^ 0x55);
-        QVERIFY(!workbook::Workbook::fromXlsx(flipped, &error));
-        QVERIFY(!workbook::Workbook::fromXlsx(good.left(good.size() / 2), &error));
+        QVERIFY(!load(flipped));
+        QVERIFY(!load(good.left(good.size() / 2)));
         QVERIFY(!error.isEmpty());
         workbook::ZipLimits small;
         small.maxTotal = 100;
@@ -170,7 +180,7 @@ private slots:
             QByteArray bytes = good;
             for (int k = 0; k < 4; ++k)
                 bytes[int(rng.bounded(bytes.size()))] = char(rng.bounded(256));
-            workbook::Workbook::fromXlsx(bytes, &error); // refused or read, never a crash
+            load(bytes); // refused or read, never a crash
         }
     }
 
