@@ -50,11 +50,6 @@ QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-std::function<void()>& beforeSave() {
-    static std::function<void()> hook;
-    return hook;
-}
-
 // The run's lock: never taken as stale for its age (a run may read the
 // ledger for long), only when the process on this computer that took it
 // is gone.
@@ -101,10 +96,6 @@ QString busy_refusal(const QString& path) {
     if (!lock.file.tryLock(0))
         return lockRefusal(lock.file, path);
     return {};
-}
-
-void set_before_save_hook(std::function<void()> hook) {
-    beforeSave() = std::move(hook);
 }
 
 const QStringList& period_items() {
@@ -289,8 +280,8 @@ RunOutcome run_report(const QString& path, const CallContext& context) {
         if (!written)
             return {false, QStringLiteral("报表文件无法写入：") + error};
     }
-    if (beforeSave())
-        beforeSave()();
+    if (context.beforeSave)
+        context.beforeSave();
     // A program that knows nothing of the lock may have come between: what
     // it opened or saved is never overwritten.
     if (const QString held = workbook::spreadsheetLockFile(path); !held.isEmpty())

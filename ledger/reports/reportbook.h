@@ -47,6 +47,9 @@ struct CallContext {
     int firstMonth = 1;
     int lastMonth = 1;
     AmountSource amounts;
+    // Called by a run between loading the workbook and saving it (tests
+    // make a second desktop meet the first one there).
+    std::function<void()> beforeSave;
 };
 
 // The value of one call ("ASC(\"ZW,1001,年初余额\")", already upper-cased),
@@ -76,9 +79,6 @@ QString run_lock_path(const QString& workbookPath);
 // spreadsheet program holds it open, or another desktop's run holds it.
 // Each message names the lock file, which a crash may have left behind.
 QString busy_refusal(const QString& path);
-// Called by the run between loading the workbook and saving it (tests make
-// a second desktop meet the first one there).
-void set_before_save_hook(std::function<void()> hook);
 
 // The run of one workbook for one period, reading the ledger over
 // `connection`. The message is what the operator is shown: "帐转表完成     "

@@ -946,13 +946,13 @@ namespace {
 // A second desktop: runs `period` on the workbook, and between loading and
 // saving says "loaded" and waits for a line.
 int holdRun(const QString& path, const QString& period) {
-    set_before_save_hook([] {
+    CallContext c = january();
+    c.period = period;
+    c.beforeSave = [] {
         std::cout << "loaded" << std::endl;
         std::string line;
         std::getline(std::cin, line);
-    });
-    CallContext c = january();
-    c.period = period;
+    };
     std::cout << run_report(path, c).message.toStdString() << std::endl;
     return 0;
 }
