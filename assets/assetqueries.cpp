@@ -2,8 +2,9 @@
 
 #include "depreciation.h"
 #include "prefixrange.h"
-#include "query.h"
+#include "rowset.h"
 #include "statement.h"
+#include "syspublic.h"
 
 #include <optional>
 
@@ -67,7 +68,7 @@ const AssetQuery* asset_query_of_dialog(const QString& dialogClass) {
 QStringList filter_items(db::Connection& connection, const AssetQuery& query) {
     QStringList out{query.allItems};
     db::Reader r(connection, query.byDepartment
-                                 ? QStringLiteral("select bmbm, bmmc from bmbm order by bmbm")
+                                 ? department_list_sql()
                                  : QStringLiteral("select lbbm, lbmc from gdzc_zclb order by lbbm"));
     while (r.next())
         out << r.text(0) + u'-' + r.text(1);

@@ -7,6 +7,7 @@
 #include "editors.h"
 #include "query.h"
 #include "statement.h"
+#include "syspublic.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -60,9 +61,8 @@ QString showRate(Rate r) {
 CardLookups read_card_lookups(db::Connection& connection, bool detailDepartments) {
     CardLookups l;
     l.classes = codeNames(connection, QStringLiteral("select lbbm, lbmc from gdzc_zclb order by lbbm"));
-    l.departments = detailDepartments
-                        ? ledger::voucherDepartments(connection)
-                        : codeNames(connection, QStringLiteral("select bmbm, bmmc from bmbm order by bmbm"));
+    l.departments = detailDepartments ? ledger::voucherDepartments(connection)
+                                      : codeNames(connection, department_list_sql());
     l.increaseMethods =
         codeNames(connection, QStringLiteral("select zjbm, zjmc from gdzc_zjfs where fs = ? order by zjbm"),
                   {kind::increase});

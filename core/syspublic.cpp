@@ -41,6 +41,10 @@ QDate period_last_day(int year, int month) {
     return month == 12 ? QDate(year, 12, 31) : QDate(year, month + 1, 1).addDays(-1);
 }
 
+QString department_list_sql() {
+    return QStringLiteral("select bmbm, bmmc from bmbm order by bmbm");
+}
+
 bool is_detail_department(const QString& code) {
     SysPublic& s = sys();
     s.lookup_result = 3;

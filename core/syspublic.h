@@ -108,6 +108,10 @@ void show_error(const QString& text, QWidget* parent = nullptr);
 QDate period_first_day(int year, int month);
 QDate period_last_day(int year, int month);
 
+// The departments in code order, code `bmbm` then name `bmmc`: the one
+// statement of every department list, filter and picker.
+QString department_list_sql();
+
 // True when the department code exists and has no sub-departments; sets
 // lookup_result (1 detail, 2 has sub-departments, 3 not found) and lookup_name.
 bool is_detail_department(const QString& code);

@@ -33,7 +33,7 @@ Tgz_gzlr::Tgz_gzlr(db::Connection& connection, QWidget* parent)
     ADOQueryyg = new db::Query(&connection, this);
     ADOQueryyg->setSql(QStringLiteral("select ygbh,name,bmbm  from gz_ygzd order by ygbh"));
     ADOQuerybm = new db::Query(&connection, this);
-    ADOQuerybm->setSql(QStringLiteral("select * from bmbm order by bmbm"));
+    ADOQuerybm->setSql(department_list_sql());
     ADOQueryxm = new db::Query(&connection, this);
     ADOQueryxm->setSql(kItemsInUseSql);
     // Only the shown flags change, in memory: never written back.

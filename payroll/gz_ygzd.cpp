@@ -79,7 +79,7 @@ Tgz_ygzd::Tgz_ygzd(db::Connection& connection, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     ADOQuerybmbm = new db::Query(&connection, this);
-    ADOQuerybmbm->setSql(QStringLiteral("select * from bmbm order by bmbm"));
+    ADOQuerybmbm->setSql(department_list_sql());
     // Rows of departments with sub-departments are dropped in memory, never written.
     ADOQuerybmbm->setLockType(db::LockType::BatchOptimistic);
     m_departments = new db::DatasetModel(ADOQuerybmbm, this);

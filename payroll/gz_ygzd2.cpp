@@ -10,7 +10,7 @@
 Tgz_ygzd2::Tgz_ygzd2(db::Connection& connection, QWidget* parent) : ModalWindow(parent) {
     setWindowTitle(QStringLiteral("查询员工信息"));
     m_departments = new db::Query(&connection, this);
-    m_departments->setSql(QStringLiteral("select * from bmbm order by bmbm"));
+    m_departments->setSql(department_list_sql());
     ADOQuery1 = new db::Query(&connection, this);
     ADOQuery1->addSql(QStringLiteral("select  * "));
     ADOQuery1->addSql(QStringLiteral("from gz_ygzd "));

@@ -36,7 +36,7 @@ Tgz_zzpz::Tgz_zzpz(db::Connection& connection, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     ADOQuerybm = new db::Query(&connection, this);
-    ADOQuerybm->setSql(QStringLiteral("select * from bmbm order by bmbm"));
+    ADOQuerybm->setSql(department_list_sql());
     ADOQuerybm->addCalculatedField(QStringLiteral("bmxs"), [](const db::Query& q) {
         return QVariant(q.asString(QStringLiteral("bmbm")) + QLatin1Char(' ') +
                         q.asString(QStringLiteral("bmmc")));

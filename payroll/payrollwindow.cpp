@@ -41,7 +41,7 @@ void fill_department_filter(QComboBox* filter, db::Connection& connection) {
     filter->clear();
     filter->addItem(QStringLiteral("全部部门"));
     db::Query q(&connection);
-    q.setSql(QStringLiteral("select * from bmbm order by bmbm"));
+    q.setSql(department_list_sql());
     q.open();
     for (q.first(); !q.eof(); q.next())
         filter->addItem(q.asString(QStringLiteral("bmbm")) + QLatin1Char('-') +

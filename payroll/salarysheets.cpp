@@ -1,6 +1,7 @@
 #include "salarysheets.h"
 
 #include "statement.h"
+#include "syspublic.h"
 
 #include <QHash>
 
@@ -23,7 +24,7 @@ std::vector<DepartmentSum> department_summary(db::Connection& connection, int ye
     db::ConsistentRead reading(connection);
     std::vector<DepartmentSum> out;
     {
-        db::Reader r(connection, QStringLiteral("select bmbm, bmmc from bmbm order by bmbm"));
+        db::Reader r(connection, department_list_sql());
         while (r.next())
             out.push_back({r.text(0), r.text(1), {}});
     }

@@ -187,7 +187,7 @@ DimensionLists readDimensionLists(db::Connection& connection, DimensionKind kind
     DimensionLists lists;
     const bool dept = kind == DimensionKind::Department;
     {
-        db::Reader r(connection, dept ? QStringLiteral("select bmbm, bmmc from bmbm order by bmbm")
+        db::Reader r(connection, dept ? department_list_sql()
                                       : QStringLiteral("select xmbm, xmmc from xmbm order by xmbm"));
         while (r.next())
             lists.members.push_back({r.text(0), r.text(1)});

@@ -2,6 +2,7 @@
 
 #include "query.h"
 #include "splitrows.h"
+#include "syspublic.h"
 
 namespace ledger {
 
@@ -47,8 +48,7 @@ QHash<QString, QString> voucherAccountNames(db::Connection& connection, int leve
 }
 
 QList<CodeName> voucherDepartments(db::Connection& connection) {
-    const QList<CodeName> all =
-        codeNames(connection, QStringLiteral("select bmbm, bmmc from bmbm order by bmbm"));
+    const QList<CodeName> all = codeNames(connection, department_list_sql());
     QList<CodeName> out;
     // Ordered by code, a department's sub-departments follow it directly.
     for (qsizetype i = 0; i < all.size(); ++i) {
