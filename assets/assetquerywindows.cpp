@@ -97,9 +97,7 @@ AssetPeriodDialog::AssetPeriodDialog(const AssetQuery* query, db::Connection* co
 
 bool AssetPeriodDialog::build() {
     const QString name = m_query ? m_query->windowName : kWorkloadWindow;
-    auto* w = qobject_cast<AssetQueryWindow*>(books::findWindow(name));
-    if (!w)
-        w = makeWindow(m_query, m_connection);
+    auto* w = find_or_make_form<AssetQueryWindow>(name, [&] { return makeWindow(m_query, m_connection); });
     books::showResult(w);
     w->load(year(), startMonth(), endMonth());
     return true;

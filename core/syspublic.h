@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -134,6 +135,17 @@ void refresh_status_bar();
 bool is_form_open(const QString& name);
 // That window, or nullptr.
 QWidget* find_form(const QString& name);
+// The window of that name when it is a W, else the one `make()` returns
+// (null when it makes none), given the name.
+template <typename W, typename Make> W* find_or_make_form(const QString& name, Make make) {
+    W* w = qobject_cast<W*>(find_form(name));
+    if (!w) {
+        w = make();
+        if (w)
+            w->setObjectName(name);
+    }
+    return w;
+}
 // Where the voucher form and every result window stand on each showing: at
 // the left edge 50 pixels from the top, the main window's width less 8 and
 // its height less 58 (the size only when there is a main window). Such a

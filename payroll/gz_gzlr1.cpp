@@ -10,11 +10,8 @@ Tgz_gzlr1::Tgz_gzlr1(db::Connection& connection, QWidget* parent)
 Tgz_gzlr1::Tgz_gzlr1(QWidget* parent) : Tgz_gzlr1(dm1->ADOConnection1, parent) {}
 
 void Tgz_gzlr1::openMonth(int year, int month) {
-    auto* grid = qobject_cast<Tgz_gzlr*>(find_form(QStringLiteral("gz_gzlr")));
-    if (!grid) {
-        grid = new Tgz_gzlr(m_connection);
-        grid->setObjectName(QStringLiteral("gz_gzlr"));
-    }
+    auto* grid =
+        find_or_make_form<Tgz_gzlr>(QStringLiteral("gz_gzlr"), [&] { return new Tgz_gzlr(m_connection); });
     grid->show();
     grid->raise();
     grid->activateWindow();

@@ -37,10 +37,7 @@ constexpr int kUnsetYear = controls::SpinEdit::kFirstYear;
 } // namespace
 
 QWidget* findWindow(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
+    return find_form(name);
 }
 
 void showResult(QWidget* window) {

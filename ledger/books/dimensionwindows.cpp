@@ -100,9 +100,8 @@ bool DimensionBookDialog::build() {
             return false;
         }
     }
-    auto* window = qobject_cast<DimensionBookWindow*>(books::findWindow(m_book.name));
-    if (!window)
-        window = makeDimensionWindow(m_book.name, m_connection);
+    auto* window = find_or_make_form<DimensionBookWindow>(
+        m_book.name, [&] { return makeDimensionWindow(m_book.name, m_connection); });
     const books::DimensionConditions asked = conditionsAsked();
     return books::fillAndShow(window, [&] { window->build(asked); });
 }

@@ -46,11 +46,7 @@ ledger::AccountSummaryConditions Tkmhz1::conditionsAsked() const {
 }
 
 bool Tkmhz1::build() {
-    auto* window = qobject_cast<Tkmhz*>(books::findWindow(QStringLiteral("kmhz")));
-    if (!window) {
-        window = new Tkmhz(m_connection);
-        window->setObjectName(QStringLiteral("kmhz"));
-    }
+    auto* window = find_or_make_form<Tkmhz>(QStringLiteral("kmhz"), [&] { return new Tkmhz(m_connection); });
     // The captions the print takes: the dates and numbers as the fields show them.
     SummaryCaptions captions;
     captions.dates = QStringLiteral("日期：") + dates->dxDateEdit1->edit()->text() + QStringLiteral(" 至 ") +

@@ -77,11 +77,7 @@ bool Tmxz1::build() {
         show_info(refusal);
         return false;
     }
-    auto* window = qobject_cast<Tmxz*>(books::findWindow(QStringLiteral("mxz")));
-    if (!window) {
-        window = new Tmxz(m_connection);
-        window->setObjectName(QStringLiteral("mxz"));
-    }
+    auto* window = find_or_make_form<Tmxz>(QStringLiteral("mxz"), [&] { return new Tmxz(m_connection); });
     beginProgress();
     try {
         window->build(c, [this](int done, int total) { progress(done, total); });

@@ -27,11 +27,7 @@ bool Tphb1::build() {
         show_info(refusal);
         return false;
     }
-    auto* window = qobject_cast<Tphb*>(books::findWindow(QStringLiteral("phb")));
-    if (!window) {
-        window = new Tphb(m_connection);
-        window->setObjectName(QStringLiteral("phb"));
-    }
+    auto* window = find_or_make_form<Tphb>(QStringLiteral("phb"), [&] { return new Tphb(m_connection); });
     try {
         window->build(year(), month(), level());
     } catch (const db::Error& e) {

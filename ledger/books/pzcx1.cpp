@@ -97,10 +97,6 @@ void Tpzcx1::dxButtonEdit2ButtonClick() {
 }
 
 bool Tpzcx1::build() {
-    auto* window = qobject_cast<Tpzcx*>(books::findWindow(QStringLiteral("pzcx")));
-    if (!window) {
-        window = new Tpzcx(m_connection);
-        window->setObjectName(QStringLiteral("pzcx"));
-    }
+    auto* window = find_or_make_form<Tpzcx>(QStringLiteral("pzcx"), [&] { return new Tpzcx(m_connection); });
     return books::fillAndShow(window, [&] { window->run(conditionsAsked()); });
 }

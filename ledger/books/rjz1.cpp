@@ -91,10 +91,6 @@ bool Trjz1::build() {
         show_info(kChooseAccount);
         return false;
     }
-    auto* window = qobject_cast<Trjz*>(books::findWindow(QStringLiteral("rjz")));
-    if (!window) {
-        window = new Trjz(m_connection);
-        window->setObjectName(QStringLiteral("rjz"));
-    }
+    auto* window = find_or_make_form<Trjz>(QStringLiteral("rjz"), [&] { return new Trjz(m_connection); });
     return books::fillAndShow(window, [&] { window->build(c); });
 }

@@ -69,12 +69,8 @@ bool Tzflz1::build() {
         show_info(refusal);
         return false;
     }
-    auto* window = qobject_cast<Tzflz*>(books::findWindow(QStringLiteral("zflz")));
-    const bool made = !window;
-    if (made) {
-        window = new Tzflz(m_connection);
-        window->setObjectName(QStringLiteral("zflz"));
-    }
+    const bool made = !qobject_cast<Tzflz*>(find_form(QStringLiteral("zflz")));
+    auto* window = find_or_make_form<Tzflz>(QStringLiteral("zflz"), [&] { return new Tzflz(m_connection); });
     bool built = false;
     try {
         built = window->build(c);

@@ -122,9 +122,8 @@ void Txjllgzdg::showSplit() {
 }
 
 void Txjllgzdg::BitBtn1Click() {
-    QWidget* dialog = books::findWindow(QStringLiteral("xjllgzdg1"));
-    if (!dialog)
-        dialog = formfactory::create(QStringLiteral("Txjllgzdg1"));
+    QWidget* dialog = find_or_make_form<QWidget>(
+        QStringLiteral("xjllgzdg1"), [] { return formfactory::create(QStringLiteral("Txjllgzdg1")); });
     if (!dialog)
         return;
     dialog->show();

@@ -27,11 +27,8 @@ bool Txjllgzdg1::build() {
         show_info(refusal);
         return false;
     }
-    auto* window = qobject_cast<Txjllgzdg*>(books::findWindow(QStringLiteral("xjllgzdg")));
-    if (!window) {
-        window = new Txjllgzdg(m_connection);
-        window->setObjectName(QStringLiteral("xjllgzdg"));
-    }
+    auto* window =
+        find_or_make_form<Txjllgzdg>(QStringLiteral("xjllgzdg"), [&] { return new Txjllgzdg(m_connection); });
     try {
         window->build(c);
     } catch (const db::Error& e) {

@@ -81,9 +81,9 @@ void Tpzsh::BitBtn3Click() {
 }
 
 void Tpzsh::BitBtn4Click() {
-    auto* dialog = qobject_cast<QDialog*>(ledger::VoucherList::findWindow(QStringLiteral("pzsh1")));
-    if (!dialog)
-        dialog = qobject_cast<QDialog*>(formfactory::create(QStringLiteral("Tpzsh1")));
+    auto* dialog = find_or_make_form<QDialog>(QStringLiteral("pzsh1"), [] {
+        return qobject_cast<QDialog*>(formfactory::create(QStringLiteral("Tpzsh1")));
+    });
     if (dialog)
         dialogs::exec(dialog);
 }

@@ -90,9 +90,9 @@ void Tpzsh1::BitBtn1Click() {
         show_info(ledger::review_text::monthBeforeOpening);
         return;
     }
-    auto* list = qobject_cast<Tpzsh*>(ledger::VoucherList::findWindow(QStringLiteral("pzsh")));
-    if (!list)
-        list = qobject_cast<Tpzsh*>(formfactory::create(QStringLiteral("Tpzsh")));
+    auto* list = find_or_make_form<Tpzsh>(QStringLiteral("pzsh"), [] {
+        return qobject_cast<Tpzsh*>(formfactory::create(QStringLiteral("Tpzsh")));
+    });
     if (!list)
         return;
     list->show();

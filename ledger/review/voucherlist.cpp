@@ -140,10 +140,7 @@ void VoucherList::placeBelowToolArea(QWidget* window) {
 }
 
 QWidget* VoucherList::findWindow(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
+    return find_form(name);
 }
 
 VoucherListWindow::VoucherListWindow(db::Connection* connection, const QString& name, const QString& title,
