@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "dm1pas.h"
 #include "errorbox.h"
+#include "formfactory.h"
 #include "pushbuttons.h"
 #include "query.h"
 #include "syspublic.h"
@@ -251,4 +252,50 @@ void Tprintform::BitBtn2Click() {
     if (m_list->bookmark() == m_laidOutRow)
         m_laidOutRow = db::Bookmark();
     m_list->deleteRecord();
+}
+
+// --- the print request of a window: one visit of the service ---------------------------
+
+namespace {
+
+Tprintform* printService() {
+    return qobject_cast<Tprintform*>(formfactory::autoWindow(QStringLiteral("Tprintform")));
+}
+
+void setPrintRequest(const QString& formKey, const PrintParameters& parameters) {
+    SysPublic& s = sys();
+    s.print_form_key = formKey;
+    s.print_param_count = qint32(qMin(parameters.size(), qsizetype(s.print_param_name.size())));
+    for (int i = 0; i < s.print_param_count; ++i) {
+        s.print_param_name[std::size_t(i)] = parameters[i].first;
+        s.print_param_value[std::size_t(i)] = parameters[i].second;
+    }
+}
+
+} // namespace
+
+void print_dataset(db::Query* data, const QString& formKey, const PrintParameters& parameters,
+                   const QList<ListColumn>& shown) {
+    setPrintRequest(formKey, parameters);
+    Tprintform* form = printService();
+    if (!form)
+        return;
+    // The print holds every row of the list, also those still coming.
+    if (data)
+        data->fetchAll();
+    form->RMDBDataSet1.setQuery(data);
+    form->shownColumns = shown;
+    form->run();
+}
+
+void print_rows(report::DataSource* rows, const QString& formKey, const PrintParameters& parameters,
+                const QList<ListColumn>& shown) {
+    setPrintRequest(formKey, parameters);
+    Tprintform* form = printService();
+    if (!form)
+        return;
+    form->RMDBDataSet1.setRows(rows);
+    form->shownColumns = shown;
+    form->run();
+    form->RMDBDataSet1.setRows(nullptr);
 }

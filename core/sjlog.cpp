@@ -81,7 +81,12 @@ void Tsjlog::showEvent(QShowEvent* event) {
 
 void Tsjlog::runDialog(int mode) {
     sys().open_mode = quint16(mode);
-    Tsjlog1 dialog(this, this);
+    QStringList names;
+    if (m_operators.isOpen())
+        for (int row = 0; row < m_operators.recordCount(); ++row)
+            names << m_operators.valueAt(row, m_operators.fieldIndex(QStringLiteral("name"))).toString();
+    Tsjlog1 dialog(
+        names, [this](int m, const UsageLogCondition& condition) { applyCondition(m, condition); }, this);
     dialogs::exec(&dialog);
 }
 

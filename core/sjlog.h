@@ -21,7 +21,6 @@ public:
     ~Tsjlog() override;
 
     db::Query& log() { return m_log; }
-    db::Query& operators() { return m_operators; }
     const UsageLogCondition& condition() const { return m_condition; }
 
     void Button1Click(); // 过滤

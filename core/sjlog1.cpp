@@ -1,7 +1,6 @@
 #include "sjlog1.h"
 
 #include "buttons.h"
-#include "sjlog.h"
 #include "syspublic.h"
 
 #include <QCheckBox>
@@ -39,18 +38,15 @@ void OptionalDateEdit::clear() {
     setDate(QDate());
 }
 
-Tsjlog1::Tsjlog1(Tsjlog* viewer, QWidget* parent)
-    : QDialog(parent), m_viewer(viewer), m_mode(sys().open_mode), m_operator(new QComboBox(this)),
+Tsjlog1::Tsjlog1(const QStringList& operators, Apply apply, QWidget* parent)
+    : QDialog(parent), m_apply(std::move(apply)), m_mode(sys().open_mode), m_operator(new QComboBox(this)),
       m_from(new OptionalDateEdit(this)), m_to(new OptionalDateEdit(this)) {
     setObjectName(QStringLiteral("sjlog1"));
     setWindowTitle(QStringLiteral("过滤条件"));
     m_operator->setObjectName(QStringLiteral("ComboBox1"));
     m_operator->setEditable(false);
     m_operator->addItem(UsageLogCondition::kAllOperators);
-    db::Query& ops = viewer->operators();
-    if (ops.isOpen())
-        for (int row = 0; row < ops.recordCount(); ++row)
-            m_operator->addItem(ops.valueAt(row, ops.fieldIndex(QStringLiteral("name"))).toString());
+    m_operator->addItems(operators);
     m_operator->setCurrentIndex(-1); // nothing chosen: every operator
 
     const SysPublic& s = sys();
@@ -84,6 +80,6 @@ UsageLogCondition Tsjlog1::condition() const {
 }
 
 void Tsjlog1::okClick() {
-    m_viewer->applyCondition(m_mode, condition());
+    m_apply(m_mode, condition());
     accept();
 }

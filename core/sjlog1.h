@@ -4,11 +4,13 @@
 #include "usagelog.h"
 
 #include <QDialog>
+#include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
-class Tsjlog;
 
 // A date that may be left empty: a date editor behind a check box.
 class OptionalDateEdit : public QWidget {
@@ -27,7 +29,11 @@ private:
 class Tsjlog1 : public QDialog {
     Q_OBJECT
 public:
-    explicit Tsjlog1(Tsjlog* viewer, QWidget* parent = nullptr);
+    // What 确定 does with the condition: filter (mode 1) or delete (mode 2),
+    // the mode of sys().open_mode when the dialog was made.
+    using Apply = std::function<void(int mode, const UsageLogCondition& condition)>;
+    // `operators`: the names offered besides every operator.
+    Tsjlog1(const QStringList& operators, Apply apply, QWidget* parent = nullptr);
 
     QComboBox* operatorBox() const { return m_operator; }
     OptionalDateEdit* fromEdit() const { return m_from; }
@@ -37,7 +43,7 @@ public:
     void okClick(); // 确定
 
 private:
-    Tsjlog* m_viewer;
+    Apply m_apply;
     int m_mode;
     QComboBox* m_operator;
     OptionalDateEdit* m_from;
