@@ -131,8 +131,7 @@ void Tlogin2::BitBtn1Click() {
         return;
     }
     if (check.replaceByHash)
-        dm1->ADOConnection1.exec(QStringLiteral("update czyxx set mm = ? where id = ?"),
-                                 {password::hash(Edit1->text()), id});
+        PasswordChange::store(dm1->ADOConnection1, id, Edit1->text());
     if (m_mode == Mode::Normal) {
         sys().operator_name = record->name;
         sys().operator_id = id;

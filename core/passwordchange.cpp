@@ -17,6 +17,12 @@ std::optional<QString> PasswordChange::readStored(db::Connection& connection, in
     return q.asString(QStringLiteral("mm"));
 }
 
+bool PasswordChange::store(db::Connection& connection, int operatorId, const QString& typed) {
+    return connection.exec(QStringLiteral("update czyxx set mm=:mm where id=:id"),
+                           QVariantMap{{QStringLiteral("mm"), password::storedForm(typed)},
+                                       {QStringLiteral("id"), operatorId}}) > 0;
+}
+
 PasswordChange::Result PasswordChange::change(db::Connection& connection, int operatorId,
                                               const std::optional<QString>& stored,
                                               const QString& oldPassword, const QString& newPassword,
@@ -27,11 +33,7 @@ PasswordChange::Result PasswordChange::change(db::Connection& connection, int op
         return WrongOld;
     if (newPassword != confirmation)
         return Mismatch;
-    const QString value = password::storedForm(newPassword);
-    const int rows =
-        connection.exec(QStringLiteral("update czyxx set mm=:mm where id=:id"),
-                        QVariantMap{{QStringLiteral("mm"), value}, {QStringLiteral("id"), operatorId}});
-    if (rows == 0)
+    if (!store(connection, operatorId, newPassword))
         return WrongOld; // the row went away while the dialog was open
     return oldPassword.isEmpty() && newPassword.isEmpty() && confirmation.isEmpty() ? ChangedQuietly
                                                                                     : Changed;

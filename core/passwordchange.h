@@ -24,7 +24,13 @@ struct PasswordChange {
     // does not exist.
     static std::optional<QString> readStored(db::Connection& connection, int operatorId);
 
-    // Checks and writes (one update with bound values). Database errors throw.
+    // Stores the stored form of `typed` (password::storedForm) as operator
+    // `operatorId`'s password, one update with bound values: the change
+    // below, and the login's replacement of a plain password that matched.
+    // False when the row is gone. Database errors throw.
+    static bool store(db::Connection& connection, int operatorId, const QString& typed);
+
+    // Checks and writes through store(). Database errors throw.
     static Result change(db::Connection& connection, int operatorId, const std::optional<QString>& stored,
                          const QString& oldPassword, const QString& newPassword, const QString& confirmation);
     // The text to show for a result, empty for none.
