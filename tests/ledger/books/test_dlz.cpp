@@ -219,7 +219,7 @@ private slots:
         Definition edited = loaded;
         edited.name = "费用二";
         QCOMPARE(save_definition(CodeContext{set.conn(), sys()}, loaded, edited),
-                 multicolumn_text::changedMeanwhile);
+                 QStringLiteral("该多栏帐已被其他操作员修改或删除，请重新打开后再保存。"));
         QCOMPARE(set.rowsOf("费用"), QStringList{"6602|660201|工资|借"});
         QVERIFY(set.rowsOf("费用二").isEmpty());
         // A name longer than the column is cut, and the cut name checked.

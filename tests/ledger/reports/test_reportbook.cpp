@@ -335,7 +335,8 @@ void TestReportBook::libreOfficeWorkbookComesThrough() {
 
     const RunOutcome o = run(path, 2024, QStringLiteral("2月"));
     QCOMPARE(o.message, QStringLiteral("帐转表完成     "));
-    QCOMPARE(sheetNames(path), QStringList({kFormulaSheet, QStringLiteral("2月"), QStringLiteral("说明")}));
+    QCOMPARE(sheetNames(path),
+             QStringList({QStringLiteral("报表公式"), QStringLiteral("2月"), QStringLiteral("说明")}));
 
     const auto old = workbook::Package::fromBytes(before, &error);
     const auto now = workbook::Package::fromBytes(bytesOf(path), &error);
@@ -633,7 +634,8 @@ void TestReportBook::rerunsAndQuarters() {
     QCOMPARE(openpyxlCells(path, QStringLiteral("一季度"), nullptr),
              QStringList({"sheets=报表公式|一季度|1月", "A1=405.67", "B1=2024年一季度"}));
     QCOMPARE(run(path, 2024, QStringLiteral("一季度")).message, QStringLiteral("帐转表完成     "));
-    QCOMPARE(sheetNames(path), QStringList({kFormulaSheet, QStringLiteral("一季度"), QStringLiteral("1月")}));
+    QCOMPARE(sheetNames(path),
+             QStringList({QStringLiteral("报表公式"), QStringLiteral("一季度"), QStringLiteral("1月")}));
     m_set.setBalanceColumn(QStringLiteral("1002"), 2024, QStringLiteral("jf1"), "300");
 
     // A formula sheet that starts at C3 is read whole, at its real cells.
@@ -807,7 +809,8 @@ void TestReportBook::twoDesktopsOnOneWorkbook() {
     }
     QVERIFY(!QFileInfo::exists(lock));
     QCOMPARE(run_report(path, february).message, QStringLiteral("帐转表完成     "));
-    QCOMPARE(sheetNames(path), QStringList({kFormulaSheet, QStringLiteral("2月"), QStringLiteral("1月")}));
+    QCOMPARE(sheetNames(path),
+             QStringList({QStringLiteral("报表公式"), QStringLiteral("2月"), QStringLiteral("1月")}));
 
     // A spreadsheet program saves over the file while the run works on it.
     {
@@ -915,7 +918,7 @@ void TestReportBook::listFiles() {
     QString error;
     const QString path = workbook_path(folder, QStringLiteral("zcfzb"));
     QVERIFY2(create_workbook(path, &error), qPrintable(error));
-    QCOMPARE(sheetNames(path), QStringList{kFormulaSheet});
+    QCOMPARE(sheetNames(path), QStringList{QStringLiteral("报表公式")});
     QVERIFY(!create_workbook(path, &error)); // never over a file
     QCOMPARE(openpyxlCells(path, kFormulaSheet, &error), QStringList{"sheets=报表公式"});
 
