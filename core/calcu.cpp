@@ -217,6 +217,9 @@ Tcalcu::Tcalcu(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowSta
     dxCalcDisplay1 = new QLineEdit(QStringLiteral("0"), central);
     dxCalcDisplay1->setObjectName(QStringLiteral("dxCalcDisplay1"));
     dxCalcDisplay1->setReadOnly(true);
+    // The display has the keyboard; its own copy and paste would take
+    // Ctrl+C and Ctrl+V from the menu's, which work on the value.
+    dxCalcDisplay1->installEventFilter(this);
     dxCalcDisplay1->setAlignment(Qt::AlignRight);
     QFont f = dxCalcDisplay1->font();
     f.setPointSize(f.pointSize() + 4);
@@ -298,6 +301,17 @@ void Tcalcu::keyPressEvent(QKeyEvent* event) {
         press(t[0]);
     else
         QMainWindow::keyPressEvent(event);
+}
+
+bool Tcalcu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == dxCalcDisplay1 && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste)) {
+            event->ignore(); // left to the menu's shortcut
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tcalcu::setButtonStyle(Style style) {

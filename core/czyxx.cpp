@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableView>
@@ -117,6 +118,14 @@ void Tczyxx::closeEvent(QCloseEvent* event) {
     m_list.discard();
     m_list.close();
     QWidget::closeEvent(event);
+}
+
+void Tczyxx::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Tczyxx::runEditor() {

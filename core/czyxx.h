@@ -29,6 +29,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the list (a name being edited in place takes it first).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void runEditor();

@@ -158,7 +158,10 @@ void Tprintform::set_para() {
 }
 
 QString Tprintform::tempFolder() const {
-    return sys().exe_dir + QStringLiteral("/temp");
+    // Made on first use; where the program folder cannot take it, the
+    // dialogs start in the program folder itself.
+    const QString folder = QDir(sys().exe_dir).filePath(QStringLiteral("temp"));
+    return QDir().mkpath(folder) ? folder : sys().exe_dir;
 }
 
 void Tprintform::appendTemplate(const QString& name) {
@@ -220,7 +223,7 @@ void Tprintform::Button3Click() {
         return;
     QString error;
     if (!m_engine.loadFile(path, &error)) {
-        reportError(error);
+        reportError(QStringLiteral("这不是完好的报表模板文件，未能导入。\n") + error);
         return;
     }
     const QString file = QFileInfo(path).fileName();

@@ -104,15 +104,20 @@ void TF_Update::bbtnUpdateClick() {
     bbtnRunSoft->setEnabled(true);
     if (ProBar->value() != ProBar->maximum())
         return;
-    dialogs::inform(this,
-                    QStringLiteral("恭喜你! 升级完成! 软件共更新 ") + QString::number(report.renewed) +
-                        QStringLiteral(" 个文件! :)"),
-                    kCaption);
-    if (!report.problems.isEmpty())
-        dialogs::warn(this,
-                      QStringLiteral("下列文件没有更新或删除，原有文件保持不变：\n") +
-                          report.problems.join(u'\n'),
-                      kCaption);
+    if (report.problems.isEmpty()) {
+        dialogs::inform(this,
+                        QStringLiteral("恭喜你! 升级完成! 软件共更新 ") + QString::number(report.renewed) +
+                            QStringLiteral(" 个文件! :)"),
+                        kCaption);
+        return;
+    }
+    // A run that refused anything is no success: the refusal comes first, then what was renewed anyway.
+    QString text = QStringLiteral("升级没有完成！下列文件没有更新或删除，原有文件保持不变：\n") +
+                   report.problems.join(u'\n');
+    if (report.renewed > 0)
+        text += QStringLiteral("\n其余文件已更新，软件共更新 ") + QString::number(report.renewed) +
+                QStringLiteral(" 个文件。");
+    dialogs::warn(this, text, kCaption);
 }
 
 void TF_Update::bbtnRunSoftClick() {

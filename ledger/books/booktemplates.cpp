@@ -221,18 +221,18 @@ report::Template multiColumnTemplate(const QList<ListColumn>& shown) {
         columns << c;
     }
     Template t = bookTemplate(QStringLiteral("多栏帐"), columns);
-    // Many narrow columns: a smaller type so amounts still fit their cells.
-    const int narrowest =
-        columns.isEmpty()
-            ? page
-            : std::min_element(columns.begin(), columns.end(), [](const ListColumn& a, const ListColumn& b) {
-                  return a.width < b.width;
-              })->width;
-    if (narrowest < 200)
-        for (Band& b : t.bands)
-            if (b.type == BandType::ColumnHeader || b.type == BandType::MasterData)
-                for (Item& item : b.items)
-                    item.fontSize = std::max(60, narrowest / 2);
+    // The columns come at the grid's widths, drawn for its type of about
+    // 9 pt on a screen of 96 dots an inch; spread over the page they keep
+    // the type of every other book unless they are many, and only then a
+    // smaller one, in proportion, so that what fits the grid fits the page.
+    const Item plain;
+    const qint64 tenthsOfMmPerInch = 254;
+    const qint64 fitting = qint64(90) * page * 96 / (std::max<qint64>(1, total) * tenthsOfMmPerInch);
+    const int size = int(std::clamp<qint64>(fitting, 60, plain.fontSize));
+    for (Band& b : t.bands)
+        if (b.type == BandType::ColumnHeader || b.type == BandType::MasterData)
+            for (Item& item : b.items)
+                item.fontSize = size;
     return t;
 }
 

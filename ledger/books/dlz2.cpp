@@ -54,11 +54,10 @@ Tdlz2::Tdlz2(db::Connection* connection, QWidget* parent) : ModalWindow(parent),
     auto* body = new QHBoxLayout;
     dxDBGrid1 = new controls::DBGrid(this);
     dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-    controls::Column side = books::gridColumn(QStringLiteral("fx"), QStringLiteral("分析方向"), 70,
-                                              controls::ColumnKind::PickList);
-    side.readOnly = false;
-    side.pickItems = {ledger::kDebitText, ledger::kCreditText};
-    dxDBGrid1->addColumn(side);
+    // The book knows no other side than these two.
+    dxDBGrid1->addColumn(controls::pickListColumn(QStringLiteral("fx"), QStringLiteral("分析方向"), 70,
+                                                  {ledger::kDebitText, ledger::kCreditText})
+                             .editable());
     dxDBGrid1->addColumn(books::gridColumn(QStringLiteral("columnbm"), QStringLiteral("栏目"), 100));
     dxDBGrid1->addColumn(books::gridColumn(QStringLiteral("columnmc"), QStringLiteral("栏目名称"), 180));
     dxDBGrid1->setDeleteConfirmation(true, QStringLiteral("操作确认"),

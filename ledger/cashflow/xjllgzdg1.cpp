@@ -9,8 +9,20 @@
 #include <QCheckBox>
 #include <QFormLayout>
 
+namespace {
+
+// The open set's period at every showing: the dialog outlives a change of
+// set, and the months of the set used before mean nothing in the next.
+books::PeriodAsk periodOfTheOpenSet() {
+    books::PeriodAsk ask;
+    ask.proposeEveryShowing = true;
+    return ask;
+}
+
+} // namespace
+
 Txjllgzdg1::Txjllgzdg1(db::Connection* connection, QWidget* parent)
-    : books::BookDialog(QStringLiteral("查询条件"), PeriodCheck::Own, parent), m_connection(connection) {
+    : books::BookDialog(QStringLiteral("查询条件"), periodOfTheOpenSet(), parent), m_connection(connection) {
     CheckBox1 = new QCheckBox(QStringLiteral("包括已拆分凭证"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     conditions()->addRow(CheckBox1);

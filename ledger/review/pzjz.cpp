@@ -17,7 +17,7 @@ void showPostingOutcome(QWidget* parent, const ledger::PostingOutcome& outcome) 
 
 Tpzjz::Tpzjz(db::Connection* connection, QWidget* parent)
     : VoucherListWindow(connection, QStringLiteral("pzjz"), QStringLiteral("凭证记帐"),
-                        ledger::posting_lines_sql(QStringLiteral("*")), false, false, parent) {
+                        ledger::posting_lines_sql(QStringLiteral("*")), true, false, parent) {
     Label1 = new QLabel(QStringLiteral("以下是当前会计月份复核过未登帐的凭证："), this);
     const QList<QPushButton*> b =
         layOut(Label1, {QStringLiteral("登帐"), QStringLiteral("显示凭证"), QStringLiteral("返回")});

@@ -1004,7 +1004,7 @@ void Tzw_kjpz::onEdited(int row, int column, const QString&) {
     const QString code = l->itembm.trimmed();
     const ledger::CodeLevels levels(sys().code_len);
     if (!code.isEmpty() && levels.levelOf(int(code.size())) > 0 && m_model->accountName(code).isEmpty())
-        m_model->setAccountNames(ledger::voucherAccountNames(m_connection, sys().code_len[0], false));
+        m_model->setAccountNames(ledger::voucherAccountNames(m_connection, sys().code_len[0]));
 }
 
 bool Tzw_kjpz::onAmountColumn() const {

@@ -23,6 +23,13 @@ Column textColumn(const QString& field, const QString& caption, int width) {
     return column(ColumnKind::Mask, field, caption, width);
 }
 
+Column pickListColumn(const QString& field, const QString& caption, int width, const QStringList& items) {
+    Column c = column(ColumnKind::PickList, field, caption, width);
+    c.pickItems = items;
+    c.pickOnly = true;
+    return c;
+}
+
 Column amountColumn(const QString& field, const QString& caption, int width) {
     Column c = numberColumn(field, caption, width, QString::fromLatin1(kMoneyDisplayFormat));
     c.kind = ColumnKind::Currency;

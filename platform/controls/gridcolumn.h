@@ -15,7 +15,7 @@ enum class ColumnKind {
     Currency, // an amount shown with a display format
     Date,
     Check,    // stores 1 and 0
-    PickList, // text chosen from (or typed beside) a fixed list
+    PickList, // text chosen from (or, unless pickOnly, typed beside) a fixed list
     Lookup,   // stores a key, shows the list field of the row with that key in another model
     Button,   // text with a button that raises the grid's buttonClicked
 };
@@ -48,6 +48,7 @@ struct Column {
     QString displayFormat; // Currency columns, and any column holding numbers
     int decimals = 2;      // Currency columns without a display format
     QStringList pickItems; // PickList columns
+    bool pickOnly = false; // PickList columns: only an item of the list, nothing typed beside it
 
     // Lookup columns: the row of lookupModel whose lookupKeyField equals the
     // field's value; its lookupListField is shown.
@@ -104,5 +105,7 @@ Column numberColumn(const QString& field, const QString& caption, int width, con
 Column dateColumn(const QString& field, const QString& caption, int width = 90);
 // A check box storing 1 and 0.
 Column checkColumn(const QString& field, const QString& caption, int width = 40);
+// One of `items`, chosen from their drop-down list; nothing else is taken.
+Column pickListColumn(const QString& field, const QString& caption, int width, const QStringList& items);
 
 } // namespace controls

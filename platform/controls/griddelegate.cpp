@@ -48,7 +48,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     case ColumnKind::PickList: {
         auto* e = new QComboBox(parent);
-        e->setEditable(true);
+        e->setEditable(!col.pickOnly);
         e->addItems(col.pickItems);
         editor = e;
         break;

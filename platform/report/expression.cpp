@@ -86,7 +86,7 @@ public:
         auto node = parseComparison();
         skipSpace();
         if (node && m_pos < m_text.size())
-            return fail(QStringLiteral("unexpected '%1'").arg(m_text[m_pos]));
+            return fail(QStringLiteral("不应出现“%1”").arg(m_text[m_pos]));
         return node;
     }
 
@@ -165,7 +165,7 @@ private:
     }
     std::shared_ptr<Node> parseUnary() {
         if (++m_depth > kMaxDepth)
-            return fail(QStringLiteral("expression nested too deeply"));
+            return fail(QStringLiteral("表达式嵌套太深"));
         std::shared_ptr<Node> result;
         if (eat(u"-")) {
             auto inner = parseUnary();
@@ -183,13 +183,13 @@ private:
     std::shared_ptr<Node> parsePrimary() {
         skipSpace();
         if (m_pos >= m_text.size())
-            return fail(QStringLiteral("expression ends too early"));
+            return fail(QStringLiteral("表达式不完整"));
         const QChar c = m_text[m_pos];
         if (c == u'(') {
             ++m_pos;
             auto inner = parseComparison();
             if (inner && !eat(u")"))
-                return fail(QStringLiteral("missing ')'"));
+                return fail(QStringLiteral("缺少“)”"));
             return inner;
         }
         if (c == u'\'' || c == u'"') {
@@ -197,7 +197,7 @@ private:
             ++m_pos;
             while (true) {
                 if (m_pos >= m_text.size())
-                    return fail(QStringLiteral("text literal not closed"));
+                    return fail(QStringLiteral("文字常量没有闭合"));
                 if (m_text[m_pos] == c) {
                     if (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == c) {
                         s += c;
@@ -222,7 +222,7 @@ private:
             const int places = dot < 0 ? 0 : int(digits.size() - dot - 1);
             auto v = places <= kMaxPlaces ? parseScaledDecimal(digits, places, false) : std::nullopt;
             if (!v)
-                return fail(QStringLiteral("bad number ") + digits.toString());
+                return fail(QStringLiteral("无效的数字 ") + digits.toString());
             auto n = std::make_shared<Node>();
             n->literal = Value::number(*v, places);
             return n;
@@ -234,7 +234,7 @@ private:
             const QString name =
                 close < 0 ? QString() : m_text.mid(m_pos + 1, close - m_pos - 1).trimmed().toString();
             if (name.isEmpty())
-                return fail(QStringLiteral("unexpected '['"));
+                return fail(QStringLiteral("不应出现“[”"));
             m_pos = close + 1;
             auto n = std::make_shared<Node>();
             n->op = Node::Op::Name;
@@ -257,7 +257,7 @@ private:
             n->name = name;
             return n;
         }
-        return fail(QStringLiteral("unexpected '%1'").arg(c));
+        return fail(QStringLiteral("不应出现“%1”").arg(c));
     }
     std::shared_ptr<Node> parseCall(const QString& function) {
         QList<std::shared_ptr<Node>> args;
@@ -269,7 +269,7 @@ private:
                 args << a;
             } while (eat(u","));
             if (!eat(u")"))
-                return fail(QStringLiteral("missing ')' after the arguments of ") + function);
+                return fail(QStringLiteral("参数后缺少“)”：") + function);
         }
         auto n = std::make_shared<Node>();
         static const struct {
@@ -294,17 +294,16 @@ private:
                 else if (scope == QLatin1String("REPORT"))
                     n->scope = AggregateScope::Report;
                 else
-                    return fail(
-                        QStringLiteral("the second argument of %1 is GROUP, PAGE or REPORT").arg(function));
+                    return fail(QStringLiteral("%1 的第二个参数应为 GROUP、PAGE 或 REPORT").arg(function));
                 args.removeLast();
             }
             if (args.size() > 1 || (args.isEmpty() && a.kind != AggregateKind::Count))
-                return fail(QStringLiteral("%1 takes one value").arg(function));
+                return fail(QStringLiteral("%1 只取一个值").arg(function));
             QList<Node*> inner;
             if (!args.isEmpty())
                 collect(args[0].get(), inner);
             if (!inner.isEmpty())
-                return fail(QStringLiteral("aggregates cannot be nested"));
+                return fail(QStringLiteral("汇总函数不能嵌套"));
             n->args = args;
             return n;
         }
@@ -313,7 +312,7 @@ private:
         } else if (function == QLatin1String("FORMAT") && args.size() == 2) {
             n->op = Node::Op::Format;
         } else {
-            return fail(QStringLiteral("unknown function %1 or wrong number of arguments").arg(function));
+            return fail(QStringLiteral("未知的函数 %1 或参数个数不对").arg(function));
         }
         n->args = args;
         return n;
@@ -532,14 +531,14 @@ std::optional<Expression> Expression::parse(QStringView text, QString* error) {
     QString why;
     if (text.size() > kMaxExpressionLength) {
         if (error)
-            *error = QStringLiteral("expression too long");
+            *error = QStringLiteral("表达式太长");
         return std::nullopt;
     }
     Parser parser(text, &why);
     auto root = parser.parseAll();
     if (!root) {
         if (error)
-            *error = QStringLiteral("[%1]: %2").arg(text.toString(), why);
+            *error = QStringLiteral("[%1]：%2").arg(text.toString(), why);
         return std::nullopt;
     }
     Expression e;
@@ -561,7 +560,7 @@ std::optional<ParsedText> ParsedText::parse(QStringView text, QString* error) {
             i += 2;
         } else if (c == u']') {
             if (error)
-                *error = QStringLiteral("unmatched ']' in \"%1\"").arg(text.toString());
+                *error = QStringLiteral("“%1”中的“]”前没有“[”").arg(text.toString());
             return std::nullopt;
         } else if (c == u'[') {
             // The expression ends at the first ']' outside a text literal
@@ -586,7 +585,7 @@ std::optional<ParsedText> ParsedText::parse(QStringView text, QString* error) {
             }
             if (j >= text.size()) {
                 if (error)
-                    *error = QStringLiteral("unclosed '[' in \"%1\"").arg(text.toString());
+                    *error = QStringLiteral("“%1”中的“[”没有闭合").arg(text.toString());
                 return std::nullopt;
             }
             auto e = Expression::parse(text.mid(i + 1, j - i - 1), error);

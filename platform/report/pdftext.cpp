@@ -1,206 +1,304 @@
 #include "pdftext.h"
 
 #include <QFile>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextLayout>
 
 #include <algorithm>
-#include <iterator>
 
 namespace report {
 
 namespace {
-
-// The CJK radicals (Kangxi and supplement) and strokes of the Unicode
-// Character Database's EquivalentUnifiedIdeograph.txt (15.0) whose
-// equivalent lies in the basic plane, by radical.
-constexpr std::pair<char16_t, char16_t> kEquivalents[] = {
-    {0x2E81, 0x5382}, {0x2E82, 0x4E5B}, {0x2E83, 0x4E5A}, {0x2E84, 0x4E59}, {0x2E85, 0x4EBB},
-    {0x2E86, 0x5182}, {0x2E88, 0x5200}, {0x2E89, 0x5202}, {0x2E8A, 0x535C}, {0x2E8B, 0x353E},
-    {0x2E8C, 0x5C0F}, {0x2E8D, 0x5C0F}, {0x2E8E, 0x5140}, {0x2E8F, 0x5C23}, {0x2E90, 0x5C22},
-    {0x2E92, 0x5DF3}, {0x2E93, 0x5E7A}, {0x2E94, 0x5F51}, {0x2E96, 0x5FC4}, {0x2E97, 0x5FC3},
-    {0x2E98, 0x624C}, {0x2E99, 0x6535}, {0x2E9B, 0x65E1}, {0x2E9C, 0x65E5}, {0x2E9D, 0x6708},
-    {0x2E9E, 0x6B7A}, {0x2E9F, 0x6BCD}, {0x2EA0, 0x6C11}, {0x2EA1, 0x6C35}, {0x2EA2, 0x6C3A},
-    {0x2EA3, 0x706C}, {0x2EA4, 0x722B}, {0x2EA5, 0x722B}, {0x2EA6, 0x4E2C}, {0x2EA7, 0x725B},
-    {0x2EA8, 0x72AD}, {0x2EA9, 0x738B}, {0x2EAB, 0x76EE}, {0x2EAC, 0x793A}, {0x2EAD, 0x793B},
-    {0x2EAF, 0x7CF9}, {0x2EB0, 0x7E9F}, {0x2EB1, 0x7F53}, {0x2EB2, 0x7F52}, {0x2EB3, 0x34C1},
-    {0x2EB4, 0x5197}, {0x2EB6, 0x7F8A}, {0x2EB9, 0x8002}, {0x2EBA, 0x8080}, {0x2EBB, 0x807F},
-    {0x2EBC, 0x8089}, {0x2EBE, 0x8279}, {0x2EBF, 0x8279}, {0x2EC0, 0x8279}, {0x2EC1, 0x864E},
-    {0x2EC2, 0x8864}, {0x2EC3, 0x8980}, {0x2EC4, 0x897F}, {0x2EC5, 0x89C1}, {0x2EC6, 0x89D2},
-    {0x2EC8, 0x8BA0}, {0x2EC9, 0x8D1D}, {0x2ECB, 0x8F66}, {0x2ECC, 0x8FB6}, {0x2ECD, 0x8FB6},
-    {0x2ECE, 0x8FB6}, {0x2ECF, 0x9091}, {0x2ED0, 0x9485}, {0x2ED1, 0x9577}, {0x2ED2, 0x9578},
-    {0x2ED3, 0x957F}, {0x2ED4, 0x95E8}, {0x2ED6, 0x961D}, {0x2ED7, 0x96E8}, {0x2ED8, 0x9752},
-    {0x2ED9, 0x97E6}, {0x2EDA, 0x9875}, {0x2EDB, 0x98CE}, {0x2EDC, 0x98DE}, {0x2EDD, 0x98DF},
-    {0x2EDF, 0x98E0}, {0x2EE0, 0x9963}, {0x2EE2, 0x9A6C}, {0x2EE3, 0x9AA8}, {0x2EE4, 0x9B3C},
-    {0x2EE5, 0x9C7C}, {0x2EE6, 0x9E1F}, {0x2EE7, 0x5364}, {0x2EE8, 0x9EA6}, {0x2EE9, 0x9EC4},
-    {0x2EEA, 0x9EFE}, {0x2EEB, 0x6589}, {0x2EEC, 0x9F50}, {0x2EED, 0x6B6F}, {0x2EEE, 0x9F7F},
-    {0x2EEF, 0x7ADC}, {0x2EF0, 0x9F99}, {0x2EF1, 0x9F9C}, {0x2EF2, 0x4E80}, {0x2EF3, 0x9F9F},
-    {0x2F00, 0x4E00}, {0x2F01, 0x4E28}, {0x2F02, 0x4E36}, {0x2F03, 0x4E3F}, {0x2F04, 0x4E59},
-    {0x2F05, 0x4E85}, {0x2F06, 0x4E8C}, {0x2F07, 0x4EA0}, {0x2F08, 0x4EBA}, {0x2F09, 0x513F},
-    {0x2F0A, 0x5165}, {0x2F0B, 0x516B}, {0x2F0C, 0x5182}, {0x2F0D, 0x5196}, {0x2F0E, 0x51AB},
-    {0x2F0F, 0x51E0}, {0x2F10, 0x51F5}, {0x2F11, 0x5200}, {0x2F12, 0x529B}, {0x2F13, 0x52F9},
-    {0x2F14, 0x5315}, {0x2F15, 0x531A}, {0x2F16, 0x5338}, {0x2F17, 0x5341}, {0x2F18, 0x535C},
-    {0x2F19, 0x5369}, {0x2F1A, 0x5382}, {0x2F1B, 0x53B6}, {0x2F1C, 0x53C8}, {0x2F1D, 0x53E3},
-    {0x2F1E, 0x56D7}, {0x2F1F, 0x571F}, {0x2F20, 0x58EB}, {0x2F21, 0x5902}, {0x2F22, 0x590A},
-    {0x2F23, 0x5915}, {0x2F24, 0x5927}, {0x2F25, 0x5973}, {0x2F26, 0x5B50}, {0x2F27, 0x5B80},
-    {0x2F28, 0x5BF8}, {0x2F29, 0x5C0F}, {0x2F2A, 0x5C22}, {0x2F2B, 0x5C38}, {0x2F2C, 0x5C6E},
-    {0x2F2D, 0x5C71}, {0x2F2E, 0x5DDB}, {0x2F2F, 0x5DE5}, {0x2F30, 0x5DF1}, {0x2F31, 0x5DFE},
-    {0x2F32, 0x5E72}, {0x2F33, 0x5E7A}, {0x2F34, 0x5E7F}, {0x2F35, 0x5EF4}, {0x2F36, 0x5EFE},
-    {0x2F37, 0x5F0B}, {0x2F38, 0x5F13}, {0x2F39, 0x5F50}, {0x2F3A, 0x5F61}, {0x2F3B, 0x5F73},
-    {0x2F3C, 0x5FC3}, {0x2F3D, 0x6208}, {0x2F3E, 0x6236}, {0x2F3F, 0x624B}, {0x2F40, 0x652F},
-    {0x2F41, 0x6534}, {0x2F42, 0x6587}, {0x2F43, 0x6597}, {0x2F44, 0x65A4}, {0x2F45, 0x65B9},
-    {0x2F46, 0x65E0}, {0x2F47, 0x65E5}, {0x2F48, 0x66F0}, {0x2F49, 0x6708}, {0x2F4A, 0x6728},
-    {0x2F4B, 0x6B20}, {0x2F4C, 0x6B62}, {0x2F4D, 0x6B79}, {0x2F4E, 0x6BB3}, {0x2F4F, 0x6BCB},
-    {0x2F50, 0x6BD4}, {0x2F51, 0x6BDB}, {0x2F52, 0x6C0F}, {0x2F53, 0x6C14}, {0x2F54, 0x6C34},
-    {0x2F55, 0x706B}, {0x2F56, 0x722A}, {0x2F57, 0x7236}, {0x2F58, 0x723B}, {0x2F59, 0x723F},
-    {0x2F5A, 0x7247}, {0x2F5B, 0x7259}, {0x2F5C, 0x725B}, {0x2F5D, 0x72AC}, {0x2F5E, 0x7384},
-    {0x2F5F, 0x7389}, {0x2F60, 0x74DC}, {0x2F61, 0x74E6}, {0x2F62, 0x7518}, {0x2F63, 0x751F},
-    {0x2F64, 0x7528}, {0x2F65, 0x7530}, {0x2F66, 0x758B}, {0x2F67, 0x7592}, {0x2F68, 0x7676},
-    {0x2F69, 0x767D}, {0x2F6A, 0x76AE}, {0x2F6B, 0x76BF}, {0x2F6C, 0x76EE}, {0x2F6D, 0x77DB},
-    {0x2F6E, 0x77E2}, {0x2F6F, 0x77F3}, {0x2F70, 0x793A}, {0x2F71, 0x79B8}, {0x2F72, 0x79BE},
-    {0x2F73, 0x7A74}, {0x2F74, 0x7ACB}, {0x2F75, 0x7AF9}, {0x2F76, 0x7C73}, {0x2F77, 0x7CF8},
-    {0x2F78, 0x7F36}, {0x2F79, 0x7F51}, {0x2F7A, 0x7F8A}, {0x2F7B, 0x7FBD}, {0x2F7C, 0x8001},
-    {0x2F7D, 0x800C}, {0x2F7E, 0x8012}, {0x2F7F, 0x8033}, {0x2F80, 0x807F}, {0x2F81, 0x8089},
-    {0x2F82, 0x81E3}, {0x2F83, 0x81EA}, {0x2F84, 0x81F3}, {0x2F85, 0x81FC}, {0x2F86, 0x820C},
-    {0x2F87, 0x821B}, {0x2F88, 0x821F}, {0x2F89, 0x826E}, {0x2F8A, 0x8272}, {0x2F8B, 0x8278},
-    {0x2F8C, 0x864D}, {0x2F8D, 0x866B}, {0x2F8E, 0x8840}, {0x2F8F, 0x884C}, {0x2F90, 0x8863},
-    {0x2F91, 0x897E}, {0x2F92, 0x898B}, {0x2F93, 0x89D2}, {0x2F94, 0x8A00}, {0x2F95, 0x8C37},
-    {0x2F96, 0x8C46}, {0x2F97, 0x8C55}, {0x2F98, 0x8C78}, {0x2F99, 0x8C9D}, {0x2F9A, 0x8D64},
-    {0x2F9B, 0x8D70}, {0x2F9C, 0x8DB3}, {0x2F9D, 0x8EAB}, {0x2F9E, 0x8ECA}, {0x2F9F, 0x8F9B},
-    {0x2FA0, 0x8FB0}, {0x2FA1, 0x8FB5}, {0x2FA2, 0x9091}, {0x2FA3, 0x9149}, {0x2FA4, 0x91C6},
-    {0x2FA5, 0x91CC}, {0x2FA6, 0x91D1}, {0x2FA7, 0x9577}, {0x2FA8, 0x9580}, {0x2FA9, 0x961C},
-    {0x2FAA, 0x96B6}, {0x2FAB, 0x96B9}, {0x2FAC, 0x96E8}, {0x2FAD, 0x9751}, {0x2FAE, 0x975E},
-    {0x2FAF, 0x9762}, {0x2FB0, 0x9769}, {0x2FB1, 0x97CB}, {0x2FB2, 0x97ED}, {0x2FB3, 0x97F3},
-    {0x2FB4, 0x9801}, {0x2FB5, 0x98A8}, {0x2FB6, 0x98DB}, {0x2FB7, 0x98DF}, {0x2FB8, 0x9996},
-    {0x2FB9, 0x9999}, {0x2FBA, 0x99AC}, {0x2FBB, 0x9AA8}, {0x2FBC, 0x9AD8}, {0x2FBD, 0x9ADF},
-    {0x2FBE, 0x9B25}, {0x2FBF, 0x9B2F}, {0x2FC0, 0x9B32}, {0x2FC1, 0x9B3C}, {0x2FC2, 0x9B5A},
-    {0x2FC3, 0x9CE5}, {0x2FC4, 0x9E75}, {0x2FC5, 0x9E7F}, {0x2FC6, 0x9EA5}, {0x2FC7, 0x9EBB},
-    {0x2FC8, 0x9EC3}, {0x2FC9, 0x9ECD}, {0x2FCA, 0x9ED1}, {0x2FCB, 0x9EF9}, {0x2FCC, 0x9EFD},
-    {0x2FCD, 0x9F0E}, {0x2FCE, 0x9F13}, {0x2FCF, 0x9F20}, {0x2FD0, 0x9F3B}, {0x2FD1, 0x9F4A},
-    {0x2FD2, 0x9F52}, {0x2FD3, 0x9F8D}, {0x2FD4, 0x9F9C}, {0x2FD5, 0x9FA0}, {0x31CF, 0x4E40},
-    {0x31D0, 0x4E00}, {0x31D1, 0x4E28}, {0x31D2, 0x4E3F}, {0x31D3, 0x4E3F}, {0x31D4, 0x4E36},
-    {0x31D6, 0x4E5B}, {0x31DA, 0x4E85}, {0x31DD, 0x4E40}, {0x31DF, 0x4E5A}, {0x31E0, 0x4E59},
-};
 
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// What the ToUnicode maps are mended with: the characters shown and the
+// code points that share a glyph with one of them.
+struct Mending {
+    const ShownText& shown;
+    QHash<char16_t, char16_t> twins;
+};
 
-// The character to name a glyph by in place of `shown`, or 0 to keep it.
-char16_t mended(char16_t shown, const QSet<char16_t>& drawn) {
-    if (drawn.contains(shown))
+// The character to name a glyph by in place of `named`, or 0 to keep it.
+char16_t mended(char16_t named, const Mending& m) {
+    if (m.shown.contains(named))
         return 0;
-    if (shown >= 0x09 && shown <= 0x0d) // white space that shares the space's glyph
-        return drawn.contains(u' ') ? u' ' : 0;
-    const char16_t ideograph = unifiedIdeographOf(shown);
-    return ideograph && drawn.contains(ideograph) ? ideograph : 0;
+    if (named >= 0x09 && named <= 0x0d) // white space that shares the space's glyph
+        return m.shown.contains(u' ') ? u' ' : 0;
+    return m.twins.value(named, 0);
 }
 
-// Rewrites "<XXXX>" at `at` when its code point is to be mended.
-bool mendCode(QByteArray& pdf, qsizetype at, const QSet<char16_t>& drawn) {
-    if (at + 6 > pdf.size() || pdf[at] != '<' || pdf[at + 5] != '>')
-        return false;
-    int value = 0;
-    for (int k = 1; k <= 4; ++k) {
-        const int h = hexValue(pdf[at + k]);
-        if (h < 0)
-            return false;
-        value = value * 16 + h;
+// The glyph of every code point of the basic plane in `font` (0 where it
+// has none; the surrogates have none).
+QList<quint32> glyphsOfBasicPlane(const QRawFont& font) {
+    QString all;
+    all.reserve(0x10000);
+    for (int c = 0; c < 0x10000; ++c)
+        all.append(QChar::isSurrogate(char32_t(c)) ? QChar(u' ') : QChar(char16_t(c)));
+    QList<quint32> glyphs = font.glyphIndexesForString(all);
+    glyphs.resize(0x10000);
+    for (int c = 0xD800; c <= 0xDFFF; ++c)
+        glyphs[c] = 0;
+    return glyphs;
+}
+
+QString hex4(int code) {
+    return u'<' + QString::number(code, 16).toUpper().rightJustified(4, u'0') + u'>';
+}
+
+// One line of a ToUnicode map with every destination mended: "<src> <dst>"
+// of a bfchar section; "<lo> <hi> <dst>" (a run of consecutive code points,
+// written out as a list once one of them changes) or "<lo> <hi> [<dst> ...]"
+// of a bfrange section. Destinations of more than one code point stay.
+QByteArray mendedLine(const QByteArray& line, bool ranges, const Mending& m) {
+    static const QRegularExpression form(
+        QStringLiteral("^(\\s*<([0-9A-Fa-f]{1,8})>\\s+<([0-9A-Fa-f]{1,8})>\\s*)(.*)$"));
+    static const QRegularExpression code(QStringLiteral("<([0-9A-Fa-f]{4})>"));
+    const QString text = QString::fromLatin1(line);
+    const QRegularExpressionMatch f = form.match(text);
+    if (!f.hasMatch())
+        return line;
+    auto mendedCode = [&](const QString& hex, bool* changed) {
+        const int value = hex.toInt(nullptr, 16);
+        const char16_t to = mended(char16_t(value), m);
+        *changed = *changed || to;
+        return hex4(to ? int(to) : value);
+    };
+    bool changed = false;
+    if (!ranges) { // "<src> <dst>": the second code is the destination
+        if (f.captured(3).size() != 4)
+            return line;
+        const QString dst = mendedCode(f.captured(3), &changed);
+        return changed ? (text.left(f.capturedStart(3) - 1) + dst + text.mid(f.capturedEnd(3) + 1)).toLatin1()
+                       : line;
     }
-    const char16_t to = mended(char16_t(value), drawn);
-    if (!to)
-        return false;
-    const QByteArray hex = QByteArray::number(int(to), 16).toUpper().rightJustified(4, '0');
-    pdf.replace(at + 1, 4, hex);
-    return true;
+    const QString rest = f.captured(4);
+    QString out;
+    if (rest.startsWith(u'[')) {
+        qsizetype at = 0;
+        for (auto it = code.globalMatch(rest); it.hasNext();) {
+            const QRegularExpressionMatch c = it.next();
+            out += rest.mid(at, c.capturedStart() - at) + mendedCode(c.captured(1), &changed);
+            at = c.capturedEnd();
+        }
+        out += rest.mid(at);
+    } else {
+        const QRegularExpressionMatch c = code.match(rest);
+        if (!c.hasMatch() || c.capturedStart() != 0)
+            return line;
+        const int lo = f.captured(2).toInt(nullptr, 16);
+        const int hi = f.captured(3).toInt(nullptr, 16);
+        const int first = c.captured(1).toInt(nullptr, 16);
+        if (hi < lo || first + (hi - lo) > 0xFFFF)
+            return line;
+        QStringList codes;
+        for (int k = 0; k <= hi - lo; ++k)
+            codes << mendedCode(QString::number(first + k, 16), &changed);
+        out = codes.size() == 1 ? codes.first() + rest.mid(c.capturedEnd())
+                                : u'[' + codes.join(u' ') + QStringLiteral(" ]");
+    }
+    return changed ? (f.captured(1) + out).toLatin1() : line;
 }
 
-// The destinations of one ToUnicode map, between "beginbfrange" or
-// "beginbfchar" and its end: "<src> <dst>", "<lo> <hi> [<dst> ...]", and
-// "<lo> <hi> <dst>" (a single code when lo is hi; a run of them is kept).
-void mendMap(QByteArray& pdf, qsizetype begin, qsizetype end, bool ranges, const QSet<char16_t>& drawn) {
-    static const QRegularExpression line(
-        QStringLiteral("^(<[0-9A-Fa-f]+>)\\s+(<[0-9A-Fa-f]+>)(\\s+(<[0-9A-Fa-f]{4}>|\\[))?"),
-        QRegularExpression::MultilineOption);
-    const QString text = QString::fromLatin1(pdf.mid(begin, end - begin));
-    for (auto it = line.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (!ranges) { // source and destination
-            mendCode(pdf, begin + m.capturedStart(2), drawn);
-        } else if (m.captured(4) == QLatin1String("[")) {
-            const qsizetype close = text.indexOf(u']', m.capturedEnd(4));
-            for (qsizetype k = m.capturedEnd(4); close > 0 && k < close; ++k)
-                if (text[k] == u'<' && text.mid(k, 6).endsWith(u'>'))
-                    mendCode(pdf, begin + k, drawn);
-        } else if (!m.captured(4).isEmpty() && m.captured(1) == m.captured(2)) {
-            mendCode(pdf, begin + m.capturedStart(4), drawn);
+// A ToUnicode map with its bfchar and bfrange sections mended.
+QByteArray mendedMap(const QByteArray& map, const Mending& m) {
+    QList<QByteArray> lines = map.split('\n');
+    enum class Section { None, Chars, Ranges } section = Section::None;
+    for (QByteArray& line : lines) {
+        const QByteArray t = line.trimmed();
+        if (t.endsWith("beginbfchar"))
+            section = Section::Chars;
+        else if (t.endsWith("beginbfrange"))
+            section = Section::Ranges;
+        else if (t.startsWith("end"))
+            section = Section::None;
+        else if (section != Section::None)
+            line = mendedLine(line, section == Section::Ranges, m);
+    }
+    return lines.join('\n');
+}
+
+// A replacement of `length` bytes at `at` of the file.
+struct Edit {
+    qsizetype at;
+    qsizetype length;
+    QByteArray with;
+};
+
+// The file with the edits made (in the order of their places) and the
+// offsets of its cross-reference table and of "startxref" moved with them;
+// nothing when the file has no cross-reference table this can follow.
+std::optional<QByteArray> edited(const QByteArray& pdf, QList<Edit> edits) {
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
+    auto moved = [&](qsizetype offset) {
+        qsizetype by = 0;
+        for (const Edit& e : edits)
+            if (e.at < offset)
+                by += e.with.size() - e.length;
+        return offset + by;
+    };
+    const qsizetype start = pdf.lastIndexOf("startxref");
+    if (start < 0)
+        return std::nullopt;
+    qsizetype digits = start + 9;
+    while (digits < pdf.size() && (pdf[digits] == '\n' || pdf[digits] == '\r' || pdf[digits] == ' '))
+        ++digits;
+    qsizetype end = digits;
+    while (end < pdf.size() && pdf[end] >= '0' && pdf[end] <= '9')
+        ++end;
+    bool ok = false;
+    const qsizetype xref = pdf.mid(digits, end - digits).toLongLong(&ok);
+    if (!ok || xref <= 0 || xref >= start || !pdf.mid(xref).startsWith("xref") ||
+        std::any_of(edits.begin(), edits.end(), [&](const Edit& e) { return e.at + e.length > xref; }))
+        return std::nullopt;
+
+    // The table: subsections "first count" of entries "oooooooooo ggggg n\r\n" (20 bytes each).
+    QByteArray table = pdf.mid(xref, start - xref);
+    qsizetype at = table.indexOf('\n') + 1;
+    while (at > 0 && at < table.size()) {
+        const qsizetype lineEnd = table.indexOf('\n', at);
+        if (lineEnd < 0)
+            break;
+        const QList<QByteArray> head = table.mid(at, lineEnd - at).trimmed().split(' ');
+        if (head.size() != 2)
+            break; // "trailer"
+        const int count = head[1].toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        at = lineEnd + 1;
+        for (int k = 0; k < count; ++k, at += 20) {
+            if (at + 20 > table.size() || table[at + 10] != ' ' || table[at + 16] != ' ')
+                return std::nullopt;
+            if (table[at + 17] != 'n')
+                continue;
+            const qsizetype offset = table.mid(at, 10).toLongLong(&ok);
+            if (!ok)
+                return std::nullopt;
+            table.replace(at, 10, QByteArray::number(moved(offset)).rightJustified(10, '0'));
         }
     }
+
+    QByteArray out;
+    out.reserve(pdf.size() + 4096);
+    qsizetype from = 0;
+    for (const Edit& e : edits) {
+        out += pdf.mid(from, e.at - from);
+        out += e.with;
+        from = e.at + e.length;
+    }
+    out += pdf.mid(from, xref - from);
+    out += table;
+    out += "startxref\n" + QByteArray::number(moved(xref)) + pdf.mid(end);
+    return out;
 }
 
 } // namespace
 
-char16_t unifiedIdeographOf(char16_t radical) {
-    const auto it = std::lower_bound(std::begin(kEquivalents), std::end(kEquivalents), radical,
-                                     [](const auto& pair, char16_t c) { return pair.first < c; });
-    return it != std::end(kEquivalents) && it->first == radical ? it->second : char16_t(0);
+void ShownText::add(const QFont& font, const QString& text) {
+    if (text.isEmpty())
+        return;
+    // The size and the decorations draw from the same character map.
+    QFont key = font;
+    key.setPixelSize(100);
+    key.setUnderline(false);
+    key.setStrikeOut(false);
+    QSet<char16_t>& chars = m_byFont[key];
+    for (const QChar c : text) {
+        chars.insert(c.unicode());
+        m_all.insert(c.unicode());
+    }
 }
 
-bool mendPdfTextLayer(const QString& path, const QSet<char16_t>& drawn, QString* error) {
+QHash<char16_t, char16_t> ShownText::twins() const {
+    // The fonts that draw the shown characters, fallbacks included, as the
+    // text engine chooses them.
+    QList<QRawFont> fonts;
+    for (auto it = m_byFont.cbegin(); it != m_byFont.cend(); ++it) {
+        QString text;
+        for (const char16_t c : it.value())
+            if (!QChar::isSurrogate(c))
+                text.append(QChar(c));
+        QTextLayout layout(text, it.key());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            if (const QRawFont font = run.rawFont(); font.isValid() && !fonts.contains(font))
+                fonts << font;
+    }
+    QHash<char16_t, char16_t> twins;
+    for (const QRawFont& font : fonts) {
+        const QList<quint32> glyphs = glyphsOfBasicPlane(font);
+        QHash<quint32, char16_t> shownGlyph;
+        for (const char16_t c : m_all)
+            if (const quint32 g = glyphs[c])
+                shownGlyph.insert(g, c);
+        for (int c = 0; c < 0x10000; ++c)
+            if (const quint32 g = glyphs[c]; g && !m_all.contains(char16_t(c)))
+                if (const auto it = shownGlyph.constFind(g); it != shownGlyph.cend())
+                    twins.insert(char16_t(c), it.value());
+    }
+    return twins;
+}
+
+bool mendPdfTextLayer(const QString& path, const ShownText& shown, QString* error) {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
         setError(error, in.errorString());
         return false;
     }
-    QByteArray pdf = in.readAll();
+    const QByteArray pdf = in.readAll();
     in.close();
-    const QByteArray before = pdf;
-    // Every object a font's /ToUnicode names holds its map as a plain stream.
-    const QByteArray key("/ToUnicode");
-    for (qsizetype ref = pdf.indexOf(key); ref >= 0; ref = pdf.indexOf(key, ref + key.size())) {
-        qsizetype k = ref + key.size();
-        while (k < pdf.size() && pdf[k] == ' ')
-            ++k;
-        qsizetype digits = k;
-        while (digits < pdf.size() && pdf[digits] >= '0' && pdf[digits] <= '9')
-            ++digits;
-        if (digits == k)
+    const Mending mending{shown, shown.twins()};
+    // Every object a font's /ToUnicode names holds its map as a plain
+    // stream with its length written in its dictionary.
+    static const QRegularExpression reference(QStringLiteral("/ToUnicode\\s+(\\d+)\\s+0\\s+R"));
+    static const QRegularExpression length(QStringLiteral("/Length\\s+(\\d+)(?![\\d\\s]*R)"));
+    QList<Edit> edits;
+    QSet<QByteArray> seen;
+    const QString text = QString::fromLatin1(pdf);
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const QByteArray number = it.next().captured(1).toLatin1();
+        if (seen.contains(number))
             continue;
-        const QByteArray object = "\n" + pdf.mid(k, digits - k) + " 0 obj";
-        const qsizetype start = pdf.indexOf(object);
-        const qsizetype stream = start < 0 ? -1 : pdf.indexOf("stream", start);
-        const qsizetype streamEnd = stream < 0 ? -1 : pdf.indexOf("endstream", stream);
-        const qsizetype objectEnd = start < 0 ? -1 : pdf.indexOf("endobj", start);
-        if (streamEnd < 0 || objectEnd < streamEnd || pdf.mid(start, stream - start).contains("/Filter"))
+        seen.insert(number);
+        const qsizetype object = pdf.indexOf("\n" + number + " 0 obj");
+        const qsizetype stream = object < 0 ? -1 : pdf.indexOf("stream", object);
+        if (stream < 0)
             continue;
-        for (const char* kind : {"bfrange", "bfchar"}) {
-            const bool ranges = QByteArray(kind) == "bfrange";
-            const QByteArray open = QByteArray("begin") + kind, close = QByteArray("end") + kind;
-            for (qsizetype at = pdf.indexOf(open, stream); at >= 0 && at < streamEnd;
-                 at = pdf.indexOf(open, at + 1)) {
-                const qsizetype to = pdf.indexOf(close, at);
-                if (to < 0 || to > streamEnd)
-                    break;
-                mendMap(pdf, at + open.size(), to, ranges, drawn);
-            }
-        }
+        const QString dictionary = text.mid(object, stream - object);
+        const QRegularExpressionMatch l = length.match(dictionary);
+        if (!l.hasMatch() || dictionary.contains(QLatin1String("/Filter")))
+            continue;
+        qsizetype data = stream + 6;
+        if (pdf.mid(data, 2) == "\r\n")
+            data += 2;
+        else if (data < pdf.size() && pdf[data] == '\n')
+            ++data;
+        const qsizetype size = l.captured(1).toLongLong();
+        if (data + size > pdf.size())
+            continue;
+        const QByteArray map = pdf.mid(data, size);
+        const QByteArray better = mendedMap(map, mending);
+        if (better == map)
+            continue;
+        edits << Edit{object + l.capturedStart(1), l.capturedLength(1), QByteArray::number(better.size())}
+              << Edit{data, size, better};
     }
-    if (pdf == before)
+    if (edits.isEmpty())
         return true;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit()) {
-        setError(error, out.errorString());
+    const std::optional<QByteArray> out = edited(pdf, edits);
+    if (!out)
+        return true; // a file of another make: left as it was written
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*out) != out->size() || !file.commit()) {
+        setError(error, file.errorString());
         return false;
     }
     return true;

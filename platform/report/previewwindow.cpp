@@ -242,7 +242,7 @@ void PreviewWindow::loadReport() {
 bool PreviewWindow::openFile(const QString& path, QString* error) {
     QFile file(path);
     if (file.size() > kMaxPreparedBytes) {
-        *error = QStringLiteral("the preview is larger than %1 MiB").arg(kMaxPreparedBytes / (1024 * 1024));
+        *error = QStringLiteral("预览文件大于 %1 MiB").arg(kMaxPreparedBytes / (1024 * 1024));
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {

@@ -87,11 +87,10 @@ void setError(QString* error, const QString& text) {
 }
 
 // The characters a page shows, for the text layer of its PDF.
-void addShown(QSet<char16_t>& shown, const PreparedPage& page) {
+void addShown(ShownText& shown, const PreparedPage& page) {
     for (const PreparedItem& i : page.items)
         if (i.item.type == ItemType::Text)
-            for (const QChar c : i.item.text)
-                shown.insert(c.unicode());
+            shown.add(itemFont(i.item), i.item.text);
 }
 
 } // namespace
@@ -119,7 +118,7 @@ bool paintPages(QPrinter& printer, PagedReport& report, const QList<int>& pages)
     const qreal scale = printer.resolution() / 254.0;
     bool first = true;
     bool ok = true;
-    QSet<char16_t> shown;
+    ShownText shown;
     auto paint = [&](const PreparedPage& page) {
         if (!first && !printer.newPage())
             return ok = false;
@@ -156,10 +155,10 @@ bool writePdf(PagedReport& report, const QString& path, QString* error, const QS
     writer.setPageLayout(pageLayoutOf(report));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        setError(error, QStringLiteral("cannot write ") + path);
+        setError(error, QStringLiteral("不能写入文件 ") + path);
         return false;
     }
-    QSet<char16_t> shown;
+    ShownText shown;
     report.forEachPage([&](int n, const PreparedPage& page) {
         if (n > 0)
             writer.newPage();
@@ -168,7 +167,7 @@ bool writePdf(PagedReport& report, const QString& path, QString* error, const QS
         return !written || written(n + 1);
     });
     if (!painter.end()) {
-        setError(error, QStringLiteral("cannot write ") + path);
+        setError(error, QStringLiteral("不能写入文件 ") + path);
         return false;
     }
     return mendPdfTextLayer(path, shown, error);
@@ -201,7 +200,7 @@ bool printReport(PagedReport& report, QWidget* parent, QString* error, const QSt
         for (int p = printer.fromPage(); p <= printer.toPage(); ++p)
             pages << p - 1;
     if (!paintPages(printer, report, pages)) {
-        setError(error, QStringLiteral("printing failed"));
+        setError(error, QStringLiteral("打印失败"));
         return false;
     }
     return true;

@@ -51,8 +51,7 @@ bool Report::loadFile(const QString& path, QString* error) {
         return false;
     }
     if (file.size() > kMaxTemplateBytes) {
-        setError(error,
-                 QStringLiteral("the template is larger than %1 MiB").arg(kMaxTemplateBytes / (1024 * 1024)));
+        setError(error, QStringLiteral("模板大于 %1 MiB").arg(kMaxTemplateBytes / (1024 * 1024)));
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -61,7 +60,7 @@ bool Report::loadFile(const QString& path, QString* error) {
     }
     const QByteArray body = file.read(kMaxTemplateBytes + 1);
     if (body.isEmpty()) {
-        setError(error, QStringLiteral("the template file is empty"));
+        setError(error, QStringLiteral("模板文件为空"));
         return false;
     }
     return load(body, error);

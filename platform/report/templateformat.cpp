@@ -100,14 +100,14 @@ public:
         i = i < 0 ? m_text.size() : i;
         while (i < m_text.size()) {
             if (m_text[i] != u' ')
-                return fail(error, QStringLiteral("unexpected character"));
+                return fail(error, QStringLiteral("有多余的字符"));
             ++i;
             const qsizetype eq = m_text.indexOf(u'=', i);
             if (eq < 0)
-                return fail(error, QStringLiteral("a key without a value"));
+                return fail(error, QStringLiteral("有键没有值"));
             const QString key = m_text.mid(i, eq - i);
             if (key.isEmpty() || key.contains(u' ') || values->contains(key))
-                return fail(error, QStringLiteral("bad or repeated key \"%1\"").arg(key));
+                return fail(error, QStringLiteral("键“%1”无效或重复").arg(key));
             i = eq + 1;
             QString value;
             if (i < m_text.size() && m_text[i] == u'"') {
@@ -135,10 +135,10 @@ public:
                     else if (e == u't')
                         value += u'\t';
                     else
-                        return fail(error, QStringLiteral("bad escape \\%1").arg(e));
+                        return fail(error, QStringLiteral("转义符 \\%1 无效").arg(e));
                 }
                 if (!closed)
-                    return fail(error, QStringLiteral("unclosed quote"));
+                    return fail(error, QStringLiteral("引号没有闭合"));
             } else {
                 const qsizetype end = m_text.indexOf(u' ', i);
                 value = m_text.mid(i, end < 0 ? -1 : end - i);
@@ -150,7 +150,7 @@ public:
     }
 
     bool fail(QString* error, const QString& why) const {
-        *error = QStringLiteral("line %1: %2").arg(m_number).arg(why);
+        *error = QStringLiteral("第 %1 行：%2").arg(m_number).arg(why);
         return false;
     }
 
@@ -170,10 +170,10 @@ struct Values {
         const QStringList have = map.keys();
         for (const QString& k : keys)
             if (!map.contains(k))
-                return bad(QStringLiteral("missing key \"%1\"").arg(k));
+                return bad(QStringLiteral("缺少键“%1”").arg(k));
         for (const QString& k : have)
             if (!keys.contains(k) && !optional.contains(k))
-                return bad(QStringLiteral("unknown key \"%1\"").arg(k));
+                return bad(QStringLiteral("未知的键“%1”").arg(k));
         return true;
     }
     bool bad(const QString& why) {
@@ -188,7 +188,7 @@ struct Values {
         const int v = s.toInt(&good);
         static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
         if (!good || !digits.match(s).hasMatch() || v < min || v > max) {
-            bad(QStringLiteral("%1 must be a whole number from %2 to %3").arg(key).arg(min).arg(max));
+            bad(QStringLiteral("%1 应为 %2 到 %3 之间的整数").arg(key).arg(min).arg(max));
             return min;
         }
         return v;
@@ -199,7 +199,7 @@ struct Values {
         const qint64 v = s.toLongLong(&good);
         static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
         if (!good || !digits.match(s).hasMatch()) {
-            bad(QStringLiteral("%1 must be a whole number").arg(key));
+            bad(QStringLiteral("%1 应为整数").arg(key));
             return 0;
         }
         return v;
@@ -207,13 +207,13 @@ struct Values {
     bool boolean(const QString& key) {
         const QString s = map.value(key);
         if (s != QLatin1String("0") && s != QLatin1String("1"))
-            bad(QStringLiteral("%1 must be 0 or 1").arg(key));
+            bad(QStringLiteral("%1 应为 0 或 1").arg(key));
         return s == QLatin1String("1");
     }
     QString text(const QString& key, int maxLength = kMaxTextLength) {
         const QString s = map.value(key);
         if (s.size() > maxLength)
-            bad(QStringLiteral("%1 is too long").arg(key));
+            bad(QStringLiteral("%1 太长").arg(key));
         return s;
     }
     QColor color(const QString& key, bool allowNone) {
@@ -222,8 +222,8 @@ struct Values {
         if (allowNone && s == QLatin1String("none"))
             return QColor();
         if (!hex.match(s).hasMatch()) {
-            bad(QStringLiteral("%1 must be a colour #rrggbb%2")
-                    .arg(key, allowNone ? QStringLiteral(" or none") : QString()));
+            bad(QStringLiteral("%1 应为颜色 #rrggbb%2")
+                    .arg(key, allowNone ? QStringLiteral("或 none") : QString()));
             return QColor();
         }
         return QColor::fromString(s);
@@ -236,13 +236,13 @@ struct Values {
         for (QChar c : s) {
             const char* at = c.unicode() < 128 ? std::strchr(letters, char(c.unicode())) : nullptr;
             if (!at || !*at || (bits & (1 << (at - letters)))) {
-                bad(QStringLiteral("%1 holds an unknown or repeated letter").arg(key));
+                bad(QStringLiteral("%1 含有未知或重复的字母").arg(key));
                 return 0;
             }
             bits |= 1 << (at - letters);
         }
         if (s.isEmpty())
-            bad(QStringLiteral("%1 is empty").arg(key));
+            bad(QStringLiteral("%1 为空").arg(key));
         return bits;
     }
     template <typename E> E choice(const QString& key, const QList<std::pair<const char*, E>>& options) {
@@ -250,7 +250,7 @@ struct Values {
         for (const auto& [name, value] : options)
             if (s == QLatin1String(name))
                 return value;
-        bad(QStringLiteral("bad value for %1").arg(key));
+        bad(QStringLiteral("%1 的值无效").arg(key));
         return options.first().second;
     }
 };
@@ -339,14 +339,14 @@ Item readItem(Values& v) {
 QByteArray readPicture(Values& v) {
     const QString pic = v.map.value(QStringLiteral("picture"));
     if (v.ok && pic.size() > kMaxPictureBytes / 3 * 4 + 4)
-        v.bad(QStringLiteral("the picture is larger than %1 MiB").arg(kMaxPictureBytes / (1024 * 1024)));
+        v.bad(QStringLiteral("图片大于 %1 MiB").arg(kMaxPictureBytes / (1024 * 1024)));
     if (!v.ok || pic.isEmpty())
         return QByteArray();
     auto decoded = QByteArray::fromBase64Encoding(pic.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        v.bad(QStringLiteral("the picture is not valid base64"));
+        v.bad(QStringLiteral("图片不是有效的 base64 编码"));
     else if (!decodablePicture(*decoded))
-        v.bad(QStringLiteral("the picture is not a readable JPEG or PNG"));
+        v.bad(QStringLiteral("图片不是可读的 JPEG 或 PNG 图像"));
     else
         return *decoded;
     return QByteArray();
@@ -357,17 +357,17 @@ QByteArray readPicture(Values& v) {
 std::optional<QStringList> formatLines(const QByteArray& data, const char* magic, qsizetype maxBytes,
                                        const QString& what, QString& err) {
     if (data.isEmpty()) {
-        err = QStringLiteral("the %1 is empty").arg(what);
+        err = QStringLiteral("%1为空").arg(what);
         return std::nullopt;
     }
     if (data.size() > maxBytes) {
-        err = QStringLiteral("the %1 is larger than %2 MiB").arg(what).arg(maxBytes / (1024 * 1024));
+        err = QStringLiteral("%1大于 %2 MiB").arg(what).arg(maxBytes / (1024 * 1024));
         return std::nullopt;
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(data);
     if (decoder.hasError() || text.contains(QChar(0))) {
-        err = QStringLiteral("the %1 is not UTF-8 text").arg(what);
+        err = QStringLiteral("%1不是 UTF-8 文本").arg(what);
         return std::nullopt;
     }
     QStringList lines = text.split(u'\n');
@@ -381,15 +381,15 @@ std::optional<QStringList> formatLines(const QByteArray& data, const char* magic
     const int version =
         lines.isEmpty() || !lines[0].startsWith(head) ? 0 : lines[0].mid(head.size()).toInt(&versionOk);
     if (!versionOk || version < 1) {
-        err = QStringLiteral("not a report %1").arg(what);
+        err = QStringLiteral("不是报表%1").arg(what);
         return std::nullopt;
     }
     if (version > kFormatVersion) {
-        err = QStringLiteral("the %1 was written by a newer version (format %2)").arg(what).arg(version);
+        err = QStringLiteral("%1由较新的版本写成（格式 %2）").arg(what).arg(version);
         return std::nullopt;
     }
     if (lines.size() < 3 || lines.last() != QLatin1String("end")) {
-        err = QStringLiteral("the %1 is incomplete (no end line)").arg(what);
+        err = QStringLiteral("%1不完整（没有 end 行）").arg(what);
         return std::nullopt;
     }
     return lines;
@@ -436,7 +436,7 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
         err = why;
         return std::nullopt;
     };
-    const auto read = formatLines(data, kMagic, kMaxTemplateBytes, QStringLiteral("template"), err);
+    const auto read = formatLines(data, kMagic, kMaxTemplateBytes, QStringLiteral("模板"), err);
     if (!read)
         return std::nullopt;
     const QStringList& lines = *read;
@@ -451,7 +451,7 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
             return std::nullopt;
         if (n == 1) {
             if (keyword != QLatin1String("page"))
-                return refuse(QStringLiteral("line 2: the page set-up must come first"));
+                return refuse(QStringLiteral("第 2 行：页面设置应在最前面"));
             v.expect({QStringLiteral("paper"), QStringLiteral("width"), QStringLiteral("height"),
                       QStringLiteral("orientation"), QStringLiteral("margins")});
             PageSetup& p = t.page;
@@ -462,7 +462,7 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
                 v.choice<bool>(QStringLiteral("orientation"), {{"portrait", false}, {"landscape", true}});
             const QStringList m = v.map.value(QStringLiteral("margins")).split(u',');
             if (m.size() != 4)
-                v.bad(QStringLiteral("margins takes four numbers"));
+                v.bad(QStringLiteral("margins 应有四个数"));
             else {
                 int* fields[] = {&p.marginLeft, &p.marginTop, &p.marginRight, &p.marginBottom};
                 for (int k = 0; k < 4; ++k) {
@@ -472,13 +472,13 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
             }
         } else if (keyword == QLatin1String("band")) {
             if (t.bands.size() >= kMaxBands)
-                return refuse(QStringLiteral("more than %1 bands").arg(kMaxBands));
+                return refuse(QStringLiteral("栏多于 %1 个").arg(kMaxBands));
             v.expect({QStringLiteral("type"), QStringLiteral("height"), QStringLiteral("stretch"),
                       QStringLiteral("current-row"), QStringLiteral("new-page"), QStringLiteral("group")},
                      {QStringLiteral("reprint")});
             Band b;
             if (v.ok && !bandTypeFromName(v.map.value(QStringLiteral("type")), &b.type))
-                v.bad(QStringLiteral("unknown band type"));
+                v.bad(QStringLiteral("未知的栏类型"));
             b.height = v.integer(QStringLiteral("height"), 0, kMaxLength);
             b.stretch = v.boolean(QStringLiteral("stretch"));
             b.currentRowOnly = v.boolean(QStringLiteral("current-row"));
@@ -489,15 +489,15 @@ std::optional<Template> loadTemplate(const QByteArray& data, QString* error) {
             t.bands.append(b);
         } else if (keyword == QLatin1String("item")) {
             if (t.bands.isEmpty())
-                return refuse(QStringLiteral("line %1: an object before any band").arg(n + 1));
+                return refuse(QStringLiteral("第 %1 行：对象在第一个栏之前").arg(n + 1));
             if (++itemCount > kMaxItems)
-                return refuse(QStringLiteral("more than %1 objects").arg(kMaxItems));
+                return refuse(QStringLiteral("对象多于 %1 个").arg(kMaxItems));
             v.expect(itemKeys());
             Item i = readItem(v);
             i.picture = readPicture(v);
             t.bands.last().items.append(i);
         } else {
-            return refuse(QStringLiteral("line %1: unknown line \"%2\"").arg(n + 1).arg(keyword.left(40)));
+            return refuse(QStringLiteral("第 %1 行：未知的行“%2”").arg(n + 1).arg(keyword.left(40)));
         }
         if (!v.ok)
             return std::nullopt;
@@ -515,10 +515,10 @@ bool validateTemplate(const Template& t, QString* error) {
     QStringList groups;
     for (int b = 0; b < t.bands.size(); ++b) {
         const Band& band = t.bands[b];
-        const QString where = QStringLiteral("band %1 (%2): ").arg(b + 1).arg(bandTypeCaption(band.type));
+        const QString where = QStringLiteral("第 %1 栏（%2）：").arg(b + 1).arg(bandTypeCaption(band.type));
         if (band.type == BandType::GroupHeader || band.type == BandType::GroupFooter) {
             if (band.group.trimmed().isEmpty()) {
-                *error = where + QStringLiteral("a group band needs a group expression");
+                *error = where + QStringLiteral("分组栏需要分组表达式");
                 return false;
             }
             QString why;
@@ -529,7 +529,7 @@ bool validateTemplate(const Template& t, QString* error) {
             if (band.type == BandType::GroupHeader)
                 groups << band.group;
             else if (!groups.contains(band.group)) {
-                *error = where + QStringLiteral("no group header with the expression \"%1\"").arg(band.group);
+                *error = where + QStringLiteral("没有表达式为“%1”的分组头").arg(band.group);
                 return false;
             }
         }
@@ -573,7 +573,7 @@ QByteArray savePrepared(const PreparedReport& r) {
 std::optional<PreparedReport> loadPrepared(const QByteArray& data, QString* error) {
     QString dummy;
     QString& err = error ? *error : dummy;
-    const auto read = formatLines(data, kPreparedMagic, kMaxPreparedBytes, QStringLiteral("preview"), err);
+    const auto read = formatLines(data, kPreparedMagic, kMaxPreparedBytes, QStringLiteral("预览文件"), err);
     if (!read)
         return std::nullopt;
     const QStringList& lines = *read;
@@ -588,7 +588,7 @@ std::optional<PreparedReport> loadPrepared(const QByteArray& data, QString* erro
             return std::nullopt;
         if (n == 1) {
             if (keyword != QLatin1String("sheet")) {
-                err = QStringLiteral("line 2: the sheet must come first");
+                err = QStringLiteral("第 2 行：纸张设置应在最前面");
                 return std::nullopt;
             }
             v.expect({QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("orientation")});
@@ -598,18 +598,18 @@ std::optional<PreparedReport> loadPrepared(const QByteArray& data, QString* erro
                 v.choice<bool>(QStringLiteral("orientation"), {{"portrait", false}, {"landscape", true}});
         } else if (keyword == QLatin1String("page")) {
             if (r.pages.size() >= kMaxPreparedPages) {
-                err = QStringLiteral("more than %1 pages").arg(kMaxPreparedPages);
+                err = QStringLiteral("页数多于 %1").arg(kMaxPreparedPages);
                 return std::nullopt;
             }
             v.expect({});
             r.pages.append(PreparedPage());
         } else if (keyword == QLatin1String("item")) {
             if (r.pages.isEmpty()) {
-                err = QStringLiteral("line %1: an object before any page").arg(n + 1);
+                err = QStringLiteral("第 %1 行：对象在第一页之前").arg(n + 1);
                 return std::nullopt;
             }
             if (++itemCount > kMaxPreparedItems) {
-                err = QStringLiteral("more than %1 objects").arg(kMaxPreparedItems);
+                err = QStringLiteral("对象多于 %1 个").arg(kMaxPreparedItems);
                 return std::nullopt;
             }
             v.expect(itemKeys() + QStringList{QStringLiteral("numeric"), QStringLiteral("scaled"),
@@ -624,7 +624,7 @@ std::optional<PreparedReport> loadPrepared(const QByteArray& data, QString* erro
             p.places = v.integer(QStringLiteral("places"), 0, 18);
             r.pages.last().items.append(p);
         } else {
-            err = QStringLiteral("line %1: unknown line \"%2\"").arg(n + 1).arg(keyword.left(40));
+            err = QStringLiteral("第 %1 行：未知的行“%2”").arg(n + 1).arg(keyword.left(40));
             return std::nullopt;
         }
         if (!v.ok)

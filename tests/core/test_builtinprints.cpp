@@ -113,8 +113,10 @@ void collect(const report::Node& node, const QString& format, bool summed, const
 }
 
 // Three rows, two of one group and one of another, for every field the
-// template reads: texts "name·1", amounts 1,234.56 and more, dates in March.
-report::MemoryDataSource sampleRows(const report::Template& t, const QStringList& variables) {
+// template reads: texts "name·1" (or `text`·1), amounts 1,234.56 and more,
+// dates in March.
+report::MemoryDataSource sampleRows(const report::Template& t, const QStringList& variables,
+                                    const QString& text = QString()) {
     std::map<QString, Kind> fields;
     for (const report::Band& b : t.bands) {
         if (!b.group.isEmpty())
@@ -138,7 +140,7 @@ report::MemoryDataSource sampleRows(const report::Template& t, const QStringList
         for (const auto& [name, kind] : fields) {
             switch (kind) {
             case Kind::Text:
-                row << name + QStringLiteral("·") + QString::number(r < 2 ? 1 : 2);
+                row << (text.isEmpty() ? name : text) + QStringLiteral("·") + QString::number(r < 2 ? 1 : 2);
                 break;
             case Kind::Amount:
                 row << QVariant::fromValue(Money::fromCents(123456 * (r + 1)));
@@ -294,6 +296,33 @@ private slots:
             QVERIFY2(whole.contains(value), qPrintable(name + u'=' + value + QStringLiteral(" in ") + whole));
         if (rows.fieldNames().contains(QStringLiteral("jfje")))
             QVERIFY2(whole.contains(QStringLiteral("1,234.56")), qPrintable(whole));
+    }
+
+    // An account's name reads in the PDF as printed, whatever radical or
+    // stroke its characters share their glyphs with.
+    void accountNamesReadAsPrinted_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("detail ledger") << "mxz";
+        QTest::newRow("voucher") << "zw_kjpz";
+    }
+    void accountNamesReadAsPrinted() {
+        QFETCH(QString, key);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString name = QStringLiteral("银行存款/人民币户");
+        const auto t = defaultTemplate(key);
+        QVERIFY(t);
+        report::MemoryDataSource rows = sampleRows(*t, {QStringLiteral("帐套名称")}, name);
+        const report::PreparedReport r = laidOut(key, rows);
+        QVERIFY(!r.pages.isEmpty());
+        QVERIFY(r.texts(0).join(u'|').contains(name));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+        QString error;
+        QVERIFY2(report::writePdf(r, pdf, &error), qPrintable(error));
+        const QString text = pdfPages(pdf).join(u'\n').remove(u' ');
+        QVERIFY2(text.contains(name), qPrintable(text));
+        QVERIFY2(!text.contains(QChar(0x2F3E)), qPrintable(text));
     }
 
     // A page that continues an account begins with the account's code and

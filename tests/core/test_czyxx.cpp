@@ -7,6 +7,7 @@
 #include "operators.h"
 #include "password.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTableView>
@@ -107,6 +108,32 @@ private slots:
         list.window->list().query().post();
         QCOMPARE(list.window->list().clearPassword(), QString()); // the next write takes the name along
         QCOMPARE(fx.set().scalar("select name from czyxx where id = 2").toString(), QString("李四四"));
+    }
+
+    // Escape closes the list; while a name is edited in place it drops the
+    // edit first, and the name stays as stored.
+    void escapeClosesTheList() {
+        MaintFixture fx;
+        fx.set().exec("insert into czyxx (id, name, mm) values (2, '李四', '')");
+        OpenList list;
+        QTableView* grid = list.window->grid();
+        list.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list.window));
+        const int nameColumn = list.window->list().query().fieldIndex("name");
+        grid->setCurrentIndex(grid->model()->index(1, nameColumn));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "x");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(list.window->isVisible());
+        QCOMPARE(grid->model()->index(1, nameColumn).data().toString(), QString("李四"));
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(list.window.isNull());
+        QCOMPARE(fx.set().scalar("select name from czyxx where id = 2").toString(), QString("李四"));
     }
 
     void newOperatorTakesNextIdAndNoRights() {

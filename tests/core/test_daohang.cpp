@@ -167,6 +167,28 @@ private slots:
         QCOMPARE(windowsNamed("calcu"), 0);
     }
 
+    // Typed in from the keyboard, the value goes out with Ctrl+C and comes
+    // back with Ctrl+V, though the display holds the keyboard.
+    void calculatorCopiesAndPastesWithTheKeys() {
+        Tcalcu c;
+        c.show();
+        c.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c));
+        QWidget* focused = QApplication::focusWidget();
+        QCOMPARE(focused, c.dxCalcDisplay1);
+        QApplication::clipboard()->setText("unchanged");
+        QTest::keyClicks(focused, "7*6");
+        QTest::keyClick(focused, Qt::Key_Return);
+        QCOMPARE(c.dxCalcDisplay1->text(), QString("42"));
+        QTest::keyClick(focused, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("42"));
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QCOMPARE(c.dxCalcDisplay1->text(), QString("0"));
+        QApplication::clipboard()->setText("12.5");
+        QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(c.dxCalcDisplay1->text(), QString("12.5"));
+    }
+
     void calculatorArithmetic_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");

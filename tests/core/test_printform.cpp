@@ -7,10 +7,14 @@
 #include "printservice.h"
 #include "query.h"
 #include "syspublic.h"
+#include "templateformat.h"
 #include "windows.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -251,6 +255,76 @@ private slots:
         QFile a(files.filePath("out.rep")), b(files.filePath("a.b.c.rep"));
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(a.readAll(), b.readAll());
+    }
+
+    // The import and export dialogs start in the folder temp beside the
+    // program, made when it is not there yet.
+    void importAndExportStartInTheTempFolder() {
+        SetFixture f(reportDdl());
+        QTemporaryDir program;
+        sys().exe_dir = program.path();
+        const QString temp = program.filePath("temp");
+        report::Report r;
+        r.setTemplate(oneField("[name]"));
+        QString error;
+        QVERIFY(r.saveFile(program.filePath("one.rep"), &error));
+
+        Tprintform form;
+        dialogs::ScriptedResponder answers;
+        sys().print_form_key = "sjlog";
+        form.FormShow();
+        answers.answerFile(program.filePath("one.rep"));
+        form.Button3Click();
+        QCOMPARE(answers.files().last().directory, temp);
+        QVERIFY(QFileInfo(temp).isDir());
+        QVERIFY(QDir(temp).removeRecursively());
+        answers.answerFile(QString()); // cancelled
+        form.Button4Click();
+        QCOMPARE(answers.files().last().directory, temp + "/one");
+        QVERIFY(QFileInfo(temp).isDir());
+        QVERIFY(form.FormClose());
+        QCOMPARE(stored(f, "sjlog"), QStringList({"1:one"}));
+    }
+
+    // A damaged template file is refused in Chinese and adds nothing.
+    void aDamagedTemplateFileIsRefusedInChinese_data() {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray good = report::saveTemplate(oneField("[name]"));
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not text") << QByteArray("\x00\x01\x02garbage", 10);
+        QTest::newRow("not a template") << QByteArray("hello world\n");
+        QTest::newRow("cut short") << good.left(good.size() - 8);
+        QTest::newRow("unknown key") << QByteArray(good).replace(" stretch=0 current-row",
+                                                                 " stretch=0 shell=1 current-row");
+        QTest::newRow("bad number") << QByteArray(good).replace("size=100", "size=1x");
+        QTest::newRow("unclosed field") << QByteArray(good).replace("[name]", "[name");
+    }
+    void aDamagedTemplateFileIsRefusedInChinese() {
+        QFETCH(QByteArray, content);
+        SetFixture f(reportDdl());
+        QTemporaryDir files;
+        const QString path = files.filePath("bad.rep");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        Tprintform form;
+        dialogs::ScriptedResponder answers;
+        sys().print_form_key = "sjlog";
+        form.FormShow();
+        answers.answerFile(path);
+        form.Button3Click();
+        QCOMPARE(answers.messages().size(), 1);
+        const QString text = answers.messages().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("这不是完好的报表模板文件，未能导入。\n")), qPrintable(text));
+        // The reason is said in Chinese too: no English phrase in it.
+        static const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}\\s+[A-Za-z]{2,}"));
+        const QString reason = text.section(u'\n', 1);
+        QVERIFY2(!english.match(reason).hasMatch(), qPrintable(text));
+        QVERIFY2(!reason.isEmpty(), qPrintable(text));
+        QVERIFY(form.FormClose());
+        QCOMPARE(stored(f, "sjlog"), QStringList());
     }
 
     void closeRestoresTheCallersRowAndValuesPrintVerbatim() {

@@ -76,6 +76,12 @@ QString renewedText(int n) {
     return QStringLiteral("恭喜你! 升级完成! 软件共更新 %1 个文件! :)").arg(n);
 }
 
+// A run that refused some file says so first, and what it renewed after.
+const QString kRefused = QStringLiteral("升级没有完成！下列文件没有更新或删除，原有文件保持不变：\n");
+QString renewedAnyway(int n) {
+    return QStringLiteral("\n其余文件已更新，软件共更新 %1 个文件。").arg(n);
+}
+
 } // namespace
 
 class TestUpdater : public QObject {
@@ -193,11 +199,15 @@ private slots:
         expectedFiles.sort();
         QCOMPARE(in.files(), expectedFiles); // obsolete.dat deleted, no temporary file left behind
 
+        // One warning, the refusal first; never a success.
         const QStringList texts = r.messageTexts();
-        QCOMPARE(texts.size(), 2);
-        QCOMPARE(texts[0], renewedText(int(renewed.size())));
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(kRefused), qPrintable(texts[0]));
+        QVERIFY(!texts[0].contains(QStringLiteral("恭喜")));
+        QCOMPARE(texts[0].endsWith(renewedAnyway(int(renewed.size()))), !renewed.isEmpty());
+        QCOMPARE(texts[0].contains(QStringLiteral("软件共更新")), !renewed.isEmpty());
         for (const File& f : files)
-            QCOMPARE(texts[1].contains(f.name + "（"), !renewed.contains(f.name));
+            QCOMPARE(texts[0].contains(f.name + "（"), !renewed.contains(f.name));
     }
 
     void unsafeNamesAreRefusedAndNothingOutsideIsTouched_data() {
@@ -244,9 +254,9 @@ private slots:
         QCOMPARE(contents(reached), before);
         QCOMPARE(server.requested(), QStringList());
         const QStringList texts = r.messageTexts();
-        QCOMPARE(texts.size(), 2);
-        QCOMPARE(texts[0], renewedText(0));
-        QCOMPARE(texts[1].count(name + "（"), 2); // refused in both lists
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(texts[0].startsWith(kRefused));
+        QCOMPARE(texts[0].count(name + "（"), 2); // refused in both lists
         QCOMPARE(in.files(), (QStringList{"Update.txt", "update", "update.ini"}));
     }
 
@@ -268,7 +278,10 @@ private slots:
         for (int run = 1; run <= 2; ++run) {
             w.bbtnUpdate->click();
             QCOMPARE(w.ProBar->value(), 4);
-            QCOMPARE(r.messageTexts().count(renewedText(0)), run);
+            // No manifest on the server: every name is refused, each run.
+            const QStringList texts = r.messageTexts();
+            QCOMPARE(texts.size(), run);
+            QVERIFY(texts.last().startsWith(kRefused));
         }
     }
 

@@ -8,13 +8,16 @@
 #include "dlz2.h"
 #include "editors.h"
 #include "formfactory.h"
+#include "layout.h"
 #include "linereader.h"
 #include "multicolumn.h"
 #include "printform.h"
 #include "query.h"
 #include "syspublic.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +130,15 @@ struct Run {
 Definition definition(const QString& name, const QString& code,
                       const std::vector<DefinitionColumn>& columns) {
     return Definition{name, code, columns};
+}
+
+// The book windows with the print service made at start, as the program has them.
+Tprintform* printService() {
+    register_book_windows();
+    formfactory::registerWindow(
+        "Tprintform", [] { return new Tprintform; }, true);
+    formfactory::createAutoWindows();
+    return qobject_cast<Tprintform*>(formfactory::autoWindow("Tprintform"));
 }
 
 } // namespace
@@ -302,6 +314,48 @@ private slots:
         QCOMPARE(set.rowsOf("期间费用"),
                  (QStringList{"6602|660201|工资|贷", "6602|660202|差旅|借", "6602|66020201|国内|借"}));
         QCOMPARE(run.list(), (QStringList{"其他", "期间费用", "费用"}));
+    }
+
+    // 分析方向 takes 借 or 贷 from its list and nothing typed beside it.
+    void theSideIsChosenFromItsListOnly() {
+        Set set;
+        dialogs::ScriptedResponder answers;
+        Run run(set);
+        run.choose("费用");
+        answers.answerExec([&](QDialog* d) {
+            auto* e = qobject_cast<Tdlz2*>(d);
+            if (!e)
+                return -1;
+            [&] {
+                e->show();
+                QVERIFY(QTest::qWaitForWindowExposed(e));
+                e->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(e));
+                QTableView* view = e->dxDBGrid1->view();
+                const QModelIndex cell = view->model()->index(0, e->dxDBGrid1->columnOfField("fx"));
+                const QPoint at = view->visualRect(cell).center();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+                auto* side = qobject_cast<QComboBox*>(QApplication::focusWidget());
+                QVERIFY(side);
+                QVERIFY(!side->isEditable());
+                QCOMPARE(side->count(), 2);
+                QCOMPARE(side->itemText(0), QString("借"));
+                QCOMPARE(side->itemText(1), QString("贷"));
+                // A character typed through the input method changes nothing.
+                QTest::sendKeyEvent(QTest::Press, side, Qt::Key_unknown, QString("左"), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, side, Qt::Key_unknown, QString("左"), Qt::NoModifier);
+                QCOMPARE(side->currentText(), QString("借"));
+                QTest::keyClick(side, Qt::Key_Down);
+                QCOMPARE(side->currentText(), QString("贷"));
+                QTest::keyClick(side, Qt::Key_Return);
+                QCOMPARE(e->ADOQuery1->valueAt(0, e->ADOQuery1->fieldIndex("fx")).toString(), QString("贷"));
+                QTest::mouseClick(e->BitBtn1, Qt::LeftButton);
+            }();
+            return e->result();
+        });
+        run.dialog.Button2Click();
+        QCOMPARE(set.rowsOf("费用"), (QStringList{"6602|660201|工资|贷", "6602|660202|差旅|借"}));
     }
 
     void renamingKeepsThePlaceInTheList() {
@@ -484,14 +538,58 @@ private slots:
         QCOMPARE(q.recordCount(), 4);
     }
 
+    // The rows print in the type of the other books; a definition of many
+    // columns takes a smaller one, never so small, and its amounts still
+    // fit their cells.
+    void printedRowsAreReadable_data() {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("two columns") << 2;
+        QTest::newRow("twelve columns") << 12;
+    }
+    void printedRowsAreReadable() {
+        QFETCH(int, columns);
+        Set set;
+        std::vector<DefinitionColumn> many;
+        for (int i = 0; i < columns; ++i)
+            many.push_back({i % 2 ? "660202" : "660201", QString("栏%1").arg(i + 1), "借"});
+        set.define("宽", "6602", many);
+        dialogs::ScriptedResponder answers;
+        Tprintform* service = printService();
+        Run run(set);
+        run.choose("宽");
+        run.dialog.BitBtn1Click();
+        std::optional<report::PreparedReport> prepared;
+        QString error;
+        answers.answerExec([&](QDialog*) {
+            printedTexts(*service, &error);
+            prepared = service->engine().prepare(&error);
+            return int(QDialog::Rejected);
+        });
+        Run::window()->BitBtn3Click();
+        QVERIFY2(prepared, qPrintable(error));
+        const report::Item plain;
+        int title = 0, amounts = 0;
+        for (const report::PreparedItem& p : prepared->pages.first().items) {
+            const report::Item& i = p.item;
+            if (i.text == "多栏帐")
+                title = i.fontSize;
+            if (i.text != "10.00")
+                continue;
+            ++amounts;
+            if (columns <= 6)
+                QCOMPARE(i.fontSize, plain.fontSize);
+            QVERIFY2(i.fontSize >= 70, qPrintable(QString::number(i.fontSize)));
+            const QFontMetrics metrics(report::itemFont(i));
+            QVERIFY(metrics.horizontalAdvance(i.text) <= i.rect.width() - 2 * report::kTextPadding);
+        }
+        QCOMPARE(title, 160);
+        QVERIFY(amounts > 0);
+    }
+
     void printingLaysOutEachDefinitionsColumns() {
         Set set;
         dialogs::ScriptedResponder answers;
-        register_book_windows();
-        formfactory::registerWindow(
-            "Tprintform", [] { return new Tprintform; }, true);
-        formfactory::createAutoWindows();
-        auto* service = qobject_cast<Tprintform*>(formfactory::autoWindow("Tprintform"));
+        Tprintform* service = printService();
         Run run(set);
         auto printed = [&](const QString& name, const std::function<void()>& inService = {}) {
             run.dialog.show();

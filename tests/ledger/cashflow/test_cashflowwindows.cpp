@@ -108,6 +108,7 @@ private slots:
     void voucherFormOpensTheSplitOfItsVoucher();
     void initialValuesFromTheMenu();
     void workingPaperListsSplitsAndShowsTheMarks();
+    void conditionsTakeTheOpenSetsPeriodAtEveryShowing();
 };
 
 void TestCashFlowWindows::splitWindowShowsTheItemsAndClosesBySaving() {
@@ -323,6 +324,35 @@ void TestCashFlowWindows::workingPaperListsSplitsAndShowsTheMarks() {
     dialog->CheckBox1->setChecked(true);
     dialog->BitBtn1->click();
     QCOMPARE(lines->recordCount(), 4);
+    QCOMPARE(answers.unexpected(), 0);
+}
+
+// The dialog outlives a change of set, hidden; shown again it offers the
+// period of the set then open, not the months chosen in the one before.
+void TestCashFlowWindows::conditionsTakeTheOpenSetsPeriodAtEveryShowing() {
+    LedgerSet set;
+    chart(set);
+    cashVoucher(set, "100");
+    Tmainform m;
+    dialogs::ScriptedResponder answers;
+    m.runFunction(QStringLiteral("N91"), false);
+    auto* dialog = qobject_cast<Txjllgzdg1*>(topLevel(QStringLiteral("xjllgzdg1")));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->startMonth(), 3);
+    dialog->ComboBox2->setCurrentIndex(0);
+    QCOMPARE(dialog->startMonth(), 1);
+    QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+
+    // Another set, open in April of 2025.
+    sys().cur_year = 2025;
+    sys().cur_month = 4;
+    m.runFunction(QStringLiteral("N91"), false);
+    QCOMPARE(topLevel(QStringLiteral("xjllgzdg1")), dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->year(), 2025);
+    QCOMPARE(dialog->startMonth(), 4);
+    QCOMPARE(dialog->endMonth(), 4);
     QCOMPARE(answers.unexpected(), 0);
 }
 

@@ -477,7 +477,9 @@ void TestReviewWindows::postingWindowPostsAndCloses() {
     window->show();
     QCOMPARE(window->objectName(), QStringLiteral("pzjz"));
     QCOMPARE(column(window->lines(), QStringLiteral("pzbh")), QString("1 1 2 2").split(' '));
-    QCOMPARE(column(window->lines(), QStringLiteral("kmmc")).front(), QStringLiteral("工商银行"));
+    // A sub-account carries the name it has in the review list and the voucher form.
+    QCOMPARE(column(window->lines(), QStringLiteral("kmmc")).mid(0, 2),
+             (QStringList{QStringLiteral("银行存款/工商银行"), QStringLiteral("短期借款/银行借款")}));
     QCOMPARE(window->grid()->columnOfField(QStringLiteral("zd")), -1);
     QCOMPARE(window->Label1->text(), QStringLiteral("以下是当前会计月份复核过未登帐的凭证："));
 

@@ -155,6 +155,7 @@ private slots:
     void wholeVoucherTypedWithEnterAndTabOnly();
     void accountPickersOpenInOrderCurrencyDepartmentProject();
     void typedCodeThatIsNoDetailAccountOpensTheChart();
+    void anAccountAddedMeanwhileKeepsTheNamesLedByTheirLevel1();
     void emptiedAccountMakesTheLineBlank();
     void chartAndSummaryWindowsHandTheirRowToTheLine();
     void amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue();
@@ -341,6 +342,22 @@ void TestZwKjpz::typedCodeThatIsNoDetailAccountOpensTheChart() {
     FormFixture::key(Qt::Key_Return);
     QCOMPARE(f.answers.execCount(), 2);
     QCOMPARE(f.form.voucher().lines[1].itembm, QStringLiteral("9999"));
+}
+
+// An account added after the form was shown is read in when typed; every
+// sub-account's name stays led by its level-1 account's, as in the review
+// and the posting lists.
+void TestZwKjpz::anAccountAddedMeanwhileKeepsTheNamesLedByTheirLevel1() {
+    FormFixture f;
+    f.open();
+    f.set.account(QStringLiteral("100202"), QStringLiteral("建行"));
+    f.grid()->setCurrentCell(0, f.col(VoucherLineModel::Itembm));
+    FormFixture::type(QStringLiteral("100202"));
+    FormFixture::key(Qt::Key_Return);
+    QCOMPARE(f.form.voucher().lines[0].itembm, QStringLiteral("100202"));
+    QCOMPARE(f.form.lineModel()->accountName(QStringLiteral("100202")), QStringLiteral("银行存款/建行"));
+    QCOMPARE(f.form.lineModel()->accountName(QStringLiteral("100201")), QStringLiteral("银行存款/工行"));
+    QCOMPARE(f.answers.unexpected(), 0);
 }
 
 void TestZwKjpz::chartAndSummaryWindowsHandTheirRowToTheLine() {

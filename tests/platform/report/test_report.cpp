@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRawFont>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -744,6 +745,7 @@ private slots:
     }
 
     void pdfTextReadsAsShown();
+    void pdfTextReadsEveryGlyphTwinAsShown();
     void spreadsheetExportLooksAsPrinted();
 
     void spreadsheetExportReadsBack() {
@@ -836,10 +838,114 @@ void TestReport::pdfTextReadsAsShown() {
     PagedReport paged(*prepared);
     QVERIFY(paintPages(printer, paged));
     QCOMPARE(pdfText(printed), texts);
+}
 
-    QCOMPARE(unifiedIdeographOf(0x2F45), char16_t(0x65B9)); // ⽅ 方
-    QCOMPARE(unifiedIdeographOf(0x2EDA), char16_t(0x9875)); // ⻚ 页
-    QCOMPARE(unifiedIdeographOf(u'方'), char16_t(0));
+namespace {
+
+// The code points of the basic plane that the report font draws with one
+// glyph, for every glyph that a CJK radical, stroke or compatibility
+// ideograph shares with some other code point: each group in code-point
+// order.
+QList<QList<char16_t>> glyphTwins(bool bold) {
+    QFont font(QString::fromLatin1(report::kDefaultFontFamily));
+    font.setPixelSize(40);
+    font.setBold(bold);
+    const QRawFont raw = QRawFont::fromFont(font);
+    QString all;
+    for (int c = 0x20; c < 0x10000; ++c)
+        if (!QChar::isSurrogate(char32_t(c)))
+            all.append(QChar(char16_t(c)));
+    const QList<quint32> glyphs = raw.glyphIndexesForString(all);
+    QHash<quint32, QList<char16_t>> byGlyph;
+    for (int i = 0; i < all.size(); ++i)
+        if (glyphs[i])
+            byGlyph[glyphs[i]] << all[i].unicode();
+    auto twinBlock = [](char16_t c) {
+        return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x31C0 && c <= 0x31EF) || (c >= 0xF900 && c <= 0xFAFF);
+    };
+    QList<QList<char16_t>> groups;
+    for (const QList<char16_t>& group : std::as_const(byGlyph))
+        if (group.size() > 1 && std::any_of(group.begin(), group.end(), twinBlock))
+            groups << group;
+    std::sort(groups.begin(), groups.end());
+    return groups;
+}
+
+// Where the cross-reference table of a PDF file points at an object that is
+// not there: the first such entry, or nothing when all of them are right.
+QString misplacedObject(const QString& pdf) {
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    const QByteArray d = f.readAll();
+    const qsizetype start = d.lastIndexOf("startxref");
+    const qsizetype xref = d.mid(start + 9).trimmed().split('\n').first().trimmed().toLongLong();
+    if (start < 0 || !d.mid(xref).startsWith("xref"))
+        return QStringLiteral("no table at startxref");
+    const QList<QByteArray> lines = d.mid(xref, start - xref).split('\n');
+    int object = lines.size() > 1 ? lines[1].split(' ').first().toInt() : 0;
+    for (qsizetype k = 2; k < lines.size() && lines[k].size() >= 18; ++k, ++object)
+        if (lines[k].at(17) == 'n' &&
+            !d.mid(lines[k].left(10).toLongLong()).startsWith(QByteArray::number(object) + " 0 obj"))
+            return QString::number(object);
+    return {};
+}
+
+// Lines of `perLine` characters.
+QStringList linesOf(const QString& text, int perLine) {
+    QStringList lines;
+    for (qsizetype at = 0; at < text.size(); at += perLine)
+        lines << text.mid(at, perLine);
+    return lines;
+}
+
+} // namespace
+
+// Every character that shares its glyph with a radical, a stroke or a
+// compatibility ideograph extracts as itself, in the regular and the bold
+// type; the radicals, strokes and compatibility ideographs too, where they
+// are shown themselves. One glyph names one character in a file, so the
+// n-th code point of every group goes into the n-th file.
+void TestReport::pdfTextReadsEveryGlyphTwinAsShown() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    for (const bool bold : {false, true}) {
+        const QList<QList<char16_t>> groups = glyphTwins(bold);
+        // 户 and the Kangxi radical ⼾, 彐 and ⺕ are drawn alike.
+        auto drawnAlike = [&](char16_t a, char16_t b) {
+            return std::any_of(groups.begin(), groups.end(),
+                               [&](const QList<char16_t>& g) { return g.contains(a) && g.contains(b); });
+        };
+        QVERIFY(drawnAlike(0x2F3E, u'户'));
+        QVERIFY(drawnAlike(0x2E95, u'彐'));
+        QVERIFY(groups.size() > 200);
+        for (int n = 0;; ++n) {
+            QString shown;
+            for (const QList<char16_t>& group : groups)
+                if (n < group.size())
+                    shown.append(QChar(group[n]));
+            if (shown.isEmpty())
+                break;
+            const QStringList lines = linesOf(shown, 40);
+            for (qsizetype page = 0; page < lines.size(); page += 30) {
+                const QStringList texts = lines.mid(page, 30);
+                report::Template t = bookLabels(texts);
+                for (report::Item& item : t.bands[0].items)
+                    item.bold = bold;
+                QString error;
+                auto prepared = prepareReport(t, nullptr, {}, &error);
+                QVERIFY2(prepared, qPrintable(error));
+                const QString pdf = dir.filePath(QStringLiteral("twins.pdf"));
+                QVERIFY2(writePdf(*prepared, pdf, &error), qPrintable(error));
+                QCOMPARE(misplacedObject(pdf), QString());
+                QStringList read = pdfText(pdf);
+                for (QString& line : read)
+                    line.remove(u' ');
+                QCOMPARE(read, texts);
+            }
+        }
+    }
 }
 
 namespace {
