@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QValidator>
@@ -236,8 +237,36 @@ QString FigureEntry::note() const {
 
 void FigureEntry::tell(const QString& note) {
     QApplication::beep();
-    QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), note, m_edit, QRect(), 5000);
+    // A note of our own rather than a tool tip, which the very key that was
+    // refused would take away as it is let go.
+    if (!m_note) {
+        m_note = new QLabel(m_edit, Qt::ToolTip);
+        m_note->setObjectName(QStringLiteral("figureNote"));
+        m_note->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_note->setPalette(QToolTip::palette());
+        m_note->setAutoFillBackground(true);
+        m_note->setMargin(3);
+        m_note->setFrameShape(QFrame::Box);
+    }
+    m_note->setText(note);
+    m_note->adjustSize();
+    m_note->move(m_edit->mapToGlobal(QPoint(0, m_edit->height())));
+    m_note->show();
+    QTimer::singleShot(5000, m_note, &QWidget::hide);
     emit refused(note);
+}
+
+QString FigureEntry::shownNote() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("figureNote"))
+            if (auto* label = qobject_cast<QLabel*>(w))
+                return label->text();
+    return QString();
+}
+
+void FigureEntry::hideNote() {
+    if (m_note)
+        m_note->hide();
 }
 
 int FigureEntry::amountDigits() {
@@ -254,6 +283,10 @@ bool FigureEntry::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_edit)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+        hideNote();
+        break;
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
@@ -309,6 +342,7 @@ bool FigureEntry::eventFilter(QObject* watched, QEvent* event) {
                 tell(note());
                 return true;
             }
+            hideNote();
             m_fresh = false;
             break;
         }

@@ -18,6 +18,7 @@
 class QAbstractItemModel;
 class QAction;
 class QKeyEvent;
+class QLabel;
 class QDateEdit;
 class QToolButton;
 
@@ -108,8 +109,11 @@ public:
     bool fits(const QString& text) const;
     // The note shown when a key is not taken.
     QString note() const;
-    // Shows `note` at the field for a while.
+    // Shows `note` at the field for a while, until the field is left or
+    // a key is taken.
     void tell(const QString& note);
+    // The note shown now at any field; empty when none is.
+    static QString shownNote();
 
     // The digits before the point of the range of every stored amount
     // (Money::amountLimit()).
@@ -127,8 +131,11 @@ protected:
 
 private:
     class Validator;
+    void hideNote();
+
     QLineEdit* m_edit;
     Validator* m_validator;
+    QPointer<QLabel> m_note;
     QString m_field;
     int m_digits = 10;
     int m_decimals = 2;

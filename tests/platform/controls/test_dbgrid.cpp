@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
-#include <QToolTip>
 
 #include <memory>
 
@@ -895,7 +894,7 @@ void TestDBGrid::aFigureIsTypedAsInASpreadsheet_data() {
     QTest::newRow("a whole number takes no point")
         << "n"
         << "key"
-        << "7.5" << enter << "75" << QStringLiteral("数量：最多 10 位整数，不带小数");
+        << "7." << enter << "7" << QStringLiteral("数量：最多 10 位整数，不带小数");
 }
 
 // A cell holding 400 in the row below another, reached by the keyboard or
@@ -916,7 +915,6 @@ void TestDBGrid::aFigureIsTypedAsInASpreadsheet() {
     grid.resize(400, 200);
     grid.show();
     QVERIFY(QTest::qWaitForWindowActive(&grid));
-    QToolTip::hideText();
     QTableView* view = grid.view();
     const int column = field == u"je" ? 0 : 1;
     grid.setCurrentCell(1, column);
@@ -957,7 +955,7 @@ void TestDBGrid::aFigureIsTypedAsInASpreadsheet() {
     }
     for (const QChar c : typed)
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
-    QCOMPARE(QToolTip::text(), note);
+    QCOMPARE(controls::FigureEntry::shownNote(), note);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(leave));
     QVERIFY(!grid.isEditing());
     const QVariant v = model.value(1, field);

@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace controls;
@@ -119,7 +118,6 @@ void TestEditors::currencyEditIsTypedAsAFigure() {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     before->setFocus();
-    QToolTip::hideText();
     const QPoint left(4, edit->height() / 2);
     QTest::mouseClick(edit, Qt::LeftButton, {}, left);
     QCOMPARE(QApplication::focusWidget(), edit);
@@ -137,7 +135,7 @@ void TestEditors::currencyEditIsTypedAsAFigure() {
     QCOMPARE(edit->text(), QStringLiteral("99.75"));
     QTest::keyClicks(edit, "1");
     QCOMPARE(edit->text(), QStringLiteral("99.75"));
-    QCOMPARE(QToolTip::text(), QStringLiteral("原值：最多 10 位整数、2 位小数"));
+    QCOMPARE(controls::FigureEntry::shownNote(), QStringLiteral("原值：最多 10 位整数、2 位小数"));
     QTest::keyClick(edit, Qt::Key_Tab);
     QCOMPARE(edit->value(), *Money::parse("99.75"));
     // Typed over whole, ten digits are the most.
