@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -83,6 +84,7 @@ private slots:
     void codeTableDeleteAsksOrTellsWhy();
     void cardEditorSavesANewCard();
     void cardEditorRecalculatesAndSwitchesCaptions();
+    void cardFiguresAndDateAreTypedWholeAfterAClick();
     void depreciatedCardIsLockedInTheEditor();
     void cardListDeleteAndPrint();
     void readOnlyCard();
@@ -249,6 +251,51 @@ void TestAssetWindows::cardEditorSavesANewCard() {
     // The list shows the new card.
     QCOMPARE(list.ADOQuery1->recordCount(), 2);
     QCOMPARE(list.ADOQuery1->asString(QStringLiteral("gzbh")), QStringLiteral("0002"));
+}
+
+// The card typed into with the mouse and the keys: a click into 原值 and a
+// figure replace the old one; a date typed after a click into 入帐日期, or
+// after Ctrl+A there, is taken whole, its year too; 原值 takes no more
+// digits than an amount keeps. Read back from the set after the save.
+void TestAssetWindows::cardFiguresAndDateAreTypedWholeAfterAClick() {
+    AssetsSet set;
+    dialogs::ScriptedResponder answers;
+    Tgdzc_kp list(&set.conn());
+    list.FormShow();
+    QDate afterClick;
+    QString refusedNote;
+    answers.answerExec(keyboard::runModal([&](QDialog* d) {
+        auto* editor = qobject_cast<Tgdzc_kp1*>(d);
+        CardPages* p = editor->pages;
+        fillCard(p);
+        const auto clickInto = [](QWidget* w, int x) {
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(x, w->height() / 2));
+            // The date's line passes the keyboard to its edit.
+            QVERIFY(QApplication::focusWidget() == w || QApplication::focusWidget() == w->parentWidget());
+        };
+        // 原值 shows 120,000.00: a click where its digits stand, then a figure.
+        clickInto(p->costEdit, p->costEdit->width() - 12);
+        keyboard::type(QStringLiteral("88000"));
+        keyboard::type(QStringLiteral("123456"));
+        refusedNote = controls::FigureEntry::shownNote();
+        keyboard::press(Qt::Key_Tab);
+        // 入帐日期: a click on its day, a whole date.
+        auto* line = p->dateEdit->edit()->findChild<QLineEdit*>();
+        clickInto(line, line->width() - 12);
+        keyboard::type(QStringLiteral("2030-05-20"));
+        afterClick = p->dateEdit->date();
+        keyboard::press(Qt::Key_A, Qt::ControlModifier);
+        keyboard::type(QStringLiteral("20300615"));
+        keyboard::press(Qt::Key_Tab);
+        editor->BitBtn1Click();
+    }));
+    list.Button4Click();
+    QCOMPARE(answers.messageTexts(), QStringList());
+    QCOMPARE(afterClick, QDate(2030, 5, 20));
+    QCOMPARE(refusedNote, QStringLiteral("原值：最多 10 位整数、2 位小数"));
+    const AssetCard c = set.stored(QStringLiteral("0001"));
+    QCOMPARE(c.gzyz.toString(), QStringLiteral("8800012345.00"));
+    QCOMPARE(c.rzyf, period_index(2030, 6));
 }
 
 void TestAssetWindows::cardEditorRecalculatesAndSwitchesCaptions() {
