@@ -94,6 +94,7 @@ private slots:
     void monthlyRunFromTheMenu();
     void workloadWindowFromTheMenu();
     void workloadIsTypedWithKeysOnly();
+    void aWorkloadIsTypedOverAsAFigure();
     void aFailedWorkloadSaveSaysSoInChinese();
 };
 
@@ -616,6 +617,38 @@ void TestAssetWindows::workloadIsTypedWithKeysOnly() {
     QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0001'")).toInt(), 35);
     QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0002'")).toInt(), 20);
     QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0003'")).toInt(), 0);
+}
+
+// A workload typed, then typed over after a click on its cell, then
+// carried on after F2; a point is not taken by a whole number.
+void TestAssetWindows::aWorkloadIsTypedOverAsAFigure() {
+    AssetsSet set;
+    Tmainform m;
+    dialogs::ScriptedResponder r;
+    Tgdzc_gzl* w = openWorkload(set, m);
+    QVERIFY(w);
+    controls::DBGrid* grid = w->dxDBGrid1;
+    QTableView* view = grid->view();
+    const int gzl = grid->columnOfField(QStringLiteral("gzl"));
+    keyboard::enter(QStringLiteral("35"));
+    QCOMPARE(grid->currentRow(), 1);
+    const QPoint first = view->visualRect(view->model()->index(0, gzl)).center();
+    // A click that makes the cell current, and after a pause one more.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
+    QTRY_VERIFY(grid->isEditing());
+    keyboard::enter(QStringLiteral("3"));
+    grid->setCurrentCell(0, gzl);
+    keyboard::press(Qt::Key_F2);
+    keyboard::type(QStringLiteral("0."));
+    QCOMPARE(controls::FigureEntry::shownNote(), QStringLiteral("本月工作量：最多 10 位整数，不带小数"));
+    keyboard::press(Qt::Key_Return);
+    QPointer<Tgdzc_gzl> alive = w;
+    w->BitBtn1->click();
+    QTRY_VERIFY(!alive);
+    QCOMPARE(r.messages().size(), 0);
+    QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0001'")).toInt(), 30);
 }
 
 void TestAssetWindows::aFailedWorkloadSaveSaysSoInChinese() {
