@@ -146,6 +146,15 @@ bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
 
 // --- FigureEntry --------------------------------------------------------------
 
+namespace {
+
+// The digits before the point of the largest amount.
+int wholeDigits(Money maximum) {
+    return std::max(1, int(QString::number(maximum.abs().cents() / 100).size()));
+}
+
+} // namespace
+
 // The text a figure may hold while it is typed: a sign, digits (grouped or
 // not) up to the field's count before the point, the decimals it keeps.
 class FigureEntry::Validator : public QValidator {
@@ -248,11 +257,18 @@ void FigureEntry::tell(const QString& note) {
         m_note->setMargin(3);
         m_note->setFrameShape(QFrame::Box);
     }
+    if (!m_noteTimer) {
+        m_noteTimer = new QTimer(m_note);
+        m_noteTimer->setSingleShot(true);
+        m_noteTimer->setInterval(5000);
+        connect(m_noteTimer, &QTimer::timeout, m_note, &QWidget::hide);
+    }
     m_note->setText(note);
     m_note->adjustSize();
     m_note->move(m_edit->mapToGlobal(QPoint(0, m_edit->height())));
     m_note->show();
-    QTimer::singleShot(5000, m_note, &QWidget::hide);
+    // Each refusal keeps the note up for as long again.
+    m_noteTimer->start();
     emit refused(note);
 }
 
@@ -270,7 +286,7 @@ void FigureEntry::hideNote() {
 }
 
 int FigureEntry::amountDigits() {
-    return int(QString::number(Money::amountLimit().cents() / 100).size());
+    return wholeDigits(Money::amountLimit());
 }
 
 QString FigureEntry::plainText(Money value, bool zeroEmpty) {
@@ -372,11 +388,6 @@ Money roundTo(Money m, int decimals) {
     return Money::fromCents(roundedQuotient(m.cents(), unit) * unit);
 }
 
-// The digits before the point of the largest amount.
-int wholeDigits(Money maximum) {
-    return std::max(1, int(QString::number(maximum.abs().cents() / 100).size()));
-}
-
 } // namespace
 
 CurrencyEdit::CurrencyEdit(QWidget* parent)
@@ -445,8 +456,7 @@ bool CurrencyEdit::accept() {
 void CurrencyEdit::showValue() {
     const qint64 unit = unitOf(m_decimals);
     if (hasFocus()) {
-        // The plain figure while it is typed; a validator never refuses
-        // what the field itself puts there.
+        // The plain figure while it is typed.
         setText(FigureEntry::plainText(m_value));
         return;
     }

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -19,6 +20,7 @@ class QAbstractItemModel;
 class QAction;
 class QKeyEvent;
 class QLabel;
+
 class QDateEdit;
 class QToolButton;
 
@@ -136,6 +138,7 @@ private:
     QLineEdit* m_edit;
     Validator* m_validator;
     QPointer<QLabel> m_note;
+    QPointer<QTimer> m_noteTimer;
     QString m_field;
     int m_digits = 10;
     int m_decimals = 2;
