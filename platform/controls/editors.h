@@ -20,7 +20,6 @@ class QAbstractItemModel;
 class QAction;
 class QKeyEvent;
 class QLabel;
-
 class QDateEdit;
 class QToolButton;
 
