@@ -76,6 +76,8 @@ CardPages::CardPages(db::Connection& connection, QWidget* parent) : QTabWidget(p
     int at = 0;
     const auto place = [&](const QString& caption, QWidget* field, const QString& after = QString()) {
         auto* label = new QLabel(caption, page);
+        // The field's name, also in the notes of its editor.
+        label->setBuddy(field);
         const int row = at / 2, column = (at % 2) * 3;
         form->addWidget(label, row, column, Qt::AlignRight);
         form->addWidget(field, row, column + 1);

@@ -17,7 +17,8 @@ OpeningBreakdownDialog::OpeningBreakdownDialog(db::Connection& connection,
     Label1 = new QLabel(this);
     dxDBGrid1 = new controls::DBGrid(this);
     dxDBGrid1->setDeleteConfirmation(false);
-    controls::Column name = controls::textColumn(QStringLiteral("mc"), column, 200);
+    // Enter and Tab go from figure to figure, past the names.
+    controls::Column name = controls::textColumn(QStringLiteral("mc"), column, 200).editable(false);
     name.sort = controls::SortState::Ascending;
     dxDBGrid1->addColumn(name);
     dxDBGrid1->addColumn(
@@ -41,6 +42,9 @@ void OpeningBreakdownDialog::FormShow() {
     amount.readOnly = !m_editable;
     dxDBGrid1->setColumn(1, amount);
     Label1->setText(ledger::account_full_name({m_connection, sys()}, account));
+    // The keyboard starts on the first figure.
+    dxDBGrid1->setCurrentCell(0, 1);
+    dxDBGrid1->setFocus();
 }
 
 void OpeningBreakdownDialog::done(int result) {

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kName = QStringLiteral("kmqc");
@@ -96,6 +98,7 @@ bool Tkmqc::postRow() {
             refuseTyping(refusal);
     } catch (const db::Error& e) {
         show_db_error(e, this);
+        backToGrid();
         return false;
     }
     return true;
@@ -107,6 +110,19 @@ void Tkmqc::refuseTyping(const QString& refusal) {
     ADOQuery1->cancelUpdates();
     setRights({});
     show_info(refusal);
+    backToGrid();
+}
+
+void Tkmqc::backToGrid() {
+    // After a message or a dialog the keyboard is in the grid again, on the
+    // cell it shows as current: the row the data set stands on, the column
+    // the grid stood in. A window not active yet gives the grid the keyboard
+    // once it is.
+    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
+        return;
+    if (!dxDBGrid1->isEditing())
+        dxDBGrid1->setCurrentCell(ADOQuery1->currentIndex(), std::max(0, dxDBGrid1->currentColumn()));
+    dxDBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 bool Tkmqc::openYear(int year) {
@@ -179,6 +195,7 @@ void Tkmqc::BitBtnBmqcClick() {
     Tbmqc dialog(m_connection, this);
     dialog.setEditable(m_rights.yearOpening);
     dialog.showModal();
+    backToGrid();
 }
 
 void Tkmqc::BitBtnXmqcClick() {
@@ -187,6 +204,7 @@ void Tkmqc::BitBtnXmqcClick() {
     Txmqc dialog(m_connection, this);
     dialog.setEditable(m_rights.yearOpening);
     dialog.showModal();
+    backToGrid();
 }
 
 void Tkmqc::BitBtnWbqcClick() {
@@ -195,6 +213,7 @@ void Tkmqc::BitBtnWbqcClick() {
     Twbqc dialog(*ADOQuery1, m_rights, this);
     dialog.showModal();
     postRow();
+    backToGrid();
 }
 
 void Tkmqc::BitBtnPhClick() {
@@ -216,6 +235,7 @@ void Tkmqc::BitBtnPhClick() {
         break;
     }
     activateWindow();
+    backToGrid();
 }
 
 void Tkmqc::BitBtnBackClick() {

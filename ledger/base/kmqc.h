@@ -64,6 +64,7 @@ private:
     void setRights(const ledger::OpeningRights& rights);
     // After a refused write: the pending figures dropped, the columns locked.
     void refuseTyping(const QString& refusal);
+    void backToGrid();
     // The current row's account when it is a detail account, for a dialog
     // opened on it; empty otherwise.
     QString detailAccount();

@@ -1,8 +1,9 @@
 #include "amountcells.h"
 
+#include "editors.h"
+
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 
 namespace ledger {
 
@@ -58,12 +59,12 @@ void AmountCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                      selected ? option.palette.highlightedText().color() : option.palette.text().color());
 }
 
-AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent) {
+AmountEdit::AmountEdit(QWidget* parent)
+    : QLineEdit(parent), m_entry(new controls::FigureEntry(this, controls::FigureEntry::amountDigits(), 2)) {
     setFrame(false);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Up to ten yuan digits and two decimals, optionally negative.
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?\\d{0,10}(\\.\\d{0,2})?")), this));
+    // The cells draw no caret: the typing always goes on at the figure's end.
+    m_entry->setCaretHidden(true);
     m_background = palette().highlight().color();
     m_text = palette().highlightedText().color();
 }
@@ -76,7 +77,8 @@ std::optional<Money> AmountEdit::amount() const {
 }
 
 void AmountEdit::setAmount(Money value) {
-    setText(value.isZero() ? QString() : value.toString());
+    setText(controls::FigureEntry::plainText(value, true));
+    m_entry->replaceWhole();
 }
 
 void AmountEdit::setColors(const QColor& background, const QColor& text) {
@@ -89,7 +91,7 @@ void AmountEdit::startTyping(const QString& firstText) {
     m_typing = true;
     setText(firstText);
     setFocus(Qt::OtherFocusReason);
-    end(false);
+    m_entry->goOnAtEnd();
 }
 
 bool AmountEdit::event(QEvent* event) {

@@ -11,6 +11,9 @@
 #include <QStyledItemDelegate>
 
 class QPainter;
+namespace controls {
+class FigureEntry;
+}
 
 namespace ledger {
 
@@ -29,13 +32,17 @@ public:
 };
 
 // The editor laid over the focused amount cell. It holds the text being
-// typed; Enter, Tab, Backtab, Escape, the arrows up and down, Left at the
-// first digit and Right past the last end the typing and are handed on
+// typed, by the rules every figure is typed by (controls::FigureEntry): a
+// click on the cell's amount leaves it to be replaced, a double-click or F2
+// goes on from its end, and a digit the cells cannot carry is not taken, the
+// operator told. Enter, Tab, Backtab, Escape, the arrows up and down, Left at
+// the first digit and Right past the last end the typing and are handed on
 // through `leave`.
 class AmountEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit AmountEdit(QWidget* parent = nullptr);
+    controls::FigureEntry* entry() const { return m_entry; }
 
     // The amount typed so far; nullopt while the text is no amount.
     std::optional<Money> amount() const;
@@ -62,6 +69,7 @@ protected:
 
 private:
     QColor m_background, m_text;
+    controls::FigureEntry* m_entry;
     bool m_typing = false;
 };
 

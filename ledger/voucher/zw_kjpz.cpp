@@ -1054,7 +1054,8 @@ void Tzw_kjpz::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled) {
     else if (key == Qt::Key_F2 || key == Qt::Key_Backspace) {
         const VoucherLine* l = m_model->line(row);
         const Money m = column == gridColumn(VoucherLineModel::Jfje) ? l->jfje : l->dfje;
-        first = m.isZero() ? QString() : m.toString();
+        // The figure as it is typed, from its end.
+        first = controls::FigureEntry::plainText(m, true);
         if (key == Qt::Key_Backspace)
             first.chop(1);
     } else if (key == Qt::Key_Delete) {
@@ -1155,6 +1156,7 @@ void Tzw_kjpz::placeAmountEditor() {
     }
     m_amount->setGeometry(cell.left() + 1, cell.top() + 1, cell.width() - 1, cell.height() - 1);
     if (!m_amount->isTyping()) {
+        m_amount->entry()->setField(m_grid->column(column).caption);
         const VoucherLine* l = m_model->line(row);
         m_amount->setAmount(column == gridColumn(VoucherLineModel::Jfje) ? l->jfje : l->dfje);
     }

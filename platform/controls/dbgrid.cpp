@@ -22,11 +22,21 @@ namespace controls {
 class GridView : public QTableView {
 public:
     explicit GridView(DBGrid* grid) : QTableView(grid), m_grid(grid) {}
+    using QTableView::edit;
     bool editing() const { return state() == EditingState; }
     // The scroll ranges for the rows and columns as they are now.
     void layOut() { updateGeometries(); }
 
 protected:
+    // F2 and a double-click edit the figure from its end; a key, a click on
+    // the current cell or Enter reaching it have it replaced.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        m_grid->m_delegate->setEntryAtEnd(trigger == EditKeyPressed || trigger == DoubleClicked);
+        const bool opened = QTableView::edit(index, trigger, event);
+        m_grid->m_delegate->setEntryAtEnd(false);
+        return opened;
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (m_grid->handleKeyHook(event))
             return;

@@ -10,12 +10,18 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace controls {
 
@@ -29,6 +35,12 @@ SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {
 namespace {
 // The day before any date the books can hold stands for "no date".
 const QDate kEmptyDate(1752, 9, 14);
+
+// A key that moves the caret within a field rather than typing into it.
+bool movesTheCaret(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down ||
+           key == Qt::Key_Home || key == Qt::Key_End;
+}
 } // namespace
 
 DateEdit::DateEdit(QWidget* parent)
@@ -42,6 +54,9 @@ DateEdit::DateEdit(QWidget* parent)
     m_edit->setSpecialValueText(QStringLiteral(" "));
     m_edit->setDate(kEmptyDate);
     m_edit->installEventFilter(this);
+    // Clicks land on the edit's own line.
+    if (auto* line = m_edit->findChild<QLineEdit*>())
+        line->installEventFilter(this);
     m_today->setText(QStringLiteral("今天"));
     m_today->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_edit, 1);
@@ -68,9 +83,21 @@ void DateEdit::setToday() {
 }
 
 bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_edit && event->type() == QEvent::FocusIn)
+    if (watched != m_edit) {
+        // A click into the date, wherever it lands, starts it anew.
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_fresh = true;
+            m_digitSection = -1;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn) {
         m_digitSection = -1;
-    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_fresh = true;
+    }
+    if (event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
         const int key = k->key();
         // Delete or Backspace over the whole text empties the date.
@@ -89,12 +116,23 @@ bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
         const bool digit = text.size() == 1 && text[0].isDigit();
         const bool separator =
             text == QLatin1String("-") || text == QLatin1String("/") || text == QLatin1String(".");
-        // A date is typed into an empty one as into today's, from the year on.
-        if (digit && isEmpty()) {
-            setToday();
+        if (k->matches(QKeySequence::SelectAll)) {
+            m_fresh = true;
+            m_digitSection = -1;
+        }
+        if (movesTheCaret(key))
+            m_fresh = false;
+        // A date is typed into an empty one as into today's, from the year
+        // on, and into one just entered from the year on, wherever the click
+        // or the selection left the caret.
+        if (digit && (isEmpty() || m_fresh)) {
+            if (isEmpty())
+                setToday();
             m_edit->setSelectedSection(QDateTimeEdit::YearSection);
             m_digitSection = -1;
         }
+        if (digit || separator)
+            m_fresh = false;
         // A part typed whole moves on to the next part by itself; the
         // separator typed after it does not move on once more.
         if (separator && m_digitSection >= 0 && m_edit->currentSectionIndex() != m_digitSection) {
@@ -106,13 +144,235 @@ bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// --- CurrencyEdit -------------------------------------------------------------
+// --- FigureEntry --------------------------------------------------------------
 
-CurrencyEdit::CurrencyEdit(QWidget* parent) : QLineEdit(parent) {
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::editingFinished, this, [this] { accept(); });
-    showValue();
+namespace {
+
+// The digits before the point of the largest amount.
+int wholeDigits(Money maximum) {
+    return std::max(1, int(QString::number(maximum.abs().cents() / 100).size()));
 }
+
+} // namespace
+
+// The text a figure may hold while it is typed: a sign, digits (grouped or
+// not) up to the field's count before the point, the decimals it keeps.
+class FigureEntry::Validator : public QValidator {
+public:
+    Validator(const FigureEntry* entry, QObject* parent) : QValidator(parent), m_entry(entry) {}
+    State validate(QString& input, int&) const override {
+        return m_entry->fits(input) ? Acceptable : Invalid;
+    }
+
+private:
+    const FigureEntry* m_entry;
+};
+
+FigureEntry::FigureEntry(QLineEdit* edit, int digits, int decimals)
+    : QObject(edit), m_edit(edit), m_validator(new Validator(this, this)), m_digits(digits),
+      m_decimals(decimals) {
+    edit->setValidator(m_validator);
+    edit->installEventFilter(this);
+}
+
+void FigureEntry::setLimits(int digits, int decimals) {
+    m_digits = std::max(1, digits);
+    m_decimals = std::max(0, decimals);
+}
+
+void FigureEntry::replaceWhole() {
+    m_fresh = true;
+    m_edit->selectAll();
+}
+
+void FigureEntry::goOnAtEnd() {
+    m_fresh = false;
+    m_edit->deselect();
+    // From the start first, so that a figure wider than the field shows its
+    // start once it fits, then to the end.
+    m_edit->home(false);
+    m_edit->end(false);
+}
+
+bool FigureEntry::fits(const QString& text) const {
+    QStringView t = QStringView(text).trimmed();
+    if (t.startsWith(u'-') || t.startsWith(u'+'))
+        t = t.mid(1);
+    const qsizetype point = t.indexOf(u'.');
+    const QStringView whole = point < 0 ? t : t.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : t.mid(point + 1);
+    if (point >= 0 && m_decimals == 0)
+        return false;
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : whole) {
+        if (c == u',')
+            continue;
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+        // Leading zeros carry nothing.
+        if (leading && c == u'0')
+            continue;
+        leading = false;
+        ++digits;
+    }
+    for (const QChar c : fraction)
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    return digits <= m_digits && fraction.size() <= m_decimals;
+}
+
+QString FigureEntry::field() const {
+    if (!m_field.isEmpty())
+        return m_field.trimmed();
+    if (QWidget* window = m_edit->window())
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy() == m_edit) {
+                QString name = label->text().remove(u'&').trimmed();
+                while (name.endsWith(u'：') || name.endsWith(u':'))
+                    name.chop(1);
+                return name.trimmed();
+            }
+    return QString();
+}
+
+QString FigureEntry::note() const {
+    const QString limits = m_decimals > 0
+                               ? QStringLiteral("最多 %1 位整数、%2 位小数").arg(m_digits).arg(m_decimals)
+                               : QStringLiteral("最多 %1 位整数，不带小数").arg(m_digits);
+    const QString name = field();
+    return name.isEmpty() ? limits : name + QStringLiteral("：") + limits;
+}
+
+void FigureEntry::tell(const QString& note) {
+    QApplication::beep();
+    // A note of our own rather than a tool tip, which the very key that was
+    // refused would take away as it is let go.
+    if (!m_note) {
+        m_note = new QLabel(m_edit, Qt::ToolTip);
+        m_note->setObjectName(QStringLiteral("figureNote"));
+        m_note->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_note->setPalette(QToolTip::palette());
+        m_note->setAutoFillBackground(true);
+        m_note->setMargin(3);
+        m_note->setFrameShape(QFrame::Box);
+    }
+    if (!m_noteTimer) {
+        m_noteTimer = new QTimer(m_note);
+        m_noteTimer->setSingleShot(true);
+        m_noteTimer->setInterval(5000);
+        connect(m_noteTimer, &QTimer::timeout, m_note, &QWidget::hide);
+    }
+    m_note->setText(note);
+    m_note->adjustSize();
+    m_note->move(m_edit->mapToGlobal(QPoint(0, m_edit->height())));
+    m_note->show();
+    // Each refusal keeps the note up for as long again.
+    m_noteTimer->start();
+    emit refused(note);
+}
+
+QString FigureEntry::shownNote() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String("figureNote"))
+            if (auto* label = qobject_cast<QLabel*>(w))
+                return label->text();
+    return QString();
+}
+
+void FigureEntry::hideNote() {
+    if (m_note)
+        m_note->hide();
+}
+
+int FigureEntry::amountDigits() {
+    return wholeDigits(Money::amountLimit());
+}
+
+QString FigureEntry::plainText(Money value, bool zeroEmpty) {
+    if (value.isZero() && zeroEmpty)
+        return QString();
+    return formatMoney(u"0.##", value);
+}
+
+bool FigureEntry::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_edit)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+        hideNote();
+        break;
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        // A click on a figure not typed into leaves it selected whole;
+        // where no caret is drawn, one typed into keeps the caret.
+        if (m_fresh || m_caretHidden) {
+            if (!m_edit->hasFocus())
+                m_edit->setFocus(Qt::MouseFocusReason);
+            if (m_fresh)
+                m_edit->selectAll();
+            m_pressEaten = true;
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (m_pressEaten)
+            return true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (std::exchange(m_pressEaten, false))
+            return true;
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_pressEaten = true;
+            goOnAtEnd();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            goOnAtEnd();
+            return true;
+        }
+        if (key == QKeySequence::SelectAll) {
+            replaceWhole();
+            return true;
+        }
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // What the key makes of the figure: a digit past the field's
+            // digits or decimals is not taken, and the operator told so.
+            QString after = m_edit->text();
+            if (m_edit->hasSelectedText())
+                after.replace(m_edit->selectionStart(), m_edit->selectedText().size(), text);
+            else
+                after.insert(m_edit->cursorPosition(), text);
+            if (!fits(after)) {
+                tell(note());
+                return true;
+            }
+            hideNote();
+            m_fresh = false;
+            break;
+        }
+        if (movesTheCaret(key->key()) || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+            m_fresh = false;
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- CurrencyEdit -------------------------------------------------------------
 
 namespace {
 
@@ -130,6 +390,13 @@ Money roundTo(Money m, int decimals) {
 
 } // namespace
 
+CurrencyEdit::CurrencyEdit(QWidget* parent)
+    : QLineEdit(parent), m_entry(new FigureEntry(this, FigureEntry::amountDigits(), 2)) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::editingFinished, this, [this] { accept(); });
+    showValue();
+}
+
 void CurrencyEdit::setValue(Money value) {
     value = roundTo(value, m_decimals);
     const bool changed = value != m_value;
@@ -142,8 +409,18 @@ void CurrencyEdit::setValue(Money value) {
 void CurrencyEdit::setDecimals(int decimals) {
     // An amount is held in cents, so two places are all it can carry.
     m_decimals = std::clamp(decimals, 0, 2);
+    m_entry->setLimits(wholeDigits(m_maximum), m_decimals);
     setValue(m_value);
     showValue();
+}
+
+void CurrencyEdit::setMaximum(std::optional<Money> maximum) {
+    m_maximum = maximum ? maximum->abs() : Money::amountLimit();
+    m_entry->setLimits(wholeDigits(m_maximum), m_decimals);
+}
+
+void CurrencyEdit::setFieldName(const QString& name) {
+    m_entry->setField(name);
 }
 
 void CurrencyEdit::setDisplayFormat(const QString& format) {
@@ -163,7 +440,11 @@ std::optional<Money> CurrencyEdit::parseText() const {
 
 bool CurrencyEdit::accept() {
     const std::optional<Money> typed = parseText();
-    if (!typed || (m_maximum && *typed > *m_maximum)) {
+    if (!typed || typed->abs() > m_maximum) {
+        const QString name = m_entry->field();
+        const QString field = name.isEmpty() ? QString() : name + QStringLiteral("：");
+        m_entry->tell(typed ? field + QStringLiteral("不能超过 ") + formatMoney(m_maximum)
+                            : field + QStringLiteral("不是金额"));
         showValue();
         return false;
     }
@@ -175,7 +456,8 @@ bool CurrencyEdit::accept() {
 void CurrencyEdit::showValue() {
     const qint64 unit = unitOf(m_decimals);
     if (hasFocus()) {
-        setText(formatScaledDecimal(m_value.cents() / unit, m_decimals));
+        // The plain figure while it is typed.
+        setText(FigureEntry::plainText(m_value));
         return;
     }
     QString format = m_format;
@@ -186,9 +468,17 @@ void CurrencyEdit::showValue() {
 }
 
 void CurrencyEdit::focusInEvent(QFocusEvent* event) {
+    const bool fresh = m_entry->isFresh();
     QLineEdit::focusInEvent(event);
     showValue();
-    selectAll();
+    // Back from another window (a message, a list) the typing goes on as
+    // it stood: the figure selected whole while nothing was typed into it.
+    const bool back =
+        event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    if (std::exchange(m_atEnd, false) || (back && !fresh))
+        m_entry->goOnAtEnd();
+    else
+        m_entry->replaceWhole();
 }
 
 void CurrencyEdit::focusOutEvent(QFocusEvent* event) {

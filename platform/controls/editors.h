@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -18,6 +19,7 @@
 class QAbstractItemModel;
 class QAction;
 class QKeyEvent;
+class QLabel;
 class QDateEdit;
 class QToolButton;
 
@@ -36,8 +38,10 @@ public:
 };
 
 // A date that may also be empty, with a button that sets today. A date is
-// typed as "2024-03-15" (or 20240315), also into an empty one; Tab goes on to
-// the next field.
+// typed as "2024-03-15" (or 20240315), also into an empty one, and taken
+// whole however the field was entered (Tab, a click, Ctrl+A): the first digit
+// typed starts it from the year. Arrows, Home and End choose a part to type
+// into alone. Tab goes on to the next field.
 class DateEdit : public QWidget {
     Q_OBJECT
 public:
@@ -66,12 +70,88 @@ private:
     QToolButton* m_today;
     // The part of the date the last digit was typed into, -1 after any other key.
     int m_digitSection = -1;
+    // Entered (by the keyboard or a click) or selected whole, and not typed
+    // into since: the next digit starts the date from its year.
+    bool m_fresh = true;
 };
 
-// An amount with a fixed number of decimals (0..2). It never holds an empty
-// value: clearing it gives 0. While it has the focus it shows the plain
-// number; otherwise the display format. Text that is no number, or an amount
-// above the maximum, is refused and the former value kept.
+// How a figure (an amount, a count) is typed, the same in every field and
+// grid cell that holds one, as in a spreadsheet. A figure the operator has
+// not begun typing into stands selected whole: a key replaces it, and a
+// click on it leaves it selected whole. F2 or a double-click goes on from the
+// figure's end. A key that would give the figure more digits before the
+// point, or more decimals, than the field keeps is not taken, and a note at
+// the field says so, naming it. It watches the line edit it is made for.
+class FigureEntry : public QObject {
+    Q_OBJECT
+public:
+    // Up to `digits` digits before the point and `decimals` after it.
+    FigureEntry(QLineEdit* edit, int digits, int decimals);
+
+    void setLimits(int digits, int decimals);
+    int digits() const { return m_digits; }
+    int decimals() const { return m_decimals; }
+    // The field's name in the note ("基本工资"); unset, the text of the
+    // label that names the edit (its buddy), without the colon.
+    void setField(const QString& name) { m_field = name; }
+    QString field() const;
+    // An editor that draws no caret (the voucher's digit cells): a click
+    // never puts the caret inside the figure.
+    void setCaretHidden(bool hidden) { m_caretHidden = hidden; }
+
+    // The figure selected whole: the next key replaces it.
+    void replaceWhole();
+    // The caret after the figure's last character, nothing selected.
+    void goOnAtEnd();
+    // Whether the operator has not begun typing into the figure.
+    bool isFresh() const { return m_fresh; }
+
+    // Whether `text` may stand in the field while it is typed.
+    bool fits(const QString& text) const;
+    // The note shown when a key is not taken.
+    QString note() const;
+    // Shows `note` at the field for a while, until the field is left or
+    // a key is taken.
+    void tell(const QString& note);
+    // The note shown now at any field; empty when none is.
+    static QString shownNote();
+
+    // The digits before the point of the range of every stored amount
+    // (Money::amountLimit()).
+    static int amountDigits();
+    // An amount as it is typed: no grouping, no trailing zero decimals
+    // ("8000", "400.5", "-3"); empty for zero when `zeroEmpty`.
+    static QString plainText(Money value, bool zeroEmpty = false);
+
+signals:
+    // A key was not taken, or a value refused; `note` was shown.
+    void refused(const QString& note);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Validator;
+    void hideNote();
+
+    QLineEdit* m_edit;
+    Validator* m_validator;
+    QPointer<QLabel> m_note;
+    QPointer<QTimer> m_noteTimer;
+    QString m_field;
+    int m_digits = 10;
+    int m_decimals = 2;
+    bool m_fresh = true;
+    bool m_caretHidden = false;
+    // A press on a fresh figure, eaten until its release.
+    bool m_pressEaten = false;
+};
+
+// An amount with a fixed number of decimals (0..2), typed by the rules of
+// FigureEntry. It never holds an empty value: clearing it gives 0. While it
+// has the focus it shows the plain figure; otherwise the display format.
+// Text that is no number, or an amount beyond the maximum either way, is
+// refused, the operator told and the former value kept.
 class CurrencyEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -84,11 +164,19 @@ public:
     int decimals() const { return m_decimals; }
     void setDisplayFormat(const QString& format);
     QString displayFormat() const { return m_format; }
-    // No maximum when unset.
-    void setMaximum(std::optional<Money> maximum) { m_maximum = maximum; }
-    std::optional<Money> maximum() const { return m_maximum; }
+    // The largest amount either way; unset, the range of every stored
+    // amount (Money::amountLimit()). Its digits are those that can be typed.
+    void setMaximum(std::optional<Money> maximum);
+    Money maximum() const { return m_maximum; }
+    // The field's name in the notes of refused keys and values.
+    void setFieldName(const QString& name);
+    FigureEntry* entry() const { return m_entry; }
+    // How the next focus shows the figure: selected whole (the default) or
+    // with the caret at its end (F2 or a double-click on a grid cell).
+    void setGoOnAtEnd(bool atEnd) { m_atEnd = atEnd; }
 
-    // Takes the typed text; false (and the former value back) when refused.
+    // Takes the typed text; false (the operator told, and the former value
+    // back) when refused.
     bool accept();
 
 signals:
@@ -105,7 +193,9 @@ private:
     Money m_value;
     int m_decimals = 2;
     QString m_format;
-    std::optional<Money> m_maximum;
+    Money m_maximum = Money::amountLimit();
+    FigureEntry* m_entry;
+    bool m_atEnd = false;
 };
 
 // A line edit with a button at its right end.

@@ -18,6 +18,22 @@ const GridModel* gridModel(const QModelIndex& index) {
     return qobject_cast<const GridModel*>(index.model());
 }
 
+// Set on a number cell's editor opened by F2 or a double-click.
+constexpr char kFigureAtEnd[] = "figureAtEnd";
+
+// The decimals a display pattern shows ("#.######" six, "###" none).
+int patternDecimals(const QString& pattern) {
+    const QString first = pattern.section(u';', 0, 0);
+    const qsizetype point = first.indexOf(u'.');
+    if (point < 0)
+        return 0;
+    int places = 0;
+    for (qsizetype i = point + 1; i < first.size(); ++i)
+        if (first[i] == u'0' || first[i] == u'#')
+            ++places;
+    return places;
+}
+
 } // namespace
 
 GridDelegate::GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -36,6 +52,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         auto* e = new CurrencyEdit(parent);
         e->setDecimals(col.decimals);
         e->setDisplayFormat(col.displayFormat);
+        e->setFieldName(col.caption);
+        // F2 and a double-click go on from the figure's end; any other way
+        // into the cell has the figure replaced by what is typed.
+        e->setGoOnAtEnd(m_goOnAtEnd);
         editor = e;
         break;
     }
@@ -71,6 +91,13 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             e = b;
         } else {
             e = new MaskEdit(parent);
+            // A number typed as text keeps to the rules of every figure.
+            if (col.inputMask.isEmpty() && !col.displayFormat.isEmpty()) {
+                auto* figure =
+                    new FigureEntry(e, FigureEntry::amountDigits(), patternDecimals(col.displayFormat));
+                figure->setField(col.caption);
+                e->setProperty(kFigureAtEnd, m_goOnAtEnd);
+            }
         }
         if (!col.inputMask.isEmpty())
             e->setInputMask(col.inputMask);
@@ -100,7 +127,19 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         e->setCurrentText(raw.toString());
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         e->setText(index.data(Qt::DisplayRole).toString());
+        if (auto* figure = e->findChild<FigureEntry*>(QString(), Qt::FindDirectChildrenOnly)) {
+            // The figure as it is typed, without its grouping.
+            e->setText(e->text().remove(u','));
+            if (e->property(kFigureAtEnd).toBool())
+                QMetaObject::invokeMethod(figure, &FigureEntry::goOnAtEnd, Qt::QueuedConnection);
+            else
+                figure->replaceWhole();
+        }
     }
+}
+
+void GridDelegate::setEntryAtEnd(bool atEnd) {
+    m_goOnAtEnd = atEnd;
 }
 
 QString GridDelegate::editorText(const QWidget* editor) {

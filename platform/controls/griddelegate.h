@@ -22,6 +22,9 @@ public:
                               const QModelIndex& index) const override;
 
     QWidget* openEditor() const { return m_editor; }
+    // Whether the editor opened next goes on from the end of its figure
+    // (F2, a double-click) rather than having it replaced.
+    void setEntryAtEnd(bool atEnd);
 
     // The text the operator sees in an editor.
     static QString editorText(const QWidget* editor);
@@ -33,6 +36,7 @@ protected:
 private:
     DBGrid* m_grid;
     mutable bool m_refused = false;
+    bool m_goOnAtEnd = false;
     mutable QPointer<QWidget> m_editor;
 };
 

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -83,6 +84,7 @@ private slots:
     void codeTableDeleteAsksOrTellsWhy();
     void cardEditorSavesANewCard();
     void cardEditorRecalculatesAndSwitchesCaptions();
+    void cardFiguresAndDateAreTypedWholeAfterAClick();
     void depreciatedCardIsLockedInTheEditor();
     void cardListDeleteAndPrint();
     void readOnlyCard();
@@ -92,6 +94,7 @@ private slots:
     void monthlyRunFromTheMenu();
     void workloadWindowFromTheMenu();
     void workloadIsTypedWithKeysOnly();
+    void aWorkloadIsTypedOverAsAFigure();
     void aFailedWorkloadSaveSaysSoInChinese();
 };
 
@@ -249,6 +252,51 @@ void TestAssetWindows::cardEditorSavesANewCard() {
     // The list shows the new card.
     QCOMPARE(list.ADOQuery1->recordCount(), 2);
     QCOMPARE(list.ADOQuery1->asString(QStringLiteral("gzbh")), QStringLiteral("0002"));
+}
+
+// The card typed into with the mouse and the keys: a click into 原值 and a
+// figure replace the old one; a date typed after a click into 入帐日期, or
+// after Ctrl+A there, is taken whole, its year too; 原值 takes no more
+// digits than an amount keeps. Read back from the set after the save.
+void TestAssetWindows::cardFiguresAndDateAreTypedWholeAfterAClick() {
+    AssetsSet set;
+    dialogs::ScriptedResponder answers;
+    Tgdzc_kp list(&set.conn());
+    list.FormShow();
+    QDate afterClick;
+    QString refusedNote;
+    answers.answerExec(keyboard::runModal([&](QDialog* d) {
+        auto* editor = qobject_cast<Tgdzc_kp1*>(d);
+        CardPages* p = editor->pages;
+        fillCard(p);
+        const auto clickInto = [](QWidget* w, int x) {
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(x, w->height() / 2));
+            // The date's line passes the keyboard to its edit.
+            QVERIFY(QApplication::focusWidget() == w || QApplication::focusWidget() == w->parentWidget());
+        };
+        // 原值 shows 120,000.00: a click where its digits stand, then a figure.
+        clickInto(p->costEdit, p->costEdit->width() - 12);
+        keyboard::type(QStringLiteral("88000"));
+        keyboard::type(QStringLiteral("123456"));
+        refusedNote = controls::FigureEntry::shownNote();
+        keyboard::press(Qt::Key_Tab);
+        // 入帐日期: a click on its day, a whole date.
+        auto* line = p->dateEdit->edit()->findChild<QLineEdit*>();
+        clickInto(line, line->width() - 12);
+        keyboard::type(QStringLiteral("2030-05-20"));
+        afterClick = p->dateEdit->date();
+        keyboard::press(Qt::Key_A, Qt::ControlModifier);
+        keyboard::type(QStringLiteral("20300615"));
+        keyboard::press(Qt::Key_Tab);
+        editor->BitBtn1Click();
+    }));
+    list.Button4Click();
+    QCOMPARE(answers.messageTexts(), QStringList());
+    QCOMPARE(afterClick, QDate(2030, 5, 20));
+    QCOMPARE(refusedNote, QStringLiteral("原值：最多 10 位整数、2 位小数"));
+    const AssetCard c = set.stored(QStringLiteral("0001"));
+    QCOMPARE(c.gzyz.toString(), QStringLiteral("8800012345.00"));
+    QCOMPARE(c.rzyf, period_index(2030, 6));
 }
 
 void TestAssetWindows::cardEditorRecalculatesAndSwitchesCaptions() {
@@ -569,6 +617,38 @@ void TestAssetWindows::workloadIsTypedWithKeysOnly() {
     QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0001'")).toInt(), 35);
     QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0002'")).toInt(), 20);
     QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0003'")).toInt(), 0);
+}
+
+// A workload typed, then typed over after a click on its cell, then
+// carried on after F2; a point is not taken by a whole number.
+void TestAssetWindows::aWorkloadIsTypedOverAsAFigure() {
+    AssetsSet set;
+    Tmainform m;
+    dialogs::ScriptedResponder r;
+    Tgdzc_gzl* w = openWorkload(set, m);
+    QVERIFY(w);
+    controls::DBGrid* grid = w->dxDBGrid1;
+    QTableView* view = grid->view();
+    const int gzl = grid->columnOfField(QStringLiteral("gzl"));
+    keyboard::enter(QStringLiteral("35"));
+    QCOMPARE(grid->currentRow(), 1);
+    const QPoint first = view->visualRect(view->model()->index(0, gzl)).center();
+    // A click that makes the cell current, and after a pause one more.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first);
+    QTRY_VERIFY(grid->isEditing());
+    keyboard::enter(QStringLiteral("3"));
+    grid->setCurrentCell(0, gzl);
+    keyboard::press(Qt::Key_F2);
+    keyboard::type(QStringLiteral("0."));
+    QCOMPARE(controls::FigureEntry::shownNote(), QStringLiteral("本月工作量：最多 10 位整数，不带小数"));
+    keyboard::press(Qt::Key_Return);
+    QPointer<Tgdzc_gzl> alive = w;
+    w->BitBtn1->click();
+    QTRY_VERIFY(!alive);
+    QCOMPARE(r.messages().size(), 0);
+    QCOMPARE(set.conn().scalar(QStringLiteral("select gzl from gdzc_gzl where gzbh = '0001'")).toInt(), 30);
 }
 
 void TestAssetWindows::aFailedWorkloadSaveSaysSoInChinese() {

@@ -154,6 +154,7 @@ private slots:
     void theReviewAndPostingListsStandBelowTheToolArea();
     void windowsStandWhereTheyBelongAndFitTheScreen();
     void afterAChainOfMessageBoxesTheMenuKeysWork();
+    void afterTheOpeningChecksMessageAFigureGoesIntoTheCurrentCell();
 };
 
 void TestDesktop::theVoucherFormsPickersComeInFrontAndTakeTheKeyboard() {
@@ -457,6 +458,44 @@ void TestDesktop::afterAChainOfMessageBoxesTheMenuKeysWork() {
     QCOMPARE(qobject_cast<QMenu*>(QApplication::activePopupWidget())->title(),
              QStringLiteral("日常帐务(&D)"));
     desktop::typeKey(QStringLiteral("Escape"));
+}
+
+// 平衡 clicked in 帐务期初数据, its message answered with Enter: the keyboard
+// is back in the grid on the cell it shows as current, and a figure typed
+// there goes into that cell.
+void TestDesktop::afterTheOpeningChecksMessageAFigureGoesIntoTheCurrentCell() {
+    Desk desk;
+    desk.main->runFunction(QStringLiteral("MenuItem20"), false);
+    auto* year = qobject_cast<Tkmqc1*>(find_form(QStringLiteral("kmqc1")));
+    QVERIFY(year);
+    QVERIFY(QTest::qWaitForWindowExposed(year));
+    year->BitBtn1Click();
+    Tkmqc* openings = Tkmqc::find();
+    QVERIFY(openings);
+    QVERIFY(QTest::qWaitForWindowExposed(openings));
+    QTRY_COMPARE(desktop::activeWindow(), quint64(openings->winId()));
+    controls::DBGrid* grid = openings->dxDBGrid1;
+    QTRY_COMPARE(QApplication::focusWidget(), grid->view());
+    const auto enter = [](QWidget* box) {
+        desktop::typeKey(QStringLiteral("Return"));
+        QVERIFY(desktop::waitFor([box] { return !box->isVisible(); }));
+    };
+    QCOMPARE(desktop::whileModal([&] { QTest::mouseClick(openings->BitBtnPh, Qt::LeftButton); },
+                                 {modalOf("QMessageBox", enter)}),
+             1);
+    QTRY_COMPARE(desktop::activeWindow(), quint64(openings->winId()));
+    QTRY_COMPARE(QApplication::focusWidget(), grid->view());
+    const int row = grid->currentRow();
+    const int column = grid->currentColumn();
+    QCOMPARE(row, openings->ADOQuery1->currentIndex());
+    QVERIFY(!grid->column(column).readOnly);
+    desktop::typeKey(QStringLiteral("7"));
+    QTRY_VERIFY(grid->isEditing());
+    desktop::typeKey(QStringLiteral("Return"));
+    QTRY_VERIFY(!grid->isEditing());
+    const QAbstractItemModel* shown = grid->view()->model();
+    QCOMPARE(shown->index(row, column).data().toString(), QStringLiteral("7.00"));
+    openings->close();
 }
 
 KESTREL_DESKTOP_MAIN(TestDesktop)

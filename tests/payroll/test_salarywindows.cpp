@@ -19,6 +19,7 @@
 #include "gz_xmdy2.h"
 #include "gz_ygzd.h"
 #include "gz_ygzd2.h"
+#include "keyboard.h"
 #include "main.h"
 #include "payroll_fixture.h"
 #include "salarydata.h"
@@ -644,6 +645,61 @@ private slots:
         answers.answer(dialogs::Button::Yes);
         w->Button4->click();
         QCOMPARE(w->focusWidget(), w->dxDBGrid1->view());
+    }
+
+    // Typed with the mouse and the keys as the operator types: a figure
+    // typed into a cell, or after a click on the cell's open editor,
+    // replaces the old one; a digit past the ten of an amount is not taken,
+    // and the note names the item. The amounts are read back from the set.
+    void aFigureTypedIntoACellReplacesTheOldOne() {
+        PayrollSet set;
+        set.departments({"01", "办公室"});
+        set.items({"基本工资", "增项", "", "个人所得税", "减项", ""});
+        set.employee(QStringLiteral("0001"), QStringLiteral("张一"), QStringLiteral("01"));
+        set.employee(QStringLiteral("0002"), QStringLiteral("李二"), QStringLiteral("01"));
+        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("01"), {"4=5000"});
+        set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("01"), {"4=6000"});
+        dialogs::ScriptedResponder answers;
+        auto* w = new Tgz_gzlr(set.conn());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->openMonth(2024, 3);
+        controls::DBGrid* grid = w->dxDBGrid1;
+        QTableView* view = grid->view();
+        const int basic = grid->columnOfField(QStringLiteral("je4"));
+        const int tax = grid->columnOfField(QStringLiteral("je5"));
+        const auto cell = [&](int row, int column) {
+            return view->visualRect(view->model()->index(row, column)).center();
+        };
+        // 张一's 个人所得税: a click, 260, Enter.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell(0, tax));
+        keyboard::type(QStringLiteral("260"));
+        keyboard::press(Qt::Key_Return);
+        // On to 李二's 基本工资, its editor open with the old amount selected.
+        QCOMPARE(grid->currentRow(), 1);
+        QCOMPARE(grid->currentColumn(), basic);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->selectedText(), QStringLiteral("6000"));
+        // A click on that cell, where the caret would fall inside the figure.
+        const QPoint inside = editor->mapFrom(view->viewport(), cell(1, basic));
+        QTest::mouseClick(editor, Qt::LeftButton, {}, inside);
+        keyboard::type(QStringLiteral("8000"));
+        keyboard::press(Qt::Key_Up);
+        QCOMPARE(grid->currentRow(), 0);
+        QCOMPARE(set.amount(2024, 3, "0001", 5), QStringLiteral("260.00"));
+        QCOMPARE(set.amount(2024, 3, "0002", 4), QStringLiteral("8000.00"));
+        // Twelve digits typed on 张一's 基本工资, clicked on as the current
+        // cell: ten are taken.
+        QCoreApplication::processEvents();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell(0, basic));
+        QTRY_VERIFY(grid->isEditing());
+        keyboard::type(QStringLiteral("123456789012"));
+        QCOMPARE(controls::FigureEntry::shownNote(), QStringLiteral("基本工资：最多 10 位整数、2 位小数"));
+        keyboard::press(Qt::Key_Down);
+        QCOMPARE(set.amount(2024, 3, "0001", 4), QStringLiteral("1234567890.00"));
+        QCOMPARE(answers.messageTexts(), QStringList());
+        delete w;
     }
 
     void aRowIsDeletedOnlyAfterYes_data() {

@@ -485,6 +485,74 @@ private slots:
         QVERIFY(answers.messages().isEmpty());
     }
 
+    // The department and the project dialogs typed from the keyboard alone:
+    // the keyboard starts on the first figure, and Enter goes on to the
+    // next figure, past the names.
+    void theBreakdownIsTypedFigureAfterFigure_data() {
+        QTest::addColumn<bool>("departments");
+        QTest::newRow("部门期初") << true;
+        QTest::newRow("项目期初") << false;
+    }
+    void theBreakdownIsTypedFigureAfterFigure() {
+        QFETCH(bool, departments);
+        OpeningSet set;
+        set.opening(QStringLiteral("1122"), 1, 1, "0", "0", "0", 2024, departments ? 1 : 0,
+                    departments ? 0 : 1);
+        const QString table = departments ? QStringLiteral("bmqc") : QStringLiteral("xmqc");
+        if (departments)
+            set.departments({"01", "02", "03"});
+        else
+            set.projects({"01", "02", "03"});
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.w->show();
+        QVERIFY(QTest::qWaitForWindowActive(g.w.get()));
+        g.at(QStringLiteral("1122"));
+        answers.answerExec(keyboard::answeredWithKeys([] {
+            for (const char* figure : {"100", "200", "300"})
+                keyboard::enter(QString::fromLatin1(figure));
+        }));
+        (departments ? g.w->BitBtnBmqc : g.w->BitBtnXmqc)->click();
+        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(set.breakdown(table, QStringLiteral("1122")),
+                 (QStringList{"01=100.00", "02=200.00", "03=300.00"}));
+        // Back from the dialog the keyboard is in the grid, once the window
+        // is active again.
+        QTRY_COMPARE(QApplication::focusWidget(), g.w->dxDBGrid1->view());
+    }
+
+    // After the check and its message the keyboard is in the grid on the
+    // cell it shows as current, and a figure typed next goes there.
+    void afterTheCheckTheKeyboardIsOnTheCurrentCell() {
+        OpeningSet set;
+        set.opening(QStringLiteral("1001"), 1, 1, "100");
+        set.opening(QStringLiteral("2001"), 2, 0, "90");
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.w->show();
+        QVERIFY(QTest::qWaitForWindowActive(g.w.get()));
+        controls::DBGrid* grid = g.w->dxDBGrid1;
+        QTableView* view = grid->view();
+        const int ncye = grid->columnOfField(QStringLiteral("ncye"));
+        // 2001's figure typed, then 平衡 clicked: not balanced, the cursor
+        // goes back to the first account.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(1, ncye)).center());
+        keyboard::type(QStringLiteral("50"));
+        QTest::mouseClick(g.w->BitBtnPh, Qt::LeftButton);
+        QCOMPARE(answers.messages().size(), 1);
+        QCOMPARE(answers.messages().first().caption, QStringLiteral("警告"));
+        QCOMPARE(set.balance(QStringLiteral("2001"), QStringLiteral("ncye")), 5000);
+        QCOMPARE(g.w->ADOQuery1->asString(QStringLiteral("itembm")), QStringLiteral("1001"));
+        QCOMPARE(QApplication::focusWidget(), view);
+        QCOMPARE(grid->currentRow(), 0);
+        QCOMPARE(grid->currentColumn(), ncye);
+        keyboard::enter(QStringLiteral("7"));
+        keyboard::press(Qt::Key_Down);
+        QCOMPARE(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")), 700);
+        QCOMPARE(set.balance(QStringLiteral("2001"), QStringLiteral("ncye")), 5000);
+    }
+
     void theProjectDialogListsEveryProject() {
         OpeningSet set;
         set.opening(QStringLiteral("5001"), 4, 1, "0", "0", "0", 2024, 0, 1);

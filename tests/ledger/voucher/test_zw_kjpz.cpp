@@ -161,6 +161,8 @@ private slots:
     void amountEditorLiesOverTheFocusedCellAndEscapeKeepsTheValue();
     void anAmountTypedAfterTheMouseIsKept_data();
     void anAmountTypedAfterTheMouseIsKept();
+    void aFigureTypedOnAnAmountReplacesItOrGoesOnFromItsEnd_data();
+    void aFigureTypedOnAnAmountReplacesItOrGoesOnFromItsEnd();
     void afterEveryPickerTheKeyboardIsInTheGrid();
     void arrowsLeaveTheAmountCellAtTheEdgeOfTheText_data();
     void arrowsLeaveTheAmountCellAtTheEdgeOfTheText();
@@ -482,6 +484,72 @@ void TestZwKjpz::anAmountTypedAfterTheMouseIsKept() {
     QVERIFY(f.grid()->isAncestorOf(QApplication::focusWidget()));
     QCOMPARE(f.form.voucher().lines[0].jfje, Money());
     QCOMPARE(f.form.voucher().lines[0].dfje, Money());
+}
+
+void TestZwKjpz::aFigureTypedOnAnAmountReplacesItOrGoesOnFromItsEnd_data() {
+    QTest::addColumn<QString>("how");       // "key" on the current cell, "f2", "click" or "double" on it
+    QTest::addColumn<bool>("focusedFirst"); // the amount cell is the grid's current one already
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    const QString none;
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a double-click goes on from the end") << "double" << false << "450"
+                                                         << "400450.00" << none;
+    QTest::newRow("a double-click on the current cell too") << "double" << true << "5"
+                                                            << "4005.00" << none;
+    QTest::newRow("a click on the current cell replaces") << "click" << true << "3"
+                                                          << "3.00" << none;
+    QTest::newRow("a click on another cell replaces") << "click" << false << "300"
+                                                      << "300.00" << none;
+    QTest::newRow("typed on the current cell replaces") << "key" << true << "450"
+                                                        << "450.00" << none;
+    QTest::newRow("F2 goes on from the end") << "f2" << true << ".5"
+                                             << "400.50" << none;
+    QTest::newRow("an eleventh digit is not taken") << "key" << true << "12345678901"
+                                                    << "1234567890.00"
+                                                    << "%1：最多 10 位整数、2 位小数";
+    QTest::newRow("a third decimal is not taken") << "click" << false << "12.345"
+                                                  << "12.34"
+                                                  << "%1：最多 10 位整数、2 位小数";
+}
+
+// A voucher of 400.00 on either side, its two amounts typed over with the
+// mouse and the keys, saved, and read back from the set.
+void TestZwKjpz::aFigureTypedOnAnAmountReplacesItOrGoesOnFromItsEnd() {
+    QFETCH(QString, how);
+    QFETCH(bool, focusedFirst);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, note);
+    FormFixture f;
+    f.open();
+    f.lines({"1001,400,0", "2001,0,400"});
+    QTableView* view = f.grid()->view();
+    for (const auto& [row, field, caption] : {std::tuple{0, VoucherLineModel::Jfje, "借方金额"},
+                                              std::tuple{1, VoucherLineModel::Dfje, "贷方金额"}}) {
+        f.grid()->setCurrentCell(row, focusedFirst ? f.col(field) : f.col(VoucherLineModel::Pzzy));
+        view->setFocus();
+        const QPoint cell = view->visualRect(view->model()->index(row, f.col(field))).center();
+        if (how == u"click" || how == u"double")
+            clickCell(view, cell, how == u"double");
+        else if (how == u"f2")
+            keyboard::press(Qt::Key_F2);
+        QCOMPARE(f.grid()->currentRow(), row);
+        QCOMPARE(f.grid()->currentColumn(), f.col(field));
+        keyboard::type(typed);
+        QCOMPARE(controls::FigureEntry::shownNote(), note.arg(QString::fromUtf8(caption)));
+        keyboard::press(Qt::Key_Return);
+    }
+    f.click(QStringLiteral("保存(&S)"));
+    QCOMPARE(f.answers.messageTexts(), QStringList());
+    db::Query q(&f.set.conn());
+    q.setSql(QStringLiteral("select itembm, jfje, dfje from account order by pzfl"));
+    q.open();
+    QCOMPARE(q.asString("itembm"), QStringLiteral("1001"));
+    QCOMPARE(q.asMoney("jfje").toString(), stored);
+    q.next();
+    QCOMPARE(q.asString("itembm"), QStringLiteral("2001"));
+    QCOMPARE(q.asMoney("dfje").toString(), stored);
 }
 
 void TestZwKjpz::afterEveryPickerTheKeyboardIsInTheGrid() {

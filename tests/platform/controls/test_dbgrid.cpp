@@ -94,6 +94,8 @@ private slots:
     void resetAndVanishedModelsAreFollowed();
     void aRowWrittenOnLeavingKeepsTheClickedCellAndTheScroll();
     void fixedRowsAreNeitherAddedNorDeleted();
+    void aFigureIsTypedAsInASpreadsheet_data();
+    void aFigureIsTypedAsInASpreadsheet();
 };
 
 void TestDBGrid::enterAndTabWalkCellsAndAppendAtTheEnd_data() {
@@ -846,6 +848,118 @@ void TestDBGrid::fixedRowsAreNeitherAddedNorDeleted() {
     QCOMPARE(responder.messages().size(), 0);
     // The cells are typed in as ever.
     QVERIFY(grid.view()->model()->flags(grid.view()->currentIndex()) & Qt::ItemIsEditable);
+}
+
+void TestDBGrid::aFigureIsTypedAsInASpreadsheet_data() {
+    QTest::addColumn<QString>("field"); // "je" an amount, "n" a number typed as text
+    QTest::addColumn<QString>("how");   // how the cell holding 400 is reached
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leave");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("note"); // shown when a key was not taken
+    const int enter = Qt::Key_Return, up = Qt::Key_Up;
+    const QString none;
+    const QString amountNote = QStringLiteral("金额：最多 10 位整数、2 位小数");
+    QTest::newRow("typed on the current cell: replaced") << "je"
+                                                         << "key"
+                                                         << "450" << enter << "450.00" << none;
+    QTest::newRow("a click on the current cell: replaced") << "je"
+                                                           << "click"
+                                                           << "3" << enter << "3.00" << none;
+    QTest::newRow("a click into the open editor: replaced") << "je"
+                                                            << "open"
+                                                            << "8000" << up << "8000.00" << none;
+    QTest::newRow("a double-click: on from the end") << "je"
+                                                     << "double"
+                                                     << "45" << enter << "40045.00" << none;
+    QTest::newRow("F2: on from the end") << "je"
+                                         << "f2"
+                                         << ".25" << enter << "400.25" << none;
+    QTest::newRow("F2, a click, more: on from the caret") << "je"
+                                                          << "f2click"
+                                                          << "9" << enter << "9400.00" << none;
+    QTest::newRow("an eleventh digit is not taken")
+        << "je"
+        << "key"
+        << "99999999999" << enter << "9999999999.00" << amountNote;
+    QTest::newRow("a third decimal is not taken") << "je"
+                                                  << "key"
+                                                  << "1.234" << enter << "1.23" << amountNote;
+    QTest::newRow("a number: a click into the open editor replaces") << "n"
+                                                                     << "open"
+                                                                     << "75" << enter << "75" << none;
+    QTest::newRow("a number: a double-click goes on from the end") << "n"
+                                                                   << "double"
+                                                                   << "5" << enter << "4005" << none;
+    QTest::newRow("a whole number takes no point")
+        << "n"
+        << "key"
+        << "7." << enter << "7" << QStringLiteral("数量：最多 10 位整数，不带小数");
+}
+
+// A cell holding 400 in the row below another, reached by the keyboard or
+// the mouse, typed into with real keys.
+void TestDBGrid::aFigureIsTypedAsInASpreadsheet() {
+    QFETCH(QString, field);
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    QFETCH(int, leave);
+    QFETCH(QString, stored);
+    QFETCH(QString, note);
+    TableModel model({"je", "n"},
+                     {{QVariant::fromValue(yuan("1")), "1"}, {QVariant::fromValue(yuan("400")), "400"}});
+    DBGrid grid;
+    grid.addColumn(amountColumn("je", "金额", 120).editable());
+    grid.addColumn(numberColumn("n", "数量", 120, "###").editable());
+    grid.setModel(&model);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    QTableView* view = grid.view();
+    const int column = field == u"je" ? 0 : 1;
+    grid.setCurrentCell(1, column);
+    view->setFocus();
+    const QPoint cell = view->visualRect(view->currentIndex()).center();
+    if (how == u"click") {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTRY_VERIFY(grid.isEditing());
+    } else if (how == u"open") {
+        // Open as Enter reaching the cell opens it, then clicked where the
+        // caret would stand before the first digit.
+        view->edit(view->currentIndex());
+        QWidget* editor = QApplication::focusWidget();
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(editor->width() - 4, editor->height() / 2));
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(4, editor->height() / 2));
+    } else if (how == u"double") {
+        // A click, then a second press that the system reports as a double-click.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
+        QVERIFY(grid.isEditing());
+        QTest::mouseRelease(QApplication::focusWidget(), Qt::LeftButton, {}, QPoint(3, 3));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    } else if (how.startsWith(u"f2")) {
+        QTest::keyClick(view, Qt::Key_F2);
+        QVERIFY(grid.isEditing());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->cursorPosition(), int(editor->text().size()));
+        QVERIFY(!editor->hasSelectedText());
+        if (how == u"f2click") {
+            // Once the figure is being edited, a click puts the caret: here
+            // left of the right-aligned figure, before its first digit.
+            QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(3, editor->height() / 2));
+            QCOMPARE(editor->cursorPosition(), 0);
+        }
+    }
+    for (const QChar c : typed)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QCOMPARE(controls::FigureEntry::shownNote(), note);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(leave));
+    QVERIFY(!grid.isEditing());
+    const QVariant v = model.value(1, field);
+    QCOMPARE(column == 0 ? v.value<Money>().toString() : v.toString(), stored);
 }
 
 QTEST_MAIN(TestDBGrid)

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@ private slots:
     void currencyEditRefusesEmptyAndBadText_data();
     void currencyEditRefusesEmptyAndBadText();
     void currencyEditShowsItsFormatWhenNotFocused();
+    void currencyEditIsTypedAsAFigure();
     void dateEditCanBeEmptyAndHasToday();
     void dateEditTakesATypedDate_data();
     void dateEditTakesATypedDate();
@@ -99,7 +101,49 @@ void TestEditors::currencyEditShowsItsFormatWhenNotFocused() {
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     edit.setValue(*Money::parse("-3"));
     edit.setFocus();
-    QCOMPARE(edit.text(), QString("-3.00")); // plain while typing
+    QCOMPARE(edit.text(), QString("-3")); // the plain figure while typing
+}
+
+// A field of a form: a click replaces the figure, a double-click goes on
+// from its end, a key past its digits is not taken and the note names it.
+void TestEditors::currencyEditIsTypedAsAFigure() {
+    QWidget window;
+    auto* form = new QFormLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* edit = new CurrencyEdit(&window);
+    edit->setDisplayFormat(QString::fromLatin1(kMoneyDisplayFormat));
+    form->addRow(QStringLiteral("名称："), before);
+    form->addRow(QStringLiteral("原值："), edit);
+    edit->setValue(*Money::parse("1234.5"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    const QPoint left(4, edit->height() / 2);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, left);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->selectedText(), QStringLiteral("1234.5"));
+    QTest::keyClicks(edit, "99");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->value(), Money::fromUnits(99));
+    QCOMPARE(edit->text(), QStringLiteral("99.00"));
+    // Clicked again, twice: on from the end.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, left);
+    QTest::mousePress(edit, Qt::LeftButton, {}, left);
+    QTest::mouseDClick(edit, Qt::LeftButton, {}, left);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, left);
+    QTest::keyClicks(edit, ".75");
+    QCOMPARE(edit->text(), QStringLiteral("99.75"));
+    QTest::keyClicks(edit, "1");
+    QCOMPARE(edit->text(), QStringLiteral("99.75"));
+    QCOMPARE(controls::FigureEntry::shownNote(), QStringLiteral("原值：最多 10 位整数、2 位小数"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->value(), *Money::parse("99.75"));
+    // Typed over whole, ten digits are the most.
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit, "123456789012");
+    QCOMPARE(edit->text(), QStringLiteral("1234567890"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->value(), Money::fromUnits(1234567890));
 }
 
 void TestEditors::dateEditCanBeEmptyAndHasToday() {
@@ -126,16 +170,26 @@ void TestEditors::dateEditCanBeEmptyAndHasToday() {
 
 void TestEditors::dateEditTakesATypedDate_data() {
     QTest::addColumn<QDate>("before");
+    QTest::addColumn<QString>("how"); // how the field is entered: Tab, a click on its day or month, Ctrl+A
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("after");
-    QTest::newRow("over a date") << QDate(2024, 3, 10) << "2023-05-20" << QDate(2023, 5, 20);
-    QTest::newRow("into an empty one") << QDate() << "2023-05-20" << QDate(2023, 5, 20);
-    QTest::newRow("digits only") << QDate(2024, 3, 10) << "20230520" << QDate(2023, 5, 20);
-    QTest::newRow("short parts") << QDate(2024, 3, 10) << "2023-2-5" << QDate(2023, 2, 5);
+    for (const char* how : {"tab", "click day", "click month", "tab, ctrl+a", "click day, ctrl+a"}) {
+        const QString h = QString::fromLatin1(how);
+        QTest::addRow("over a date, %s", how)
+            << QDate(2024, 3, 10) << h << "2023-05-20" << QDate(2023, 5, 20);
+        QTest::addRow("digits only, %s", how) << QDate(2024, 3, 10) << h << "20230520" << QDate(2023, 5, 20);
+    }
+    QTest::newRow("into an empty one") << QDate() << "tab"
+                                       << "2023-05-20" << QDate(2023, 5, 20);
+    QTest::newRow("into an empty one, clicked") << QDate() << "click day"
+                                                << "2023-05-20" << QDate(2023, 5, 20);
+    QTest::newRow("short parts") << QDate(2024, 3, 10) << "tab"
+                                 << "2023-2-5" << QDate(2023, 2, 5);
 }
 
 void TestEditors::dateEditTakesATypedDate() {
     QFETCH(QDate, before);
+    QFETCH(QString, how);
     QFETCH(QString, typed);
     QFETCH(QDate, after);
     QWidget window;
@@ -150,9 +204,19 @@ void TestEditors::dateEditTakesATypedDate() {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     first->setFocus();
-    // Reached by Tab, typed over, left by Tab.
-    QTest::keyClick(first, Qt::Key_Tab);
+    // Reached by Tab or a click, typed over, left by Tab.
+    if (how.startsWith(u"tab")) {
+        QTest::keyClick(first, Qt::Key_Tab);
+    } else {
+        auto* line = edit->edit()->findChild<QLineEdit*>();
+        const QString shown = line->text();
+        const int at = how.contains(u"day") ? int(shown.size()) - 1 : 6; // inside "yyyy-MM-dd"
+        const int x = line->fontMetrics().horizontalAdvance(shown.left(at)) + 3;
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+    }
     QVERIFY(edit->isAncestorOf(QApplication::focusWidget()));
+    if (how.contains(u"ctrl+a"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     for (const QChar c : typed)
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
