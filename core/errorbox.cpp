@@ -26,3 +26,19 @@ void show_db_error(const db::Error& error, QWidget* parent, const QString& lead)
 void show_save_error(const db::Error& error, QWidget* parent) {
     show_db_error(error, parent, error_text::saveFailed);
 }
+
+void show_row_write_error(const db::Error& error, QWidget* parent) {
+    if (error.rowChanged())
+        show_error(error_text::rowChangedInGrid, parent);
+    else
+        show_db_error(error, parent);
+}
+
+bool drop_refused_row(const db::Error& error, QWidget* parent) {
+    if (!error.rowChanged()) {
+        show_db_error(error, parent);
+        return false;
+    }
+    // Dropping what was typed is not the default.
+    return dialogs::confirm(parent, error_text::dropRefusedRow, dialogs::Button::No);
+}

@@ -22,6 +22,14 @@ inline const QString saveFailed = QStringLiteral("保存失败，数据未作修
 // it was read; nothing of that save was written.
 inline const QString rowChanged = QStringLiteral(
     "另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请重新打开窗口后再修改。");
+// The same refusal in a grid that writes a row as the cursor leaves it: the
+// window can always be left, the row's edit dropped.
+inline const QString rowChangedInGrid = QStringLiteral(
+    "另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请关闭窗口（放弃这一行的修改）"
+    "后重新打开窗口再修改。");
+// Asked when such a grid is left (closed, or read anew) with the refused row.
+inline const QString dropRefusedRow =
+    QStringLiteral("另一操作员已修改或删除了这一行，您的修改无法保存。放弃这一行的修改吗？");
 // What stands before the engine's own text.
 inline const QString engineSays = QStringLiteral("数据库的提示：");
 } // namespace error_text
@@ -31,5 +39,13 @@ inline const QString engineSays = QStringLiteral("数据库的提示：");
 void show_db_error(const db::Error& error, QWidget* parent = nullptr, const QString& lead = QString());
 // For a save that was undone whole: error_text::saveFailed, then the engine's text.
 void show_save_error(const db::Error& error, QWidget* parent = nullptr);
+// For a grid that writes a row as the cursor leaves it: a refused row is
+// told with error_text::rowChangedInGrid, any other error as show_db_error.
+void show_row_write_error(const db::Error& error, QWidget* parent = nullptr);
+// Leaving such a grid when its row's write failed with `error`: a refused
+// row is dropped when the operator answers 是 to error_text::dropRefusedRow
+// (true: the caller drops it and leaves); any other error is shown and the
+// window stays (false).
+bool drop_refused_row(const db::Error& error, QWidget* parent = nullptr);
 // The text of the box.
 QString db_error_text(const db::Error& error, const QString& lead = QString());

@@ -8,7 +8,6 @@
 #include "login3.h"
 #include "loginframe.h"
 #include "schema.h"
-#include "setsettings.h"
 #include "syspublic.h"
 
 #include <QHBoxLayout>
@@ -147,18 +146,16 @@ void Tlogin1::BitBtn1Click() {
     const QString name = m_register->asString(QStringLiteral("ztmc"));
     if (!loginframe::connectSet(code))
         return;
-    db::Connection& set = dm1->ADOConnection1;
     SysPublic& s = sys();
     s.dialog_result = QStringLiteral("0");
     {
         Tlogin2 login(this);
         dialogs::exec(&login);
     }
+    // The login read the set's period and options.
     if (s.dialog_result == QLatin1String("0"))
         return;
 
-    if (const auto settings = read_set_settings(set))
-        apply_set_settings(*settings, s);
     s.set_code = code;
     s.set_name = name;
     refresh_status_bar();

@@ -8,6 +8,7 @@
 #include "operators.h"
 #include "password.h"
 #include "passwordchange.h"
+#include "setsettings.h"
 #include "syspublic.h"
 
 #include <QAction>
@@ -136,6 +137,11 @@ void Tlogin2::BitBtn1Click() {
         sys().operator_name = record->name;
         sys().operator_id = id;
         apply_operator_rights([&record](const QString& flag) { return record->flags.value(flag); });
+        // Another desktop may have closed a month, or changed the options,
+        // since the set was opened: the operator who logs in works in the
+        // set's period as it is now.
+        if (const auto settings = read_set_settings(dm1->ADOConnection1))
+            apply_set_settings(*settings, sys());
     }
     sys().dialog_result = QStringLiteral("1");
     accept();

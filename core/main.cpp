@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -306,14 +307,27 @@ void Tmainform::changeOperator() {
     refresh_status_bar();
 }
 
-void Tmainform::closeOpenWindows() {
+bool Tmainform::closeOpenWindows() {
     QList<QPointer<QWidget>> open;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && !w->isModal())
             open << w;
+    bool all = true;
     for (const QPointer<QWidget>& w : open)
-        if (w)
-            w->close();
+        if (w && !w->close())
+            all = false;
+    return all;
+}
+
+void Tmainform::closeEvent(QCloseEvent* event) {
+    // The program ends with its main window, and every other window closes
+    // first as it closes on its own (writing what it holds, or asking); one
+    // that stays open keeps the main window, and the program, with it.
+    if (!closeOpenWindows()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void Tmainform::changeAccountSet() {

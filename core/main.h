@@ -46,6 +46,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenu();
@@ -57,8 +58,9 @@ private:
     void changeAccountSet();
     // After another operator or set took over: every window opened under the
     // previous login closes, so none of them goes on with rights or data of
-    // that login.
-    void closeOpenWindows();
+    // that login. False when a window stayed open (it could not write what
+    // it holds, and the operator kept it).
+    bool closeOpenWindows();
     void openWebSite();
     void open(const QString& component);
 

@@ -34,7 +34,9 @@ QString renumber_allocation_rows(db::Connection& connection, db::Query& rows, co
         return kNoRightText;
     if (rows.state() == db::EditState::Edit || rows.state() == db::EditState::Insert)
         rows.post();
-    const db::Bookmark at = rows.bookmark();
+    // By place, not by bookmark: a failed save puts back the rows as a new
+    // reading, where no bookmark of this one finds its row.
+    const int at = rows.recNo();
     rows.disableControls();
     int id = 0;
     for (rows.first(); !rows.eof(); rows.next())
@@ -44,8 +46,8 @@ QString renumber_allocation_rows(db::Connection& connection, db::Query& rows, co
     try {
         ledger::apply_checked(connection, {&rows}, [] { return QString(); });
     } catch (...) {
-        if (at.isValid())
-            rows.gotoBookmark(at);
+        if (at > 0 && at <= rows.recordCount())
+            rows.setRecNo(at);
         throw;
     }
     rows.first();

@@ -55,7 +55,7 @@ Tgz_gzlr::Tgz_gzlr(db::Connection& connection, QWidget* parent)
     // it since the month was read) stays current with what was typed; the
     // operator is told once the move is over.
     connect(m_model, &db::DatasetModel::writeFailed, this, [this](const db::Error& e) {
-        QTimer::singleShot(0, this, [this, e] { show_db_error(e, this); });
+        QTimer::singleShot(0, this, [this, e] { show_row_write_error(e, this); });
     });
 
     Panel2 = new QLabel(this);
@@ -120,7 +120,10 @@ void Tgz_gzlr::showEvent(QShowEvent* event) {
 }
 
 void Tgz_gzlr::closeEvent(QCloseEvent* event) {
-    postEdit();
+    if (!postEdit(true)) {
+        event->ignore();
+        return;
+    }
     ADOQuery1->close();
     QWidget::closeEvent(event);
 }
@@ -152,7 +155,7 @@ void Tgz_gzlr::build_item_columns() {
                        true);
 }
 
-void Tgz_gzlr::postEdit() {
+bool Tgz_gzlr::postEdit(bool leaving) {
     if (dxDBGrid1->isEditing())
         dxDBGrid1->view()->setFocus();
     if (ADOQuery1->isOpen() &&
@@ -160,9 +163,18 @@ void Tgz_gzlr::postEdit() {
         try {
             ADOQuery1->post();
         } catch (const db::Error& e) {
-            show_db_error(e, this);
+            if (!leaving) {
+                show_row_write_error(e, this);
+                return false;
+            }
+            // A row another desktop changed since can never be written as
+            // typed: the operator may drop it and go.
+            if (!drop_refused_row(e, this))
+                return false;
+            ADOQuery1->cancel();
         }
     }
+    return true;
 }
 
 void Tgz_gzlr::reopen(const QString& departmentCode) {
@@ -174,7 +186,8 @@ void Tgz_gzlr::reopen(const QString& departmentCode) {
 }
 
 void Tgz_gzlr::openMonth(int year, int month) {
-    postEdit();
+    if (!postEdit(true))
+        return;
     // A window left open from an earlier login shows no salaries to an
     // operator without the right to them.
     if (!sys().hasRight(right_flag::payroll)) {
@@ -200,7 +213,8 @@ void Tgz_gzlr::openMonth(int year, int month) {
 }
 
 void Tgz_gzlr::ComboBox1Change() {
-    postEdit();
+    if (!postEdit(true))
+        return;
     const QString entry = ComboBox1->currentText();
     if (entry.isEmpty() || m_year == 0)
         return;

@@ -58,8 +58,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Ends a pending edit: the typing in a cell, then the row.
-    void postEdit();
+    // Ends a pending edit: the typing in a cell, then the row; false (after
+    // the error box) when the row could not be written and stays. Before the
+    // rows are left (`leaving`: the window closed, other rows read), a row
+    // another desktop changed since it was read is dropped instead when the
+    // operator agrees.
+    bool postEdit(bool leaving = false);
     void reopen(const QString& departmentCode);
 
     db::Connection& m_connection;

@@ -90,16 +90,33 @@ Tkmqc* Tkmqc::find() {
     return qobject_cast<Tkmqc*>(find_form(kName));
 }
 
+void Tkmqc::writeRow() {
+    ADOQuery1->post();
+    const QString refusal = m_openings->write();
+    if (!refusal.isEmpty())
+        refuseTyping(refusal);
+}
+
 bool Tkmqc::postRow() {
     try {
-        ADOQuery1->post();
-        const QString refusal = m_openings->write();
-        if (!refusal.isEmpty())
-            refuseTyping(refusal);
+        writeRow();
     } catch (const db::Error& e) {
-        show_db_error(e, this);
+        show_row_write_error(e, this);
         backToGrid();
         return false;
+    }
+    return true;
+}
+
+bool Tkmqc::leaveRow() {
+    try {
+        writeRow();
+    } catch (const db::Error& e) {
+        // A row another desktop changed since can never be written as
+        // typed: the operator may drop it and go.
+        if (!drop_refused_row(e, this))
+            return false;
+        ADOQuery1->cancelUpdates();
     }
     return true;
 }
@@ -126,7 +143,7 @@ void Tkmqc::backToGrid() {
 }
 
 bool Tkmqc::openYear(int year) {
-    if (m_openings->isOpen() && !postRow())
+    if (m_openings->isOpen() && !leaveRow())
         return false;
     try {
         m_openings->open(year);
@@ -168,7 +185,7 @@ void Tkmqc::rowChanged() {
             if (!refusal.isEmpty())
                 refuseTyping(refusal);
         } catch (const db::Error& e) {
-            show_db_error(e, this);
+            show_row_write_error(e, this);
         }
     }
     const bool any = ADOQuery1->isOpen() && !ADOQuery1->isEmpty();
@@ -251,8 +268,9 @@ void Tkmqc::keyPressEvent(QKeyEvent* event) {
 }
 
 void Tkmqc::closeEvent(QCloseEvent* event) {
-    // What was typed stays on screen when it could not be written.
-    if (m_openings->isOpen() && !postRow()) {
+    // What was typed stays on screen when it could not be written, unless
+    // the operator drops a row another desktop changed since.
+    if (m_openings->isOpen() && !leaveRow()) {
         event->ignore();
         return;
     }

@@ -33,7 +33,9 @@ public:
 
     // Writes what is pending, then shows the figures of `year` with the
     // columns that year may type in; false (after the error box) when the
-    // pending row could not be written, and nothing is reloaded.
+    // pending row could not be written, and nothing is reloaded. A row
+    // another desktop changed since it was read is dropped instead when the
+    // operator agrees.
     bool openYear(int year);
     int year() const { return m_openings->year(); }
     ledger::OpeningRights rights() const { return m_rights; }
@@ -60,6 +62,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Posts a pending edit and writes it; throws what the write threw.
+    void writeRow();
+    // Before the rows are left (the window closed, a year read): writes
+    // what is pending; false when it stays pending.
+    bool leaveRow();
     void rowChanged();
     void setRights(const ledger::OpeningRights& rights);
     // After a refused write: the pending figures dropped, the columns locked.

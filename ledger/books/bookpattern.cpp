@@ -10,6 +10,7 @@
 #include "error.h"
 #include "errorbox.h"
 #include "formfactory.h"
+#include "ledgerdb.h"
 #include "printservice.h"
 #include "pushbuttons.h"
 #include "query.h"
@@ -443,10 +444,34 @@ std::optional<VoucherKey> BookWindow::currentVoucher() const {
                       q.asInt(QStringLiteral("pzbh"))};
 }
 
+std::optional<qint64> BookWindow::currentLine() const {
+    return std::nullopt;
+}
+
 void BookWindow::BitBtn2Click() {
     const auto key = currentVoucher();
     if (!key)
         return;
+    if (const auto line = currentLine()) {
+        std::optional<bool> stands;
+        guarded([&] {
+            stands = ledger::voucher_line_stands(*m_connection, *line, key->year, key->month, key->number);
+        });
+        if (!stands)
+            return;
+        if (!*stands) {
+            // The list was read before another desktop changed the voucher:
+            // the operator is told, and the list stands on the line again
+            // when it is still there.
+            show_info(ledger::kListOutOfDate);
+            guarded([&] {
+                rebuild();
+                ADOQuery1->locate(QStringLiteral("id"), QVariant(*line));
+            });
+            focusGrid();
+            return;
+        }
+    }
     // A changed or deleted voucher must not stay offered by its old key.
     if (openVoucher(*key))
         guarded([this] { rebuild(); });

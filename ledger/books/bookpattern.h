@@ -214,6 +214,11 @@ protected:
     // The voucher of the current row; none for rows without a voucher number
     // and in books whose rows have no voucher key.
     virtual std::optional<VoucherKey> currentVoucher() const;
+    // The voucher line of the current row (`account.id`) in books whose rows
+    // are voucher lines, so that "显示凭证" opens the voucher the row shows
+    // and not whichever voucher holds its number since another desktop
+    // renumbered the month or saved the voucher again; none in other books.
+    virtual std::optional<qint64> currentLine() const;
     // Shows the condition dialog and waits for it.
     void showConditionsModally();
     // Builds the book again with the conditions of its last run.

@@ -65,6 +65,12 @@ int Tpzcx::hh(int row) const {
     return m_shading[std::size_t(row)];
 }
 
+std::optional<qint64> Tpzcx::currentLine() const {
+    if (!ADOQuery1->isOpen() || ADOQuery1->isEmpty())
+        return std::nullopt;
+    return ADOQuery1->asInt64(QStringLiteral("id"));
+}
+
 void Tpzcx::rebuild() {
     // The voucher just changed; its first line is where the list stands
     // again, or the first line when the voucher is gone.

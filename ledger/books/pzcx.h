@@ -31,6 +31,7 @@ public:
 
     // The shading of a row, numbered as the rows come.
     int hh(int row) const override;
+    std::optional<qint64> currentLine() const override;
 
 protected:
     void rebuild() override;

@@ -127,9 +127,10 @@ void setVoucherQuery(db::Query& rows, const VoucherQueryConditions& c) {
     // voucher order from the engine instead, through the key's index, so
     // the first of them are there at once.
     const QString order = QStringLiteral("kjnf, kjyf, pzbh, pzfl");
-    QString sql = QStringLiteral("select kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, fhbz, jzbz "
-                                 "from account") +
-                  w.text();
+    QString sql =
+        QStringLiteral("select kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, fhbz, jzbz, id "
+                       "from account") +
+        w.text();
     rows.setSort({});
     if (most && rows.fetchesAsShown())
         sql += QStringLiteral(" order by ") + order;

@@ -47,8 +47,9 @@ struct VoucherQueryConditions {
 
 // Gives `rows` the voucher query's statement and values (it is not opened):
 // the lines with `kjnf`, `kjyf`, `pzbh`, `pzfl`, `rq`, `itembm`, `pzzy`,
-// `jfje`, `dfje`, `fhbz`, `jzbz`, ordered by voucher key and line (by the
-// engine when `rows` reads as it is shown, else by the data set).
+// `jfje`, `dfje`, `fhbz`, `jzbz` and `id` (which tells a line from one that
+// took its place), ordered by voucher key and line (by the engine when
+// `rows` reads as it is shown, else by the data set).
 void setVoucherQuery(db::Query& rows, const VoucherQueryConditions& conditions);
 
 // The shading ordinal of every row of an open voucher list, in its order:

@@ -37,10 +37,16 @@ void Tpzjz::FormShow() {
 
 void Tpzjz::BitBtn1Click() {
     // The rule reads the lines again itself, under the write lock.
+    const bool listed = !m_list->isEmpty();
     const ledger::PostingOutcome outcome = ledger::post_period(m_connection, sys());
     m_list->reread();
-    if (outcome.result == ledger::PostingOutcome::NothingToDo)
+    if (outcome.result == ledger::PostingOutcome::NothingToDo) {
+        // An empty list posts nothing silently; lines the list showed that
+        // another desktop posted meanwhile are not passed over in silence.
+        if (listed)
+            dialogs::warn(this, ledger::posting_text::postedElsewhere, ledger::posting_text::infoCaption);
         return;
+    }
     showPostingOutcome(this, outcome);
     if (outcome.closeWindow)
         close();

@@ -54,10 +54,15 @@ void Tpzsh::BitBtn1Click() {
     if (m_list->isEmpty())
         return;
     db::Query* q = m_list->query();
+    // The lines the list shows to be reviewed: any of them another desktop
+    // changed since is told as such.
     QList<qint64> ids;
     ids.reserve(q->recordCount());
-    for (int row = 0, field = q->fieldIndex(QStringLiteral("id")); row < q->recordCount(); ++row)
-        ids << q->valueAt(row, field).toLongLong();
+    const int id = q->fieldIndex(QStringLiteral("id")), reviewed = q->fieldIndex(QStringLiteral("fhbz"));
+    const int posted = q->fieldIndex(QStringLiteral("jzbz"));
+    for (int row = 0; row < q->recordCount(); ++row)
+        if (q->valueAt(row, reviewed).toInt() == 0 && q->valueAt(row, posted).toInt() == 0)
+            ids << q->valueAt(row, id).toLongLong();
     ledger::ReviewOutcome outcome;
     try {
         outcome = ledger::batch_review(m_connection, sys(), ids);
@@ -68,8 +73,9 @@ void Tpzsh::BitBtn1Click() {
         return;
     }
     m_list->reread();
-    if (!outcome.message.isEmpty())
-        show_info(outcome.message);
+    for (const QString& text : {outcome.message, outcome.listOutOfDate})
+        if (!text.isEmpty())
+            show_info(text);
 }
 
 void Tpzsh::BitBtn2Click() {

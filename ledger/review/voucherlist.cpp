@@ -3,7 +3,9 @@
 #include "dataset_model.h"
 #include "dbgrid.h"
 #include "dialogs.h"
+#include "errorbox.h"
 #include "formfactory.h"
+#include "ledgerdb.h"
 #include "pushbuttons.h"
 #include "sidelists.h"
 #include "syspublic.h"
@@ -117,6 +119,19 @@ bool VoucherList::openVoucher(quint16 mode) {
     const quint16 year = quint16(m_query->asInt(QStringLiteral("kjnf")));
     const quint16 month = quint16(m_query->asInt(QStringLiteral("kjyf")));
     const quint16 number = quint16(m_query->asInt(QStringLiteral("pzbh")));
+    const qint64 line = m_query->asInt64(QStringLiteral("id"));
+    try {
+        if (!voucher_line_stands(m_connection, line, year, month, number)) {
+            show_info(kListOutOfDate);
+            reread();
+            // The line may stand in its voucher under another number now.
+            m_query->locate(QStringLiteral("id"), QVariant(line));
+            return true;
+        }
+    } catch (const db::Error& e) {
+        show_db_error(e, m_grid);
+        return true;
+    }
     s.voucher_year = year;
     s.voucher_month = month;
     s.voucher_no = number;

@@ -52,7 +52,10 @@ public:
     // Opens the current row's voucher in the voucher form in `mode` and
     // waits for it. When the form hands back "pz_modified" the lines are read
     // again and the list is put on the voucher's first line (left where it is
-    // when that line is gone). False on an empty list.
+    // when that line is gone). A row whose voucher another desktop saved
+    // again, deleted or renumbered since the list was read opens nothing:
+    // the operator is told, and the lines are read again. The statement
+    // names each line's `id`. False on an empty list.
     bool openVoucher(quint16 mode);
 
     // Places a list window as the books do: below the main window's tool

@@ -13,4 +13,13 @@ bool period_moved(db::Connection& connection, const SysPublic& state) {
     return changed.toLongLong() > 0;
 }
 
+bool voucher_line_stands(db::Connection& connection, qint64 lineId, int year, int month, int number) {
+    return connection
+               .scalar(
+                   QStringLiteral("select count(*) from account where id = ? and kjnf = ? and kjyf = ? and "
+                                  "pzbh = ?"),
+                   {lineId, year, month, number})
+               .toLongLong() > 0;
+}
+
 } // namespace ledger

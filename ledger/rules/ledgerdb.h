@@ -25,4 +25,16 @@ inline const QString kPeriodMoved = QStringLiteral("会计期间已被其他操�
 // posted into a month that another desktop has closed.
 bool period_moved(db::Connection& connection, const SysPublic& state);
 
+// Said when a list offers a voucher that is no longer there as listed: the
+// list was read before another desktop saved it again, deleted it or
+// renumbered the month, and is read again.
+inline const QString kListOutOfDate =
+    QStringLiteral("列表中的凭证已被其他操作员修改、删除或重排凭证号，列表已重新读取，请核对后再操作。");
+
+// True while the voucher line `lineId` (`account.id`, which a voucher's
+// save gives its lines anew) still stands in voucher (year, month, number):
+// a list's line opens the voucher it shows, not whichever voucher holds its
+// number now.
+bool voucher_line_stands(db::Connection& connection, qint64 lineId, int year, int month, int number);
+
 } // namespace ledger

@@ -50,6 +50,10 @@ inline const QString postDone = QStringLiteral("登帐成功    ");
 inline const QString unpostFailed = QStringLiteral("登帐失败   ");
 inline const QString unpostDone = QStringLiteral("反登帐成功    ");
 inline const QString nothingToUnpost = QStringLiteral("没有找到要反登帐的凭证    ");
+// Our own: the posting window listed lines, and by the time it posted another
+// desktop had posted them (or un-reviewed or changed them).
+inline const QString postedElsewhere =
+    QStringLiteral("列表中的凭证已被其他操作员登帐或修改，本次没有凭证登帐。列表已重新读取。");
 inline const QString postingLog = QStringLiteral("进入凭证登帐");
 inline const QString unpostingLog = QStringLiteral("进入反登帐");
 } // namespace posting_text

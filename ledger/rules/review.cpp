@@ -38,20 +38,27 @@ ReviewOutcome batch_review(db::Connection& connection, const SysPublic& state, c
     for (qint64 id : lineIds) {
         const int n = review.run(ownForbidden ? QVariantList{op, id, op} : QVariantList{op, id});
         out.linesReviewed += n;
-        // Left out because it is the operator's own voucher (not because it
-        // changed meanwhile): that is what the operator is told.
-        if (n == 0 && ownForbidden && !out.ownSkipped &&
+        if (n > 0)
+            continue;
+        // Left out because it is the operator's own voucher, or because it
+        // changed meanwhile: each is what the operator is told.
+        const bool own =
+            ownForbidden &&
             connection
-                    .scalar(
-                        QStringLiteral("select count(*) from account where id = ? and fhbz = 0 and jzbz = 0 "
-                                       "and zd = ?"),
-                        {id, op})
-                    .toLongLong() > 0)
+                    .scalar(QStringLiteral("select count(*) from account where id = ? and fhbz = 0 "
+                                           "and jzbz = 0 and zd = ?"),
+                            {id, op})
+                    .toLongLong() > 0;
+        if (own)
             out.ownSkipped = true;
+        else
+            ++out.linesChanged;
     }
     tx.commit();
     if (out.ownSkipped)
         out.message = review_text::sameOperator;
+    if (out.linesChanged > 0)
+        out.listOutOfDate = kListOutOfDate;
     return out;
 }
 

@@ -16,15 +16,19 @@ struct ReviewOutcome {
     bool ok = true;
     int linesReviewed = 0;
     bool ownSkipped = false; // a line of the operator's own voucher was left out
+    int linesChanged = 0;    // listed lines another desktop changed meanwhile, left as they are
     QString message;         // for show_info; empty when nothing is to be shown
+    QString listOutOfDate;   // for show_info after `message`, when lines changed meanwhile
 };
 
 // Batch review of the listed lines (`account.id` of every row of the review
-// list): each line that is still unreviewed and unposted gets `fhbz` 1 and
-// `fh` := the operator, except the operator's own lines when
-// `opt_same_reviewer` is 0 (noted once, with its message). One transaction;
-// a line changed since the list was read (re-saved, reviewed or posted) is
-// left as it now is. A database error rolls everything back and is thrown.
+// list that it shows unreviewed and unposted): each line that is still so
+// gets `fhbz` 1 and `fh` := the operator, except the operator's own lines
+// when `opt_same_reviewer` is 0 (noted once, with its message). One
+// transaction; a line changed since the list was read (re-saved, deleted,
+// renumbered away, reviewed or posted) is left as it now is, counted, and
+// the operator is told that the list was out of date. A database error
+// rolls everything back and is thrown.
 ReviewOutcome batch_review(db::Connection& connection, const SysPublic& state, const QList<qint64>& lineIds);
 
 // Un-review of the current period: every reviewed, unposted line of

@@ -112,40 +112,57 @@ void Query::Writer::update(const Row& row) {
     if (changed.isEmpty())
         return;
     // Each changed column is compared with what was read; with the key, the
-    // row is the one read and no one has written those columns since. A
-    // table without a key already compares every column.
-    QList<int> compared;
-    if (!m_q.m_keyColumns.isEmpty())
-        for (int c : changed)
-            if (!m_keys.contains(c))
-                compared << c;
-    QStringList sets, checks;
+    // row is the one read and no one has written those columns since.
+    const QList<int> compared = besideKey(changed);
+    QStringList sets;
     for (int c : changed)
         sets << column(c) + QStringLiteral(" = ?");
-    checks << keyClause();
-    for (int c : compared)
-        checks << m_engine->nullSafeEquals(column(c), QStringLiteral("?"));
-    QSqlQuery& q =
-        prepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                     .arg(table(), sets.join(QStringLiteral(", ")), checks.join(QStringLiteral(" AND "))));
+    QSqlQuery& q = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(table(), sets.join(QStringLiteral(", ")), asReadClause(compared)));
     int p = 0;
     for (int c : changed)
         q.bindValue(p++, bound(row.values[c]));
-    for (int k : m_keys)
-        q.bindValue(p++, bound(row.original.value(k)));
-    for (int c : compared)
-        q.bindValue(p++, bound(row.original.value(c)));
+    bindAsRead(q, p, row, compared);
     Connection::check(q.exec(), q, QStringLiteral("update of %1").arg(m_q.m_updateTable));
     expectOne(q, row);
 }
 
 void Query::Writer::remove(const Row& row) {
-    QSqlQuery& q = prepared(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table(), keyClause()));
+    // Every column is compared with what was read: a row another desktop
+    // changed since is not the row the operator chose to delete.
+    const QList<int> compared = besideKey(m_columns);
+    QSqlQuery& q = prepared(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table(), asReadClause(compared)));
     int p = 0;
-    for (int k : m_keys)
-        q.bindValue(p++, bound(row.original.value(k)));
+    bindAsRead(q, p, row, compared);
     Connection::check(q.exec(), q, QStringLiteral("delete from %1").arg(m_q.m_updateTable));
     expectOne(q, row);
+}
+
+// A table without a key compares every column in its key clause already.
+QList<int> Query::Writer::besideKey(const QList<int>& columns) const {
+    QList<int> out;
+    if (!m_q.m_keyColumns.isEmpty())
+        for (int c : columns)
+            if (!m_keys.contains(c))
+                out << c;
+    return out;
+}
+
+// The row by its key, and each of `compared` holding the value read (empty
+// equal to empty).
+QString Query::Writer::asReadClause(const QList<int>& compared) const {
+    QStringList checks{keyClause()};
+    for (int c : compared)
+        checks << m_engine->nullSafeEquals(column(c), QStringLiteral("?"));
+    return checks.join(QStringLiteral(" AND "));
+}
+
+void Query::Writer::bindAsRead(QSqlQuery& q, int& position, const Row& row,
+                               const QList<int>& compared) const {
+    for (int k : m_keys)
+        q.bindValue(position++, bound(row.original.value(k)));
+    for (int c : compared)
+        q.bindValue(position++, bound(row.original.value(c)));
 }
 
 // A row that is no longer there as it was read must not be reported as

@@ -3,10 +3,10 @@
 // column; an update sends only the columns that changed, and only to the row
 // that still holds, in those columns, what was read (the key and, in each
 // changed column, the value read, compared so that empty equals empty); a
-// delete finds the row by its key. A row that is not found as it was read
-// has been changed or deleted by someone else since: the write is refused
-// with db::Error::rowChanged(), and whatever else the other desktop wrote
-// to the row stays. Statements are prepared once for each set of columns.
+// delete only the row that still holds, in every column, what was read. A
+// row that is not found as it was read has been changed or deleted by
+// someone else since: the write is refused with db::Error::rowChanged(),
+// and whatever else the other desktop wrote to the row stays. Statements are prepared once for each set of columns.
 
 #include "query.h"
 
@@ -35,6 +35,9 @@ private:
     QVariant insert(const Row& row);
     void update(const Row& row);
     void remove(const Row& row);
+    QList<int> besideKey(const QList<int>& columns) const;
+    QString asReadClause(const QList<int>& compared) const;
+    void bindAsRead(QSqlQuery& q, int& position, const Row& row, const QList<int>& compared) const;
     void expectOne(const QSqlQuery& q, const Row& row) const;
 
     Query& m_q;

@@ -6,6 +6,7 @@
 #include "loginfixture.h"
 #include "main.h"
 #include "password.h"
+#include "setsettings.h"
 #include "syspublic.h"
 
 #include <QAction>
@@ -273,6 +274,38 @@ private slots:
         QCOMPARE(sys().operator_name, QString("张三"));
         QTRY_VERIFY(!posting);
         QVERIFY(m.isVisible());
+    }
+
+    // Another desktop closed the month and changed an option after this
+    // one logged in: the operator who logs in next works in the set's
+    // period as it is now, and the status bar shows it. The confirmation
+    // login changes none of it.
+    void changeOfOperatorReadsTheSetsPeriodAgain() {
+        LoginFixture fx;
+        openSampleWithClerk(fx, "");
+        formfactory::registerWindow("Tlogin2", [] { return new Tlogin2; });
+        Tmainform m;
+        dialogs::ScriptedResponder answers;
+        QVERIFY(login(0, ""));
+        apply_set_settings(*read_set_settings(fx.set()), sys());
+        const int year = sys().cur_year, month = sys().cur_month;
+        const int sameReviewer = sys().opt_same_reviewer;
+        const int nextYear = month == 12 ? year + 1 : year, nextMonth = month % 12 + 1;
+        db::Connection other(fx.set().connectionString());
+        other.open();
+        other.exec("update ztxx set kjnf = ?, kjyf = ?, bz1 = ?", {nextYear, nextMonth, 1 - sameReviewer});
+        other.close();
+
+        QVERIFY(login(0, "", Tlogin2::Mode::Confirm));
+        QCOMPARE(sys().cur_month, quint16(month));
+
+        answerLogin(answers, 1, "");
+        m.runFunction("MenuItem69", false);
+        QCOMPARE(sys().operator_name, QString("张三"));
+        QCOMPARE(int(sys().cur_year), nextYear);
+        QCOMPARE(int(sys().cur_month), nextMonth);
+        QCOMPARE(sys().opt_same_reviewer, 1 - sameReviewer);
+        QCOMPARE(m.statusPanel(1), QString("会计期间：%1年%2月").arg(nextYear).arg(nextMonth));
     }
 
     void confirmationProvesTheAdministratorAndChangesNothingElse() {

@@ -300,6 +300,40 @@ private slots:
         QCOMPARE(stored(), QStringList{"010-12345678 北京路1号"});
     }
 
+    // A's list was read before B changed an employee (or deleted, and
+    // another took the number): A's delete of that employee is refused with
+    // our message, B's change stays, and A's list shows the employee again.
+    // An employee nobody changed goes, a date of birth read as stored too.
+    void aDeleteOfAnEmployeeAnotherDesktopChangedIsRefused_data() {
+        QTest::addColumn<QString>("byB");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("B changed the phone") << "update gz_ygzd set ph1 = '010-1' where ygbh = '0001'"
+                                             << QStringList{"0001:张三:01", "0002:李四:0201"};
+        QTest::newRow("B moved the employee") << "update gz_ygzd set bmbm = '02' where ygbh = '0001'"
+                                              << QStringList{"0001:张三:02", "0002:李四:0201"};
+        QTest::newRow("B changed another employee")
+            << "update gz_ygzd set ph1 = '010-1' where ygbh = '0002'" << QStringList{"0002:李四:0201"};
+    }
+    void aDeleteOfAnEmployeeAnotherDesktopChangedIsRefused() {
+        QFETCH(QString, byB);
+        QFETCH(QStringList, stored);
+        EmployeeSet set;
+        set.conn().exec(
+            QStringLiteral("update gz_ygzd set csdate = '1990-05-06 00:00:00' where ygbh = '0001'"));
+        dialogs::ScriptedResponder answers;
+        Window a(set, QStringLiteral("0001"));
+        db::Connection other(set.conn().connectionString());
+        other.open();
+        other.exec(byB);
+        answers.answer(dialogs::Button::Yes);
+        a.w.Button2->click();
+        const bool refused = stored.size() == 2;
+        QCOMPARE(answers.messageTexts(), toldOnDelete(QStringLiteral("确实要删除吗?"), refused));
+        QCOMPARE(set.stored(), stored);
+        QCOMPARE(a.w.ADOQuery1->recordCount(), refused ? 2 : 1);
+        QVERIFY(!a.w.ADOQuery1->isModified());
+    }
+
     void anEmployeeWithSalariesIsKeptAndAnotherGoesAfterYes_data() {
         QTest::addColumn<bool>("paid");
         QTest::addColumn<bool>("yes");

@@ -122,6 +122,37 @@ private slots:
 
     // --- the allocation voucher -------------------------------------------
 
+    // A's rows were read before B typed a formula into one of them: A's
+    // delete of that row is refused with our message and nothing of A's
+    // save is written; B's formula in another row stays when A deletes a
+    // row nobody changed, under its new number.
+    void aDeleteOfAnAllocationRowAnotherDesktopChangedIsRefused_data() {
+        QTest::addColumn<int>("changedByB");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("the row deleted") << 2 << QStringList{"1:-", "2:扣款", "3:-", "4:-", "5:-"};
+        QTest::newRow("a later row") << 4 << QStringList{"1:-", "2:-", "3:扣款", "4:-", "5:-"};
+    }
+    void aDeleteOfAnAllocationRowAnotherDesktopChangedIsRefused() {
+        QFETCH(int, changedByB);
+        QFETCH(QStringList, stored);
+        SheetSet set;
+        dialogs::ScriptedResponder answers;
+        Tgz_zzpz w(set.conn());
+        w.FormShow();
+        db::Connection other(set.conn().connectionString());
+        other.open();
+        other.exec(QStringLiteral("update gz_ftxm set exp = '扣款' where id = ?"), {changedByB});
+        w.ADOQuery1->setRecNo(2);
+        answers.answer(dialogs::Button::Yes);
+        w.Button2->click();
+        const bool refused = changedByB == 2;
+        QCOMPARE(answers.messageTexts(), toldOnDelete(QStringLiteral("确实要删除吗?"), refused));
+        QCOMPARE(testengine::column(set.conn(), QStringLiteral("select id || ':' || coalesce(exp, '-') from "
+                                                               "gz_ftxm where id <= 5 order by id")),
+                 stored);
+        QCOMPARE(set.count(QStringLiteral("select count(*) from gz_ftxm")), refused ? 15 : 14);
+    }
+
     void theAllocationMakesOneVoucherAMonth() {
         SheetSet set;
         set.chart({"2151", "应付工资", "5101", "管理费用", "5102", "制造费用"});

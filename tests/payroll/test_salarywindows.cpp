@@ -20,6 +20,8 @@
 #include "gz_ygzd.h"
 #include "gz_ygzd2.h"
 #include "keyboard.h"
+#include "kmqc.h"
+#include "kmqc1.h"
 #include "main.h"
 #include "payroll_fixture.h"
 #include "salarydata.h"
@@ -554,10 +556,10 @@ private slots:
         QCOMPARE(answers.messages().size(), 0);
 
         type(a, QStringLiteral("je4"), "6000.00");
-        QCOMPARE(answers.messageTexts(),
-                 QStringList{
-                     "另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请重新打开窗"
-                     "口后再修改。"});
+        QCOMPARE(
+            answers.messageTexts(),
+            QStringList{"另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请关闭窗"
+                        "口（放弃这一行的修改）后重新打开窗口再修改。"});
         QCOMPARE(answers.messages().first().caption, QStringLiteral("错误"));
         QCOMPARE(set.amount(2024, 3, "0001", 4), QStringLiteral("9999.00"));
         QCOMPARE(a.ADOQuery1->currentIndex(), 0);
@@ -568,6 +570,128 @@ private slots:
         const QAbstractItemModel* shown = a.dxDBGrid1->view()->model();
         QCOMPARE(shown->data(shown->index(0, a.dxDBGrid1->columnOfField(QStringLiteral("je4")))).toString(),
                  QStringLiteral("6,000.00"));
+    }
+
+    // The grids that write a row as the cursor leaves it, 科目年初数据 and
+    // 工资录入, on two desktops: B writes a figure of a row, then A types
+    // over what it read and moves on, and is refused, told how to go on.
+    // Whichever way A then leaves the grid (返回, the close box, Escape,
+    // reading the year or month again, 退出系统), A is asked whether to drop
+    // the row: 否 keeps the grid and what was typed, 是 drops it and leaves;
+    // B's figure stays either way.
+    void aRefusedRowNeverKeepsTheOperatorInTheGrid_data() {
+        QTest::addColumn<bool>("opening");
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"返回", "close box", "Escape", "read again", "退出系统"})
+            QTest::addRow("科目年初数据, %s", way) << true << QString::fromUtf8(way);
+        for (const char* way : {"返回", "close box", "read again", "退出系统"})
+            QTest::addRow("工资录入, %s", way) << false << QString::fromUtf8(way);
+    }
+    void aRefusedRowNeverKeepsTheOperatorInTheGrid() {
+        QFETCH(bool, opening);
+        QFETCH(QString, way);
+        formfactory::unregisterAll();
+        PayrollSet set;
+        set.departments({"01", "办公室"});
+        set.items({"基本工资", "增项", ""});
+        set.employee(QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral("01"));
+        set.employee(QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral("01"));
+        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("01"), {"4=5000"});
+        set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("01"), {"4=4000"});
+        set.chart({"1001", "现金", "1002", "银行存款"});
+        sys().open_year = 2024;
+        sys().open_month = 3;
+        set.conn().exec(QStringLiteral("update ztxx set qykjnf = 2024, qykjyf = 3"));
+        dialogs::ScriptedResponder answers;
+        Tmainform main;
+        main.show();
+
+        QPointer<QWidget> window;
+        controls::DBGrid* grid = nullptr;
+        QPushButton* back = nullptr;
+        QString field;
+        if (opening) {
+            auto* w = new Tkmqc(set.conn());
+            w->show();
+            QVERIFY(w->openYear(2024));
+            window = w;
+            grid = w->dxDBGrid1;
+            back = w->BitBtnBack;
+            field = QStringLiteral("ncye");
+        } else {
+            auto* w = new Tgz_gzlr(set.conn());
+            w->show();
+            w->openMonth(2024, 3);
+            window = w;
+            grid = w->dxDBGrid1;
+            back = w->BitBtn1;
+            field = QStringLiteral("je4");
+        }
+        const auto stored = [&] {
+            return opening ? Money::fromCents(set.balance(QStringLiteral("1001"), QStringLiteral("ncye")))
+                                 .toString()
+                           : set.amount(2024, 3, QStringLiteral("0001"), 4);
+        };
+        db::Connection other(set.conn().connectionString());
+        other.open();
+        other.exec(opening ? QStringLiteral("update accountcount set ncye = 77700 where itembm = '1001'")
+                           : QStringLiteral("update gz_data set je4 = 77700 where ygbh = '0001'"));
+        QAbstractItemModel* model = grid->view()->model();
+        const int column = grid->columnOfField(field);
+        grid->setCurrentCell(0, column);
+        QVERIFY(model->setData(model->index(0, column), QVariant::fromValue(Money::fromUnits(1000))));
+        grid->setCurrentCell(1, column);
+        QCoreApplication::processEvents();
+        QCOMPARE(
+            answers.messageTexts(),
+            QStringList{"另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请关闭窗"
+                        "口（放弃这一行的修改）后重新打开窗口再修改。"});
+        QCOMPARE(stored(), QStringLiteral("777.00"));
+
+        const auto leave = [&] {
+            if (way == QStringLiteral("返回"))
+                QTest::mouseClick(back, Qt::LeftButton);
+            else if (way == QLatin1String("close box"))
+                window->close();
+            else if (way == QLatin1String("Escape"))
+                QTest::keyClick(grid->view(), Qt::Key_Escape);
+            else if (way == QStringLiteral("退出系统"))
+                QTest::mouseClick(main.toolButton(QStringLiteral("SpeedButton5")), Qt::LeftButton);
+            else if (opening) {
+                Tkmqc1 year(set.conn());
+                year.show();
+                QTest::mouseClick(year.BitBtn1, Qt::LeftButton);
+            } else {
+                static_cast<Tgz_gzlr*>(window.data())->openMonth(2024, 3);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        const QString question =
+            QStringLiteral("另一操作员已修改或删除了这一行，您的修改无法保存。放弃这一行的修改吗？");
+        answers.clear();
+        answers.answer(dialogs::Button::No);
+        leave();
+        QCOMPARE(answers.messageTexts(), QStringList{question});
+        QCOMPARE(answers.messages().front().defaultButton, dialogs::Button::No);
+        QVERIFY(window && window->isVisible());
+        QVERIFY(main.isVisible());
+        QCOMPARE(model->data(model->index(0, column)).toString(), QStringLiteral("1,000.00"));
+        QCOMPARE(stored(), QStringLiteral("777.00"));
+
+        answers.clear();
+        answers.answer(dialogs::Button::Yes);
+        leave();
+        QCOMPARE(answers.messageTexts(), QStringList{question});
+        QCOMPARE(stored(), QStringLiteral("777.00"));
+        if (way == QLatin1String("read again")) {
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(model->data(model->index(0, column)).toString(), QStringLiteral("777.00"));
+        } else {
+            QTRY_VERIFY(!window);
+        }
+        QCOMPARE(main.isVisible(), way != QStringLiteral("退出系统"));
+        QCOMPARE(answers.unexpected(), 0);
+        delete window.data();
     }
 
     // The grid left open after a change of operator to one without the

@@ -125,6 +125,39 @@ private slots:
         QVERIFY(!c.chart.isModified() && !c.balances.isModified());
     }
 
+    // The chart was read before B renamed the account or changed its
+    // opening figure: the delete is refused as a stale update is, nothing
+    // of it is written, and the chart shows the account as it was read.
+    void aDeleteOfAnAccountAnotherDesktopChangedIsRefused_data() {
+        QTest::addColumn<QString>("byB");
+        QTest::newRow("renamed") << "update iteminfo set itemmc = '银行存款' where itembm = '1002'";
+        QTest::newRow("opening figure typed") << "update accountcount set ncye = 500 where itembm = '1002'";
+        QTest::newRow("deleted") << "delete from iteminfo where itembm = '1002'";
+    }
+    void aDeleteOfAnAccountAnotherDesktopChangedIsRefused() {
+        QFETCH(QString, byB);
+        BaseSet set;
+        set.chart({"1001", "现金", "1002", "银行"}, 1, {2023, 2024});
+        Cached c(set.conn(), 1, 2024);
+        QVERIFY(c.chart.locate(QStringLiteral("itembm"), QStringLiteral("1002")));
+        db::Connection other(set.conn().connectionString());
+        other.open();
+        other.exec(byB);
+        const QString rows = QStringLiteral("select count(*) from accountcount where itembm = '1002'");
+        const qint64 accounts = set.rows(QStringLiteral("iteminfo"), QStringLiteral("1002"));
+        try {
+            delete_account(set.conn(), c.chart, c.balances, QStringLiteral("1002"), 2024);
+            QFAIL("the delete went through");
+        } catch (const db::Error& e) {
+            QVERIFY2(e.rowChanged(), qPrintable(e.message()));
+        }
+        QCOMPARE(set.rows(QStringLiteral("iteminfo"), QStringLiteral("1002")), accounts);
+        QCOMPARE(set.conn().scalar(rows).toInt(), 2);
+        QCOMPARE(c.chart.recordCount(), 2);
+        QCOMPARE(c.chart.asString(QStringLiteral("itembm")), QStringLiteral("1002"));
+        QVERIFY(!c.chart.isModified() && !c.balances.isModified());
+    }
+
     void failedDeleteLeavesTablesAndCacheAsTheyWere_data() {
         QTest::addColumn<QString>("failingWrite");
         // The cached balance row is the second batch; the other years' rows

@@ -9,6 +9,7 @@
 #include "codetree.h"
 #include "departments.h"
 #include "dialogs.h"
+#include "window_answers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -446,6 +447,40 @@ private slots:
             QStringLiteral("编码已经被使用"));
         QCOMPARE(set.stored(), QStringList{"05:别人的:-"});
         QVERIFY(rows.isModified());
+    }
+
+    // A's window was read before B renamed (or moved) a department: A's
+    // delete of it is refused with our message, B's change stays, and the
+    // department is shown again. A department nobody changed goes.
+    void aDeleteOfADepartmentAnotherDesktopChangedIsRefused_data() {
+        QTest::addColumn<QString>("byB");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("renamed") << "update bmbm set bmmc = '办公室' where bmbm = '02'"
+                                 << QStringList{"01:总部:-", "02:办公室:-"};
+        QTest::newRow("moved under 01") << "update bmbm set parent = (select id from bmbm where bmbm = '01') "
+                                           "where bmbm = '02'"
+                                        << QStringList{"01:总部:-", "02:工厂:01"};
+        QTest::newRow("another renamed")
+            << "update bmbm set bmmc = '公司' where bmbm = '01'" << QStringList{"01:公司:-"};
+    }
+    void aDeleteOfADepartmentAnotherDesktopChangedIsRefused() {
+        QFETCH(QString, byB);
+        QFETCH(QStringList, stored);
+        DeptSet set;
+        set.departments({"01", "总部", "02", "工厂"});
+        dialogs::ScriptedResponder answers;
+        Window win(set, QStringLiteral("02"));
+        db::Connection other(set.conn().connectionString());
+        other.open();
+        other.exec(byB);
+        answers.answer(dialogs::Button::Ok);
+        win.w.BitBtn5->click();
+        const bool refused = stored.size() == 2;
+        QCOMPARE(answers.messageTexts(), toldOnDelete(QStringLiteral("     确认要删除？   "), refused));
+        QCOMPARE(set.stored(), stored);
+        QCOMPARE(win.w.ADOQuery1->recordCount(), refused ? 2 : 1);
+        if (refused)
+            QCOMPARE(win.w.ADOQuery1->asString(QStringLiteral("bmbm")), QStringLiteral("02"));
     }
 
     void aDeleteChecksAgainInsideItsTransaction() {

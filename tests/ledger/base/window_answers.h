@@ -4,6 +4,7 @@
 #include "dialogs.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,4 +15,16 @@ inline void onNextWindow(dialogs::ScriptedResponder& answers, std::function<void
         act(d);
         return -1;
     });
+}
+
+// What a list says when its delete is answered: the question, then, when
+// `refused`, the refusal of a row another desktop changed since the list
+// was read.
+inline QStringList toldOnDelete(const QString& question, bool refused) {
+    QStringList told{question};
+    if (refused)
+        told << QStringLiteral(
+            "另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请重新打开"
+            "窗口后再修改。");
+    return told;
 }

@@ -315,6 +315,59 @@ private slots:
         QCOMPARE(w->hh(w->ADOQuery1->recordCount() - 1), int(lines.size() / 2));
     }
 
+    // The list was read before another desktop deleted voucher 2 of
+    // February and renumbered the month, or deleted voucher 3, or saved it
+    // again: a double-click on a line of voucher 3 opens no other voucher
+    // nor an empty one; the operator is told, the list runs again and
+    // stands on the line where it is still there, else on the voucher.
+    void aLineOfAListOutOfDateOpensNoOtherVoucher_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("standsOn");
+        QTest::newRow("renumbered") << QStringList{"delete from account where kjyf = 2 and pzbh = 2",
+                                                   "update account set pzbh = 2 where kjyf = 2 and pzbh = 3"}
+                                    << QStringList{"2/1/1", "2/1/2", "2/2/1", "2/2/2", "3/1/1", "3/1/2"}
+                                    << "2/2/2";
+        QTest::newRow("deleted") << QStringList{"delete from account where kjyf = 2 and pzbh = 3"}
+                                 << QStringList{"2/1/1", "2/1/2", "2/2/1", "2/2/2", "3/1/1", "3/1/2"}
+                                 << "2/1/1";
+        QTest::newRow("saved again")
+            << QStringList{"delete from account where kjyf = 2 and pzbh = 3",
+                           "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, jfje, dfje, jzbz, fhbz) "
+                           "values (2026, 2, 3, 1, '2026-02-20 00:00:00', '2001', 0, 0, 0, 0)"}
+            << QStringList{"2/1/1", "2/1/2", "2/2/1", "2/2/2", "2/3/1", "3/1/1", "3/1/2"} << "2/3/1";
+    }
+    void aLineOfAListOutOfDateOpensNoOtherVoucher() {
+        QFETCH(QStringList, changes);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, standsOn);
+        Vouchers set;
+        dialogs::ScriptedResponder answers;
+        standIn("Tzw_kjpz");
+        Run run(set);
+        Tpzcx* w = run.ok();
+        w->ADOQuery1->setRecNo(6); // 2/3/2
+        for (const QString& change : changes)
+            set.conn().exec(change);
+        QTableView* view = w->dxDBGrid1->view();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QPoint at = view->visualRect(view->model()->index(5, 3)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(answers.execCount(), 0);
+        QCOMPARE(answers.messageTexts(),
+                 QStringList{
+                     "列表中的凭证已被其他操作员修改、删除或重排凭证号，列表已重新读取，请核对后再操作。"});
+        QCOMPARE(listed(*w), lines);
+        QCOMPARE(current(*w), standsOn);
+
+        // The list as read now opens the voucher a line shows.
+        answers.answerExec([&](QDialog*) { return int(QDialog::Rejected); });
+        w->BitBtn2Click();
+        QCOMPARE(answers.execCount(), 1);
+        QCOMPARE(answers.messageTexts().size(), 1);
+    }
+
     void aListRunAgainAfterAChangeShowsWhatAFreshListShows() {
         // The list read again fills the memory of the list before: it must
         // show what a list read anew shows, cell for cell, with the same

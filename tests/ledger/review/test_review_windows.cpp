@@ -14,6 +14,7 @@
 #include "query.h"
 #include "reviewwindows.h"
 #include "testengine.h"
+#include "voucher.h"
 #include "voucherwindows.h"
 #include "zw_kjpz.h"
 
@@ -109,6 +110,20 @@ void failBalanceWrites(LedgerSet& set) {
                                QStringLiteral("disk full"));
 }
 
+// A double-click on a row of a list's grid, as the mouse gives it.
+void doubleClick(controls::DBGrid* grid, int row) {
+    QTableView* view = grid->view();
+    QVERIFY(QTest::qWaitForWindowExposed(grid->window()));
+    const QModelIndex cell = view->model()->index(row, grid->columnOfField(QStringLiteral("pzzy")));
+    view->scrollTo(cell);
+    const QPoint at = view->visualRect(cell).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+const QString kListOutOfDate =
+    QStringLiteral("列表中的凭证已被其他操作员修改、删除或重排凭证号，列表已重新读取，请核对后再操作。");
+
 } // namespace
 
 class TestReviewWindows : public QObject {
@@ -124,6 +139,9 @@ private slots:
     void singleReviewOpensTheFormAndFindsTheVoucherAgain();
     void singleReviewRefusalsLeaveTheList_data();
     void singleReviewRefusalsLeaveTheList();
+    void aLineOfAListOutOfDateOpensNoOtherVoucher_data();
+    void aLineOfAListOutOfDateOpensNoOtherVoucher();
+    void batchReviewOfAListOutOfDateSaysSo();
     void printUsesTheListKeyAndItsTemplate();
     void unreviewFromTheMenu();
     void unreviewOfAPostedMonthChangesNothing();
@@ -131,6 +149,7 @@ private slots:
     void postingRefusals_data();
     void postingRefusals();
     void showVoucherOpensTheFormToOpen();
+    void postingWhatAnotherDesktopPostedSaysSo();
     void unpostingDialog_data();
     void unpostingDialog();
 };
@@ -388,6 +407,83 @@ void TestReviewWindows::singleReviewRefusalsLeaveTheList() {
     QCOMPARE(set.count(QStringLiteral("select count(*) from account where fh = '张三'")), 0);
 }
 
+// The review list (单张审核) and the posting window (显示凭证) were read
+// before another desktop deleted voucher 2 and renumbered the month: a
+// double-click on a line of voucher 3 opens neither the voucher that took
+// its number nor an empty one; the operator is told, and the list is read
+// again and stands on that line under its new number.
+void TestReviewWindows::aLineOfAListOutOfDateOpensNoOtherVoucher_data() {
+    QTest::addColumn<bool>("posting");
+    QTest::newRow("review list") << false;
+    QTest::newRow("posting window") << true;
+}
+
+void TestReviewWindows::aLineOfAListOutOfDateOpensNoOtherVoucher() {
+    QFETCH(bool, posting);
+    LedgerSet set;
+    chart(set);
+    Windows windows;
+    dialogs::ScriptedResponder answers;
+    for (const char* amount : {"1.00", "2.00", "3.00"}) {
+        const quint16 n = voucherBy(set, QStringLiteral("李四"), amount);
+        if (posting)
+            markReviewed(set, n);
+    }
+    std::unique_ptr<ledger::VoucherListWindow> window;
+    if (posting)
+        window = std::make_unique<Tpzjz>();
+    else
+        window = std::make_unique<Tpzsh>();
+    window->show();
+    if (!posting)
+        static_cast<Tpzsh*>(window.get())->openMonth(2024, 3, false);
+    QCOMPARE(column(window->lines(), QStringLiteral("pzbh")), QString("1 1 2 2 3 3").split(' '));
+    set.conn().exec(QStringLiteral("delete from account where kjnf = 2024 and kjyf = 3 and pzbh = 2"));
+    set.conn().exec(
+        QStringLiteral("update account set pzbh = 2 where kjnf = 2024 and kjyf = 3 and pzbh = 3"));
+    doubleClick(window->grid(), 5);
+    QCOMPARE(answers.execCount(), 0);
+    QCOMPARE(answers.messageTexts(), QStringList{kListOutOfDate});
+    QCOMPARE(column(window->lines(), QStringLiteral("pzbh")), QString("1 1 2 2").split(' '));
+    QCOMPARE(window->lines()->recNo(), 4);
+    QCOMPARE(window->lines()->asMoney(QStringLiteral("dfje")), Money::fromUnits(3));
+}
+
+// Another desktop saved voucher 2 again while the review list was open: 批量
+// 审核 reviews voucher 1, leaves the new lines of voucher 2 alone and says
+// that the list was out of date; the list is read again.
+void TestReviewWindows::batchReviewOfAListOutOfDateSaysSo() {
+    LedgerSet set;
+    chart(set);
+    Windows windows;
+    dialogs::ScriptedResponder answers;
+    voucherBy(set, QStringLiteral("李四"));
+    const quint16 second = voucherBy(set, QStringLiteral("李四"));
+    Tpzsh* list = openMarch();
+    {
+        SysPublic preparer = sys();
+        preparer.operator_name = QStringLiteral("李四");
+        Voucher v(set.conn(), preparer);
+        QVERIFY(v.load({2024, 3, second}));
+        v.lines.push_back(LedgerSet::line(QStringLiteral("100201"), "5", "0"));
+        v.lines.push_back(LedgerSet::line(QStringLiteral("200101"), "0", "5"));
+        QVERIFY(v.save_pz([](const QString&) { return true; }).ok);
+    }
+    QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    QCOMPARE(answers.messageTexts(), QStringList{kListOutOfDate});
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and pzbh = 1")), 2);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fhbz = 1 and pzbh = ?"), {second}),
+             0);
+    QCOMPARE(column(list->lines(), QStringLiteral("fhbz")), QString("1 1 0 0 0 0").split(' '));
+
+    // Nothing left of it to review: 批量审核 says so again.
+    answers.clear();
+    markReviewed(set, second);
+    QTest::mouseClick(list->BitBtn1, Qt::LeftButton);
+    QCOMPARE(answers.messageTexts(), QStringList{kListOutOfDate});
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where fh = '张三'")), 2);
+}
+
 void TestReviewWindows::printUsesTheListKeyAndItsTemplate() {
     LedgerSet set;
     chart(set);
@@ -557,6 +653,36 @@ void TestReviewWindows::showVoucherOpensTheFormToOpen() {
     QCOMPARE(mode, int(Tzw_kjpz::voucher_mode_open));
     QCOMPARE(sys().voucher_no, n);
     QCOMPARE(answers.execCount(), 1);
+}
+
+// Two desktops with the posting window open: B posts first; A's 登帐 finds
+// nothing left to post and says so, and the window shows what is left.
+void TestReviewWindows::postingWhatAnotherDesktopPostedSaysSo() {
+    LedgerSet set;
+    chart(set);
+    Windows windows;
+    dialogs::ScriptedResponder answers;
+    markReviewed(set, voucherBy(set, QStringLiteral("李四")));
+    QPointer<Tpzjz> window(new Tpzjz);
+    window->show();
+    QCOMPARE(column(window->lines(), QStringLiteral("pzbh")), QString("1 1").split(' '));
+    db::Connection other(set.conn().connectionString());
+    other.open();
+    SysPublic b = sys();
+    b.operator_name = QStringLiteral("王五");
+    QCOMPARE(post_period(other, b).result, PostingOutcome::Done);
+    QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+    QCOMPARE(answers.messageTexts(),
+             QStringList{"列表中的凭证已被其他操作员登帐或修改，本次没有凭证登帐。列表已重新读取。"});
+    QCOMPARE(answers.messages().front().caption, QStringLiteral("提示信息"));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jz = '王五'")), 2);
+    QVERIFY(window->lines()->isEmpty());
+    QVERIFY(window->isVisible());
+    // An empty list posts nothing, silently.
+    answers.clear();
+    QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+    QVERIFY(answers.messageTexts().isEmpty());
+    delete window.data();
 }
 
 void TestReviewWindows::unpostingDialog_data() {

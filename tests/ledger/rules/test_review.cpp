@@ -130,6 +130,12 @@ void TestReview::staleListCannotHalfReview() {
     const ReviewOutcome o = batch_review(set.conn(), sys(), list);
     QCOMPARE(o.linesReviewed, 2);
     QVERIFY(!o.ownSkipped);
+    // The lines of both vouchers changed meanwhile, and the operator is told.
+    QCOMPARE(o.linesChanged, 4);
+    QCOMPARE(
+        o.listOutOfDate,
+        QStringLiteral("列表中的凭证已被其他操作员修改、删除或重排凭证号，列表已重新读取，请核对后再操作。"));
+    QVERIFY(o.message.isEmpty());
     QCOMPARE(
         set.count(QStringLiteral("select count(*) from account where fh = '王五' and pzbh = ?"), {posted}),
         2);

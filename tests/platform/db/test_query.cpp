@@ -739,6 +739,68 @@ private slots:
                  QStringLiteral("aby B"));
     }
 
+    // A delete is refused as an update is: B's change since A read the row
+    // stays, and the row stays pending in A's list.
+    void aDeleteOfARowAnotherDesktopChangedIsRefused_data() {
+        QTest::addColumn<int>("lock");
+        QTest::addColumn<QString>("byB");
+        QTest::addColumn<bool>("refused");
+        for (const auto& [name, lock] :
+             {std::pair{"batch", LockType::BatchOptimistic}, std::pair{"each row", LockType::Optimistic}}) {
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::addRow("%s: %s", name, what) << int(lock);
+            };
+            row("the summary changed") << "update lines set pzzy = 'by B' where id = 2" << true;
+            row("the amount changed") << "update lines set jfje = 555 where id = 2" << true;
+            row("the rate emptied") << "update lines set hl = null where id = 2" << true;
+            row("the date moved") << "update lines set rq = '2026-03-04 00:00:00' where id = 2" << true;
+            row("the row deleted") << "delete from lines where id = 2" << true;
+            row("another row changed") << "update lines set pzzy = 'by B' where id = 1" << false;
+            row("A wrote the row itself") << "" << false;
+        }
+    }
+    void aDeleteOfARowAnotherDesktopChangedIsRefused() {
+        QFETCH(int, lock);
+        QFETCH(QString, byB);
+        QFETCH(bool, refused);
+        DbFixture f;
+        makeLines(f, 3);
+        // A date and an empty summary compare as read.
+        f.conn.exec(QStringLiteral("update lines set rq = '2026-02-03 00:00:00', pzzy = null where id = 2"));
+        auto a = f.query(QStringLiteral("select * from lines order by id"), LockType(lock));
+        a->open();
+        const auto apply = [&] {
+            if (LockType(lock) == LockType::BatchOptimistic)
+                a->applyUpdates();
+        };
+        a->setRecNo(2);
+        if (byB.isEmpty()) {
+            // What A wrote is what A's delete compares with.
+            a->setValue(QStringLiteral("pzzy"), QStringLiteral("by A"));
+            a->post();
+            apply();
+        } else {
+            Connection b(f.base() + QStringLiteral("KT"));
+            b.open();
+            b.exec(byB);
+        }
+        const QString rows =
+            QStringLiteral("select id || '/' || coalesce(pzzy, '-') || '/' || jfje from lines order by id");
+        const QStringList stored = testengine::column(f.conn, rows);
+        try {
+            a->deleteRecord();
+            apply();
+            QVERIFY2(!refused, "the delete went through");
+            QCOMPARE(f.count(QStringLiteral("lines where id = 2")), 0);
+        } catch (const Error& e) {
+            QVERIFY2(refused, qPrintable(e.message()));
+            QVERIFY2(e.rowChanged(), qPrintable(e.message()));
+            QCOMPARE(testengine::column(f.conn, rows), stored);
+            if (LockType(lock) == LockType::BatchOptimistic)
+                QCOMPARE(a->pendingCount(), 1);
+        }
+    }
+
     // The typed reads of a long list see a row as read and a row edited alike.
     void typedReadsOfAnyRowSeeItsEdits() {
         DbFixture f;
