@@ -22,6 +22,10 @@ inline const QString saveFailed = QStringLiteral("保存失败，数据未作修
 // it was read; nothing of that save was written.
 inline const QString rowChanged = QStringLiteral(
     "另一操作员已修改或删除了这一行，本次保存没有写入。您输入的内容仍在窗口中，请重新打开窗口后再修改。");
+// A sum or computation whose result lies past what an amount can hold.
+inline const QString beyondRange = QStringLiteral("计算结果超出金额的范围，本次操作没有完成。");
+// Any other failure a window did not handle, before the program's own text.
+inline const QString unexpected = QStringLiteral("程序内部错误，本次操作没有完成。");
 // What stands before the engine's own text.
 inline const QString engineSays = QStringLiteral("数据库的提示：");
 } // namespace error_text
