@@ -54,9 +54,14 @@ Tgz_gzlr::Tgz_gzlr(db::Connection& connection, QWidget* parent)
     // A row the grid leaves that cannot be written (another desktop changed
     // it since the month was read) stays current with what was typed; the
     // operator is told once the move is over.
-    connect(m_model, &db::DatasetModel::writeFailed, this, [this](const db::Error& e) {
-        QTimer::singleShot(0, this, [this, e] { show_db_error(e, this); });
-    });
+    connect(m_model, &db::DatasetModel::writeFailed, this,
+            [this](const db::Error& e) { QTimer::singleShot(0, this, [this, e] { tellWriteFailed(e); }); });
+    // An amount past the range is never written: the row stays as typed.
+    ADOQuery1->beforeWrite = [this](const db::Query& row) {
+        const QString refusal = salary_row_refusal(row, items_of(*ADOQueryxm));
+        if (!refusal.isEmpty())
+            throw db::Error(refusal);
+    };
 
     Panel2 = new QLabel(this);
     ComboBox1 = new QComboBox(this);
@@ -160,9 +165,20 @@ void Tgz_gzlr::postEdit() {
         try {
             ADOQuery1->post();
         } catch (const db::Error& e) {
-            show_db_error(e, this);
+            tellWriteFailed(e);
         }
     }
+}
+
+void Tgz_gzlr::tellWriteFailed(const db::Error& e) {
+    // The rule's own refusal is shown as it is said; anything else is the
+    // engine's.
+    const QString refusal =
+        ADOQuery1->isOpen() ? salary_row_refusal(*ADOQuery1, items_of(*ADOQueryxm)) : QString();
+    if (!refusal.isEmpty())
+        show_info(refusal);
+    else
+        show_db_error(e, this);
 }
 
 void Tgz_gzlr::reopen(const QString& departmentCode) {

@@ -15,6 +15,7 @@ class DBGrid;
 }
 namespace db {
 class Connection;
+class Error;
 class DatasetModel;
 class Query;
 } // namespace db
@@ -60,6 +61,7 @@ protected:
 private:
     // Ends a pending edit: the typing in a cell, then the row.
     void postEdit();
+    void tellWriteFailed(const db::Error& e);
     void reopen(const QString& departmentCode);
 
     db::Connection& m_connection;
