@@ -238,7 +238,7 @@ public:
             if (l.kjyf != m_month) {
                 closeMonth();
                 m_month = l.kjyf;
-                m_monthDebit = m_monthCredit = m_monthForeignDebit = m_monthForeignCredit = Money();
+                m_monthDebit = m_monthCredit = m_monthForeignDebit = m_monthForeignCredit = MoneySum();
             }
             if (l.isDebit()) {
                 m_monthDebit += l.jfje;
@@ -266,18 +266,18 @@ private:
         BookRow month = bookRow(m_head, RowKind::MonthTotal, kMonthTotalText, last);
         month.ye = m_balance;
         month.wbye = m_foreignBalance;
-        month.jfje = m_monthDebit;
-        month.dfje = m_monthCredit;
-        month.wbjf = m_monthForeignDebit;
-        month.wbdf = m_monthForeignCredit;
+        month.jfje = shownSum(m_monthDebit, kMonthTotalText);
+        month.dfje = shownSum(m_monthCredit, kMonthTotalText);
+        month.wbjf = shownSum(m_monthForeignDebit, kMonthTotalText);
+        month.wbdf = shownSum(m_monthForeignCredit, kMonthTotalText);
         month.jhdmc = balanceText(m_direction, m_balance);
         m_out.append(month);
 
         BookRow year = bookRow(m_head, RowKind::YearTotal, kYearTotalText, last);
-        year.jfje = m_yearDebit;
-        year.dfje = m_yearCredit;
-        year.wbjf = m_yearForeignDebit;
-        year.wbdf = m_yearForeignCredit;
+        year.jfje = shownSum(m_yearDebit, kYearTotalText);
+        year.dfje = shownSum(m_yearCredit, kYearTotalText);
+        year.wbjf = shownSum(m_yearForeignDebit, kYearTotalText);
+        year.wbdf = shownSum(m_yearForeignCredit, kYearTotalText);
         m_out.append(year);
     }
 
@@ -355,8 +355,9 @@ private:
     const DetailOptions& m_options;
     BookRow m_head; // the columns every row of the book shares
     Money m_balance, m_foreignBalance;
-    Money m_yearDebit, m_yearCredit, m_yearForeignDebit, m_yearForeignCredit;
-    Money m_monthDebit, m_monthCredit, m_monthForeignDebit, m_monthForeignCredit;
+    // Exact however many lines: a total no amount holds is said, not wrapped.
+    MoneySum m_yearDebit, m_yearCredit, m_yearForeignDebit, m_yearForeignCredit;
+    MoneySum m_monthDebit, m_monthCredit, m_monthForeignDebit, m_monthForeignCredit;
     int m_month = 1; // the month being totalled
 };
 
