@@ -472,19 +472,26 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
               [](const DimensionAccount& a, const DimensionAccount& b) { return a.code < b.code; });
     for (const DimensionAccount& account : ordered) {
         const std::vector<const Line*> lines = bookLines.linesOf(account.code);
-        Money b;
+        MoneySum opening;
         for (const auto& [code, qcye] : openings)
             if (code.startsWith(account.code))
-                b += qcye;
-        if (b.isZero() && lines.empty())
+                opening += qcye;
+        if (opening.isZero() && lines.empty())
             continue;
-        Money d0, c0;
+        MoneySum d0, c0;
         for (const Line* l : lines)
             if (l->kjyf < o.firstMonth) {
                 d0 += l->jfje;
                 c0 += l->dfje;
             }
-        b = applyMovement(account.direction, b, d0, c0);
+        if (account.direction == Direction::Debit) {
+            opening += d0;
+            opening -= c0;
+        } else {
+            opening -= d0;
+            opening += c0;
+        }
+        Money b = shownSum(opening, kOpeningText);
 
         BookRow base;
         base.kjnf = o.year;
@@ -539,8 +546,10 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
     const QHash<QString, BalanceRow> balances = readBalanceRows(m_connection, o.year, balanceCodes);
     const std::size_t n = columns.size();
     const OpeningBalance ob = account_opening_balance_cached(balances, o.firstMonth, code, dir);
-    Money b = ob.balance, yd = ob.debit, yc = ob.credit, md, mc;
-    std::vector<Money> yt(n), mt(n);
+    Money b = ob.balance;
+    // Exact however many lines: a total no amount holds is said, not wrapped.
+    MoneySum yd(ob.debit), yc(ob.credit), md, mc;
+    std::vector<MoneySum> yt(n), mt(n);
     std::vector<bool> debitColumn(n);
     for (std::size_t i = 0; i < n; ++i) {
         debitColumn[i] = columns[i].fx == kDebitText;
@@ -572,18 +581,18 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
         flushVoucher();
         BookRow total = bookRow(base, RowKind::MonthTotal, kMonthTotalText, period_last_day(o.year, month));
         total.ye = nonZero(b);
-        total.jfje = nonZero(md);
-        total.dfje = nonZero(mc);
+        total.jfje = nonZero(shownSum(md, kMonthTotalText));
+        total.dfje = nonZero(shownSum(mc, kMonthTotalText));
         total.jhdmc = balanceText(dir, b);
         for (std::size_t i = 0; i < n; ++i)
-            total.d[i] = nonZero(mt[i]);
+            total.d[i] = nonZero(shownSum(mt[i], kMonthTotalText));
         rows.append(total);
 
         BookRow year = bookRow(base, RowKind::YearTotal, kYearTotalText, period_last_day(o.year, month));
-        year.jfje = nonZero(yd);
-        year.dfje = nonZero(yc);
+        year.jfje = nonZero(shownSum(yd, kYearTotalText));
+        year.dfje = nonZero(shownSum(yc, kYearTotalText));
         for (std::size_t i = 0; i < n; ++i)
-            year.d[i] = nonZero(yt[i]);
+            year.d[i] = nonZero(shownSum(yt[i], kYearTotalText));
         rows.append(year);
     };
 
@@ -599,8 +608,8 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
             closeMonth();
             month = l.kjyf;
             lastVoucher = -1;
-            md = mc = Money();
-            std::fill(mt.begin(), mt.end(), Money());
+            md = mc = MoneySum();
+            std::fill(mt.begin(), mt.end(), MoneySum());
         }
         if (l.pzbh != lastVoucher) {
             flushVoucher();
