@@ -1,9 +1,12 @@
 #include "cards.h"
 
 #include "ledgerdb.h"
+#include "moneysum.h"
 #include "statement.h"
 
 #include <QStringList>
+
+#include <utility>
 
 namespace assets {
 
@@ -151,6 +154,28 @@ bool card_has_records(db::Connection& connection, const QString& gzbh) {
                .toLongLong() > 0;
 }
 
+namespace {
+
+// The first amount of a card that lies past the range of an amount, named
+// as the card labels it.
+std::optional<CardRefusal> pastRange(const AssetCard& c) {
+    for (const auto& [amount, field] :
+         {std::pair{c.gzyz, "原值"}, std::pair{c.ljzj, "累计折旧"}, std::pair{c.yzje, "月折旧额"}})
+        if (!amount.inAmountRange())
+            return CardRefusal{amountPastRangeText(QString::fromUtf8(field)), CardField::Cost};
+    return std::nullopt;
+}
+
+std::optional<QString> pastRange(const QList<Accessory>& accessories) {
+    for (qsizetype i = 0; i < accessories.size(); ++i)
+        if (accessories[i].je && !accessories[i].je->inAmountRange())
+            return QStringLiteral("附属设备第%1行的").arg(i + 1) +
+                   amountPastRangeText(QStringLiteral("金额"));
+    return std::nullopt;
+}
+
+} // namespace
+
 CardRefusal card_refusal(db::Connection& connection, AssetCard& c, const QString& oldNumber) {
     using namespace card_text;
     const QString number = c.gzbh.trimmed();
@@ -168,6 +193,8 @@ CardRefusal card_refusal(db::Connection& connection, AssetCard& c, const QString
         return {noIncreaseMethod, CardField::IncreaseMethod};
     if (c.zkbm.isEmpty())
         return {noState, CardField::State};
+    if (const auto past = pastRange(c))
+        return *past;
     if (c.gzyz <= Money())
         return {noCost, CardField::Cost};
     if (c.netValue().isNegative())
@@ -193,6 +220,10 @@ QString save_card(db::Connection& connection, AssetCard card, const std::optiona
     if (!state.hasRight(right_flag::assets))
         return kNoRightText;
     card.gzbh = card.gzbh.trimmed();
+    if (const auto past = pastRange(card))
+        return past->text;
+    if (const auto past = pastRange(accessories))
+        return *past;
     const QString oldNumber = loaded ? loaded->gzbh.trimmed() : QString();
     db::Transaction tx(connection);
     ledger::lock_for_write(connection);

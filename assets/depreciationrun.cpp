@@ -6,6 +6,7 @@
 #include "depreciationvoucher.h"
 #include "generatedvouchers.h"
 #include "ledgerdb.h"
+#include "moneysum.h"
 #include "statement.h"
 
 #include <vector>
@@ -26,8 +27,22 @@ bool recordsWhere(db::Connection& connection, const char* condition, int period)
                .toLongLong() > 0;
 }
 
+// What stops a run part way: its text is shown and nothing is written.
+struct Refused {
+    QString text;
+};
+
+// A card's amount that the run would read or write past the range of an
+// amount, named as the card labels it.
+void refusePastRange(const QString& gzbh, Money amount, const char* field) {
+    if (!amount.inAmountRange())
+        throw Refused{QStringLiteral("固定资产%1的").arg(gzbh) +
+                      amountPastRangeText(QString::fromUtf8(field))};
+}
+
 // Runs `work` in one locked transaction after `refusal` and the period
-// check have let it; a database error becomes `failed`.
+// check have let it; a database error becomes `failed`, a refusal of the
+// work its own text.
 RunOutcome locked(db::Connection& connection, const SysPublic& state,
                   const std::function<QString(db::Connection&, const SysPublic&)>& refusal,
                   const std::function<int()>& work, const QString& done, const QString& failed) {
@@ -42,6 +57,8 @@ RunOutcome locked(db::Connection& connection, const SysPublic& state,
         const int cards = work();
         tx.commit();
         return {true, done, cards};
+    } catch (const Refused& r) {
+        return {false, r.text, 0};
     } catch (const db::Error&) {
         return {false, failed, 0};
     }
@@ -121,7 +138,12 @@ RunOutcome run_depreciation(db::Connection& connection, const SysPublic& state) 
                 QStringLiteral("update gdzc_kp set ljzj = ?, ytyf = ?, yzjl = ?, yzje = ? where gzbh = ?"));
             for (const Row& row : rows) {
                 const AssetCard& c = row.card;
+                refusePastRange(c.gzbh, c.gzyz, "原值");
+                refusePastRange(c.gzbh, c.ljzj, "累计折旧");
+                refusePastRange(c.gzbh, c.yzje, "月折旧额");
                 const MonthlyBooking m = monthly_booking(row.run);
+                refusePastRange(c.gzbh, m.booked.amount, "月折旧额");
+                refusePastRange(c.gzbh, m.ljzj, "累计折旧");
                 record.run({p, c.gzbh, c.lbbm, c.bmbm, c.dykm, QVariant::fromValue(m.booked.rate),
                             QVariant::fromValue(m.booked.amount), QVariant::fromValue(m.ljzj), m.ytyf,
                             QVariant::fromValue(c.ljzj), c.ytyf, QVariant::fromValue(c.yzjl),

@@ -2,6 +2,7 @@
 
 #include "depreciation.h"
 #include "ledgerdb.h"
+#include "moneysum.h"
 #include "statement.h"
 
 namespace assets {
@@ -63,6 +64,10 @@ DisposalRefusal disposal_refusal(db::Connection& connection, const Disposal& d,
     // A card depreciated in a later period must not leave the books before it.
     if (runAfter(connection, ">", periodOf(d.rq)))
         return {runNoChange, DisposalField::Date};
+    if (!d.qlsr.inAmountRange())
+        return {amountPastRangeText(QStringLiteral("清理收入")), DisposalField::Income};
+    if (!d.qlfy.inAmountRange())
+        return {amountPastRangeText(QStringLiteral("清理费用")), DisposalField::Cost};
     return {};
 }
 

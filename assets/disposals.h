@@ -47,7 +47,7 @@ std::optional<Disposal> read_disposal(db::Connection& connection, const QString&
 QString disposal_change_refusal(db::Connection& connection, const Disposal& stored);
 QString disposal_delete_refusal(db::Connection& connection, const Disposal& stored);
 
-enum class DisposalField { Asset, Date };
+enum class DisposalField { Asset, Date, Income, Cost };
 struct DisposalRefusal {
     QString text; // empty: the disposal may be saved
     DisposalField focus = DisposalField::Asset;
@@ -56,7 +56,8 @@ struct DisposalRefusal {
 
 // The checks of a save in their order: no asset, the asset's disposal made
 // already (`loaded`: the disposal as opened, nothing for a new one), no
-// date, and a date before a period that has been run.
+// date, a date before a period that has been run, and an amount past the
+// range of an amount ("清理收入超出金额的范围").
 DisposalRefusal disposal_refusal(db::Connection& connection, const Disposal& d,
                                  const std::optional<Disposal>& loaded);
 

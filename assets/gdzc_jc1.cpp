@@ -114,10 +114,20 @@ bool Tgdzc_jc1::savedata() {
             disposal_refusal(m_connection, d, m_mode == 2 ? m_stored : std::nullopt);
         if (!refusal.isEmpty()) {
             show_info(refusal.text);
-            if (refusal.focus == DisposalField::Date)
+            switch (refusal.focus) {
+            case DisposalField::Date:
                 dateEdit->setFocus();
-            else
+                break;
+            case DisposalField::Income:
+                incomeEdit->setFocus();
+                break;
+            case DisposalField::Cost:
+                costEdit->setFocus();
+                break;
+            case DisposalField::Asset:
                 assetBox->setFocus();
+                break;
+            }
             return false;
         }
         const QString refused = save_disposal(m_connection, d, m_mode == 2 ? m_stored : std::nullopt);

@@ -30,6 +30,10 @@ inline const QString rowChangedInGrid = QStringLiteral(
 // Asked when such a grid is left (closed, or read anew) with the refused row.
 inline const QString dropRefusedRow =
     QStringLiteral("另一操作员已修改或删除了这一行，您的修改无法保存。放弃这一行的修改吗？");
+// A sum or computation whose result lies past what an amount can hold.
+inline const QString beyondRange = QStringLiteral("计算结果超出金额的范围，本次操作没有完成。");
+// Any other failure a window did not handle, before the program's own text.
+inline const QString unexpected = QStringLiteral("程序内部错误，本次操作没有完成。");
 // What stands before the engine's own text.
 inline const QString engineSays = QStringLiteral("数据库的提示：");
 } // namespace error_text

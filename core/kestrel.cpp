@@ -1,11 +1,9 @@
+#include "application.h"
+#include "dialogs.h"
 #include "program.h"
 
-#include "dialogs.h"
-
-#include <QApplication>
-
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    KestrelApplication app(argc, argv);
     dialogs::installTranslations();
     return run_kestrel();
 }

@@ -3,6 +3,7 @@
 #include "batch.h"
 #include "generatedvouchers.h"
 #include "ledgerdb.h"
+#include "moneysum.h"
 #include "salarydata.h"
 #include "salaryformula.h"
 #include "statement.h"
@@ -92,7 +93,11 @@ AllocationSums allocation_sums(db::Connection& connection, int year, int month,
     const QList<SalaryItem> items = anyComplete ? items_in_use(connection) : QList<SalaryItem>();
     const std::vector<SalaryRow> month_rows =
         anyComplete ? read_month(connection, year, month) : std::vector<SalaryRow>();
-    for (const AllocationRule& rule : rules) {
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        const AllocationRule& rule = rules[i];
+        // The amount of a rule as the rules' grid shows it.
+        const QString pastRange =
+            QStringLiteral("第%1行的").arg(i + 1) + amountPastRangeText(QStringLiteral("分摊金额"));
         if (!rule.complete()) {
             out.amounts << 0;
             continue;
@@ -114,12 +119,12 @@ AllocationSums allocation_sums(db::Connection& connection, int year, int month,
                 continue;
             const std::optional<formula::Rational> next = sum.plus(*v.value);
             if (!next)
-                return {formula_error_text(rule.exp), {}};
+                return {pastRange, {}};
             sum = *next;
         }
         const std::optional<qint64> cents = rounded_cents(sum);
-        if (!cents)
-            return {formula_error_text(rule.exp), {}};
+        if (!cents || !Money::fromCents(*cents).inAmountRange())
+            return {pastRange, {}};
         out.amounts << *cents;
     }
     return out;

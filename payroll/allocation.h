@@ -53,7 +53,9 @@ struct AllocationRule {
 QList<AllocationRule> allocation_rules(const db::Query& rows);
 
 struct AllocationSums {
-    QString message;       // "公式定义错'...'" when a formula cannot be evaluated; empty otherwise
+    // "公式定义错'...'" when a formula cannot be evaluated, "第N行的分摊金额超出金额的范围"
+    // when a rule's sum lies past the range of an amount; empty otherwise
+    QString message;
     QList<qint64> amounts; // cents, one per rule (0 for an incomplete rule)
     bool ok() const { return message.isEmpty(); }
     bool anyAmount() const;

@@ -54,9 +54,14 @@ Tgz_gzlr::Tgz_gzlr(db::Connection& connection, QWidget* parent)
     // A row the grid leaves that cannot be written (another desktop changed
     // it since the month was read) stays current with what was typed; the
     // operator is told once the move is over.
-    connect(m_model, &db::DatasetModel::writeFailed, this, [this](const db::Error& e) {
-        QTimer::singleShot(0, this, [this, e] { show_row_write_error(e, this); });
-    });
+    connect(m_model, &db::DatasetModel::writeFailed, this,
+            [this](const db::Error& e) { QTimer::singleShot(0, this, [this, e] { tellWriteFailed(e); }); });
+    // An amount past the range is never written: the row stays as typed.
+    ADOQuery1->beforeWrite = [this](const db::Query& row) {
+        const QString refusal = salary_row_refusal(row, items_of(*ADOQueryxm));
+        if (!refusal.isEmpty())
+            throw db::Error(refusal);
+    };
 
     Panel2 = new QLabel(this);
     ComboBox1 = new QComboBox(this);
@@ -163,18 +168,30 @@ bool Tgz_gzlr::postEdit(bool leaving) {
         try {
             ADOQuery1->post();
         } catch (const db::Error& e) {
-            if (!leaving) {
-                show_row_write_error(e, this);
+            // A figure the rules refuse stays to be corrected; a row another
+            // desktop changed since can never be written as typed: when the
+            // rows are left the operator may drop it and go.
+            if (!leaving || !e.rowChanged()) {
+                tellWriteFailed(e);
                 return false;
             }
-            // A row another desktop changed since can never be written as
-            // typed: the operator may drop it and go.
             if (!drop_refused_row(e, this))
                 return false;
             ADOQuery1->cancel();
         }
     }
     return true;
+}
+
+void Tgz_gzlr::tellWriteFailed(const db::Error& e) {
+    // The rule's own refusal is shown as it is said; a row another desktop
+    // changed says how to go on; anything else is the engine's.
+    const QString refusal =
+        ADOQuery1->isOpen() ? salary_row_refusal(*ADOQuery1, items_of(*ADOQueryxm)) : QString();
+    if (!refusal.isEmpty())
+        show_info(refusal);
+    else
+        show_row_write_error(e, this);
 }
 
 void Tgz_gzlr::reopen(const QString& departmentCode) {

@@ -15,6 +15,7 @@ class DBGrid;
 }
 namespace db {
 class Connection;
+class Error;
 class DatasetModel;
 class Query;
 } // namespace db
@@ -64,6 +65,7 @@ private:
     // another desktop changed since it was read is dropped instead when the
     // operator agrees.
     bool postEdit(bool leaving = false);
+    void tellWriteFailed(const db::Error& e);
     void reopen(const QString& departmentCode);
 
     db::Connection& m_connection;

@@ -1,6 +1,8 @@
 #include "salarydata.h"
 
 #include "ledgerdb.h"
+#include "moneysum.h"
+#include "query.h"
 #include "review.h"
 #include "salaryformula.h"
 #include "statement.h"
@@ -30,6 +32,14 @@ QVariant amountValue(const std::optional<qint64>& cents) {
 }
 
 using Amounts = SalaryAmounts;
+
+// An amount column as the salary grid labels it: its item's name.
+QString fieldName(const QList<SalaryItem>& items, int field) {
+    for (const SalaryItem& item : items)
+        if (item.field_id == field)
+            return item.xmmc;
+    return QStringLiteral("je%1").arg(field);
+}
 
 Amounts readAmounts(const db::Reader& r, int firstColumn) {
     Amounts a{};
@@ -139,6 +149,15 @@ QList<SalaryStep> recalculation_steps(const QList<SalaryItem>& items) {
     return steps;
 }
 
+QString salary_row_refusal(const db::Query& row, const QList<SalaryItem>& items) {
+    for (int f = 1; f <= kFields; ++f) {
+        const QString column = QStringLiteral("je%1").arg(f);
+        if (row.fieldIndex(column) >= 0 && !row.asMoney(column).inAmountRange())
+            return amountPastRangeText(fieldName(items, f));
+    }
+    return QString();
+}
+
 RecalcOutcome recalculate_month(db::Connection& connection, int year, int month, const SysPublic& state) {
     if (!state.hasRight(right_flag::payroll))
         return {kNoRightText};
@@ -224,6 +243,9 @@ RecalcOutcome recalculate_month(db::Connection& connection, int year, int month,
                 cents = rounded_cents(*v.value);
                 if (!cents)
                     return {formula_error_text(step.formula)};
+                if (!Money::fromCents(*cents).inAmountRange())
+                    return {QStringLiteral("员工%1的").arg(row.ygbh) +
+                            amountPastRangeText(fieldName(items, step.field))};
             }
             row.je[size_t(step.field)] = cents;
         }

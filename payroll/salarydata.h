@@ -18,6 +18,10 @@
 #include <optional>
 #include <vector>
 
+namespace db {
+class Query;
+}
+
 namespace payroll {
 
 namespace salary_text {
@@ -65,13 +69,20 @@ struct RecalcOutcome {
     QString message; // empty when written
     bool ok() const { return message.isEmpty(); }
 };
+// The first amount of the current row of a month's salaries (a query over
+// gz_data) that lies past the range of an amount, as "<item>超出金额的范围"
+// with the item's name; empty when every amount may be stored. The grid's
+// write of a row asks it first.
+QString salary_row_refusal(const db::Query& row, const QList<SalaryItem>& items);
+
 // The recalculation of the month: rows of employees no longer in service
 // deleted, rows for the employees in service added, every row's department
 // brought up to date, then the steps; a formula that does not parse, or
 // that fails for some employee (a division by an amount that is 0, a result
-// too large), stops it with "公式定义错'" + the formula + "'" and nothing
-// written. Throws db::Error (rolled back). Without the payroll right (bz7)
-// the outcome is "您没有使用授权！  ".
+// too large to be a number), stops it with "公式定义错'" + the formula + "'"
+// and nothing written; a result past the range of an amount stops it with
+// "员工<number>的<item>超出金额的范围" and nothing written. Throws db::Error (rolled back). Without the
+// payroll right (bz7) the outcome is "您没有使用授权！  ".
 RecalcOutcome recalculate_month(db::Connection& connection, int year, int month,
                                 const SysPublic& state = sys());
 

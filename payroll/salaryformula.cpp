@@ -75,10 +75,7 @@ std::optional<QString> build_formula_expression(const QString& formula, const QL
 }
 
 std::optional<qint64> rounded_cents(const formula::Rational& value) {
-    const std::optional<qint64> cents = value.toScaled(2);
-    if (!cents || *cents > kLargestAmountCents || *cents < -kLargestAmountCents)
-        return std::nullopt;
-    return cents;
+    return value.toScaled(2);
 }
 
 } // namespace payroll

@@ -49,11 +49,9 @@ private:
 // nothing at all).
 std::optional<QString> build_formula_expression(const QString& formula, const QList<SalaryItem>& items);
 
-// The largest amount a salary column takes, in cents (decimal(18,2)).
-inline constexpr qint64 kLargestAmountCents = 999'999'999'999'999'999LL;
-
-// A value rounded half away from zero to the cent; nothing when it is
-// larger than a salary column takes.
+// A value rounded half away from zero to the cent; nothing when it is past
+// what a number of cents holds. A salary column keeps to the range of an
+// amount (Money::inAmountRange), which the callers ask after.
 std::optional<qint64> rounded_cents(const formula::Rational& value);
 
 } // namespace payroll

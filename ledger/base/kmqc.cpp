@@ -123,9 +123,12 @@ bool Tkmqc::leaveRow() {
 
 void Tkmqc::refuseTyping(const QString& refusal) {
     // The figures can never be written as typed: they go back to what is
-    // stored, and nothing more can be typed in.
+    // stored, and nothing more can be typed in; a figure past the range
+    // alone goes back, and the year can still be typed in.
+    const bool pastRange = !m_openings->pastRange().isEmpty();
     ADOQuery1->cancelUpdates();
-    setRights({});
+    if (!pastRange)
+        setRights({});
     show_info(refusal);
     backToGrid();
 }

@@ -4,6 +4,7 @@
 #include "chart.h"
 #include "codedictionary.h"
 #include "ledgerdb.h"
+#include "moneysum.h"
 
 #include <QSet>
 
@@ -106,6 +107,10 @@ namespace {
 // before the first month, and their foreign twins.
 const char* const kFigures[6] = {"ncye", "ljjf", "ljdf", "wbncye", "wbljjf", "wbljdf"};
 
+// The six figures as the grid labels them.
+const char* const kFigureLabels[6] = {"年初余额",     "累计借方金额", "累计贷方金额",
+                                      "年初外币余额", "外币累计借方", "外币累计贷方"};
+
 std::array<Money, 6> figuresAt(const db::Query& q, int row) {
     std::array<Money, 6> out;
     for (int f = 0; f < 6; ++f)
@@ -156,6 +161,22 @@ OpeningRights OpeningRows::changedFigures() const {
     return changed;
 }
 
+QString OpeningRows::pastRange() const {
+    if (!m_rows->isOpen())
+        return QString();
+    const int code = m_rows->fieldIndex(QStringLiteral("itembm"));
+    for (int r = 0; r < m_rows->recordCount(); ++r) {
+        if (m_rows->rowStateAt(r) == db::RowState::Unchanged)
+            continue;
+        const std::array<Money, 6> figures = figuresAt(*m_rows, r);
+        for (int f = 0; f < 6; ++f)
+            if (!figures[size_t(f)].inAmountRange())
+                return QStringLiteral("科目%1的").arg(m_rows->valueAt(r, code).toString().trimmed()) +
+                       amountPastRangeText(QString::fromUtf8(kFigureLabels[f]));
+    }
+    return QString();
+}
+
 QString OpeningRows::write(const SysPublic& state) {
     if (!m_rows->isOpen())
         return QString();
@@ -163,6 +184,8 @@ QString OpeningRows::write(const SysPublic& state) {
         m_rows->post();
     if (!m_rows->isModified())
         return QString();
+    if (const QString past = pastRange(); !past.isEmpty())
+        return past;
     db::Transaction transaction(m_connection);
     lock_for_write(m_connection);
     const QString refusal = opening_write_refusal(m_connection, state, m_year, changedFigures());
@@ -318,8 +341,13 @@ QString OpeningBreakdown::save(const SysPublic& state) {
         return m_stored.contains(code) ? amount == m_stored.value(code) && !amount.isZero() : amount.isZero();
     };
     bool anyChange = false;
-    for (const auto& [code, amount] : std::as_const(typed))
+    for (const auto& [code, amount] : std::as_const(typed)) {
+        if (!amount.inAmountRange())
+            return (m_kind == Departments ? QStringLiteral("部门%1的") : QStringLiteral("项目%1的"))
+                       .arg(code) +
+                   amountPastRangeText(QStringLiteral("期初余额"));
         anyChange = anyChange || !unchanged(code, amount);
+    }
     if (!anyChange)
         return QString();
     db::Transaction transaction(m_connection);

@@ -90,10 +90,14 @@ public:
     // Writes the edited rows, each compared with what it held when read
     // (another desktop's change of the same figures makes it fail), in one
     // transaction under the set's write lock after opening_write_refusal.
-    // Returns the refusal with nothing written and the edits pending; on a
-    // database error nothing is written, the edits stay pending and
+    // Returns the refusal (an amount past the range among them) with
+    // nothing written and the edits pending; on a database error nothing is
+    // written, the edits stay pending and
     // db::Error is thrown.
     QString write(const SysPublic& state = sys());
+    // The first pending figure past the range of an amount ("科目1001的年初余额
+    // 超出金额的范围"), which write() refuses first; empty when there is none.
+    QString pastRange() const;
 
     // The trial check over the rows as they stand (pending edits included).
     OpeningCheck check(const CodeLevels& levels) const;

@@ -3,6 +3,7 @@
 #include "bookconditions.h"
 #include "displayformat.h"
 #include "ledgerdb.h"
+#include "moneysum.h"
 #include "prefixrange.h"
 #include "query.h"
 #include "splitrows.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace ledger {
 
@@ -132,6 +134,15 @@ Money CashFlowSplit::voucherCashMovement(int* lines) const {
     return v;
 }
 
+QString CashFlowSplit::pastRange() const {
+    for (const SplitRow& r : rows)
+        for (const auto& [amount, field] : {std::pair{r.lrje, "流入金额"}, std::pair{r.lcje, "流出金额"}})
+            if (!amount.inAmountRange())
+                return QStringLiteral("%1 %2的").arg(r.bm, r.mc) +
+                       amountPastRangeText(QString::fromUtf8(field));
+    return QString();
+}
+
 SplitBalance CashFlowSplit::balance() const {
     SplitBalance b;
     b.voucher = voucherCashMovement(nullptr);
@@ -141,6 +152,8 @@ SplitBalance CashFlowSplit::balance() const {
 }
 
 CashFlowSplit::Saved CashFlowSplit::save(bool balanced, const SplitBalance& checked) {
+    if (!pastRange().isEmpty())
+        return Saved::PastRange;
     std::vector<SplitRow> keep;
     for (const SplitRow& r : rows)
         if (!r.lrje.isZero() || !r.lcje.isZero())

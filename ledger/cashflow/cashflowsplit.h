@@ -65,6 +65,7 @@ public:
         VoucherGone,    // another desktop deleted the voucher: nothing written
         VoucherChanged, // its cash movement changed since the check: nothing written
         SplitChanged,   // another desktop saved this split meanwhile: nothing written, rows read again
+        PastRange,      // an amount past the range of an amount (pastRange()): nothing written
     };
 
     CashFlowSplit(db::Connection& connection, const VoucherKey& key);
@@ -77,7 +78,12 @@ public:
     void load();
     std::vector<SplitRow> rows;
 
-    // The balance of `rows` against the voucher as stored now.
+    // The first amount of `rows` past the range of an amount, by its item
+    // ("1101 经营活动现金流入的流入金额超出金额的范围"); empty when there is none.
+    QString pastRange() const;
+
+    // The balance of `rows` (each within the range: pastRange() first)
+    // against the voucher as stored now.
     SplitBalance balance() const;
 
     // Replaces the stored rows of the key by the non-zero `rows` and sets

@@ -115,6 +115,11 @@ bool Txjllcf::FormCloseQuery() {
     using Saved = ledger::CashFlowSplit::Saved;
     try {
         m_split.rows = typedRows();
+        // An amount past the range is never saved; the figures stay.
+        if (const QString past = m_split.pastRange(); !past.isEmpty()) {
+            show_info(past);
+            return false;
+        }
         ledger::SplitBalance checked;
         if (!m_split.isInitialValues() && !check_xjll_balance(&checked))
             return false;
@@ -131,6 +136,9 @@ bool Txjllcf::FormCloseQuery() {
         case Saved::SplitChanged:
             showRows();
             show_info(ledger::cashflow_text::splitChanged);
+            return false;
+        case Saved::PastRange:
+            show_info(m_split.pastRange());
             return false;
         }
     } catch (const db::Error& e) {

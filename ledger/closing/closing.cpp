@@ -4,6 +4,7 @@
 #include "balancebooks.h"
 #include "balancewalk.h"
 #include "ledgerdb.h"
+#include "moneysum.h"
 #include "prefixrange.h"
 #include "statement.h"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace ledger {
 
@@ -258,6 +260,26 @@ void writeNewYear(db::Connection& connection, int newYear, const std::vector<Car
     }
 }
 
+// The first carried figure that the new year could not keep: past the range
+// of an amount, named as the opening balances show it.
+std::optional<QString> carriedPastRange(const std::vector<CarriedBalance>& balances,
+                                        const std::vector<CarriedOpening>& depts,
+                                        const std::vector<CarriedOpening>& projects) {
+    for (const CarriedBalance& b : balances) {
+        if (!b.balance.inAmountRange())
+            return QStringLiteral("科目%1的").arg(b.code) + amountPastRangeText(QStringLiteral("年初余额"));
+        if (!b.foreignBalance.inAmountRange())
+            return QStringLiteral("科目%1的").arg(b.code) +
+                   amountPastRangeText(QStringLiteral("年初外币余额"));
+    }
+    for (const auto& [list, what] : {std::pair{&depts, "部门"}, std::pair{&projects, "项目"}})
+        for (const CarriedOpening& o : *list)
+            if (!o.qcye.inAmountRange())
+                return QStringLiteral("科目%1%2%3的").arg(o.itembm, QString::fromUtf8(what), o.dimension) +
+                       amountPastRangeText(QStringLiteral("期初余额"));
+    return std::nullopt;
+}
+
 // Every account of the chart gets a new-year row: those without a row of
 // the closing year start at zero.
 std::vector<CarriedBalance> withMissingRows(std::vector<CarriedBalance> balances, const ClosingChart& chart) {
@@ -292,9 +314,11 @@ std::optional<ClosingOutcome> closeLocked(db::Connection& connection, SysPublic&
         return std::nullopt;
     if (yearEnd) {
         const QSet<QString> closed = closedProfitAndLoss(chart, r.balances);
-        writeNewYear(connection, year + 1, withMissingRows(r.balances, chart),
-                     deptOpenings(connection, chart, year, closed),
-                     projectOpenings(connection, chart, year, closed));
+        const std::vector<CarriedOpening> depts = deptOpenings(connection, chart, year, closed);
+        const std::vector<CarriedOpening> projects = projectOpenings(connection, chart, year, closed);
+        if (const auto past = carriedPastRange(r.balances, depts, projects))
+            return outcome(ClosingOutcome::Refused, *past, false);
+        writeNewYear(connection, year + 1, withMissingRows(r.balances, chart), depts, projects);
     }
     transaction.commit();
     if (yearEnd)

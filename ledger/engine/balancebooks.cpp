@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace ledger {
 
@@ -215,6 +216,7 @@ std::vector<TrialBalanceRow> buildTrialBalance(db::Connection& connection,
     std::vector<TrialBalanceRow> out;
     const int m = std::clamp(month, 1, 12);
     TrialBalanceRow total;
+    std::array<MoneySum, 8> totals;
     int n = 0;
     for (const BalanceAccount& a : readBalanceAccounts(connection, year, levelLengths)) {
         if (a.level > level)
@@ -232,20 +234,21 @@ std::vector<TrialBalanceRow> buildTrialBalance(db::Connection& connection,
         row.bqjf = j;
         row.bqdf = k;
         (debitSide ? row.qmjf : row.qmdf) = closing;
-        row.bnjf = ob.debit + j;
-        row.bndf = ob.credit + k;
+        row.bnjf = shownSum(MoneySum(ob.debit) += j, QStringLiteral("本年累计借方"));
+        row.bndf = shownSum(MoneySum(ob.credit) += k, QStringLiteral("本年累计贷方"));
         if (a.level == 1) {
-            total.qcjf += row.qcjf;
-            total.qcdf += row.qcdf;
-            total.bqjf += row.bqjf;
-            total.bqdf += row.bqdf;
-            total.qmjf += row.qmjf;
-            total.qmdf += row.qmdf;
-            total.bnjf += row.bnjf;
-            total.bndf += row.bndf;
+            const std::array<Money, 8> figures{row.qcjf, row.qcdf, row.bqjf, row.bqdf,
+                                               row.qmjf, row.qmdf, row.bnjf, row.bndf};
+            for (std::size_t f = 0; f < figures.size(); ++f)
+                totals[f] += figures[f];
         }
         out.push_back(std::move(row));
     }
+    // Exact over however many accounts; a total no amount can show is said.
+    Money* const fields[8] = {&total.qcjf, &total.qcdf, &total.bqjf, &total.bqdf,
+                              &total.qmjf, &total.qmdf, &total.bnjf, &total.bndf};
+    for (std::size_t f = 0; f < totals.size(); ++f)
+        *fields[f] = shownSum(totals[f], QStringLiteral("合计"));
     total.hh = n;
     total.itembm = kTotalText;
     out.push_back(std::move(total));

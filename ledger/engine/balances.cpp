@@ -1,6 +1,7 @@
 #include "balances.h"
 
 #include "accountcode.h"
+#include "error.h"
 
 #include "linereader.h"
 #include "prefixrange.h"
@@ -89,8 +90,23 @@ QString balanceText(Direction direction, Money balance) {
     return balance.isZero() ? kFlatText : directionText(direction);
 }
 
+Money shownSum(const MoneySum& sum, const QString& what) {
+    const std::optional<Money> m = sum.toMoney();
+    if (!m)
+        throw db::Error(sumPastRangeText(what));
+    return *m;
+}
+
 Money applyMovement(Direction direction, Money balance, Money debit, Money credit) {
-    return direction == Direction::Debit ? balance + debit - credit : balance - debit + credit;
+    MoneySum b(balance);
+    if (direction == Direction::Debit) {
+        b += debit;
+        b -= credit;
+    } else {
+        b -= debit;
+        b += credit;
+    }
+    return shownSum(b, QStringLiteral("余额"));
 }
 
 QString balanceRowColumns(const QString& alias, bool foreign) {
@@ -134,17 +150,18 @@ OpeningBalance openingFromRow(const BalanceRow* row, int month, Direction direct
     if (!row)
         return o;
     o.found = true;
+    MoneySum debit(row->ljjf), credit(row->ljdf), foreignDebit(row->wbljjf), foreignCredit(row->wbljdf);
     for (int m = std::min(month - 1, 12); m >= 1; --m) {
         const std::size_t i = std::size_t(m - 1);
-        o.debit += row->jf[i];
-        o.foreignDebit += row->wbjf[i];
-        o.credit += row->df[i];
-        o.foreignCredit += row->wbdf[i];
+        debit += row->jf[i];
+        foreignDebit += row->wbjf[i];
+        credit += row->df[i];
+        foreignCredit += row->wbdf[i];
     }
-    o.debit += row->ljjf;
-    o.foreignDebit += row->wbljjf;
-    o.credit += row->ljdf;
-    o.foreignCredit += row->wbljdf;
+    o.debit = shownSum(debit, QStringLiteral("累计借方金额"));
+    o.credit = shownSum(credit, QStringLiteral("累计贷方金额"));
+    o.foreignDebit = shownSum(foreignDebit, QStringLiteral("外币累计借方"));
+    o.foreignCredit = shownSum(foreignCredit, QStringLiteral("外币累计贷方"));
     o.balance = applyMovement(direction, row->ncye, o.debit, o.credit);
     o.foreignBalance = applyMovement(direction, row->wbncye, o.foreignDebit, o.foreignCredit);
     return o;

@@ -4,6 +4,7 @@
 // year-end closing call. Everything here reads; nothing writes.
 
 #include "money.h"
+#include "moneysum.h"
 
 #include <QHash>
 #include <QString>
@@ -39,8 +40,12 @@ QString directionText(Direction direction);
 // The direction column of a row: the account's text, "平" when the balance
 // is exactly zero (a negative balance keeps the account's text).
 QString balanceText(Direction direction, Money balance);
-// A movement of debit d and credit c applied to a balance on `direction`'s side.
+// A movement of debit d and credit c applied to a balance on `direction`'s
+// side, exactly; a balance past what an amount holds is db::Error.
 Money applyMovement(Direction direction, Money balance, Money debit, Money credit);
+// A sum as an amount to show: db::Error "<what>超出可以显示的金额范围，无法显示"
+// when it passes what an amount holds, so nothing is shown or written from it.
+Money shownSum(const MoneySum& sum, const QString& what);
 
 // One `accountcount` row; empty columns count as zero.
 struct BalanceRow {

@@ -1,44 +1,55 @@
 #include "balancewalk.h"
 
+#include "balances.h"
 #include "displayformat.h"
+#include "moneysum.h"
 
 namespace ledger {
 
 WalkResult walk_balances(const std::vector<WalkRow>& rows, const CodeLevels& levels) {
     WalkResult result;
+    // Exact however many accounts: a sum past 64 bits is said, not wrapped.
+    MoneySum assetSide, otherSide;
     const int levelOneLength = levels.sum(1);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const WalkRow& a = rows[i];
         const int n = int(a.code.size());
         if (n == levelOneLength) {
             const bool debit = a.direction == Direction::Debit;
-            if (a.zl == 1)
-                result.assetSide += debit ? a.balance : -a.balance;
+            MoneySum& side = a.zl == 1 ? assetSide : otherSide;
+            if (debit == (a.zl == 1))
+                side += a.balance;
             else
-                result.otherSide += debit ? -a.balance : a.balance;
+                side -= a.balance;
         }
         if (result.kind != WalkResult::Balanced)
             continue;
         const int childLength = levels.nextLevelLength(quint16(n));
-        Money sum;
+        MoneySum sum;
         bool hasChild = false;
         for (std::size_t j = i + 1; j < rows.size() && rows[j].code.startsWith(a.code); ++j) {
             const WalkRow& c = rows[j];
             if (childLength == 0 || c.code.size() != childLength)
                 continue;
             hasChild = true;
-            sum += c.direction == a.direction ? c.balance : -c.balance;
+            if (c.direction == a.direction)
+                sum += c.balance;
+            else
+                sum -= c.balance;
         }
-        if (hasChild && sum != a.balance) {
+        if (hasChild && sum != MoneySum(a.balance)) {
             result.kind = WalkResult::ChildrenDiffer;
             result.code = a.code;
             result.row = int(i);
-            result.difference = a.balance - sum;
+            result.difference =
+                shownSum(MoneySum(a.balance) -= sum, a.code + QStringLiteral("科目余额的差额"));
         }
     }
-    if (result.kind == WalkResult::Balanced && result.assetSide != result.otherSide) {
+    result.assetSide = shownSum(assetSide, QStringLiteral("资产类科目余额合计"));
+    result.otherSide = shownSum(otherSide, QStringLiteral("负债和权益类科目余额合计"));
+    if (result.kind == WalkResult::Balanced && assetSide != otherSide) {
         result.kind = WalkResult::Unbalanced;
-        result.difference = result.assetSide - result.otherSide;
+        result.difference = shownSum(assetSide - otherSide, QStringLiteral("余额的差额"));
     }
     return result;
 }

@@ -238,7 +238,7 @@ public:
             if (l.kjyf != m_month) {
                 closeMonth();
                 m_month = l.kjyf;
-                m_monthDebit = m_monthCredit = m_monthForeignDebit = m_monthForeignCredit = Money();
+                m_monthDebit = m_monthCredit = m_monthForeignDebit = m_monthForeignCredit = MoneySum();
             }
             if (l.isDebit()) {
                 m_monthDebit += l.jfje;
@@ -266,18 +266,18 @@ private:
         BookRow month = bookRow(m_head, RowKind::MonthTotal, kMonthTotalText, last);
         month.ye = m_balance;
         month.wbye = m_foreignBalance;
-        month.jfje = m_monthDebit;
-        month.dfje = m_monthCredit;
-        month.wbjf = m_monthForeignDebit;
-        month.wbdf = m_monthForeignCredit;
+        month.jfje = shownSum(m_monthDebit, kMonthTotalText);
+        month.dfje = shownSum(m_monthCredit, kMonthTotalText);
+        month.wbjf = shownSum(m_monthForeignDebit, kMonthTotalText);
+        month.wbdf = shownSum(m_monthForeignCredit, kMonthTotalText);
         month.jhdmc = balanceText(m_direction, m_balance);
         m_out.append(month);
 
         BookRow year = bookRow(m_head, RowKind::YearTotal, kYearTotalText, last);
-        year.jfje = m_yearDebit;
-        year.dfje = m_yearCredit;
-        year.wbjf = m_yearForeignDebit;
-        year.wbdf = m_yearForeignCredit;
+        year.jfje = shownSum(m_yearDebit, kYearTotalText);
+        year.dfje = shownSum(m_yearCredit, kYearTotalText);
+        year.wbjf = shownSum(m_yearForeignDebit, kYearTotalText);
+        year.wbdf = shownSum(m_yearForeignCredit, kYearTotalText);
         m_out.append(year);
     }
 
@@ -355,8 +355,9 @@ private:
     const DetailOptions& m_options;
     BookRow m_head; // the columns every row of the book shares
     Money m_balance, m_foreignBalance;
-    Money m_yearDebit, m_yearCredit, m_yearForeignDebit, m_yearForeignCredit;
-    Money m_monthDebit, m_monthCredit, m_monthForeignDebit, m_monthForeignCredit;
+    // Exact however many lines: a total no amount holds is said, not wrapped.
+    MoneySum m_yearDebit, m_yearCredit, m_yearForeignDebit, m_yearForeignCredit;
+    MoneySum m_monthDebit, m_monthCredit, m_monthForeignDebit, m_monthForeignCredit;
     int m_month = 1; // the month being totalled
 };
 
@@ -471,19 +472,26 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
               [](const DimensionAccount& a, const DimensionAccount& b) { return a.code < b.code; });
     for (const DimensionAccount& account : ordered) {
         const std::vector<const Line*> lines = bookLines.linesOf(account.code);
-        Money b;
+        MoneySum opening;
         for (const auto& [code, qcye] : openings)
             if (code.startsWith(account.code))
-                b += qcye;
-        if (b.isZero() && lines.empty())
+                opening += qcye;
+        if (opening.isZero() && lines.empty())
             continue;
-        Money d0, c0;
+        MoneySum d0, c0;
         for (const Line* l : lines)
             if (l->kjyf < o.firstMonth) {
                 d0 += l->jfje;
                 c0 += l->dfje;
             }
-        b = applyMovement(account.direction, b, d0, c0);
+        if (account.direction == Direction::Debit) {
+            opening += d0;
+            opening -= c0;
+        } else {
+            opening -= d0;
+            opening += c0;
+        }
+        Money b = shownSum(opening, kOpeningText);
 
         BookRow base;
         base.kjnf = o.year;
@@ -538,8 +546,10 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
     const QHash<QString, BalanceRow> balances = readBalanceRows(m_connection, o.year, balanceCodes);
     const std::size_t n = columns.size();
     const OpeningBalance ob = account_opening_balance_cached(balances, o.firstMonth, code, dir);
-    Money b = ob.balance, yd = ob.debit, yc = ob.credit, md, mc;
-    std::vector<Money> yt(n), mt(n);
+    Money b = ob.balance;
+    // Exact however many lines: a total no amount holds is said, not wrapped.
+    MoneySum yd(ob.debit), yc(ob.credit), md, mc;
+    std::vector<MoneySum> yt(n), mt(n);
     std::vector<bool> debitColumn(n);
     for (std::size_t i = 0; i < n; ++i) {
         debitColumn[i] = columns[i].fx == kDebitText;
@@ -571,18 +581,18 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
         flushVoucher();
         BookRow total = bookRow(base, RowKind::MonthTotal, kMonthTotalText, period_last_day(o.year, month));
         total.ye = nonZero(b);
-        total.jfje = nonZero(md);
-        total.dfje = nonZero(mc);
+        total.jfje = nonZero(shownSum(md, kMonthTotalText));
+        total.dfje = nonZero(shownSum(mc, kMonthTotalText));
         total.jhdmc = balanceText(dir, b);
         for (std::size_t i = 0; i < n; ++i)
-            total.d[i] = nonZero(mt[i]);
+            total.d[i] = nonZero(shownSum(mt[i], kMonthTotalText));
         rows.append(total);
 
         BookRow year = bookRow(base, RowKind::YearTotal, kYearTotalText, period_last_day(o.year, month));
-        year.jfje = nonZero(yd);
-        year.dfje = nonZero(yc);
+        year.jfje = nonZero(shownSum(yd, kYearTotalText));
+        year.dfje = nonZero(shownSum(yc, kYearTotalText));
         for (std::size_t i = 0; i < n; ++i)
-            year.d[i] = nonZero(yt[i]);
+            year.d[i] = nonZero(shownSum(yt[i], kYearTotalText));
         rows.append(year);
     };
 
@@ -598,8 +608,8 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
             closeMonth();
             month = l.kjyf;
             lastVoucher = -1;
-            md = mc = Money();
-            std::fill(mt.begin(), mt.end(), Money());
+            md = mc = MoneySum();
+            std::fill(mt.begin(), mt.end(), MoneySum());
         }
         if (l.pzbh != lastVoucher) {
             flushVoucher();

@@ -28,10 +28,10 @@ Money balanceAfter(const BalanceRow& row, int month, Direction direction) {
 }
 
 Money monthSum(const std::array<Money, 12>& months, int first, int last) {
-    Money sum;
+    MoneySum sum;
     for (int m = std::max(first, 1); m <= std::min(last, 12); ++m)
         sum += months[std::size_t(m - 1)];
-    return sum;
+    return shownSum(sum, QStringLiteral("发生额合计"));
 }
 
 bool isRowFunction(const QString& function) {
@@ -57,7 +57,7 @@ Money transferred(db::Connection& connection, const QString& code, int year, int
 // The balances after month k of the detail accounts that begin with the
 // code, each on its own side, split into a debit and a credit total.
 struct SideTotals {
-    Money debit, credit;
+    MoneySum debit, credit;
 };
 
 SideTotals subAccountSplit(db::Connection& connection, const QString& code, int year, int month) {
@@ -86,7 +86,7 @@ SideTotals subAccountSplit(db::Connection& connection, const QString& code, int 
         const Money b = balanceAfter(it.value(), month, *detail);
         const bool onOwnSide = !b.isNegative();
         const bool debitSide = (*detail == Direction::Debit) == onOwnSide;
-        (debitSide ? t.debit : t.credit) += onOwnSide ? b : -b;
+        (debitSide ? t.debit : t.credit) += b.abs();
     }
     return t;
 }
@@ -118,7 +118,7 @@ Money report_function_value(db::Connection& connection, const QString& code, int
         if (function != s.name)
             continue;
         const SideTotals t = subAccountSplit(connection, code, year, s.month);
-        return s.debit ? t.debit : t.credit;
+        return shownSum(s.debit ? t.debit : t.credit, QStringLiteral("明细科目余额合计"));
     }
     if (!isRowFunction(function))
         return Money();

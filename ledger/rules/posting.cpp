@@ -3,20 +3,38 @@
 #include "accountcode.h"
 #include "ledgerdb.h"
 #include "money.h"
+#include "moneysum.h"
 #include "statement.h"
 
 #include <QHash>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace ledger {
 
 namespace {
 
 struct MonthSums {
-    Money debit, credit, foreignDebit, foreignCredit;
+    MoneySum debit, credit, foreignDebit, foreignCredit;
 };
+
+// The first of the month's sums that a balance row cannot keep, named as the
+// books show it; the sums are exact however many lines they cover.
+std::optional<QString> sumPastRange(const QHash<QString, MonthSums>& sums, const QStringList& order) {
+    for (const QString& code : order) {
+        const MonthSums& m = sums[code];
+        for (const auto& [sum, field] :
+             {std::pair{m.debit, "本月借方发生额"}, std::pair{m.credit, "本月贷方发生额"},
+              std::pair{m.foreignDebit, "本月外币借方发生额"},
+              std::pair{m.foreignCredit, "本月外币贷方发生额"}})
+            if (!sum.inAmountRange())
+                return QStringLiteral("科目%1的").arg(code) + amountPastRangeText(QString::fromUtf8(field));
+    }
+    return std::nullopt;
+}
 
 // The four columns of a month: jf3, df3, wbjf3, wbdf3. The month is the
 // login state's own 1..12, never typed text.
@@ -93,8 +111,11 @@ private:
         values.reserve(codes.size() * 6);
         for (const QString& code : codes) {
             const MonthSums& m = sums[code];
-            values << code << m_year << QVariant::fromValue(m.debit) << QVariant::fromValue(m.credit)
-                   << QVariant::fromValue(m.foreignDebit) << QVariant::fromValue(m.foreignCredit);
+            // Each within the range: sumPastRange() was asked first.
+            values << code << m_year << QVariant::fromValue(*m.debit.toMoney())
+                   << QVariant::fromValue(*m.credit.toMoney())
+                   << QVariant::fromValue(*m.foreignDebit.toMoney())
+                   << QVariant::fromValue(*m.foreignCredit.toMoney());
         }
         statement.run(values);
     }
@@ -144,7 +165,7 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
                 const Money dfje = lines.money(2);
                 // The entry keeps a line's foreign amount in `wbjf` whichever
                 // side the line is on; the books read it by the line's side.
-                const Money foreign = lines.money(3) + lines.money(4);
+                const MoneySum foreign = MoneySum(lines.money(3)) += lines.money(4);
                 const bool creditLine = jfje.isZero() && !dfje.isZero();
                 for (QString code = lines.text(0); !code.isEmpty(); code = levels.parent(code)) {
                     auto it = sums.find(code);
@@ -164,7 +185,27 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
         if (balanceRows(connection, state.cur_year) == 0)
             return outcome(PostingOutcome::LedgerNotOpen, ledgerNotOpen, errorCaption, false);
 
+        if (const auto refused = sumPastRange(sums, order))
+            return outcome(PostingOutcome::Failed, *refused, errorCaption, false);
         BalanceIncrements(connection, col, state.cur_year).add(sums, order);
+        // What the month had before (an earlier posting of it) and what is
+        // added now, as the row keeps it.
+        const QString past =
+            connection
+                .scalar(
+                    QStringLiteral(
+                        "select min(itembm) from accountcount where kjnf = ? and (abs(coalesce(%1, 0)) > ? "
+                        "or "
+                        "abs(coalesce(%2, 0)) > ? or abs(coalesce(%3, 0)) > ? or abs(coalesce(%4, 0)) > ?)")
+                        .arg(col.jf, col.df, col.wbjf, col.wbdf),
+                    {state.cur_year, kAmountLimitCents, kAmountLimitCents, kAmountLimitCents,
+                     kAmountLimitCents})
+                .toString();
+        if (!past.isEmpty())
+            return outcome(PostingOutcome::Failed,
+                           QStringLiteral("科目%1的").arg(past) +
+                               amountPastRangeText(QStringLiteral("本月发生额")),
+                           errorCaption, false);
 
         // Exactly the lines read above: the lock keeps anyone from reviewing,
         // un-reviewing or posting in between.

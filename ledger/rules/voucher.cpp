@@ -3,6 +3,7 @@
 #include "accountcode.h"
 #include "generatedvouchers.h"
 #include "ledgerdb.h"
+#include "moneysum.h"
 #include "query.h"
 #include "splitrows.h"
 #include "statement.h"
@@ -245,6 +246,8 @@ std::optional<VoucherOutcome> Voucher::changeRefusal() const {
 VoucherOutcome Voucher::input_vali_pz(const Question& askForeign) {
     using namespace voucher_text;
     m_debitSum = m_creditSum = Money();
+    // The totals are stored with the lines: each within the range too.
+    MoneySum debits, credits;
     m_firstDebit.clear();
     m_firstCredit.clear();
     // One read of the chart for all lines, however many there are.
@@ -254,6 +257,12 @@ VoucherOutcome Voucher::input_vali_pz(const Question& askForeign) {
         const int n = int(i) + 1;
         if (!details.contains(l.itembm.trimmed()))
             return VoucherOutcome::refused(lineMessage(n, notDetail), VoucherFocus::AccountColumn, n);
+        for (const auto& [amount, field] :
+             {std::pair{l.jfje, debitField}, std::pair{l.dfje, creditField}, std::pair{l.wbjf, foreignField}})
+            if (!amount.inAmountRange())
+                return VoucherOutcome::refused(
+                    lineMessage(n, QStringLiteral("行 ") + amountPastRangeText(field)),
+                    VoucherFocus::DebitColumn, n);
         if (!l.jfje.isZero() && !l.dfje.isZero())
             return VoucherOutcome::refused(lineMessage(n, bothSides), VoucherFocus::DebitColumn, n);
         if (!l.hl.isZero() || !l.wbjf.isZero()) {
@@ -267,14 +276,20 @@ VoucherOutcome Voucher::input_vali_pz(const Question& askForeign) {
         if (l.pzzy.trimmed().isEmpty())
             return VoucherOutcome::refused(lineMessage(n, noSummary), VoucherFocus::SummaryColumn, n);
         if (!l.jfje.isZero())
-            m_debitSum += l.jfje;
+            debits += l.jfje;
         else
-            m_creditSum += l.dfje;
+            credits += l.dfje;
         if (m_firstDebit.isEmpty() && (l.jfje.cents() > 0 || l.dfje.cents() < 0))
             m_firstDebit = l.itembm.trimmed();
         if (m_firstCredit.isEmpty() && (l.jfje.cents() < 0 || l.dfje.cents() > 0))
             m_firstCredit = l.itembm.trimmed();
     }
+    if (!debits.inAmountRange())
+        return VoucherOutcome::refused(amountPastRangeText(debitTotalField));
+    if (!credits.inAmountRange())
+        return VoucherOutcome::refused(amountPastRangeText(creditTotalField));
+    m_debitSum = *debits.toMoney();
+    m_creditSum = *credits.toMoney();
     if (!header.date.isValid())
         return VoucherOutcome::refused(noDate, VoucherFocus::Date);
     if (!inOrAfterCurrentPeriod(header.date))

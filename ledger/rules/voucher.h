@@ -219,6 +219,12 @@ inline const QString reviewFailed = QStringLiteral("凭证复核失败");
 // loaded (another desktop saved, deleted or replaced the voucher).
 inline const QString changedElsewhere =
     QStringLiteral("该凭证已被其他操作员修改或删除，请重新打开后再操作。");
+// The amounts a save keeps within the range, as the form labels them.
+inline const QString debitField = QStringLiteral("借方金额");
+inline const QString creditField = QStringLiteral("贷方金额");
+inline const QString foreignField = QStringLiteral("外币金额");
+inline const QString debitTotalField = QStringLiteral("借方合计");
+inline const QString creditTotalField = QStringLiteral("贷方合计");
 // "第" N and the line text.
 QString lineMessage(int line, const QString& text);
 } // namespace voucher_text

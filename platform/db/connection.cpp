@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "postgres_rows.h"
+
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -299,9 +301,12 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& values) {
     check(q.prepare(text.sql), q, sql);
     bindList(q, engine(), text, values);
     check(q.exec(), q, sql);
-    if (!q.next())
+    if (!q.next()) {
+        // A step that failed (a sum past 64 bits) is no empty result.
+        check(q.lastError().type() == QSqlError::NoError, q, sql);
         return QVariant();
-    return q.value(0);
+    }
+    return PostgresRows::driverValue(q.value(0), PostgresRows::textNumerics(q).front());
 }
 
 Kind Connection::kindOf(const QString& column, const QString& table) const {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -73,10 +74,15 @@ qint64 storedWhole(const QVariant& stored, Kind kind) {
     }
     default: {
         bool ok = false;
-        const qint64 v = stored.toString().trimmed().toLongLong(&ok);
-        if (!ok)
-            throw Error(QStringLiteral("stored %1 is not a whole number: %2").arg(what, stored.toString()));
-        return v;
+        const QString text = stored.toString().trimmed();
+        const qint64 v = text.toLongLong(&ok);
+        if (ok)
+            return v;
+        // A server's exact sum past 64 bits: a figure no amount can show.
+        static const QRegularExpression whole(QStringLiteral("^-?[0-9]+$"));
+        if (kind == Kind::Money && whole.match(text).hasMatch())
+            throw Error(QStringLiteral("合计金额超出可以显示的范围"));
+        throw Error(QStringLiteral("stored %1 is not a whole number: %2").arg(what, stored.toString()));
     }
     }
 }

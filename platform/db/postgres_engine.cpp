@@ -218,6 +218,9 @@ void PostgresEngine::configure(QSqlDatabase& database, const ConnectionString& c
     const QString name = serverDatabase(cs, cs.catalog());
     setLogin(database, cs, connectTimeoutSeconds);
     database.setDatabaseName(name);
+    // A sum of bigints is an exact decimal: read as its text, never through
+    // a double, which holds no more than 53 bits.
+    database.setNumericalPrecisionPolicy(QSql::HighPrecision);
     // A server always has its register; sets must have been made first, so a
     // mistyped name fails at the server instead of making an empty set.
     if (isRegisterCatalog(cs.catalog()))

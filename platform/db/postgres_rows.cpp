@@ -9,6 +9,10 @@
 
 #include <QAtomicInteger>
 #include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +56,9 @@ PostgresRows::Type typeOf(Oid oid) {
         return T::Integer;
     case kFloat4:
     case kFloat8:
-    case kNumeric:
         return T::Real;
+    case kNumeric:
+        return T::Numeric;
     case kDate:
         return T::Date;
     case kTime:
@@ -77,6 +82,7 @@ QMetaType PostgresRows::metaType(Type type) {
     case T::Bytes:
         return QMetaType(QMetaType::QByteArray);
     case T::BigInteger:
+    case T::Numeric:
         return QMetaType(QMetaType::LongLong);
     case T::Integer:
         return QMetaType(QMetaType::Int);
@@ -405,6 +411,42 @@ qint64 PostgresRows::wholeNumber(QByteArrayView text, bool* ok) {
     return text.toLongLong(ok);
 }
 
+namespace {
+
+bool allDigits(QByteArrayView text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+QVariant PostgresRows::exactNumber(QByteArrayView text) {
+    bool whole = false;
+    const qint64 n = PostgresRows::wholeNumber(text, &whole);
+    if (whole)
+        return n;
+    if (allDigits(!text.isEmpty() && text[0] == '-' ? text.sliced(1) : text))
+        return QString::fromLatin1(text);
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok ? QVariant(d) : QVariant(QString::fromLatin1(text));
+}
+
+std::vector<bool> PostgresRows::textNumerics(const QSqlQuery& query) {
+    std::vector<bool> out;
+    const bool asText = query.driver() && query.driver()->numericalPrecisionPolicy() == QSql::HighPrecision;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        out.push_back(asText && record.field(i).metaType().id() == QMetaType::Double);
+    return out;
+}
+
+QVariant PostgresRows::driverValue(const QVariant& value, bool textNumeric) {
+    if (textNumeric && value.typeId() == QMetaType::QString && !value.isNull())
+        return exactNumber(value.toString().toLatin1());
+    return value;
+}
+
 QVariant PostgresRows::value(int column) const {
     if (column < 0 || column >= int(m_types.size()) || m_row < 0)
         return QVariant();
@@ -419,6 +461,8 @@ QVariant PostgresRows::value(int column) const {
         return int(wholeNumber(text));
     case Type::BigInteger:
         return wholeNumber(text);
+    case Type::Numeric:
+        return exactNumber(text);
     case Type::Real: {
         bool ok = false;
         const double d = text.toDouble(&ok);
@@ -566,6 +610,15 @@ bool PostgresFeed::feed(RowSink& sink, int rows) {
             case Type::Real:
                 sink.real(col, m_rows->value(col).toDouble());
                 break;
+            case Type::Numeric: {
+                bool whole = false;
+                const qint64 x = PostgresRows::wholeNumber(v, &whole);
+                if (whole)
+                    sink.integer(col, x, QMetaType::LongLong);
+                else
+                    sink.value(col, PostgresRows::exactNumber(v));
+                break;
+            }
             case Type::DateTime: {
                 // A date and a time of day with no zone, as value() holds it.
                 auto& [date, time] = m_lastRead[std::size_t(col)];

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class QSqlQuery;
+
 namespace db {
 
 class Connection;
@@ -25,7 +27,8 @@ class Connection;
 class PostgresRows {
 public:
     // How a column's text is read.
-    enum class Type { Text, Integer, BigInteger, Real, Bool, Date, Time, DateTime, Bytes };
+    // Numeric is the server's exact decimal (what sum() of a bigint gives).
+    enum class Type { Text, Integer, BigInteger, Real, Numeric, Bool, Date, Time, DateTime, Bytes };
 
     // The rows of `sql` ("?" placeholders, bound in order to `values`, which
     // are in the engine's form) when `connection` is a PostgreSQL connection
@@ -53,14 +56,25 @@ public:
     // The column's text as the server sent it (empty for a null).
     QByteArrayView raw(int column) const;
     Type type(int column) const { return m_types[std::size_t(column)]; }
-    // The value as the Qt driver gives it: integers, floating numbers (also
-    // for numeric), text, dates and times, bytes; a typed null for a null.
+    // The value as the Qt driver gives it: integers, floating numbers, text,
+    // dates and times, bytes; a typed null for a null; a numeric as
+    // exactNumber() reads it.
     QVariant value(int column) const;
     // A whole number in the text the server sends ("-123"), as
     // QByteArrayView::toLongLong() reads it: `ok` false for any other text.
     // Read by hand where it can be (Qt's reading goes through its locale
     // code, a tenth of a year's lines' time); anything unusual is left to Qt.
     static qint64 wholeNumber(QByteArrayView text, bool* ok = nullptr);
+    // The server's exact decimal (a sum of bigints) as the embedded engine
+    // gives the same sum: a whole number in 64 bits as one. A whole number
+    // past them stays its exact text, which an amount refuses as out of
+    // range; a fraction is no amount and is read as a floating number.
+    static QVariant exactNumber(QByteArrayView text);
+    // Per column of a query run through the Qt driver, whether it is a
+    // numeric that the driver hands over as its text (the connection's
+    // precision policy); driverValue() reads such a value as exactNumber().
+    static std::vector<bool> textNumerics(const QSqlQuery& query);
+    static QVariant driverValue(const QVariant& value, bool textNumeric);
 
 private:
     PostgresRows() = default;

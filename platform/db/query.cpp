@@ -894,6 +894,8 @@ void Query::post() {
             e.state = RowState::Unchanged;
     }
     if (m_lock == LockType::Optimistic && e.state != RowState::Unchanged) {
+        if (beforeWrite)
+            beforeWrite(*this);
         Writer w(*this);
         const QVariant id = w.write(pendingRow(h)); // on failure the edit stays open
         markWritten(h, id);

@@ -224,6 +224,10 @@ public:
     // --- events ----------------------------------------------------------
     std::function<void(Query&)> afterOpen;
     std::function<void(Query&)> afterInsert; // after append()/insert() made the new row current
+    // Before an optimistic post writes the current row: a rule's refusal of
+    // what was typed, thrown as db::Error, leaves the edit open and writes
+    // nothing.
+    std::function<void(const Query&)> beforeWrite;
 
     // --- files -----------------------------------------------------------
     // The whole set (columns with kinds, every row with its state and the

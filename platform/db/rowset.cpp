@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "datetext.h"
 #include "engine.h"
+#include "postgres_rows.h"
 #include "rowsink.h"
 #include "select.h"
 #include "value_compare.h"
@@ -681,6 +682,8 @@ void RowSet::read(Connection& connection, const QString& sql, const QHash<QStrin
         Connection::check(q.exec(), q, sql);
         if (!q.isSelect())
             throw Error(QStringLiteral("the statement returns no rows; run it with exec(): %1").arg(sql));
+        // A server's exact decimal, never through a double.
+        std::vector<bool> numeric;
         const auto setUp = [&](const QSqlRecord& record) {
             QStringList names;
             QList<QMetaType::Type> types;
@@ -689,6 +692,7 @@ void RowSet::read(Connection& connection, const QString& sql, const QHash<QStrin
                 types << QMetaType::Type(record.field(i).metaType().id());
             }
             reader.columns(names, types);
+            numeric = PostgresRows::textNumerics(q);
         };
         // The record of a prepared select knows its columns even without rows.
         bool haveFields = false;
@@ -698,7 +702,7 @@ void RowSet::read(Connection& connection, const QString& sql, const QHash<QStrin
                 haveFields = true;
             }
             for (int i = 0; i < int(m_columns.size()); ++i)
-                appendStored(i, q.value(i));
+                appendStored(i, PostgresRows::driverValue(q.value(i), numeric[std::size_t(i)]));
             ++m_rows;
         }
         Connection::check(q.lastError().type() == QSqlError::NoError, q, sql);

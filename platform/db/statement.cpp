@@ -54,6 +54,7 @@ Reader::Reader(Connection& connection, const QString& sql, const QVariantList& v
     for (int i = 0; i < engineValues.size(); ++i)
         m_query.bindValue(i, engineValues[i]);
     Connection::check(m_query.exec(), m_query, sql);
+    m_textNumerics = PostgresRows::textNumerics(m_query);
 }
 
 Reader::~Reader() = default;
@@ -92,8 +93,12 @@ bool sqliteIs(const SqliteStatement* s, int column, SqliteStatement::Type type) 
 QVariant Reader::value(int column) const {
     if (m_rows)
         return m_rows->value(column);
-    if (!m_sqlite)
-        return m_query.value(column);
+    if (!m_sqlite) {
+        // A server's exact decimal, never through a double.
+        const bool numeric =
+            column >= 0 && std::size_t(column) < m_textNumerics.size() && m_textNumerics[std::size_t(column)];
+        return PostgresRows::driverValue(m_query.value(column), numeric);
+    }
     // As the Qt driver gives them.
     switch (m_sqlite->type(column)) {
     case SqliteStatement::Type::Integer:
@@ -197,7 +202,7 @@ std::optional<T> storedWhole(const Reader& reader, const PostgresRows* rows, con
             return std::nullopt;
         const PostgresRows::Type t = rows->type(column);
         if (t == PostgresRows::Type::Integer || t == PostgresRows::Type::BigInteger ||
-            t == PostgresRows::Type::Real) {
+            t == PostgresRows::Type::Real || t == PostgresRows::Type::Numeric) {
             bool ok = false;
             const qint64 n = PostgresRows::wholeNumber(rows->raw(column), &ok);
             if (ok)

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace db {
 
@@ -72,6 +73,7 @@ private:
     QSqlQuery m_query;
     std::unique_ptr<PostgresRows> m_rows;
     std::unique_ptr<SqliteStatement> m_sqlite;
+    std::vector<bool> m_textNumerics; // read through the driver: PostgresRows::textNumerics()
     enum class Step { First, Row, Done };
     Step m_step = Step::First;
     bool m_firstRow = false; // what the step made when the statement ran

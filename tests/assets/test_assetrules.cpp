@@ -45,6 +45,7 @@ private slots:
     void aNewCardIsOfferedTheNextFreeNumber();
     void aRefusedCardSaysTheFirstFaultAndItsField_data();
     void aRefusedCardSaysTheFirstFaultAndItsField();
+    void aCardPastTheRangeIsNeverStored();
     void depreciatedCardKeepsItsValuation();
     void renameCarriesRecordsWorkloadAndDisposal();
     void deleteTakesEverythingOfTheCard();
@@ -254,6 +255,14 @@ void TestAssetRules::aRefusedCardSaysTheFirstFaultAndItsField_data() {
     QTest::newRow("used up, net not residual")
         << "ytyf=10" << QStringLiteral("已达到计提使用月份,但净值不等于预计净残值。   ")
         << CardField::MonthsDone;
+    // Each amount of a card within ten digits before the point.
+    QTest::newRow("cost past the range")
+        << "gzyz=92233720368547758.07" << QStringLiteral("原值超出金额的范围") << CardField::Cost;
+    QTest::newRow("accumulated past the range")
+        << "ljzj=-10000000000" << QStringLiteral("累计折旧超出金额的范围") << CardField::Cost;
+    QTest::newRow("monthly amount past the range")
+        << "yzje=10000000000" << QStringLiteral("月折旧额超出金额的范围") << CardField::Cost;
+    QTest::newRow("cost at the top of the range") << "gzyz=9999999999.99" << QString() << CardField::Number;
     QTest::newRow("used up at the residual") << "ytyf=10;ljzj=900" << QString() << CardField::Number;
     QTest::newRow("its own number") << "" << QString() << CardField::Number;
 }
@@ -283,6 +292,8 @@ void TestAssetRules::aRefusedCardSaysTheFirstFaultAndItsField() {
             c.gzyz = *Money::parse(value);
         else if (field == QLatin1String("ljzj"))
             c.ljzj = *Money::parse(value);
+        else if (field == QLatin1String("yzje"))
+            c.yzje = *Money::parse(value);
         else if (field == QLatin1String("rq"))
             c.rq = QDate();
         else if (field == QLatin1String("zjff"))
@@ -304,6 +315,29 @@ void TestAssetRules::aRefusedCardSaysTheFirstFaultAndItsField() {
     // A stored card may keep its own number.
     AssetCard own = set.stored(QStringLiteral("0009"));
     QCOMPARE(card_refusal(set.conn(), own, QStringLiteral("0009")).text, QString());
+}
+
+// The save itself refuses what the checks would: a card or an accessory
+// past the range of an amount is not stored, new or changed.
+void TestAssetRules::aCardPastTheRangeIsNeverStored() {
+    AssetsSet set;
+    AssetCard c = AssetsSet::straightLine(QStringLiteral("0001"), "1000", "10", 10);
+    c.gzyz = *Money::parse("92233720368547758.07");
+    QCOMPARE(save_card(set.conn(), c, std::nullopt, {}, false), QStringLiteral("原值超出金额的范围"));
+    QCOMPARE(set.conn().scalar(QStringLiteral("select count(*) from gdzc_kp")).toInt(), 0);
+
+    set.card(AssetsSet::straightLine(QStringLiteral("0001"), "1000", "10", 10));
+    const AssetCard opened = set.stored(QStringLiteral("0001"));
+    Accessory a;
+    a.sbmc = QStringLiteral("打印机");
+    a.je = *Money::parse("-10000000000");
+    QCOMPARE(save_card(set.conn(), opened, opened, {a}, true),
+             QStringLiteral("附属设备第1行的金额超出金额的范围"));
+    AssetCard edited = opened;
+    edited.ljzj = *Money::parse("10000000000");
+    QCOMPARE(save_card(set.conn(), edited, opened, {}, false), QStringLiteral("累计折旧超出金额的范围"));
+    QCOMPARE(set.stored(QStringLiteral("0001")), opened);
+    QCOMPARE(set.conn().scalar(QStringLiteral("select count(*) from gdzc_kpfj")).toInt(), 0);
 }
 
 void TestAssetRules::depreciatedCardKeepsItsValuation() {

@@ -42,6 +42,7 @@ private slots:
     void aMonthRunsOnceAndReversesOnlyWhenNoLaterMonthIsRun();
     void aSecondRunOfTheMonthIsRefused();
     void failedRunLeavesNothing();
+    void aCardPastTheRangeStopsTheRun();
     void reversalRestoresTheCardsExactly();
     void onlyTheLatestRunReverses();
     void theReversalWaitsForTheVoucherToGo();
@@ -234,6 +235,21 @@ void TestDepreciationRun::failedRunLeavesNothing() {
     QCOMPARE(r.message, QStringLiteral("反折旧计算失败！     "));
     QCOMPARE(set.records(set.period()).size(), 3);
     QCOMPARE(set.stored(QStringLiteral("0001")).ljzj.toString(), QStringLiteral("100.00"));
+}
+
+// A card stored past the range of an amount before the save refused such
+// figures: the run names it and writes nothing, instead of computing from it.
+void TestDepreciationRun::aCardPastTheRangeStopsTheRun() {
+    AssetsSet set(2024, 3);
+    for (const char* n : {"0001", "0002"})
+        set.card(AssetsSet::straightLine(QString::fromLatin1(n), "1200", "0", 12));
+    set.conn().exec(QStringLiteral("update gdzc_kp set gzyz = ? where gzbh = '0002'"),
+                    {QVariant::fromValue(*Money::parse("92233720368547758.07"))});
+    const RunOutcome o = run_depreciation(set.conn(), sys());
+    QVERIFY(!o.done);
+    QCOMPARE(o.message, QStringLiteral("固定资产0002的原值超出金额的范围"));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_zjjl")), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from gdzc_kp where ljzj <> 0 or ytyf <> 0")), 0);
 }
 
 void TestDepreciationRun::reversalRestoresTheCardsExactly() {

@@ -167,6 +167,12 @@ void TestDisposalVoucher::disposalChecksInOrder() {
         DisposalField focus;
     };
     Disposal undated = disposalOf(QStringLiteral("0002"), QDate());
+    Disposal income = disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9));
+    income.qlsr = *Money::parse("92233720368547758.07");
+    Disposal cost = disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9));
+    cost.qlfy = *Money::parse("-10000000000");
+    Disposal top = disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9));
+    top.qlsr = top.qlfy = Money::amountLimit();
     const QList<Case> cases{
         {"no asset", disposalOf(QStringLiteral("  "), QDate(2024, 3, 5)), false,
          QStringLiteral("请输入固定资产编号。    "), DisposalField::Asset},
@@ -177,6 +183,11 @@ void TestDisposalVoucher::disposalChecksInOrder() {
         {"no date", undated, false, QStringLiteral("请输入固定资产减少日期。   "), DisposalField::Date},
         {"new one", disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9)), false, QString(),
          DisposalField::Asset},
+        // Each amount within ten digits before the point.
+        {"income past the range", income, false, QStringLiteral("清理收入超出金额的范围"),
+         DisposalField::Income},
+        {"cost past the range", cost, false, QStringLiteral("清理费用超出金额的范围"), DisposalField::Cost},
+        {"the top of the range", top, false, QString(), DisposalField::Asset},
     };
     for (const Case& c : cases) {
         const DisposalRefusal r =
@@ -185,6 +196,9 @@ void TestDisposalVoucher::disposalChecksInOrder() {
         if (!c.refusal.isEmpty())
             QVERIFY2(r.focus == c.focus, c.what);
     }
+    // The save asks again: nothing of a disposal past the range is written.
+    QCOMPARE(save_disposal(set.conn(), income, std::nullopt), QStringLiteral("清理收入超出金额的范围"));
+    QVERIFY(!read_disposal(set.conn(), QStringLiteral("0002")));
     // Changed to the number of another disposal.
     QCOMPARE(save_disposal(set.conn(), disposalOf(QStringLiteral("0002"), QDate(2024, 3, 9)), std::nullopt),
              QString());

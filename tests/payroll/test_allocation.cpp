@@ -247,6 +247,14 @@ private slots:
             << "公式定义错'应发合计+'";
         QTest::newRow("a division by an employee's 0")
             << QList<AllocationRule>{rule("01", "应发合计/基本工资")} << "公式定义错'应发合计/基本工资'";
+        // Each sum is an amount of the voucher: within ten digits before the point.
+        QTest::newRow("the top of the range")
+            << QList<AllocationRule>{rule("02", "基本工资*14285714.2857")} << "9999999999.99";
+        QTest::newRow("a sum past the range")
+            << QList<AllocationRule>{rule("02", "应发合计"), rule("01", "基本工资*10000000")}
+            << "第2行的分摊金额超出金额的范围";
+        QTest::newRow("a negative sum past the range")
+            << QList<AllocationRule>{rule("02", "0-基本工资*14285715")} << "第1行的分摊金额超出金额的范围";
     }
     void aRuleSumsItsFormulaOverItsDepartmentAndItsSubDepartments() {
         QFETCH(QList<AllocationRule>, rules);

@@ -586,6 +586,37 @@ private slots:
                  QStringList{"09"});
     }
 
+    // Every amount a formula computes keeps within the range of an amount:
+    // one past it stops the run by the employee and the item, and nothing
+    // is written; the top of the range is stored.
+    void aResultPastTheRangeWritesNothing_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        QTest::newRow("a cent past") << "9999999999.99"
+                                     << "员工0002的结果超出金额的范围";
+        // A base stored past the range before: the gross that adds it up is refused.
+        QTest::newRow("far below") << "-9223372036854775.80"
+                                   << "员工0002的应发合计超出金额的范围";
+        QTest::newRow("the top") << "9999999999.98"
+                                 << "";
+    }
+    void aResultPastTheRangeWritesNothing() {
+        QFETCH(QString, base);
+        QFETCH(QString, refusal);
+        PayrollSet set;
+        set.items({"基本工资", "增项", "", "结果", "减项", "基本工资+0.01"});
+        set.employee(QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral("01"));
+        set.employee(QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral("01"));
+        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("01"), {"4=1"});
+        set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("01"), {QStringLiteral("4=") + base});
+        const RecalcOutcome o = recalculate_month(set.conn(), 2024, 3);
+        QCOMPARE(o.message, refusal);
+        QCOMPARE(set.amount(2024, 3, "0001", 5),
+                 refusal.isEmpty() ? QStringLiteral("1.01") : QStringLiteral("null"));
+        if (refusal.isEmpty())
+            QCOMPARE(set.amount(2024, 3, "0002", 5), QStringLiteral("9999999999.99"));
+    }
+
     void theRowsFollowTheEmployeesInService() {
         PayrollSet set;
         set.items({"基本工资", "增项", ""});

@@ -88,6 +88,27 @@ public:
     }
 };
 
+// March 2024 of department 01: 甲 (0001) and 乙 (0002) with 基本工资 (je4)
+// and 个税 (je5).
+void twoSalaries(PayrollSet& set) {
+    set.departments({"01", "办公室"});
+    set.items({"基本工资", "增项", "", "个税", "减项", ""});
+    set.employee(QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral("01"));
+    set.employee(QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral("01"));
+    set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("01"), {"4=5000", "5=100"});
+    set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("01"), {"4=4000", "5=80"});
+}
+
+// Typed into a cell of the first row, then Down to the second.
+void typeAndMoveDown(Tgz_gzlr& w, const QString& field, const char* amount) {
+    auto* model = qobject_cast<db::DatasetModel*>(w.dxDBGrid1->model());
+    w.dxDBGrid1->setCurrentCell(0, w.dxDBGrid1->columnOfField(field));
+    QVERIFY(
+        model->setData(model->index(0, model->columnOf(field)), QVariant::fromValue(*Money::parse(amount))));
+    w.dxDBGrid1->setCurrentCell(1, w.dxDBGrid1->columnOfField(field));
+    QCoreApplication::processEvents();
+}
+
 class Grid {
 public:
     explicit Grid(SalarySet& set) : w(new Tgz_gzlr(set.conn())) { w->FormShow(); }
@@ -518,6 +539,31 @@ private slots:
         QCOMPARE(g.w->ADOQuery1->recordCount(), 3);
     }
 
+    // An amount past the range of an amount is never written: leaving the
+    // row says which item, the grid stays on it with what was typed, and the
+    // stored row keeps its figures; the top of the range is written.
+    void anAmountPastTheRangeIsNotWritten() {
+        PayrollSet set;
+        twoSalaries(set);
+        dialogs::ScriptedResponder answers;
+        Tgz_gzlr w(set.conn());
+        w.FormShow();
+        w.openMonth(2024, 3);
+        const auto type = [&](const QString& field, const char* amount) {
+            typeAndMoveDown(w, field, amount);
+        };
+        type(QStringLiteral("je5"), "-92233720368547758.07");
+        QCOMPARE(answers.messageTexts(), QStringList{"个税超出金额的范围"});
+        QCOMPARE(set.amount(2024, 3, "0001", 5), QStringLiteral("100.00"));
+        QCOMPARE(w.ADOQuery1->currentIndex(), 0);
+        QCOMPARE(w.ADOQuery1->asMoney(QStringLiteral("je5")), *Money::parse("-92233720368547758.07"));
+
+        answers.clear();
+        type(QStringLiteral("je5"), "9999999999.99");
+        QCOMPARE(answers.messages().size(), 0);
+        QCOMPARE(set.amount(2024, 3, "0001", 5), QStringLiteral("9999999999.99"));
+    }
+
     // Two desktops on one month, each grid read before the other saved. B
     // saves 基本工资 9,999.00 of an employee; A changes that employee's 个税
     // and moves on: both amounts stay. A then types over the 基本工资 it
@@ -525,12 +571,7 @@ private slots:
     // with what was typed, and B's amount stays.
     void aSecondDesktopsAmountIsNeverUndone() {
         PayrollSet set;
-        set.departments({"01", "办公室"});
-        set.items({"基本工资", "增项", "", "个税", "减项", ""});
-        set.employee(QStringLiteral("0001"), QStringLiteral("甲"), QStringLiteral("01"));
-        set.employee(QStringLiteral("0002"), QStringLiteral("乙"), QStringLiteral("01"));
-        set.salary(2024, 3, QStringLiteral("0001"), QStringLiteral("01"), {"4=5000", "5=100"});
-        set.salary(2024, 3, QStringLiteral("0002"), QStringLiteral("01"), {"4=4000", "5=80"});
+        twoSalaries(set);
         dialogs::ScriptedResponder answers;
         Tgz_gzlr a(set.conn());
         a.FormShow();
@@ -540,15 +581,7 @@ private slots:
         Tgz_gzlr b(other);
         b.FormShow();
         b.openMonth(2024, 3);
-        // Typed into a cell of the first row, then Down to the second.
-        const auto type = [](Tgz_gzlr& w, const QString& field, const char* amount) {
-            auto* model = qobject_cast<db::DatasetModel*>(w.dxDBGrid1->model());
-            w.dxDBGrid1->setCurrentCell(0, w.dxDBGrid1->columnOfField(field));
-            QVERIFY(model->setData(model->index(0, model->columnOf(field)),
-                                   QVariant::fromValue(*Money::parse(amount))));
-            w.dxDBGrid1->setCurrentCell(1, w.dxDBGrid1->columnOfField(field));
-            QCoreApplication::processEvents();
-        };
+        const auto type = typeAndMoveDown;
         type(b, QStringLiteral("je4"), "9999.00");
         type(a, QStringLiteral("je5"), "300.00");
         QCOMPARE(set.amount(2024, 3, "0001", 4), QStringLiteral("9999.00"));

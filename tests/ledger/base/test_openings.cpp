@@ -397,6 +397,64 @@ private slots:
         QCOMPARE(set.breakdown(QStringLiteral("xmqc"), QStringLiteral("1122")), QStringList());
     }
 
+    // Every figure of the year and of its breakdowns within ten digits
+    // before the point: one past it is refused by name, nothing is written,
+    // and the grid goes on taking figures.
+    void figuresPastTheRangeAreNeverWritten_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("year opening") << "ncye"
+                                      << "92233720368547758.07"
+                                      << "科目1001的年初余额超出金额的范围";
+        QTest::newRow("debit before") << "ljjf"
+                                      << "10000000000.00"
+                                      << "科目1001的累计借方金额超出金额的范围";
+        QTest::newRow("credit before") << "ljdf"
+                                       << "-10000000000.00"
+                                       << "科目1001的累计贷方金额超出金额的范围";
+        QTest::newRow("foreign opening") << "wbncye"
+                                         << "10000000000.00"
+                                         << "科目1001的年初外币余额超出金额的范围";
+    }
+    void figuresPastTheRangeAreNeverWritten() {
+        QFETCH(QString, field);
+        QFETCH(QString, amount);
+        QFETCH(QString, refusal);
+        OpeningSet set(2024, 4, 2024, 4);
+        set.opening(QStringLiteral("1001"), 1, 1, "5", "0", "0", 2024, 1, 1, 1);
+        set.opening(QStringLiteral("1002"), 1, 1, "0");
+        set.departments({"01"});
+        set.projects({"P1"});
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("1001"));
+        g.w->ADOQuery1->setValue(field, QVariant::fromValue(yuan(amount.toLatin1().constData())));
+        g.w->ADOQuery1->next();
+        QCOMPARE(answers.messageTexts(), QStringList{refusal});
+        QCOMPARE(set.balance(QStringLiteral("1001"), field), field == QLatin1String("ncye") ? 500 : 0);
+        QVERIFY(!g.w->ADOQuery1->isModified());
+        // The top of the range is a figure like any other.
+        QVERIFY(g.editable("ncye") && g.editable("ljjf"));
+        g.at(QStringLiteral("1001"));
+        g.w->ADOQuery1->setValue(field, QVariant::fromValue(Money::amountLimit()));
+        g.w->ADOQuery1->next();
+        QCOMPARE(answers.messageTexts().size(), 1);
+        QCOMPARE(set.balance(QStringLiteral("1001"), field), kAmountLimitCents);
+
+        for (const auto kind : {ledger::OpeningBreakdown::Departments, ledger::OpeningBreakdown::Projects}) {
+            ledger::OpeningBreakdown breakdown(set.conn(), kind, 2024, QStringLiteral("1001"));
+            breakdown.open();
+            breakdown.rows().setValue(QStringLiteral("qcye"),
+                                      QVariant::fromValue(yuan(amount.toLatin1().constData())));
+            QCOMPARE(breakdown.save(), kind == ledger::OpeningBreakdown::Departments
+                                           ? QStringLiteral("部门01的期初余额超出金额的范围")
+                                           : QStringLiteral("项目P1的期初余额超出金额的范围"));
+        }
+        QCOMPARE(set.breakdown(QStringLiteral("bmqc"), QStringLiteral("1001")), QStringList());
+        QCOMPARE(set.breakdown(QStringLiteral("xmqc"), QStringLiteral("1001")), QStringList());
+    }
+
     // An operator logged in since without the right to the base data
     // writes no figure through a window left open.
     void theFiguresNeedTheRightToTheBaseData() {

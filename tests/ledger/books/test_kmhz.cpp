@@ -11,6 +11,7 @@
 #include "main.h"
 #include "query.h"
 #include "setdata.h"
+#include "statement.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -197,6 +198,45 @@ private slots:
         w->BitBtn3Click();
         emit w->dxDBGrid1->rowDoubleClicked(0);
         QCOMPARE(answers.execCount(), 0);
+    }
+
+    // A level-1 sum past 2^53 cents (10,001 lines at the top of the range
+    // each way, 100,009,999,999,899.99) shows to the cent on both engines.
+    void sumsPastWhatADoubleHoldsShowToTheCent() {
+        Tmainform main;
+        main.resize(1000, 700);
+        SetData set;
+        set.account("1001", "现金", 1);
+        set.account("100101", "人民币", 1);
+        set.account("2001", "短期借款", 0);
+        {
+            db::Transaction tx(set.conn());
+            db::PreparedStatement insert(
+                set.conn(),
+                QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, "
+                               "dfje, wbjf, wbdf, jzbz, fhbz) values (2026, 3, ?, ?, ?, ?, 'x', ?, "
+                               "?, 0, 0, 1, 1)"));
+            const QVariant top = QVariant::fromValue(Money::amountLimit());
+            const QVariant zero = QVariant::fromValue(Money());
+            for (int n = 1; n <= 10001; ++n) {
+                const QDate day(2026, 3, 1 + n % 28);
+                insert.run({n, 1, day, QStringLiteral("100101"), top, zero});
+                insert.run({n, 2, day, QStringLiteral("2001"), zero, top});
+            }
+            tx.commit();
+        }
+        Tkmhz1 dialog(&set.conn());
+        dialog.setObjectName(QStringLiteral("kmhz1"));
+        dialog.show();
+        dialog.dates->dxDateEdit2->setDate(QDate(2026, 3, 31));
+        dialog.dates->dxDateEdit1->setDate(QDate(2026, 3, 1));
+        dialog.BitBtn1Click();
+        Tkmhz* w = Run::window();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(shown(*w),
+                 QStringList({"1001 现金 100009999999899.99 0.00", "2001 短期借款 0.00 100009999999899.99"}));
+        QCOMPARE(footer(*w), QStringList({"合计：", "", "100,009,999,999,899.99", "100,009,999,999,899.99"}));
+        delete w;
     }
 
     void printingHandsTheRangeAndTheNumbersToTheService() {

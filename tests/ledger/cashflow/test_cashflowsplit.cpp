@@ -84,6 +84,7 @@ private slots:
     void resaveReplacesEveryRowOfTheKey();
     void failedMarkUpdateChangesNeitherTable();
     void initialValues();
+    void anAmountPastTheRangeIsNotSaved();
     void staleSplitIsNotSaved();
     void workingPaperLists_data();
     void workingPaperLists();
@@ -235,6 +236,29 @@ void TestCashFlowSplit::initialValues() {
     // No voucher to check against.
     QCOMPARE(split.save(false, {}), CashFlowSplit::Saved::Yes);
     QCOMPARE(stored(set, key), (QStringList{"0101:52000.00/0.00", "0102:0.00/31000.25"}));
+}
+
+// Each amount of a split within ten digits before the point: one past it is
+// named by its item and nothing is saved; the top of the range is saved.
+void TestCashFlowSplit::anAmountPastTheRangeIsNotSaved() {
+    LedgerSet set(ledger::CodeLengths{4, 2, 2, 0, 0, 0}, 2024, 4);
+    chart(set);
+    sys().open_month = 4;
+    const VoucherKey key = initial_values_key(sys());
+    CashFlowSplit split(set.conn(), key);
+    split.load();
+    setAmounts(split, "0101", "92233720368547758.07", "0");
+    setAmounts(split, "0102", "0", "92233720368547758.07");
+    QCOMPARE(split.pastRange(), QStringLiteral("0101 销售商品收到的现金的流入金额超出金额的范围"));
+    QCOMPARE(split.save(false, {}), CashFlowSplit::Saved::PastRange);
+    QCOMPARE(stored(set, key), QStringList());
+    setAmounts(split, "0101", "9999999999.99", "0");
+    setAmounts(split, "0102", "0", "-10000000000");
+    QCOMPARE(split.pastRange(), QStringLiteral("0102 支付的各项费用的流出金额超出金额的范围"));
+    setAmounts(split, "0102", "0", "-9999999999.99");
+    QVERIFY(split.pastRange().isEmpty());
+    QCOMPARE(split.save(false, {}), CashFlowSplit::Saved::Yes);
+    QCOMPARE(stored(set, key), (QStringList{"0101:9999999999.99/0.00", "0102:0.00/-9999999999.99"}));
 }
 
 void TestCashFlowSplit::staleSplitIsNotSaved() {

@@ -110,6 +110,8 @@ private slots:
     void anotherDesktopMovedThePeriod();
     void yearEndCarriesEveryBalance();
     void yearEndFailureLeavesNoNewYearRow();
+    void aFigurePastTheRangeIsNotCarried_data();
+    void aFigurePastTheRangeIsNotCarried();
     void closeReverseCloseGivesTheSameRows();
     void reverseRefusals_data();
     void reverseRefusals();
@@ -324,6 +326,53 @@ void TestClosing::yearEndFailureLeavesNoNewYearRow() {
     QCOMPARE(set.storedPeriod(), 2024 * 12 + 12);
     QCOMPARE(int(sys().cur_period), 2024 * 12 + 12);
     QVERIFY(!set.conn().inTransaction());
+}
+
+// The new year opens with amounts within the range, as every stored amount:
+// a balance or a breakdown that the year carried past it is refused by name,
+// and nothing of the new year is written.
+void TestClosing::aFigurePastTheRangeIsNotCarried_data() {
+    QTest::addColumn<QString>("past");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a balance") << "balance"
+                               << "科目1001的年初余额超出金额的范围";
+    QTest::newRow("a foreign balance") << "foreign"
+                                       << "科目1001的年初外币余额超出金额的范围";
+    QTest::newRow("a department's opening") << "department"
+                                            << "科目1221部门0102的期初余额超出金额的范围";
+    QTest::newRow("a project's opening") << "project"
+                                         << "科目1221项目P1的期初余额超出金额的范围";
+}
+
+void TestClosing::aFigurePastTheRangeIsNotCarried() {
+    QFETCH(QString, past);
+    QFETCH(QString, refusal);
+    ClosingSet set(2024, 12);
+    yearEndSet(set);
+    const char* top = "9999999999.99";
+    if (past == QLatin1String("balance")) {
+        setColumn(set, "1001", "jf11", top);
+        setColumn(set, "2001", "df11", top);
+    } else if (past == QLatin1String("foreign")) {
+        setColumn(set, "1001", "wbjf11", top);
+    } else if (past == QLatin1String("department")) {
+        set.deptOpening(2024, "1221", "0102", top);
+    } else {
+        set.conn().exec(QStringLiteral("update xmqc set qcye = ? where xmbm = 'P1'"),
+                        {QVariant::fromValue(yuan(top))});
+        set.line(2024, 12, 4, "1221", "0.01", "0", 1, QString(), "P1");
+        set.line(2024, 12, 4, "2001", "0", "0.01");
+    }
+    const QStringList before = set.snapshot(2024);
+    Answers a;
+    const ClosingOutcome o = close_month(set.conn(), sys(), a.confirm());
+    QCOMPARE(o.result, ClosingOutcome::Refused);
+    QCOMPARE(o.message, refusal);
+    QVERIFY(!o.closeDialog);
+    QCOMPARE(set.rowsOfYear(2025), 0);
+    QCOMPARE(set.storedPeriod(), 2024 * 12 + 12);
+    QCOMPARE(int(sys().cur_period), 2024 * 12 + 12);
+    QCOMPARE(set.snapshot(2024), before);
 }
 
 void TestClosing::closeReverseCloseGivesTheSameRows() {

@@ -310,6 +310,39 @@ private slots:
         QCOMPARE(loan.qcdf, month == 1 ? yuan("500") : yuan("430"));
     }
 
+    // Balance rows written past the range before it was kept (2^62 cents
+    // each): a balance or a total that no amount holds is said in words, as
+    // a database error the window shows, never a wrapped figure or an end
+    // of the program.
+    void aFigurePastWhatAnAmountHoldsIsSaid_data() {
+        QTest::addColumn<QString>("second"); // the account beside 1001's 2^62
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a total of two level-1 rows") << "1002"
+                                                     << "合计超出可以显示的金额范围，无法显示";
+        QTest::newRow("a month on the row") << "jf2"
+                                            << "余额超出可以显示的金额范围，无法显示";
+    }
+    void aFigurePastWhatAnAmountHoldsIsSaid() {
+        QFETCH(QString, second);
+        QFETCH(QString, message);
+        ClosingSet s(kYear, 3);
+        s.account("1001", "现金", 1, 1);
+        s.account("1002", "银行存款", 1, 1);
+        const char* huge = "46116860184273879.04";
+        if (second == QLatin1String("1002")) {
+            s.balanceRow("1001", kYear, {{"ncye", huge}});
+            s.balanceRow("1002", kYear, {{"ncye", huge}});
+        } else {
+            s.balanceRow("1001", kYear, {{"ncye", huge}, {"jf2", huge}});
+        }
+        try {
+            buildTrialBalance(s.conn(), kLevels, kYear, 3, 1);
+            QFAIL("no error");
+        } catch (const db::Error& e) {
+            QCOMPARE(e.message(), message);
+        }
+    }
+
     void aYearWithoutRowsGivesTheTotalsAlone() {
         Balanced s;
         const std::vector<TrialBalanceRow> rows = buildTrialBalance(s.conn(), kLevels, kYear + 1, 1, 6);

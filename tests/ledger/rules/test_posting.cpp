@@ -63,6 +63,7 @@ private slots:
     void missingBalanceRowIsCreated();
     void manyBalanceRowsInOnePosting();
     void twoRunsAccumulate();
+    void monthSumsPastTheRangeAreRefused();
     void onlyReviewedLinesOfThePeriod();
     void nothingToPost();
     void ledgerNotOpen();
@@ -161,6 +162,35 @@ void TestPosting::twoRunsAccumulate() {
     QCOMPARE(set.balance(QStringLiteral("100202"), QStringLiteral("jf3")), 1225);
     QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 1225);
     QCOMPARE(set.balance(QStringLiteral("2001"), QStringLiteral("df3")), 1225);
+}
+
+// A balance row keeps its month within the range of an amount, as every
+// stored amount: a month's sum past it, or one the month's earlier posting
+// would carry past it, is refused with nothing posted.
+void TestPosting::monthSumsPastTheRangeAreRefused() {
+    LedgerSet set;
+    chart(set);
+    const char* top = "9999999999.99";
+    for (int i = 0; i < 2; ++i)
+        reviewedVoucher(set, {LedgerSet::line("100202", top, "0"), LedgerSet::line("200101", "0", top)});
+    PostingOutcome o = post_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::Failed);
+    QCOMPARE(o.message, QStringLiteral("科目100202的本月借方发生额超出金额的范围"));
+    QCOMPARE(o.caption, QStringLiteral("错误信息"));
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 1")), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from accountcount where jf3 <> 0 or df3 <> 0")), 0);
+
+    // One of them alone fits; a cent more in a later posting of the month does not.
+    set.conn().exec(QStringLiteral("delete from account where pzbh = 2"));
+    QCOMPARE(post_period(set.conn(), sys()).result, PostingOutcome::Done);
+    QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), kAmountLimitCents);
+    reviewedVoucher(set, {LedgerSet::line("10020101", "0.01", "0"), LedgerSet::line("200101", "0", "0.01")});
+    o = post_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::Failed);
+    QCOMPARE(o.message, QStringLiteral("科目1002的本月发生额超出金额的范围"));
+    QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), kAmountLimitCents);
+    QCOMPARE(set.balance(QStringLiteral("10020101"), QStringLiteral("jf3")), 0);
+    QCOMPARE(set.count(QStringLiteral("select count(*) from account where jzbz = 0")), 2);
 }
 
 void TestPosting::onlyReviewedLinesOfThePeriod() {

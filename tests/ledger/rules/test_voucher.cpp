@@ -116,6 +116,25 @@ void TestVoucher::refusalWritesNothing_data() {
                                     << "借方和贷方金额不平";
     QTest::newRow("no voucher right") << ok << kMarch << 1 << "0"
                                       << "您没有凭证修改权限   ";
+    // Every amount the save stores keeps within ten digits before the point,
+    // the totals too.
+    QTest::newRow("a debit past the range")
+        << QStringList{"1002,92233720368547758.07,0,a", "2001,0,92233720368547758.07,a"} << kMarch << 1 << "1"
+        << "第1行 借方金额超出金额的范围";
+    QTest::newRow("a credit past the range on line 2")
+        << QStringList{"1002,100,0,a", "2001,0,10000000000.00,a"} << kMarch << 1 << "1"
+        << "第2行 贷方金额超出金额的范围";
+    QTest::newRow("a negative debit past the range")
+        << QStringList{"1002,-10000000000.00,0,a", "2001,0,-10000000000.00,a"} << kMarch << 1 << "1"
+        << "第1行 借方金额超出金额的范围";
+    QTest::newRow("debits adding up past the range")
+        << QStringList{"1002,9999999999.99,0,a", "1002,0.01,0,a", "2001,0,9999999999.99,a", "2001,0,0.01,a"}
+        << kMarch << 1 << "1"
+        << "借方合计超出金额的范围";
+    QTest::newRow("credits adding up past the range")
+        << QStringList{"1002,9999999999.99,0,a", "2001,0,9999999999.99,a", "2002,0,0.01,a", "1002,-0.01,0,a"}
+        << kMarch << 1 << "1"
+        << "贷方合计超出金额的范围";
 }
 
 void TestVoucher::refusalWritesNothing() {
@@ -151,6 +170,14 @@ void TestVoucher::exactSumsPass() {
     QCOMPARE(v.debitSum(), Money::fromCents(30));
     QCOMPARE(set.count(QStringLiteral("select sum(jfje) - sum(dfje) from account")), 0);
     QCOMPARE(set.count(QStringLiteral("select count(*) from account")), 3);
+
+    // The top of the range is an amount like any other.
+    Voucher top(set.conn());
+    top.startNew();
+    top.lines = linesOf({"1002,9999999999.99,0,a", "2001,0,9999999999.99,a"});
+    const VoucherOutcome saved = top.save_pz(yes);
+    QVERIFY2(saved.ok, qPrintable(saved.message));
+    QCOMPARE(top.debitSum(), Money::amountLimit());
 }
 
 // Another desktop closed the month this one is logged in to: the save is

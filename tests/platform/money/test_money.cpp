@@ -1,4 +1,5 @@
 #include "money.h"
+#include "moneysum.h"
 
 #include <QtTest>
 
@@ -110,6 +111,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, top * 2);
         QCOMPARE(top - top, Money());
         QVERIFY(Money::fromCents(-1) < Money());
+    }
+
+    // Ten million lines at the top of the range each way pass 64 bits; the
+    // sum says so instead of wrapping round, and comes back once it is an
+    // amount again.
+    void sumsPast64Bits() {
+        const Money top = Money::amountLimit();
+        MoneySum debit, credit, net;
+        for (int i = 0; i < 10'000'000; ++i) {
+            debit += top;
+            credit -= top;
+            net += top;
+            net -= top;
+        }
+        QVERIFY(debit.cents() == __int128(kAmountLimitCents) * 10'000'000);
+        QVERIFY(!debit.fitsMoney() && !debit.toMoney() && !credit.fitsMoney() && !debit.inAmountRange());
+        QVERIFY(debit + credit == MoneySum());
+        QCOMPARE(net.toMoney(), std::optional<Money>(Money()));
+        QVERIFY(MoneySum(top).inAmountRange() && MoneySum(-top).inAmountRange());
+        QVERIFY(!(MoneySum(top) += Money::fromCents(1)).inAmountRange());
+        QVERIFY((MoneySum(top) += Money::fromCents(1)).fitsMoney());
+        const MoneySum widest(Money::fromCents(std::numeric_limits<qint64>::max()));
+        QVERIFY(widest.fitsMoney() && !(MoneySum(widest) += Money::fromCents(1)).fitsMoney());
+        QCOMPARE(amountPastRangeText(QStringLiteral("原值")), QStringLiteral("原值超出金额的范围"));
     }
 
     void variantRoundTrip() {
