@@ -24,9 +24,9 @@ struct Opening {
 
 struct FixtureLine {
     int kjyf = 1, pzbh = 1, pzfl = 1;
-    QDate rq;
-    QString itembm, bmbm, xmbm, pzzy;
-    Money jfje, dfje;
+    QDate rq{};
+    QString itembm{}, bmbm{}, xmbm{}, pzzy{};
+    Money jfje{}, dfje{};
     int jzbz = 1;
 };
 

@@ -24,18 +24,6 @@ void makeLines(DbFixture& f) {
                        "pzzy varchar(100), jfje integer, hl integer, rq datetime)")));
 }
 
-// What a reader gives for every column of every row, as text.
-QStringList readAll(Reader& r, int columns) {
-    QStringList out;
-    while (r.next()) {
-        QStringList row;
-        for (int c = 0; c < columns; ++c)
-            row << (r.isNull(c) ? QStringLiteral("null") : r.value(c).toString());
-        out << row.join(u'|');
-    }
-    return out;
-}
-
 } // namespace
 
 class TestStatement : public QObject {
