@@ -4,6 +4,7 @@
 #include "dbgrid.h"
 #include "displayformat.h"
 #include "editors.h"
+#include "syspublic.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -16,11 +17,12 @@ namespace ledger {
 namespace {
 
 const QString kFooterCaption = QStringLiteral("合计：  ");
+const QString kDeleteLineQuestion = QStringLiteral("是否删除当前分录？  ");
 
 } // namespace
 
-VoucherGrid::VoucherGrid(VoucherLineModel* model, QWidget* window)
-    : QObject(window), m_model(model), m_grid(new controls::DBGrid(window)) {
+VoucherGrid::VoucherGrid(Voucher& voucher, VoucherLineModel* model, QWidget* window)
+    : QObject(window), m_voucher(voucher), m_model(model), m_grid(new controls::DBGrid(window)) {
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setModel(m_model);
     addColumns();
@@ -140,6 +142,66 @@ void VoucherGrid::prepare() {
     m_amount->stopTyping();
 }
 
+bool VoucherGrid::refusedOnOthers() const {
+    const std::optional<VoucherOutcome> refusal = m_voucher.othersVoucherRefusal();
+    if (refusal)
+        show_info(refusal->message);
+    return refusal.has_value();
+}
+
+void VoucherGrid::insertLine(int at) {
+    if (refusedOnOthers())
+        return;
+    m_model->insertRows(at, 1);
+    focus(at, column(VoucherLineModel::Pzzy));
+}
+
+bool VoucherGrid::deleteCurrentLine() {
+    const int row = m_model->currentRow();
+    if (m_model->rowCount() == 0 || row < 0)
+        return false;
+    if (refusedOnOthers())
+        return false;
+    const VoucherLine& l = *m_model->line(row);
+    if (!l.itembm.trimmed().isEmpty() && (!l.jfje.isZero() || !l.dfje.isZero()) &&
+        !ask_confirm(kDeleteLineQuestion))
+        return false;
+    m_amount->stopTyping();
+    m_model->removeRows(row, 1);
+    refreshFooter();
+    placeAmountEditor();
+    return true;
+}
+
+void VoucherGrid::swapCurrentLine() {
+    VoucherLine* l = m_model->current();
+    if (!l)
+        return;
+    std::swap(l->jfje, l->dfje);
+    m_model->lineChanged(m_model->currentRow());
+    refreshFooter();
+}
+
+void VoucherGrid::balanceCurrentLine() {
+    const int row = m_model->currentRow();
+    VoucherLine* l = m_model->current();
+    if (!l)
+        return;
+    l->jfje = l->dfje = Money();
+    Money debit, credit;
+    for (const VoucherLine& each : m_voucher.lines) {
+        debit += each.jfje;
+        credit += each.dfje;
+    }
+    const Money difference = debit - credit;
+    if (difference.cents() > 0)
+        l->dfje = difference;
+    else if (difference.cents() < 0)
+        l->jfje = -difference;
+    m_model->lineChanged(row);
+    refreshFooter();
+}
+
 bool VoucherGrid::isTypingAmount() const {
     return m_amount->isTyping();
 }
@@ -155,8 +217,8 @@ void VoucherGrid::onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled)
     const int current = m_grid->currentColumn();
     const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
     if (key == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+        insertLine(std::max(0, row));
         *handled = true;
-        emit insertLineAsked(std::max(0, row));
         return;
     }
     if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier) {

@@ -4,7 +4,9 @@
 // amount cell has the cursor, typing into that cell by the figure rules of
 // AmountEdit, and the keys of line editing. What a key asks of the form or of
 // the pickers (a line inserted or deleted, the summary or the chart opened on
-// an empty cell) goes out as a signal, at once.
+// an empty cell) goes out as a signal, at once. The line operations of the
+// tool bar (a line inserted or deleted, its amounts swapped or balanced) are
+// done here, under the rule on other operators' vouchers.
 
 #include "voucherlinemodel.h"
 
@@ -23,8 +25,8 @@ class AmountEdit;
 class VoucherGrid : public QObject {
     Q_OBJECT
 public:
-    // The grid is made on `window`, over `model`.
-    VoucherGrid(VoucherLineModel* model, QWidget* window);
+    // The grid is made on `window`, over `model` of `voucher`.
+    VoucherGrid(Voucher& voucher, VoucherLineModel* model, QWidget* window);
 
     controls::DBGrid* grid() const { return m_grid; }
     AmountEdit* amountEdit() const { return m_amount; }
@@ -42,6 +44,17 @@ public:
     void goOnFrom(int row, VoucherLineModel::Field field);
     void refreshFooter();
 
+    // A blank line at `at`; refused (the operator told) on another
+    // operator's voucher.
+    void insertLine(int at);
+    // The current line away, after asking when it has an account and an
+    // amount; false when no line went.
+    bool deleteCurrentLine();
+    // The current line's debit and credit amounts exchanged.
+    void swapCurrentLine();
+    // The current line takes the amount that balances the voucher.
+    void balanceCurrentLine();
+
     // What is being typed in a cell or the amount editor goes into the line.
     void commitTyping();
     // Whatever is being typed is dropped.
@@ -53,8 +66,6 @@ public:
     void hideAmountEditor();
 
 signals:
-    // Insert: a blank line at `at`.
-    void insertLineAsked(int at);
     // Ctrl+Delete: the current line away.
     void deleteLineAsked();
     // Enter on an empty summary or account: its picker.
@@ -63,12 +74,15 @@ signals:
 
 private:
     void addColumns();
+    // True, the operator told, when the voucher is another operator's.
+    bool refusedOnOthers() const;
     void onKey(int key, Qt::KeyboardModifiers modifiers, bool* handled);
     void onCellMoved();
     void leaveAmountEditor(int key, Qt::KeyboardModifiers modifiers, bool commit);
     void bindAmountEditor();
     bool onAmountColumn() const;
 
+    Voucher& m_voucher;
     VoucherLineModel* m_model;
     controls::DBGrid* m_grid;
     AmountEdit* m_amount;

@@ -1,11 +1,8 @@
 #include "zw_kjpz.h"
 
-#include "amountcells.h"
 #include "dbgrid.h"
-#include "dialogs.h"
 #include "dm1pas.h"
 #include "editors.h"
-#include "modalwindow.h"
 #include "vouchergrid.h"
 #include "voucherheaderfields.h"
 #include "voucherpickers.h"
@@ -16,10 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
-#include <QTableView>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using ledger::VoucherLine;
 using ledger::VoucherLineModel;
@@ -37,7 +31,6 @@ db::Connection& programConnection(db::Connection* given) {
 
 const QString kSaveQuestion = QStringLiteral("凭证已修改是否保存 ");
 const QString kExitQuestion = QStringLiteral("凭证已修改是否保存  ");
-const QString kDeleteLineQuestion = QStringLiteral("是否删除当前分录？  ");
 
 } // namespace
 
@@ -66,11 +59,10 @@ void Tzw_kjpz::buildWindow() {
     // keyboard walks them.
     m_tools = new ledger::VoucherToolBar(m_connection, *this);
     m_header = new ledger::VoucherHeaderFields(m_voucher, this);
-    m_lines = new ledger::VoucherGrid(m_model, this);
+    m_lines = new ledger::VoucherGrid(m_voucher, m_model, this);
     m_pickers = new ledger::VoucherPickers(m_connection, m_model, *m_lines, this);
     QHBoxLayout* people = m_header->makePeopleRow(this);
 
-    connect(m_lines, &ledger::VoucherGrid::insertLineAsked, this, &Tzw_kjpz::insertLine);
     connect(m_lines, &ledger::VoucherGrid::deleteLineAsked, this, &Tzw_kjpz::deleteLineClick);
 
     auto* layout = new QVBoxLayout(this);
@@ -308,13 +300,6 @@ bool Tzw_kjpz::save_pz() {
 
 // --- tool bar -------------------------------------------------------------
 
-bool Tzw_kjpz::refusedOnOthers() const {
-    const std::optional<VoucherOutcome> refusal = m_voucher.othersVoucherRefusal();
-    if (refusal)
-        show_info(refusal->message);
-    return refusal.has_value();
-}
-
 bool Tzw_kjpz::saveIfModified(bool ask, const QString& question) {
     if (!delete_false_row() || !is_pz_modified())
         return true;
@@ -355,60 +340,20 @@ void Tzw_kjpz::nextClick() {
 }
 
 void Tzw_kjpz::addLineClick() {
-    insertLine(m_model->rowCount());
-}
-
-void Tzw_kjpz::insertLine(int at) {
-    if (refusedOnOthers())
-        return;
-    m_model->insertRows(at, 1);
-    m_lines->focus(at, gridColumn(VoucherLineModel::Pzzy));
+    m_lines->insertLine(m_model->rowCount());
 }
 
 void Tzw_kjpz::deleteLineClick() {
-    const int row = m_model->currentRow();
-    if (m_model->rowCount() == 0 || row < 0)
-        return;
-    if (refusedOnOthers())
-        return;
-    const VoucherLine& l = *m_model->line(row);
-    if (!l.itembm.trimmed().isEmpty() && (!l.jfje.isZero() || !l.dfje.isZero()) &&
-        !ask_confirm(kDeleteLineQuestion))
-        return;
-    m_lines->stopTyping();
-    m_model->removeRows(row, 1);
-    sumfoor();
-    show_fzhs();
-    m_lines->placeAmountEditor();
+    if (m_lines->deleteCurrentLine())
+        show_fzhs();
 }
 
 void Tzw_kjpz::swapClick() {
-    VoucherLine* l = m_model->current();
-    if (!l)
-        return;
-    std::swap(l->jfje, l->dfje);
-    m_model->lineChanged(m_model->currentRow());
-    sumfoor();
+    m_lines->swapCurrentLine();
 }
 
 void Tzw_kjpz::balanceClick() {
-    const int row = m_model->currentRow();
-    VoucherLine* l = m_model->current();
-    if (!l)
-        return;
-    l->jfje = l->dfje = Money();
-    Money debit, credit;
-    for (const VoucherLine& each : m_voucher.lines) {
-        debit += each.jfje;
-        credit += each.dfje;
-    }
-    const Money difference = debit - credit;
-    if (difference.cents() > 0)
-        l->dfje = difference;
-    else if (difference.cents() < 0)
-        l->jfje = -difference;
-    m_model->lineChanged(row);
-    sumfoor();
+    m_lines->balanceCurrentLine();
 }
 
 void Tzw_kjpz::splitClick() {

@@ -117,8 +117,6 @@ protected:
 
 private:
     void buildWindow();
-    // A blank line at `at`, under the rule on others' vouchers.
-    void insertLine(int at);
     // After the rules changed the voucher's lines.
     void linesReplaced();
     void showOutcome(const ledger::VoucherOutcome& outcome);
@@ -128,8 +126,6 @@ private:
     // when a failed or refused save must end the operator's action.
     bool saveIfModified(bool ask, const QString& question);
     void browse(ledger::Voucher::SearchKind kind);
-    // A refusal on another operator's voucher, shown; true when refused.
-    bool refusedOnOthers() const;
 
     db::Connection& m_connection;
     ledger::Voucher m_voucher;
