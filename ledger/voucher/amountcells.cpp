@@ -87,6 +87,25 @@ void AmountEdit::setColors(const QColor& background, const QColor& text) {
     update();
 }
 
+std::optional<QString> AmountEdit::firstText(int key, Money value) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return QString(QChar('0' + (key - Qt::Key_0)));
+    if (key == Qt::Key_Minus)
+        return QStringLiteral("-");
+    if (key == Qt::Key_Period)
+        return QStringLiteral("0.");
+    if (key == Qt::Key_F2 || key == Qt::Key_Backspace) {
+        // The figure as it is typed, from its end.
+        QString first = controls::FigureEntry::plainText(value, true);
+        if (key == Qt::Key_Backspace)
+            first.chop(1);
+        return first;
+    }
+    if (key == Qt::Key_Delete)
+        return QString();
+    return std::nullopt;
+}
+
 void AmountEdit::startTyping(const QString& firstText) {
     m_typing = true;
     setText(firstText);

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 class QPainter;
 namespace controls {
 class FigureEntry;
@@ -48,6 +50,11 @@ public:
     std::optional<Money> amount() const;
     void setAmount(Money value);
     void setColors(const QColor& background, const QColor& text);
+    // The text a key typed on an amount cell holding `value` starts the
+    // typing with: a digit or the minus sign itself, the point as "0.", F2
+    // the figure to go on from its end, Backspace that figure less its last
+    // character, Delete nothing; nullopt for a key that starts no typing.
+    static std::optional<QString> firstText(int key, Money value);
     // True while the operator is typing into it (after a key was handed in).
     bool isTyping() const { return m_typing; }
     void startTyping(const QString& firstText);

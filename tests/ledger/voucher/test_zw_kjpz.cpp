@@ -487,7 +487,8 @@ void TestZwKjpz::anAmountTypedAfterTheMouseIsKept() {
 }
 
 void TestZwKjpz::aFigureTypedOnAnAmountReplacesItOrGoesOnFromItsEnd_data() {
-    QTest::addColumn<QString>("how");       // "key" on the current cell, "f2", "click" or "double" on it
+    QTest::addColumn<QString>(
+        "how"); // "key" on the current cell, "f2", "backspace", "delete", "click" or "double" on it
     QTest::addColumn<bool>("focusedFirst"); // the amount cell is the grid's current one already
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
@@ -505,6 +506,12 @@ void TestZwKjpz::aFigureTypedOnAnAmountReplacesItOrGoesOnFromItsEnd_data() {
                                                         << "450.00" << none;
     QTest::newRow("F2 goes on from the end") << "f2" << true << ".5"
                                              << "400.50" << none;
+    QTest::newRow("a point typed first starts the decimals") << "key" << true << ".5"
+                                                             << "0.50" << none;
+    QTest::newRow("Backspace takes the last digit away") << "backspace" << true << "5"
+                                                         << "405.00" << none;
+    QTest::newRow("Delete empties the cell") << "delete" << true << "7"
+                                             << "7.00" << none;
     QTest::newRow("an eleventh digit is not taken") << "key" << true << "12345678901"
                                                     << "1234567890.00"
                                                     << "%1：最多 10 位整数、2 位小数";
@@ -534,6 +541,8 @@ void TestZwKjpz::aFigureTypedOnAnAmountReplacesItOrGoesOnFromItsEnd() {
             clickCell(view, cell, how == u"double");
         else if (how == u"f2")
             keyboard::press(Qt::Key_F2);
+        else if (how == u"backspace" || how == u"delete")
+            keyboard::press(how == u"delete" ? Qt::Key_Delete : Qt::Key_Backspace);
         QCOMPARE(f.grid()->currentRow(), row);
         QCOMPARE(f.grid()->currentColumn(), f.col(field));
         keyboard::type(typed);
