@@ -15,9 +15,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace schema {
 
@@ -441,7 +445,9 @@ void prepareContainer(const QSqlDatabase& db) {
 template <typename Fill>
 bool writeContainer(const QString& path, const QString& setCode, const QString& programVersion,
                     const QDateTime& writtenAt, QString* error, Fill fill, const QString& attach = {}) {
-    QFile::remove(path);
+    // An empty file there is taken as it is: its maker may hold it open.
+    if (QFileInfo(path).size() > 0)
+        QFile::remove(path);
     bool ok = false;
     {
         SqliteFile file(path);
@@ -589,7 +595,9 @@ QString soundValue(const ColumnDef& c, const QString& quoted) {
         break;
     }
     case Kind::Money: // whole cents (a fraction of a cent is a real) within the columns' range
-        ok = QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -%2 AND %2").arg(quoted).arg(kMoneyLimit);
+        ok = QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -%2 AND %2")
+                 .arg(quoted)
+                 .arg(kAmountLimitCents);
         break;
     case Kind::BigInt:
     case Kind::Rate:
@@ -767,7 +775,7 @@ std::optional<QString> voucherFault(const QSqlDatabase& file) {
             .arg(restoredValue(present, lines, "jfje"), restoredValue(present, lines, "dfje"),
                  restoredValue(present, lines, "total"), restoredValue(present, lines, "linecount"),
                  restoredValue(present, lines, "pzfl"))
-            .arg(kMoneyLimit);
+            .arg(kAmountLimitCents);
     QSqlQuery q(file);
     q.setForwardOnly(true);
     if (!q.exec(sql))
@@ -777,7 +785,7 @@ std::optional<QString> voucherFault(const QSqlDatabase& file) {
     const QString voucher = voucherName(q);
     const qint64 n = q.value(3).toLongLong();
     auto inRange = [&](int column) {
-        return !q.value(column).isNull() && std::abs(q.value(column).toLongLong()) <= kMoneyLimit;
+        return !q.value(column).isNull() && std::abs(q.value(column).toLongLong()) <= kAmountLimitCents;
     };
     auto amount = [&](int column) { return Money::fromCents(q.value(column).toLongLong()).toString(); };
     if (!inRange(4))
@@ -791,6 +799,168 @@ std::optional<QString> voucherFault(const QSqlDatabase& file) {
     if (q.value(11).toLongLong() != n || q.value(12).toLongLong() != 1 || q.value(13).toLongLong() != n)
         return voucher + QStringLiteral("的行号不是 1 到 %1").arg(n);
     return voucher + QStringLiteral("行上记的合计不是借方合计 %1").arg(amount(4));
+}
+
+// The level lengths of the file's `ztxx` row when they are a structure the
+// program allows, else the fault.
+std::optional<QString> codeStructureFault(const QSqlDatabase& file, std::array<int, 6>* lengths) {
+    const TableDef& settings = *findTable(u"ztxx");
+    const QSqlRecord present = file.record(settings.name);
+    QStringList columns;
+    for (int level = 1; level <= 6; ++level)
+        columns << restoredValue(present, settings,
+                                 QStringLiteral("kmcd%1").arg(level).toLatin1().constData());
+    QSqlQuery q(file);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM ztxx").arg(columns.join(QLatin1String(", ")))) || !q.next())
+        return QStringLiteral("数据表 ztxx 无法读取");
+    QStringList shown;
+    bool allowed = true;
+    for (int i = 0; i < 6; ++i) {
+        const QVariant v = q.value(i);
+        const auto [lowest, highest] = kCodeLevelLengths[std::size_t(i)];
+        const bool whole = !v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Double;
+        const qint64 length = whole ? v.toLongLong() : -1;
+        allowed = allowed && length >= lowest && length <= highest;
+        (*lengths)[std::size_t(i)] = int(std::clamp<qint64>(length, 0, 99));
+        shown << (v.isNull() ? QStringLiteral("空") : v.toString());
+    }
+    if (allowed)
+        return std::nullopt;
+    return QStringLiteral("数据表 ztxx 的各级科目长度 %1 不是帐套允许的结构（第一级 4 位，第二级 3 位，"
+                          "第三到第六级各 1 到 3 位）")
+        .arg(shown.join(u'-'));
+}
+
+// Amounts summed exactly however many lines a crafted file holds.
+using WideSum = __int128;
+
+QString wideText(WideSum cents) {
+    if (cents >= -kAmountLimitCents && cents <= kAmountLimitCents)
+        return Money::fromCents(qint64(cents)).toString();
+    return QStringLiteral("（超出金额的范围）");
+}
+
+// The month columns of a balance row that posting fills, in the order they
+// are summed: jf1..jf12, df1..df12, wbjf1..wbjf12, wbdf1..wbdf12.
+struct PostedSums {
+    std::array<WideSum, 48> sums{};
+    bool matched = false;
+};
+
+const char* const kPostedColumnKinds[] = {"jf", "df", "wbjf", "wbdf"};
+const char* const kPostedColumnNames[] = {"借方发生额", "贷方发生额", "外币借方发生额", "外币贷方发生额"};
+
+// The first balance row (`accountcount`) whose month sums are not those of
+// the posted lines under its account, as posting adds them: each posted
+// line to its account and every ancestor of it by the level lengths, the
+// foreign amount on the line's side; and the first account and year with
+// posted amounts but no balance row. The books take these rows for the
+// posted lines, so a file whose rows say otherwise would show other figures
+// than its vouchers.
+std::optional<QString> balanceFault(const QSqlDatabase& file, const std::array<int, 6>& lengths) {
+    std::array<int, 7> boundary{}; // the code length at the end of each level
+    for (std::size_t i = 0; i < 6; ++i)
+        boundary[i + 1] = boundary[i] + lengths[i];
+    auto parentLength = [&](qsizetype length) {
+        for (std::size_t level = 2; level <= 6; ++level)
+            if (boundary[level] == length && lengths[level - 1] > 0)
+                return qsizetype(boundary[level - 1]);
+        return qsizetype(0);
+    };
+
+    const TableDef& lines = *findTable(u"account");
+    const QSqlRecord present = file.record(lines.name);
+    std::map<std::pair<QByteArray, qint64>, PostedSums> posted;
+    try {
+        db::SqliteStatement in(
+            file, QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM account WHERE %8 = 1")
+                      .arg(restoredValue(present, lines, "itembm"), restoredValue(present, lines, "kjnf"),
+                           restoredValue(present, lines, "kjyf"), restoredValue(present, lines, "jfje"),
+                           restoredValue(present, lines, "dfje"), restoredValue(present, lines, "wbjf"),
+                           restoredValue(present, lines, "wbdf"), restoredValue(present, lines, "jzbz")));
+        // Per account first, the ancestors once per account afterwards.
+        std::map<std::pair<QByteArray, qint64>, PostedSums>::iterator last = posted.end();
+        while (in.step()) {
+            const QByteArrayView code = in.text(0);
+            const qint64 year = in.integer(1);
+            const qint64 month = in.integer(2);
+            if (last == posted.end() || last->first.second != year ||
+                QByteArrayView(last->first.first) != code) {
+                // Looked up without a copy of the code; copied once when new.
+                last = posted.find({QByteArray::fromRawData(code.data(), code.size()), year});
+                if (last == posted.end())
+                    last = posted.try_emplace({code.toByteArray(), year}).first;
+            }
+            const qint64 debit = in.integer(3);
+            const qint64 credit = in.integer(4);
+            const qint64 foreign = in.integer(5) + in.integer(6);
+            const bool creditLine = debit == 0 && credit != 0;
+            std::array<WideSum, 48>& sums = last->second.sums;
+            const std::size_t m = std::size_t(month - 1);
+            sums[m] += debit;
+            sums[12 + m] += credit;
+            sums[(creditLine ? 36 : 24) + m] += foreign;
+        }
+    } catch (const db::Error&) {
+        return QStringLiteral("数据表 account 无法读取");
+    }
+    std::vector<std::pair<std::pair<QByteArray, qint64>, std::array<WideSum, 48>>> leaves;
+    for (const auto& [key, sums] : posted)
+        leaves.emplace_back(key, sums.sums);
+    for (const auto& [key, sums] : leaves) {
+        QByteArray code = key.first;
+        for (qsizetype up = parentLength(code.size()); up > 0; up = parentLength(code.size())) {
+            code.truncate(up);
+            std::array<WideSum, 48>& into = posted[{code, key.second}].sums;
+            for (std::size_t i = 0; i < 48; ++i)
+                into[i] += sums[i];
+        }
+    }
+
+    const TableDef& balances = *findTable(u"accountcount");
+    const QSqlRecord have = file.record(balances.name);
+    QStringList columns{restoredValue(have, balances, "itembm"), restoredValue(have, balances, "kjnf")};
+    for (const char* kind : kPostedColumnKinds)
+        for (int month = 1; month <= 12; ++month)
+            columns << restoredValue(have, balances,
+                                     (QByteArray(kind) + QByteArray::number(month)).constData());
+    QSqlQuery q(file);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM accountcount ORDER BY 2, 1")
+                    .arg(columns.join(QLatin1String(", ")))))
+        return QStringLiteral("数据表 accountcount 无法读取");
+    const std::array<WideSum, 48> none{};
+    while (q.next()) {
+        const QByteArray code = q.value(0).toString().toUtf8();
+        const qint64 year = q.value(1).toLongLong();
+        const auto it = posted.find({code, year});
+        const std::array<WideSum, 48>& sums = it == posted.end() ? none : it->second.sums;
+        if (it != posted.end())
+            it->second.matched = true;
+        for (std::size_t i = 0; i < 48; ++i) {
+            const qint64 stored = q.value(int(i) + 2).toLongLong();
+            if (WideSum(stored) == sums[i])
+                continue;
+            return QStringLiteral(
+                       "数据表 accountcount 中科目 %1 %2年%3月的%4 %5 与已登帐凭证行的合计 %6 不符")
+                .arg(q.value(0).toString())
+                .arg(year)
+                .arg(i % 12 + 1)
+                .arg(QString::fromUtf8(kPostedColumnNames[i / 12]), Money::fromCents(stored).toString(),
+                     wideText(sums[i]));
+        }
+    }
+    // By year, then code, as the rows above.
+    std::vector<std::pair<qint64, QByteArray>> missing;
+    for (const auto& [key, sums] : posted)
+        if (!sums.matched && sums.sums != none)
+            missing.emplace_back(key.second, key.first);
+    if (missing.empty())
+        return std::nullopt;
+    std::sort(missing.begin(), missing.end());
+    return QStringLiteral("科目 %1 %2年有已登帐的凭证行，数据表 accountcount 中没有它这一年的余额行")
+        .arg(QString::fromUtf8(missing.front().second))
+        .arg(missing.front().first);
 }
 
 std::optional<QString> contentFault(const QSqlDatabase& file) {
@@ -809,9 +979,14 @@ std::optional<QString> contentFault(const QSqlDatabase& file) {
         if (tables.contains(table.name, Qt::CaseInsensitive))
             if (auto fault = tableFault(file, table))
                 return fault;
+    std::array<int, 6> lengths{};
+    if (auto fault = codeStructureFault(file, &lengths))
+        return fault;
     if (auto fault = lineAccountFault(file))
         return fault;
-    return voucherFault(file);
+    if (auto fault = voucherFault(file))
+        return fault;
+    return balanceFault(file, lengths);
 }
 
 } // namespace
@@ -838,11 +1013,16 @@ std::optional<QString> backupFileFault(const QString& path) {
 }
 
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
-                       QString* error, const TableCopied& copied) {
+                       QString* error, const TableCopied& copied, const ReplaceCheck& replaceable) {
     if (const auto fault = backupFileFault(path)) {
         fail(error, *fault);
         return false;
     }
+    if (replaceable)
+        if (const auto refusal = replaceable()) {
+            fail(error, *refusal);
+            return false;
+        }
     SqliteFile file(path, true);
     if (!isOpen(file, error))
         return false;
@@ -871,8 +1051,8 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
 namespace schema {
 
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error,
-                       const TableCopied& copied) {
-    return restoreBackupFile(path, target, dialectFor(target), error, copied);
+                       const TableCopied& copied, const ReplaceCheck& replaceable) {
+    return restoreBackupFile(path, target, dialectFor(target), error, copied, replaceable);
 }
 
 } // namespace schema

@@ -101,15 +101,19 @@ bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString
 // debit total).
 std::optional<QString> backupFileFault(const QString& path);
 
+// Asked once the file passed its checks, before the target is touched:
+// why the target must not be replaced now, or nothing when it may.
+using ReplaceCheck = std::function<std::optional<QString>()>;
+
 // Replaces the tables of `target` by those of the container at `path`, in
 // one transaction. Refuses, before `target` is touched, a file
-// backupFileFault() finds fault with (`error` is that fault); on any failure
-// `target` is left as it was. `copied` hears of each table once its rows
-// are in.
+// backupFileFault() finds fault with (`error` is that fault), or a target
+// `replaceable` refuses (`error` is its reason); on any failure `target` is
+// left as it was. `copied` hears of each table once its rows are in.
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
-                       QString* error, const TableCopied& copied = {});
+                       QString* error, const TableCopied& copied = {}, const ReplaceCheck& replaceable = {});
 // The same in the dialect of the target's engine.
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error,
-                       const TableCopied& copied = {});
+                       const TableCopied& copied = {}, const ReplaceCheck& replaceable = {});
 
 } // namespace schema
