@@ -688,6 +688,12 @@ private slots:
         QTest::newRow("no such day")
             << QStringList{"update account set rq = '2026-02-30 10:00:00' where pzfl = 2"}
             << "数据表 account 第 2 行的 rq 不是有效的日期";
+        QTest::newRow("day without leading zeros")
+            << QStringList{"update account set rq = '2026-1-9 10:00:00' where pzfl = 2"}
+            << "数据表 account 第 2 行的 rq 不是有效的日期";
+        QTest::newRow("hour 25")
+            << QStringList{"update account set rq = '2026-01-09 25:00:00' where pzfl = 1"}
+            << "数据表 account 第 1 行的 rq 不是有效的日期";
         QTest::newRow("month missing")
             << QStringList{"drop index if exists account_voucher", "drop index if exists account_item",
                            "drop index if exists account_year_item", "alter table account drop column kjyf"}
