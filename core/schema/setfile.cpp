@@ -20,6 +20,7 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -721,9 +722,14 @@ QString valueFault(const ColumnDef& c, const QString& type, const QVariant& valu
     return QStringLiteral("%1 不在 %2 到 %3 之间").arg(v).arg(low).arg(high);
 }
 
+// Rows of a table from one rowid to another, both included.
+using RowRange = std::pair<qint64, qint64>;
+
 // The first value of `table` in the container that the set cannot take,
-// in the order of its rows and columns.
-std::optional<QString> tableFault(const QSqlDatabase& file, const TableDef& table) {
+// in the order of its rows and columns; of the rows of `range` only, where
+// one is given.
+std::optional<QString> tableFault(const QSqlDatabase& file, const TableDef& table,
+                                  const std::optional<RowRange>& range = std::nullopt) {
     const QSqlRecord present = file.record(table.name);
     const SqliteDialect sqlite;
     QList<const ColumnDef*> columns;
@@ -739,8 +745,16 @@ std::optional<QString> tableFault(const QSqlDatabase& file, const TableDef& tabl
     if (columns.isEmpty())
         return std::nullopt;
     try {
-        db::SqliteStatement in(file, QStringLiteral("SELECT %1 FROM %2")
-                                         .arg(names.join(QLatin1String(", ")), sqlite.quote(table.name)));
+        db::SqliteStatement in(file,
+                               QStringLiteral("SELECT %1 FROM %2%3")
+                                   .arg(names.join(QLatin1String(", ")), sqlite.quote(table.name),
+                                        range ? QStringLiteral(" WHERE rowid BETWEEN ? AND ?") : QString()));
+        // The rows before the range, counted only for a fault's row number.
+        qint64 before = 0;
+        if (range) {
+            in.bindInteger(0, range->first);
+            in.bindInteger(1, range->second);
+        }
         db::SqliteStatement dates(file,
                                   QStringLiteral("SELECT coalesce(date(?1, '+0 days') = substr(?1, 1, 10) "
                                                  "AND datetime(?1) IS NOT NULL, 0)"));
@@ -753,9 +767,16 @@ std::optional<QString> tableFault(const QSqlDatabase& file, const TableDef& tabl
                 const db::SqliteStatement::Type type = in.type(i);
                 const QVariant value =
                     type == db::SqliteStatement::Type::Integer ? QVariant(in.integer(i)) : QVariant();
+                if (range) {
+                    db::SqliteStatement count(file, QStringLiteral("SELECT count(*) FROM %1 WHERE rowid < ?")
+                                                        .arg(sqlite.quote(table.name)));
+                    count.bindInteger(0, range->first);
+                    count.step();
+                    before = count.integer(0);
+                }
                 return QStringLiteral("数据表 %1 第 %2 行的 %3 %4")
                     .arg(table.name)
-                    .arg(row)
+                    .arg(before + row)
                     .arg(c.name, valueFault(c, typeName(type), value));
             }
     } catch (const db::Error&) {
@@ -1012,7 +1033,9 @@ std::optional<QString> linesFault(const QSqlDatabase& file, const std::array<int
                 ++v.numbered;
             }
 
-            if (in.integer(9) != 1 || in.type(9) != Type::Integer)
+            // A month outside 1..12 is a fault of the values, told before
+            // these (this pass may run beside that check).
+            if (in.integer(9) != 1 || in.type(9) != Type::Integer || key[1] < 1 || key[1] > 12)
                 continue;
             const qint64 year = key[0];
             if (balance == posted.end() || balance->first.second != year ||
@@ -1071,26 +1094,118 @@ std::optional<QString> linesFault(const QSqlDatabase& file, const std::array<int
     return balanceFault(file, posted);
 }
 
-std::optional<QString> contentFault(const QSqlDatabase& file) {
-    const QStringList tables = file.tables();
-    for (const QString& name : requiredTables())
-        if (!tables.contains(name, Qt::CaseInsensitive))
-            return QStringLiteral("备份文件中没有数据表 %1").arg(name);
+// A check of the container `path` that runs on a thread of its own, over a
+// connection of its own to the file, while the others go on.
+class CheckApart {
+public:
+    CheckApart(const QString& path, std::function<std::optional<QString>(const QSqlDatabase&)> check)
+        : m_result(
+              std::async(std::launch::async, [path, check = std::move(check)]() -> std::optional<QString> {
+                  SqliteFile file(path, true);
+                  if (!file.db().isOpen())
+                      return QStringLiteral("备份文件 %1 无法打开").arg(QFileInfo(path).fileName());
+                  return check(file.db());
+              })) {}
+    // Waits for it, the first time.
+    std::optional<QString> fault() {
+        if (m_result.valid())
+            m_fault = m_result.get();
+        return m_fault;
+    }
+
+private:
+    std::future<std::optional<QString>> m_result;
+    std::optional<QString> m_fault;
+};
+
+// The two halves of a table's rows by rowid, or nothing for a table without
+// rows or rowids.
+std::optional<std::pair<RowRange, RowRange>> halves(const QSqlDatabase& file, const QString& table) {
     QSqlQuery q(file);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM ztxx")) || !q.next() || q.value(0).toLongLong() != 1)
-        return QStringLiteral("数据表 ztxx 应恰有一行帐套设置，备份文件中有 %1 行")
-            .arg(q.value(0).toLongLong());
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM czyxx WHERE id = 1")) || !q.next() ||
-        q.value(0).toLongLong() != 1)
-        return QStringLiteral("数据表 czyxx 中没有管理员（编号 1 的操作员）");
-    for (const TableDef& table : setTables())
-        if (tables.contains(table.name, Qt::CaseInsensitive))
-            if (auto fault = tableFault(file, table))
-                return fault;
+    if (!q.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(SqliteDialect().quote(table))) ||
+        !q.next() || q.value(0).isNull())
+        return std::nullopt;
+    const qint64 low = q.value(0).toLongLong();
+    const qint64 high = q.value(1).toLongLong();
+    const qint64 middle = low + (high - low) / 2;
+    return std::pair{RowRange{low, middle}, RowRange{middle + 1, high}};
+}
+
+// The faults of the container open on `file` at `path` after its marker, in
+// the order they are told: a damaged file, the tables a set needs, each
+// table's values, the code structure, the voucher lines as a whole. The
+// long ones (reading every page, the values of half the voucher lines, the
+// lines as a whole) run beside the others on connections of their own; the
+// first fault in that order is told once every check has ended.
+std::optional<QString> contentFault(const QSqlDatabase& file, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    // A cut-off or damaged file can still show its marker; reading every
+    // page tells it apart.
+    CheckApart integrity(path, [name](const QSqlDatabase& db) -> std::optional<QString> {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
+            q.value(0).toString() != QLatin1String("ok"))
+            return QStringLiteral("备份文件 %1 已损坏").arg(name);
+        return std::nullopt;
+    });
+    const QStringList tables = file.tables();
+    const auto has = [&](const char* table) {
+        return tables.contains(QLatin1String(table), Qt::CaseInsensitive);
+    };
     std::array<int, 6> lengths{};
-    if (auto fault = codeStructureFault(file, &lengths))
-        return fault;
-    return linesFault(file, lengths);
+    const std::optional<QString> structure =
+        has("ztxx") ? codeStructureFault(file, &lengths) : std::optional<QString>();
+    std::optional<CheckApart> lines;
+    if (has("account") && has("iteminfo") && has("accountcount"))
+        lines.emplace(path, [lengths](const QSqlDatabase& db) { return linesFault(db, lengths); });
+    const TableDef& voucherLines = *findTable(u"account");
+    std::optional<std::pair<RowRange, RowRange>> split;
+    if (has("account"))
+        split = halves(file, voucherLines.name);
+    std::optional<CheckApart> secondHalf;
+    if (split)
+        secondHalf.emplace(path, [&voucherLines, range = split->second](const QSqlDatabase& db) {
+            return tableFault(db, voucherLines, range);
+        });
+
+    const auto first = [&]() -> std::optional<QString> {
+        if (auto fault = integrity.fault())
+            return fault;
+        for (const QString& required : requiredTables())
+            if (!tables.contains(required, Qt::CaseInsensitive))
+                return QStringLiteral("备份文件中没有数据表 %1").arg(required);
+        QSqlQuery q(file);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM ztxx")) || !q.next() || q.value(0).toLongLong() != 1)
+            return QStringLiteral("数据表 ztxx 应恰有一行帐套设置，备份文件中有 %1 行")
+                .arg(q.value(0).toLongLong());
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM czyxx WHERE id = 1")) || !q.next() ||
+            q.value(0).toLongLong() != 1)
+            return QStringLiteral("数据表 czyxx 中没有管理员（编号 1 的操作员）");
+        for (const TableDef& table : setTables()) {
+            if (!tables.contains(table.name, Qt::CaseInsensitive))
+                continue;
+            if (&table != &voucherLines || !split) {
+                if (auto fault = tableFault(file, table))
+                    return fault;
+                continue;
+            }
+            if (auto fault = tableFault(file, table, split->first))
+                return fault;
+            if (auto fault = secondHalf->fault())
+                return fault;
+        }
+        if (structure)
+            return structure;
+        return lines ? lines->fault() : std::nullopt;
+    };
+    const std::optional<QString> fault = first();
+    // The checks not waited for end before the file is given up.
+    integrity.fault();
+    if (secondHalf)
+        secondHalf->fault();
+    if (lines)
+        lines->fault();
+    return fault;
 }
 
 } // namespace
@@ -1107,13 +1222,7 @@ std::optional<QString> backupFileFault(const QString& path) {
         return QStringLiteral("%1 不是帐套备份文件").arg(name);
     if (marker->formatVersion < 1 || marker->formatVersion > kBackupFormatVersion)
         return QStringLiteral("备份文件的格式版本 %1 不是本程序能读的版本").arg(marker->formatVersion);
-    // A cut-off or damaged file can still show its marker; reading every
-    // page tells it apart.
-    QSqlQuery q(file.db());
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
-        q.value(0).toString() != QLatin1String("ok"))
-        return QStringLiteral("备份文件 %1 已损坏").arg(name);
-    return contentFault(file.db());
+    return contentFault(file.db(), path);
 }
 
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
