@@ -52,13 +52,40 @@ QString loadAverage() {
 }
 
 // The settings row and the administrator, without which a file is no set.
+// A restore takes only the code structure a new set may have (4-3 and 1 to
+// 3 digits a level further down): the set's six-digit codes then stand
+// on their own, as posting treats them.
 void addSettings(db::Connection& c) {
     if (c.scalar(QStringLiteral("select count(*) from ztxx")).toInt() == 0)
-        c.exec(QStringLiteral(
-                   "insert into ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2) values (?, 1, ?, 12, 4, 2)"),
+        c.exec(QStringLiteral("insert into ztxx (qykjnf, qykjyf, kjnf, kjyf) values (?, 1, ?, 12)"),
                {kYear, kYear});
+    c.exec(
+        QStringLiteral("update ztxx set kmcd1 = 4, kmcd2 = 3, kmcd3 = 2, kmcd4 = 2, kmcd5 = 2, kmcd6 = 2"));
     if (c.scalar(QStringLiteral("select count(*) from czyxx where id = 1")).toInt() == 0)
         c.exec(QStringLiteral("insert into czyxx (id, name) values (1, '管理员')"));
+}
+
+// The balance rows as posting leaves them for the set's posted lines (a
+// restore refuses a file whose rows say otherwise). Runs only when some row
+// is off, so a kept set is checked with one read.
+void postBalances(db::Connection& c) {
+    QStringList sums, differ;
+    for (int month = 1; month <= 12; ++month)
+        for (const char* side : {"jf", "df"}) {
+            const QString column = QLatin1String(side) + QString::number(month);
+            const QString sum =
+                QStringLiteral("coalesce((select sum(a.%1je) from account a where a.jzbz = 1 and a.itembm = "
+                               "accountcount.itembm and a.kjnf = accountcount.kjnf and a.kjyf = %2), 0)")
+                    .arg(QLatin1String(side))
+                    .arg(month);
+            sums << column + QStringLiteral(" = ") + sum;
+            differ << QStringLiteral("coalesce(%1, 0) <> ").arg(column) + sum;
+        }
+    if (c.scalar(QStringLiteral("select count(*) from accountcount where ") +
+                 differ.join(QStringLiteral(" or ")))
+            .toLongLong() == 0)
+        return;
+    c.exec(QStringLiteral("update accountcount set ") + sums.join(QStringLiteral(", ")));
 }
 
 void runOn(const BenchEngine& engine, int lineCount, int runs, const QString& folder) {
@@ -70,6 +97,7 @@ void runOn(const BenchEngine& engine, int lineCount, int runs, const QString& fo
         makeSet(c, lineCount);
     addSettings(c);
     balanceVouchers(c);
+    postBalances(c);
     std::printf("%s: %d lines, %s in %.1f s; %d cores, load %s\n", qPrintable(engine.name), lineCount,
                 kept ? "kept, checked" : "built", double(t.elapsed()) / 1000.0, benchCores(),
                 qPrintable(loadAverage()));

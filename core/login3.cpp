@@ -3,6 +3,7 @@
 #include "accountsets.h"
 #include "dm1pas.h"
 #include "loginframe.h"
+#include "schema.h"
 #include "syspublic.h"
 
 #include <QCheckBox>
@@ -57,13 +58,12 @@ Tlogin3::Tlogin3(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < 6; ++i) {
         auto* s = new QSpinBox(levels);
         s->setObjectName(QStringLiteral("SpinEdit%1").arg(i + 1));
-        if (i < 2) {
-            s->setRange(i == 0 ? 4 : 3, i == 0 ? 4 : 3);
+        const auto [lowest, highest] = schema::kCodeLevelLengths[size_t(i)];
+        s->setRange(lowest, highest);
+        if (lowest == highest)
             s->setEnabled(false);
-        } else {
-            s->setRange(1, 3);
+        else
             s->setValue(2);
-        }
         SpinEdit[size_t(i)] = s;
         lg->addWidget(s);
     }

@@ -39,11 +39,16 @@ bool backup(db::Connection& set, const QString& path, const QString& setCode, QS
 // `error` names the first fault, in the operator's words.
 bool checkFile(const QString& path, QString* error);
 
+// Why a restore is refused while another desktop has the set open.
+inline const QString kSetInUseText =
+    QStringLiteral("另一台电脑正打开着这个帐套，请在那里退出这个帐套后再恢复");
+
 // Replaces the tables of the set open on `set` by those of `path`, all or
 // nothing; on any failure (the program killed halfway included) the set is
 // left as it was and stays open, and `error` says why (the first fault of
-// the file, "您没有使用授权！  ", or a failed write). `copied` hears of each
-// table once its rows are in.
+// the file, "您没有使用授权！  ", kSetInUseText, or a failed write). Lists
+// still reading on `set`'s reader connection take in their rows first.
+// `copied` hears of each table once its rows are in.
 bool restore(db::Connection& set, const QString& path, QString* error, const SysPublic& state = sys(),
              const schema::TableCopied& copied = {});
 

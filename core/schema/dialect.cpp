@@ -134,7 +134,8 @@ QString PostgresDialect::tableIndexesSql() const {
 }
 
 QStringList PostgresDialect::bulkCopySettings() const {
-    return {QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'")};
+    return {QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'"),
+            QStringLiteral("SET LOCAL max_parallel_maintenance_workers = 4")};
 }
 
 QString PostgresDialect::emptyTableSql(const TableDef& table) const {

@@ -10,6 +10,7 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -36,9 +37,11 @@ inline constexpr int kOperatorNameWidth = 10; // `czyxx.name`; copied into `zd`,
 inline constexpr int kPasswordWidth = 255;    // `czyxx.mm`: room for the salted hash string form
 inline constexpr int kSetCodeWidth = 20;      // a set's code, also its database name
 inline constexpr int kSetNameWidth = 50;
-// The largest amount a money column holds, in cents: sixteen places before
-// the point and two after it, as every amount of the books is kept.
-inline constexpr qint64 kMoneyLimit = 999'999'999'999'999'999;
+// The lengths, lowest and highest, that the six levels of a set's account
+// codes (`ztxx.kmcd1` to `kmcd6`) may have: the first two levels are fixed,
+// each further one holds one to three digits.
+inline constexpr std::array<std::pair<int, int>, 6> kCodeLevelLengths{
+    {{4, 4}, {3, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}}};
 
 struct ColumnDef {
     QString name;

@@ -10,14 +10,20 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
+#include <future>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace schema {
 
@@ -441,7 +447,9 @@ void prepareContainer(const QSqlDatabase& db) {
 template <typename Fill>
 bool writeContainer(const QString& path, const QString& setCode, const QString& programVersion,
                     const QDateTime& writtenAt, QString* error, Fill fill, const QString& attach = {}) {
-    QFile::remove(path);
+    // An empty file there is taken as it is: its maker may hold it open.
+    if (QFileInfo(path).size() > 0)
+        QFile::remove(path);
     bool ok = false;
     {
         SqliteFile file(path);
@@ -571,53 +579,116 @@ std::pair<qint64, qint64> kindRange(Kind kind) {
     return {-2147483648LL, 2147483647LL};
 }
 
-// An SQL expression over the container (SQLite) that is 1 when column
-// `quoted` of a row holds a value of the column's kind and range, or null
-// where the column allows it, and 0 otherwise; never null itself.
-QString soundValue(const ColumnDef& c, const QString& quoted) {
-    QString ok;
+// Whether `text` is a day (and time of day) in the canonical form the
+// program writes, "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", of a real day.
+bool canonicalDate(QByteArrayView text) {
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    auto digits = [&](qsizetype at, qsizetype count, int* value) {
+        int v = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char ch = text[i];
+            if (ch < '0' || ch > '9')
+                return false;
+            v = v * 10 + (ch - '0');
+        }
+        *value = v;
+        return true;
+    };
+    int year = 0, month = 0, day = 0;
+    if (!digits(0, 4, &year) || text[4] != '-' || !digits(5, 2, &month) || text[7] != '-' ||
+        !digits(8, 2, &day))
+        return false;
+    if (year < 1000 || month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth())
+        return false;
+    if (text.size() == 10)
+        return true;
+    int hour = 0, minute = 0, second = 0;
+    return text[10] == ' ' && digits(11, 2, &hour) && text[13] == ':' && digits(14, 2, &minute) &&
+           text[16] == ':' && digits(17, 2, &second) && hour <= 23 && minute <= 59 && second <= 59;
+}
+
+// Characters of UTF-8 text as SQLite counts them (up to the first NUL).
+qsizetype characters(QByteArrayView utf8) {
+    qsizetype n = 0;
+    for (const char ch : utf8) {
+        if (ch == '\0')
+            break;
+        if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80)
+            ++n;
+    }
+    return n;
+}
+
+// The types of a value as SQLite's typeof() names them.
+QString typeName(db::SqliteStatement::Type type) {
+    switch (type) {
+    case db::SqliteStatement::Type::Integer:
+        return QStringLiteral("integer");
+    case db::SqliteStatement::Type::Real:
+        return QStringLiteral("real");
+    case db::SqliteStatement::Type::Text:
+        return QStringLiteral("text");
+    case db::SqliteStatement::Type::Blob:
+        return QStringLiteral("blob");
+    case db::SqliteStatement::Type::Null:
+        break;
+    }
+    return QStringLiteral("null");
+}
+
+// Whether the value at `column` of the row `in` stands on holds a value of
+// column `c`'s kind and range, or null where the column allows it. A day
+// written otherwise than the program writes it is put to SQLite's own date
+// functions through `dates` (a real day, which SQLite would otherwise roll
+// over into the next month, with an optional time of day).
+bool soundValue(const ColumnDef& c, const db::SqliteStatement& in, int column, db::SqliteStatement& dates) {
+    const db::SqliteStatement::Type type = in.type(column);
+    if (type == db::SqliteStatement::Type::Null)
+        return c.nullable && !c.primaryKey;
+    const bool integer = type == db::SqliteStatement::Type::Integer;
+    bool ok = false;
     switch (c.kind) {
     case Kind::Text:
-        ok = QStringLiteral("typeof(%1) = 'text'").arg(quoted);
-        if (c.width > 0)
-            ok += QStringLiteral(" AND length(%1) <= %2").arg(quoted).arg(c.width);
+        ok = type == db::SqliteStatement::Type::Text &&
+             (c.width <= 0 || characters(in.text(column)) <= c.width);
         break;
     case Kind::Small:
     case Kind::Int: {
         const auto [low, high] = kindRange(c.kind);
-        ok = QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN %2 AND %3").arg(quoted).arg(low).arg(high);
+        ok = integer && in.integer(column) >= low && in.integer(column) <= high;
         break;
     }
-    case Kind::Money: // whole cents (a fraction of a cent is a real) within the columns' range
-        ok = QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN -%2 AND %2").arg(quoted).arg(kMoneyLimit);
+    case Kind::Money: // whole cents (a fraction of a cent is a real) within the range of an amount
+        ok = integer && in.integer(column) >= -kAmountLimitCents && in.integer(column) <= kAmountLimitCents;
         break;
     case Kind::BigInt:
     case Kind::Rate:
     case Kind::Identity:
-        ok = QStringLiteral("typeof(%1) = 'integer'").arg(quoted);
+        ok = integer;
         break;
     case Kind::Date:
     case Kind::DateTime:
-        // A real day (SQLite would roll 2026-02-30 over into March) with
-        // an optional time of day.
-        ok = QStringLiteral("typeof(%1) = 'text' AND date(%1, '+0 days') = substr(%1, 1, 10) AND "
-                            "datetime(%1) IS NOT NULL")
-                 .arg(quoted);
+        if (type != db::SqliteStatement::Type::Text)
+            break;
+        ok = canonicalDate(in.text(column));
+        if (!ok) {
+            dates.bindText(0, in.text(column));
+            ok = dates.step() && dates.integer(0) == 1;
+            dates.reset();
+        }
         break;
     case Kind::Blob:
-        ok = QStringLiteral("typeof(%1) IN ('blob', 'text')").arg(quoted);
+        ok = type == db::SqliteStatement::Type::Blob || type == db::SqliteStatement::Type::Text;
         break;
     }
-    if (c.range)
-        ok +=
-            QStringLiteral(" AND %1 BETWEEN %2 AND %3").arg(quoted).arg(c.range->first).arg(c.range->second);
-    ok = QStringLiteral("coalesce(%1, 0)").arg(ok);
-    if (c.nullable && !c.primaryKey)
-        ok = QStringLiteral("(%1 IS NULL OR %2)").arg(quoted, ok);
+    if (ok && c.range)
+        ok = integer && in.integer(column) >= c.range->first && in.integer(column) <= c.range->second;
     return ok;
 }
 
-// What is wrong with a value that soundValue() refused, in the operator's words.
+// What is wrong with a value that soundValue() refused, in the operator's words (`type` as
+// SQLite's typeof() names it).
 QString valueFault(const ColumnDef& c, const QString& type, const QVariant& value) {
     if (type == QLatin1String("null"))
         return QStringLiteral("不能为空");
@@ -651,48 +722,67 @@ QString valueFault(const ColumnDef& c, const QString& type, const QVariant& valu
     return QStringLiteral("%1 不在 %2 到 %3 之间").arg(v).arg(low).arg(high);
 }
 
-// The first value of `table` in the container that the set cannot take.
-std::optional<QString> tableFault(const QSqlDatabase& file, const TableDef& table) {
+// Rows of a table from one rowid to another, both included.
+using RowRange = std::pair<qint64, qint64>;
+
+// The first value of `table` in the container that the set cannot take,
+// in the order of its rows and columns; of the rows of `range` only, where
+// one is given.
+std::optional<QString> tableFault(const QSqlDatabase& file, const TableDef& table,
+                                  const std::optional<RowRange>& range = std::nullopt) {
     const QSqlRecord present = file.record(table.name);
     const SqliteDialect sqlite;
     QList<const ColumnDef*> columns;
-    QStringList checks;
+    QStringList names;
     for (const ColumnDef& c : table.columns) {
         if (present.contains(c.name)) {
             columns << &c;
-            checks << soundValue(c, sqlite.quote(c.name));
+            names << sqlite.quote(c.name);
         } else if (!c.nullable && !c.defaultValue.isValid() && c.kind != Kind::Identity) {
             return QStringLiteral("数据表 %1 缺少列 %2").arg(table.name, c.name);
         }
     }
     if (columns.isEmpty())
         return std::nullopt;
-    const QString from = sqlite.quote(table.name);
-    QSqlQuery q(file);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE NOT (%3) LIMIT 1")
-                    .arg(checks.join(QLatin1String(", ")), from, checks.join(QLatin1String(" AND ")))))
+    try {
+        db::SqliteStatement in(file,
+                               QStringLiteral("SELECT %1 FROM %2%3")
+                                   .arg(names.join(QLatin1String(", ")), sqlite.quote(table.name),
+                                        range ? QStringLiteral(" WHERE rowid BETWEEN ? AND ?") : QString()));
+        // The rows before the range, counted only for a fault's row number.
+        qint64 before = 0;
+        if (range) {
+            in.bindInteger(0, range->first);
+            in.bindInteger(1, range->second);
+        }
+        db::SqliteStatement dates(file,
+                                  QStringLiteral("SELECT coalesce(date(?1, '+0 days') = substr(?1, 1, 10) "
+                                                 "AND datetime(?1) IS NOT NULL, 0)"));
+        const int n = int(columns.size());
+        for (qint64 row = 1; in.step(); ++row)
+            for (int i = 0; i < n; ++i) {
+                const ColumnDef& c = *columns[i];
+                if (soundValue(c, in, i, dates))
+                    continue;
+                const db::SqliteStatement::Type type = in.type(i);
+                const QVariant value =
+                    type == db::SqliteStatement::Type::Integer ? QVariant(in.integer(i)) : QVariant();
+                if (range) {
+                    db::SqliteStatement count(file, QStringLiteral("SELECT count(*) FROM %1 WHERE rowid < ?")
+                                                        .arg(sqlite.quote(table.name)));
+                    count.bindInteger(0, range->first);
+                    count.step();
+                    before = count.integer(0);
+                }
+                return QStringLiteral("数据表 %1 第 %2 行的 %3 %4")
+                    .arg(table.name)
+                    .arg(before + row)
+                    .arg(c.name, valueFault(c, typeName(type), value));
+            }
+    } catch (const db::Error&) {
         return QStringLiteral("数据表 %1 无法读取").arg(table.name);
-    if (!q.next())
-        return std::nullopt;
-    const qint64 rowid = q.value(0).toLongLong();
-    int bad = 0;
-    while (bad < columns.size() && q.value(bad + 1).toInt() == 1)
-        ++bad;
-    const ColumnDef& c = *columns.value(bad, columns.front());
-    const QString quoted = sqlite.quote(c.name);
-    QSqlQuery cell(file);
-    cell.prepare(QStringLiteral("SELECT typeof(%1), %1, (SELECT count(*) FROM %2 WHERE rowid <= ?) FROM %2 "
-                                "WHERE rowid = ?")
-                     .arg(quoted, from));
-    cell.addBindValue(rowid);
-    cell.addBindValue(rowid);
-    if (!cell.exec() || !cell.next())
-        return QStringLiteral("数据表 %1 无法读取").arg(table.name);
-    return QStringLiteral("数据表 %1 第 %2 行的 %3 %4")
-        .arg(table.name)
-        .arg(cell.value(2).toLongLong())
-        .arg(c.name, valueFault(c, cell.value(0).toString(), cell.value(1)));
+    }
+    return std::nullopt;
 }
 
 // Column `name` of `table` in the container as a restore would store it:
@@ -707,111 +797,415 @@ QString restoredValue(const QSqlRecord& present, const TableDef& table, const ch
     return c->defaultValue.isValid() ? sqlite.literal(c->defaultValue) : QStringLiteral("NULL");
 }
 
-// "2026年1月第7号凭证".
-QString voucherName(const QSqlQuery& q) {
-    return QStringLiteral("%1年%2月第%3号凭证")
-        .arg(q.value(0).toLongLong())
-        .arg(q.value(1).toLongLong())
-        .arg(q.value(2).toLongLong());
-}
-
-// The first voucher line whose account is not in the chart: posting would
-// add it to no balance, and no book would ever show it.
-std::optional<QString> lineAccountFault(const QSqlDatabase& file) {
-    const TableDef& lines = *findTable(u"account");
-    const QSqlRecord present = file.record(lines.name);
-    const QString itembm = restoredValue(present, lines, "itembm", QStringLiteral("a"));
-    const QString pzfl = restoredValue(present, lines, "pzfl", QStringLiteral("a"));
+// The level lengths of the file's `ztxx` row when they are a structure the
+// program allows, else the fault.
+std::optional<QString> codeStructureFault(const QSqlDatabase& file, std::array<int, 6>* lengths) {
+    const TableDef& settings = *findTable(u"ztxx");
+    const QSqlRecord present = file.record(settings.name);
+    QStringList columns;
+    for (int level = 1; level <= 6; ++level)
+        columns << restoredValue(present, settings,
+                                 QStringLiteral("kmcd%1").arg(level).toLatin1().constData());
     QSqlQuery q(file);
-    q.setForwardOnly(true);
-    // NOT IN reads the chart once into a temporary index.
-    if (!q.exec(QStringLiteral(
-                    "SELECT a.kjnf, a.kjyf, a.pzbh, %1, %2 FROM account a WHERE %2 IS NULL OR %2 NOT IN "
-                    "(SELECT itembm FROM iteminfo WHERE itembm IS NOT NULL) ORDER BY a.kjnf, a.kjyf, a.pzbh, "
-                    "%1 LIMIT 1")
-                    .arg(pzfl, itembm)))
-        return QStringLiteral("数据表 account 无法读取");
-    if (!q.next())
+    if (!q.exec(QStringLiteral("SELECT %1 FROM ztxx").arg(columns.join(QLatin1String(", ")))) || !q.next())
+        return QStringLiteral("数据表 ztxx 无法读取");
+    QStringList shown;
+    bool allowed = true;
+    for (int i = 0; i < 6; ++i) {
+        const QVariant v = q.value(i);
+        const auto [lowest, highest] = kCodeLevelLengths[std::size_t(i)];
+        const bool whole = !v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Double;
+        const qint64 length = whole ? v.toLongLong() : -1;
+        allowed = allowed && length >= lowest && length <= highest;
+        (*lengths)[std::size_t(i)] = int(std::clamp<qint64>(length, 0, 99));
+        shown << (v.isNull() ? QStringLiteral("空") : v.toString());
+    }
+    if (allowed)
         return std::nullopt;
-    const QString line = q.value(3).isNull() ? QStringLiteral("的一行")
-                                             : QStringLiteral("第 %1 行").arg(q.value(3).toLongLong());
-    if (q.value(4).toString().isEmpty())
-        return voucherName(q) + line + QStringLiteral("没有科目");
-    return voucherName(q) + line + QStringLiteral("的科目 %1 不在科目表中").arg(q.value(4).toString());
+    return QStringLiteral("数据表 ztxx 的各级科目长度 %1 不是帐套允许的结构（第一级 4 位，第二级 3 位，"
+                          "第三到第六级各 1 到 3 位）")
+        .arg(shown.join(u'-'));
 }
 
-// The first voucher whose lines do not agree with each other as a save
+// Amounts summed exactly however many lines a crafted file holds.
+using WideSum = __int128;
+
+QString wideText(WideSum cents) {
+    if (cents >= -kAmountLimitCents && cents <= kAmountLimitCents)
+        return Money::fromCents(qint64(cents)).toString();
+    return QStringLiteral("（超出金额的范围）");
+}
+
+// "2026年1月第7号凭证".
+QString voucherName(qint64 year, qint64 month, qint64 number) {
+    return QStringLiteral("%1年%2月第%3号凭证").arg(year).arg(month).arg(number);
+}
+
+// A voucher: its year, month and number.
+using VoucherKey = std::array<qint64, 3>;
+
+// A voucher's lines taken together, as the checks compare them.
+struct VoucherLines {
+    qint64 lines = 0;
+    WideSum debit = 0, credit = 0;
+    bool anyDebit = false, anyCredit = false; // a sum over nulls only is none
+    std::optional<qint64> totalMin, totalMax;
+    qint64 counts = 0; // lines that hold a line count
+    qint64 countMin = 0, countMax = 0;
+    qint64 numbered = 0; // lines that hold a line number
+    qint64 numberMin = 0, numberMax = 0;
+};
+
+void widen(std::optional<qint64>& low, std::optional<qint64>& high, qint64 v) {
+    if (!low || v < *low)
+        low = v;
+    if (!high || v > *high)
+        high = v;
+}
+
+// The fault of a voucher whose lines do not agree with each other as a save
 // writes them: debits equal to credits, both within the range of an amount,
 // the lines numbered 1 to their count, and each line holding that count and
-// the debit total. Sums are exact however large the amounts: each is split
-// into its billions and the rest, which cannot overflow when added up.
-std::optional<QString> voucherFault(const QSqlDatabase& file) {
-    const TableDef& lines = *findTable(u"account");
-    const QSqlRecord present = file.record(lines.name);
-    const QString sql =
-        QStringLiteral(
-            "WITH v AS (SELECT kjnf, kjyf, pzbh, count(*) AS n, "
-            "sum(%1 / 1000000000) AS dh, sum(%1 % 1000000000) AS dl, "
-            "sum(%2 / 1000000000) AS ch, sum(%2 % 1000000000) AS cl, "
-            "min(%3) AS tmin, max(%3) AS tmax, count(%4) AS lc, min(%4) AS lmin, max(%4) AS lmax, "
-            "count(%5) AS fc, min(%5) AS fmin, max(%5) AS fmax FROM account GROUP BY kjnf, kjyf, pzbh), "
-            "s AS (SELECT *, dh + dl / 1000000000 AS dh2, dl % 1000000000 AS dl2, "
-            "ch + cl / 1000000000 AS ch2, cl % 1000000000 AS cl2 FROM v), "
-            "t AS (SELECT *, CASE WHEN abs(dh2) <= 1000000000 THEN dh2 * 1000000000 + dl2 END AS debit, "
-            "CASE WHEN abs(ch2) <= 1000000000 THEN ch2 * 1000000000 + cl2 END AS credit FROM s) "
-            "SELECT kjnf, kjyf, pzbh, n, debit, credit, tmin, tmax, lc, lmin, lmax, fc, fmin, fmax FROM t "
-            "WHERE debit IS NULL OR credit IS NULL OR abs(debit) > %6 OR abs(credit) > %6 OR debit <> credit "
-            "OR "
-            "tmin IS NOT debit OR tmax IS NOT debit OR lc <> n OR lmin <> n OR lmax <> n OR "
-            "fc <> n OR fmin <> 1 OR fmax <> n ORDER BY kjnf, kjyf, pzbh LIMIT 1")
-            .arg(restoredValue(present, lines, "jfje"), restoredValue(present, lines, "dfje"),
-                 restoredValue(present, lines, "total"), restoredValue(present, lines, "linecount"),
-                 restoredValue(present, lines, "pzfl"))
-            .arg(kMoneyLimit);
-    QSqlQuery q(file);
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        return QStringLiteral("数据表 account 无法读取");
-    if (!q.next())
-        return std::nullopt;
-    const QString voucher = voucherName(q);
-    const qint64 n = q.value(3).toLongLong();
-    auto inRange = [&](int column) {
-        return !q.value(column).isNull() && std::abs(q.value(column).toLongLong()) <= kMoneyLimit;
+// the debit total; or nothing.
+std::optional<QString> voucherFault(const VoucherKey& key, const VoucherLines& v) {
+    const QString voucher = voucherName(key[0], key[1], key[2]);
+    auto inRange = [](bool any, WideSum sum) {
+        return any && sum >= -kAmountLimitCents && sum <= kAmountLimitCents;
     };
-    auto amount = [&](int column) { return Money::fromCents(q.value(column).toLongLong()).toString(); };
-    if (!inRange(4))
+    if (!inRange(v.anyDebit, v.debit))
         return voucher + QStringLiteral("的借方合计超出金额的范围");
-    if (!inRange(5))
+    if (!inRange(v.anyCredit, v.credit))
         return voucher + QStringLiteral("的贷方合计超出金额的范围");
-    if (q.value(4).toLongLong() != q.value(5).toLongLong())
-        return voucher + QStringLiteral("借方合计 %1 与贷方合计 %2 不等").arg(amount(4), amount(5));
-    if (q.value(8).toLongLong() != n || q.value(9).toLongLong() != n || q.value(10).toLongLong() != n)
+    const qint64 debit = qint64(v.debit);
+    if (v.debit != v.credit)
+        return voucher +
+               QStringLiteral("借方合计 %1 与贷方合计 %2 不等")
+                   .arg(Money::fromCents(debit).toString(), Money::fromCents(qint64(v.credit)).toString());
+    const qint64 n = v.lines;
+    if (v.counts != n || v.countMin != n || v.countMax != n)
         return voucher + QStringLiteral("有 %1 行，行上记的行数不是 %1").arg(n);
-    if (q.value(11).toLongLong() != n || q.value(12).toLongLong() != 1 || q.value(13).toLongLong() != n)
+    if (v.numbered != n || v.numberMin != 1 || v.numberMax != n)
         return voucher + QStringLiteral("的行号不是 1 到 %1").arg(n);
-    return voucher + QStringLiteral("行上记的合计不是借方合计 %1").arg(amount(4));
+    if (v.totalMin != debit || v.totalMax != debit)
+        return voucher +
+               QStringLiteral("行上记的合计不是借方合计 %1").arg(Money::fromCents(debit).toString());
+    return std::nullopt;
 }
 
-std::optional<QString> contentFault(const QSqlDatabase& file) {
-    const QStringList tables = file.tables();
-    for (const QString& name : requiredTables())
-        if (!tables.contains(name, Qt::CaseInsensitive))
-            return QStringLiteral("备份文件中没有数据表 %1").arg(name);
+// The month columns of a balance row that posting fills, in the order they
+// are summed: jf1..jf12, df1..df12, wbjf1..wbjf12, wbdf1..wbdf12.
+struct PostedSums {
+    std::array<WideSum, 48> sums{};
+    bool matched = false;
+};
+using BalanceKey = std::pair<QByteArray, qint64>; // account code, year
+
+const char* const kPostedColumnKinds[] = {"jf", "df", "wbjf", "wbdf"};
+const char* const kPostedColumnNames[] = {"借方发生额", "贷方发生额", "外币借方发生额", "外币贷方发生额"};
+
+// The first balance row (`accountcount`) whose month sums are not those of
+// `posted`, and then the first account and year with posted amounts but no
+// balance row. The books take these rows for the posted lines, so a file
+// whose rows say otherwise would show other figures than its vouchers.
+std::optional<QString> balanceFault(const QSqlDatabase& file, std::map<BalanceKey, PostedSums>& posted) {
+    const TableDef& balances = *findTable(u"accountcount");
+    const QSqlRecord have = file.record(balances.name);
+    QStringList columns{restoredValue(have, balances, "itembm"), restoredValue(have, balances, "kjnf")};
+    for (const char* kind : kPostedColumnKinds)
+        for (int month = 1; month <= 12; ++month)
+            columns << restoredValue(have, balances,
+                                     (QByteArray(kind) + QByteArray::number(month)).constData());
+    const std::array<WideSum, 48> none{};
+    try {
+        db::SqliteStatement q(file, QStringLiteral("SELECT %1 FROM accountcount ORDER BY 2, 1")
+                                        .arg(columns.join(QLatin1String(", "))));
+        while (q.step()) {
+            const QByteArray code = q.text(0).toByteArray();
+            const qint64 year = q.integer(1);
+            const auto it = posted.find({code, year});
+            const std::array<WideSum, 48>& sums = it == posted.end() ? none : it->second.sums;
+            if (it != posted.end())
+                it->second.matched = true;
+            for (std::size_t i = 0; i < 48; ++i) {
+                const qint64 stored = q.integer(int(i) + 2);
+                if (WideSum(stored) == sums[i])
+                    continue;
+                return QStringLiteral(
+                           "数据表 accountcount 中科目 %1 %2年%3月的%4 %5 与已登帐凭证行的合计 %6 不符")
+                    .arg(QString::fromUtf8(code))
+                    .arg(year)
+                    .arg(i % 12 + 1)
+                    .arg(QString::fromUtf8(kPostedColumnNames[i / 12]), Money::fromCents(stored).toString(),
+                         wideText(sums[i]));
+            }
+        }
+    } catch (const db::Error&) {
+        return QStringLiteral("数据表 accountcount 无法读取");
+    }
+    // By year, then code, as the rows above.
+    std::vector<std::pair<qint64, QByteArray>> missing;
+    for (const auto& [key, sums] : posted)
+        if (!sums.matched && sums.sums != none)
+            missing.emplace_back(key.second, key.first);
+    if (missing.empty())
+        return std::nullopt;
+    std::sort(missing.begin(), missing.end());
+    return QStringLiteral("科目 %1 %2年有已登帐的凭证行，数据表 accountcount 中没有它这一年的余额行")
+        .arg(QString::fromUtf8(missing.front().second))
+        .arg(missing.front().first);
+}
+
+// The first fault of the voucher lines as a whole, in one pass over them:
+// a line whose account is not in the chart (posting would add it to no
+// balance, and no book would ever show it), then the first voucher whose
+// lines disagree (voucherFault()), then the balance rows against the posted
+// lines (`jzbz` 1) as posting adds them: each line to its account and every
+// ancestor by the level lengths `lengths`, the foreign amount on the line's
+// side. The first of each kind is the first in voucher order.
+std::optional<QString> linesFault(const QSqlDatabase& file, const std::array<int, 6>& lengths) {
+    QSet<QByteArray> chart;
+    try {
+        db::SqliteStatement codes(file,
+                                  QStringLiteral("SELECT itembm FROM iteminfo WHERE itembm IS NOT NULL"));
+        while (codes.step())
+            chart.insert(codes.text(0).toByteArray());
+    } catch (const db::Error&) {
+        return QStringLiteral("数据表 iteminfo 无法读取");
+    }
+
+    const TableDef& table = *findTable(u"account");
+    const QSqlRecord present = file.record(table.name);
+    QStringList columns;
+    for (const char* name : {"kjnf", "kjyf", "pzbh", "pzfl", "itembm", "jfje", "dfje", "wbjf", "wbdf", "jzbz",
+                             "total", "linecount"})
+        columns << restoredValue(present, table, name);
+    using Type = db::SqliteStatement::Type;
+    // The first line without an account of the chart: its voucher, its line
+    // number (none before any), its code.
+    std::optional<std::array<qint64, 5>> strayKey;
+    std::optional<QByteArray> strayCode;
+    std::map<VoucherKey, VoucherLines> vouchers;
+    std::map<BalanceKey, PostedSums> posted;
+    try {
+        db::SqliteStatement in(
+            file, QStringLiteral("SELECT %1 FROM account").arg(columns.join(QLatin1String(", "))));
+        auto voucher = vouchers.end();
+        auto balance = posted.end();
+        while (in.step()) {
+            const VoucherKey key{in.integer(0), in.integer(1), in.integer(2)};
+            const bool numbered = in.type(3) != Type::Null;
+            const qint64 number = in.integer(3);
+            const QByteArrayView code = in.text(4);
+            if (in.type(4) == Type::Null ||
+                !chart.contains(QByteArray::fromRawData(code.data(), code.size()))) {
+                const std::array<qint64, 5> at{key[0], key[1], key[2], numbered ? 1 : 0, number};
+                if (!strayKey || at < *strayKey) {
+                    strayKey = at;
+                    strayCode = code.toByteArray();
+                }
+            }
+
+            if (voucher == vouchers.end() || voucher->first != key)
+                voucher = vouchers.try_emplace(key).first;
+            VoucherLines& v = voucher->second;
+            ++v.lines;
+            const qint64 debit = in.integer(5);
+            const qint64 credit = in.integer(6);
+            if (in.type(5) != Type::Null) {
+                v.debit += debit;
+                v.anyDebit = true;
+            }
+            if (in.type(6) != Type::Null) {
+                v.credit += credit;
+                v.anyCredit = true;
+            }
+            if (in.type(10) != Type::Null)
+                widen(v.totalMin, v.totalMax, in.integer(10));
+            if (in.type(11) != Type::Null) {
+                const qint64 count = in.integer(11);
+                v.countMin = v.counts == 0 ? count : std::min(v.countMin, count);
+                v.countMax = v.counts == 0 ? count : std::max(v.countMax, count);
+                ++v.counts;
+            }
+            if (numbered) {
+                v.numberMin = v.numbered == 0 ? number : std::min(v.numberMin, number);
+                v.numberMax = v.numbered == 0 ? number : std::max(v.numberMax, number);
+                ++v.numbered;
+            }
+
+            // A month outside 1..12 is a fault of the values, told before
+            // these (this pass may run beside that check).
+            if (in.integer(9) != 1 || in.type(9) != Type::Integer || key[1] < 1 || key[1] > 12)
+                continue;
+            const qint64 year = key[0];
+            if (balance == posted.end() || balance->first.second != year ||
+                QByteArrayView(balance->first.first) != code) {
+                // Looked up without a copy of the code; copied once when new.
+                balance = posted.find({QByteArray::fromRawData(code.data(), code.size()), year});
+                if (balance == posted.end())
+                    balance = posted.try_emplace({code.toByteArray(), year}).first;
+            }
+            const qint64 foreign = in.integer(7) + in.integer(8);
+            const bool creditLine = debit == 0 && credit != 0;
+            std::array<WideSum, 48>& sums = balance->second.sums;
+            const std::size_t m = std::size_t(key[1] - 1);
+            sums[m] += debit;
+            sums[12 + m] += credit;
+            sums[(creditLine ? 36 : 24) + m] += foreign;
+        }
+    } catch (const db::Error&) {
+        return QStringLiteral("数据表 account 无法读取");
+    }
+
+    if (strayKey) {
+        const auto& k = *strayKey;
+        const QString line = k[3] == 0 ? QStringLiteral("的一行") : QStringLiteral("第 %1 行").arg(k[4]);
+        const QString voucher = voucherName(k[0], k[1], k[2]);
+        if (strayCode->isEmpty())
+            return voucher + line + QStringLiteral("没有科目");
+        return voucher + line + QStringLiteral("的科目 %1 不在科目表中").arg(QString::fromUtf8(*strayCode));
+    }
+    for (const auto& [key, lines] : vouchers)
+        if (auto fault = voucherFault(key, lines))
+            return fault;
+
+    // Each account's sums into its ancestors, once per account and year.
+    std::array<int, 7> boundary{}; // the code length at the end of each level
+    for (std::size_t i = 0; i < 6; ++i)
+        boundary[i + 1] = boundary[i] + lengths[i];
+    auto parentLength = [&](qsizetype length) {
+        for (std::size_t level = 2; level <= 6; ++level)
+            if (boundary[level] == length && lengths[level - 1] > 0)
+                return qsizetype(boundary[level - 1]);
+        return qsizetype(0);
+    };
+    std::vector<std::pair<BalanceKey, std::array<WideSum, 48>>> accounts;
+    for (const auto& [key, sums] : posted)
+        accounts.emplace_back(key, sums.sums);
+    for (const auto& [key, sums] : accounts) {
+        QByteArray code = key.first;
+        for (qsizetype up = parentLength(code.size()); up > 0; up = parentLength(code.size())) {
+            code.truncate(up);
+            std::array<WideSum, 48>& into = posted[{code, key.second}].sums;
+            for (std::size_t i = 0; i < 48; ++i)
+                into[i] += sums[i];
+        }
+    }
+    return balanceFault(file, posted);
+}
+
+// A check of the container `path` that runs on a thread of its own, over a
+// connection of its own to the file, while the others go on.
+class CheckApart {
+public:
+    CheckApart(const QString& path, std::function<std::optional<QString>(const QSqlDatabase&)> check)
+        : m_result(
+              std::async(std::launch::async, [path, check = std::move(check)]() -> std::optional<QString> {
+                  SqliteFile file(path, true);
+                  if (!file.db().isOpen())
+                      return QStringLiteral("备份文件 %1 无法打开").arg(QFileInfo(path).fileName());
+                  return check(file.db());
+              })) {}
+    // Waits for it, the first time.
+    std::optional<QString> fault() {
+        if (m_result.valid())
+            m_fault = m_result.get();
+        return m_fault;
+    }
+
+private:
+    std::future<std::optional<QString>> m_result;
+    std::optional<QString> m_fault;
+};
+
+// The two halves of a table's rows by rowid, or nothing for a table without
+// rows or rowids.
+std::optional<std::pair<RowRange, RowRange>> halves(const QSqlDatabase& file, const QString& table) {
     QSqlQuery q(file);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM ztxx")) || !q.next() || q.value(0).toLongLong() != 1)
-        return QStringLiteral("数据表 ztxx 应恰有一行帐套设置，备份文件中有 %1 行")
-            .arg(q.value(0).toLongLong());
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM czyxx WHERE id = 1")) || !q.next() ||
-        q.value(0).toLongLong() != 1)
-        return QStringLiteral("数据表 czyxx 中没有管理员（编号 1 的操作员）");
-    for (const TableDef& table : setTables())
-        if (tables.contains(table.name, Qt::CaseInsensitive))
-            if (auto fault = tableFault(file, table))
+    if (!q.exec(QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(SqliteDialect().quote(table))) ||
+        !q.next() || q.value(0).isNull())
+        return std::nullopt;
+    const qint64 low = q.value(0).toLongLong();
+    const qint64 high = q.value(1).toLongLong();
+    const qint64 middle = low + (high - low) / 2;
+    return std::pair{RowRange{low, middle}, RowRange{middle + 1, high}};
+}
+
+// The faults of the container open on `file` at `path` after its marker, in
+// the order they are told: a damaged file, the tables a set needs, each
+// table's values, the code structure, the voucher lines as a whole. The
+// long ones (reading every page, the values of half the voucher lines, the
+// lines as a whole) run beside the others on connections of their own; the
+// first fault in that order is told once every check has ended.
+std::optional<QString> contentFault(const QSqlDatabase& file, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    // A cut-off or damaged file can still show its marker; reading every
+    // page tells it apart.
+    CheckApart integrity(path, [name](const QSqlDatabase& db) -> std::optional<QString> {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
+            q.value(0).toString() != QLatin1String("ok"))
+            return QStringLiteral("备份文件 %1 已损坏").arg(name);
+        return std::nullopt;
+    });
+    const QStringList tables = file.tables();
+    const auto has = [&](const char* table) {
+        return tables.contains(QLatin1String(table), Qt::CaseInsensitive);
+    };
+    std::array<int, 6> lengths{};
+    const std::optional<QString> structure =
+        has("ztxx") ? codeStructureFault(file, &lengths) : std::optional<QString>();
+    std::optional<CheckApart> lines;
+    if (has("account") && has("iteminfo") && has("accountcount"))
+        lines.emplace(path, [lengths](const QSqlDatabase& db) { return linesFault(db, lengths); });
+    const TableDef& voucherLines = *findTable(u"account");
+    std::optional<std::pair<RowRange, RowRange>> split;
+    if (has("account"))
+        split = halves(file, voucherLines.name);
+    std::optional<CheckApart> secondHalf;
+    if (split)
+        secondHalf.emplace(path, [&voucherLines, range = split->second](const QSqlDatabase& db) {
+            return tableFault(db, voucherLines, range);
+        });
+
+    const auto first = [&]() -> std::optional<QString> {
+        if (auto fault = integrity.fault())
+            return fault;
+        for (const QString& required : requiredTables())
+            if (!tables.contains(required, Qt::CaseInsensitive))
+                return QStringLiteral("备份文件中没有数据表 %1").arg(required);
+        QSqlQuery q(file);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM ztxx")) || !q.next() || q.value(0).toLongLong() != 1)
+            return QStringLiteral("数据表 ztxx 应恰有一行帐套设置，备份文件中有 %1 行")
+                .arg(q.value(0).toLongLong());
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM czyxx WHERE id = 1")) || !q.next() ||
+            q.value(0).toLongLong() != 1)
+            return QStringLiteral("数据表 czyxx 中没有管理员（编号 1 的操作员）");
+        for (const TableDef& table : setTables()) {
+            if (!tables.contains(table.name, Qt::CaseInsensitive))
+                continue;
+            if (&table != &voucherLines || !split) {
+                if (auto fault = tableFault(file, table))
+                    return fault;
+                continue;
+            }
+            if (auto fault = tableFault(file, table, split->first))
                 return fault;
-    if (auto fault = lineAccountFault(file))
-        return fault;
-    return voucherFault(file);
+            if (auto fault = secondHalf->fault())
+                return fault;
+        }
+        if (structure)
+            return structure;
+        return lines ? lines->fault() : std::nullopt;
+    };
+    const std::optional<QString> fault = first();
+    // The checks not waited for end before the file is given up.
+    integrity.fault();
+    if (secondHalf)
+        secondHalf->fault();
+    if (lines)
+        lines->fault();
+    return fault;
 }
 
 } // namespace
@@ -828,21 +1222,20 @@ std::optional<QString> backupFileFault(const QString& path) {
         return QStringLiteral("%1 不是帐套备份文件").arg(name);
     if (marker->formatVersion < 1 || marker->formatVersion > kBackupFormatVersion)
         return QStringLiteral("备份文件的格式版本 %1 不是本程序能读的版本").arg(marker->formatVersion);
-    // A cut-off or damaged file can still show its marker; reading every
-    // page tells it apart.
-    QSqlQuery q(file.db());
-    if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() ||
-        q.value(0).toString() != QLatin1String("ok"))
-        return QStringLiteral("备份文件 %1 已损坏").arg(name);
-    return contentFault(file.db());
+    return contentFault(file.db(), path);
 }
 
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
-                       QString* error, const TableCopied& copied) {
+                       QString* error, const TableCopied& copied, const ReplaceCheck& replaceable) {
     if (const auto fault = backupFileFault(path)) {
         fail(error, *fault);
         return false;
     }
+    if (replaceable)
+        if (const auto refusal = replaceable()) {
+            fail(error, *refusal);
+            return false;
+        }
     SqliteFile file(path, true);
     if (!isOpen(file, error))
         return false;
@@ -871,8 +1264,8 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
 namespace schema {
 
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error,
-                       const TableCopied& copied) {
-    return restoreBackupFile(path, target, dialectFor(target), error, copied);
+                       const TableCopied& copied, const ReplaceCheck& replaceable) {
+    return restoreBackupFile(path, target, dialectFor(target), error, copied, replaceable);
 }
 
 } // namespace schema

@@ -94,22 +94,28 @@ bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString
 // the balances), a column that must have a value missing, or a value that
 // is not of its column's kind and range (money in whole cents, months
 // 1..12, flags 0 or 1, text within its width, real dates, null only where
-// the column allows it, money within the range of an amount), a line whose
-// account is not in the chart, or a voucher whose lines disagree (debits
-// and credits differ or exceed the range of an amount, the lines are not
+// the column allows it, money within the range of an amount), level
+// lengths of the account codes a new set could not have, a line whose
+// account is not in the chart, a voucher whose lines disagree (debits and
+// credits differ or exceed the range of an amount, the lines are not
 // numbered 1 to their count, or a line does not hold that count and the
-// debit total).
+// debit total), or balance rows whose month sums are not those of the
+// posted lines as posting adds them.
 std::optional<QString> backupFileFault(const QString& path);
+
+// Asked once the file passed its checks, before the target is touched:
+// why the target must not be replaced now, or nothing when it may.
+using ReplaceCheck = std::function<std::optional<QString>()>;
 
 // Replaces the tables of `target` by those of the container at `path`, in
 // one transaction. Refuses, before `target` is touched, a file
-// backupFileFault() finds fault with (`error` is that fault); on any failure
-// `target` is left as it was. `copied` hears of each table once its rows
-// are in.
+// backupFileFault() finds fault with (`error` is that fault), or a target
+// `replaceable` refuses (`error` is its reason); on any failure `target` is
+// left as it was. `copied` hears of each table once its rows are in.
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Dialect& targetDialect,
-                       QString* error, const TableCopied& copied = {});
+                       QString* error, const TableCopied& copied = {}, const ReplaceCheck& replaceable = {});
 // The same in the dialect of the target's engine.
 bool restoreBackupFile(const QString& path, const QSqlDatabase& target, QString* error,
-                       const TableCopied& copied = {});
+                       const TableCopied& copied = {}, const ReplaceCheck& replaceable = {});
 
 } // namespace schema

@@ -167,6 +167,32 @@ void Connection::close() {
     m_db = QSqlDatabase();
     if (QSqlDatabase::contains(m_qtName))
         QSqlDatabase::removeDatabase(m_qtName);
+    m_sessionMark.reset();
+}
+
+int OpenReads::add(std::function<void()> finish) {
+    m_reads.insert(++m_next, std::move(finish));
+    return m_next;
+}
+
+void OpenReads::remove(int id) {
+    m_reads.remove(id);
+}
+
+void OpenReads::finishAll() {
+    // A list withdraws itself when its last row is in, or when its read
+    // breaks off; one that did neither is withdrawn all the same.
+    while (!m_reads.isEmpty()) {
+        const int id = m_reads.firstKey();
+        const std::function<void()> finish = m_reads.first();
+        finish();
+        m_reads.remove(id);
+    }
+}
+
+void Connection::finishOpenReads() {
+    m_openReads->finishAll();
+    closeReaderConnection();
 }
 
 std::shared_ptr<Connection> Connection::readerConnection() {

@@ -11,10 +11,12 @@
 #include "error.h"
 #include "kinds.h"
 
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -46,6 +48,24 @@ public:
 private:
     QString m_text;
     QList<std::pair<QString, QString>> m_pairs;
+};
+
+// The lists whose rows are still coming over a connection's reader
+// connection (a list read as it is shown): each says how to take in the
+// rest of its rows while its read is under way, and withdraws once the read
+// is over. Shared with the lists, so that one outliving its connection still
+// withdraws safely.
+class OpenReads {
+public:
+    int add(std::function<void()> finish);
+    void remove(int id);
+    // Has every list still reading take in the rest of its rows.
+    void finishAll();
+    bool isEmpty() const { return m_reads.isEmpty(); }
+
+private:
+    QMap<int, std::function<void()>> m_reads;
+    int m_next = 0;
 };
 
 class Connection {
@@ -102,6 +122,18 @@ public:
     // Lets go of it (a read on it failed, and it may be lost): the next
     // read opens another.
     void closeReaderConnection() { m_reader.reset(); }
+    // The engine's mark of this session on the database, kept while the
+    // connection is open.
+    void setSessionMark(std::unique_ptr<SessionMark> mark) { m_sessionMark = std::move(mark); }
+    SessionMark* sessionMark() const { return m_sessionMark.get(); }
+
+    // The lists reading on the reader connection.
+    const std::shared_ptr<OpenReads>& openReads() const { return m_openReads; }
+    // Has every list still reading on the reader connection take in the rest
+    // of its rows, then lets go of the reader: no read of this program then
+    // holds a snapshot or a lock of the database (what replaces its tables
+    // whole would wait for them), and nothing of it stays connected there.
+    void finishOpenReads();
 
     // Money and rate columns of this connection, consulted before the
     // process-wide table ColumnKinds::global().
@@ -121,6 +153,8 @@ private:
     int m_savepoints = 0; // guards open as savepoints inside the transaction
     ColumnKinds m_kinds;
     std::shared_ptr<Connection> m_reader;
+    std::shared_ptr<OpenReads> m_openReads = std::make_shared<OpenReads>();
+    std::unique_ptr<SessionMark> m_sessionMark;
 
     friend class Transaction;
 };

@@ -80,6 +80,20 @@ public:
     virtual bool feed(RowSink& sink, int rows) = 0;
 };
 
+// What an engine keeps beside an open connection to say that this session
+// uses its database (Connection::setSessionMark()).
+class SessionMark {
+public:
+    virtual ~SessionMark() = default;
+};
+
+// Held while a connection is the only session on its database
+// (Engine::takeSoleUse()); let go of when it goes.
+class SoleUse {
+public:
+    virtual ~SoleUse() = default;
+};
+
 class Engine {
 public:
     virtual ~Engine() = default;
@@ -209,6 +223,13 @@ public:
     // then reads every row at once. Throws db::Error naming the statement.
     virtual std::unique_ptr<RowFeed> feedRows(Connection& connection, const QString& sql,
                                               const QVariantList& values) const;
+
+    // --- sole use of a database ------------------------------------------
+    // Held while `connection` is the only session on its database: null
+    // while another one has it open (another desktop or program, or another
+    // connection of this one, its reader connection included). Where the
+    // engine can, nobody else opens the database while it is held.
+    virtual std::unique_ptr<SoleUse> takeSoleUse(Connection& connection) const = 0;
 
     // --- databases (the connection is open on any database of the server) --
     virtual QStringList listDatabases(Connection& connection) const = 0;

@@ -238,6 +238,18 @@ void PostgresEngine::afterOpen(Connection& connection) const {
     connection.exec(QStringLiteral("SET cursor_tuple_fraction = 1"));
 }
 
+std::unique_ptr<SoleUse> PostgresEngine::takeSoleUse(Connection& connection) const {
+    // Client sessions only: the server's own workers (autovacuum) come and go.
+    const qint64 others =
+        connection
+            .scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                   "and pid <> pg_backend_pid() and backend_type = 'client backend'"))
+            .toLongLong();
+    if (others > 0)
+        return nullptr;
+    return std::make_unique<SoleUse>();
+}
+
 QString PostgresEngine::tableThroughIndex(const QString& table, const QString&,
                                           const QStringList& indexColumns) const {
     // The planner, which has no index hints, takes the order as the cheapest

@@ -57,6 +57,9 @@ public:
     std::unique_ptr<RowFeed> feedRows(Connection& connection, const QString& sql,
                                       const QVariantList& values) const override;
 
+    // No other client session on the database in pg_stat_activity.
+    std::unique_ptr<SoleUse> takeSoleUse(Connection& connection) const override;
+
     QStringList listDatabases(Connection& connection) const override;
     bool databaseExists(Connection& connection, const QString& name) const override;
     void createDatabase(Connection& connection, const QString& name) const override;

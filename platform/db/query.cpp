@@ -41,7 +41,9 @@ Query::Query(Connection* connection, QObject* parent)
     });
 }
 
-Query::~Query() = default;
+Query::~Query() {
+    endFeed();
+}
 
 void Query::setConnection(Connection* connection) {
     close();
@@ -132,13 +134,21 @@ void Query::open() {
     setupFields();
     findKeyColumns(table);
     finishOpen();
-    if (m_feed)
+    if (m_feed) {
+        // Its connection may need it over (a restore of the set).
+        m_openReads = m_connection->openReads();
+        m_openRead = m_openReads->add([this] { fetchAll(); });
         m_feedTimer->start();
+    }
 }
 
 void Query::endFeed() {
     m_feed.reset();
     m_feedTimer->stop();
+    if (m_openReads) {
+        m_openReads->remove(m_openRead);
+        m_openReads.reset();
+    }
 }
 
 void Query::fetchMore() {

@@ -337,7 +337,9 @@ private:
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     RowSet m_loaded;                  // the rows as read
     bool m_fetchAsShown = false;
-    std::unique_ptr<RowSetFeed> m_feed; // the rows of m_loaded still to come
+    std::unique_ptr<RowSetFeed> m_feed;     // the rows of m_loaded still to come
+    std::shared_ptr<OpenReads> m_openReads; // where the read under way is registered
+    int m_openRead = 0;
     QTimer* m_feedTimer = nullptr;
     std::vector<quint32> m_editOf; // per row read: 1 + its place in m_edits, 0 none; empty until an edit
     std::deque<Edit> m_edits;      // of rows read

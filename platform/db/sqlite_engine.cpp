@@ -4,6 +4,7 @@
 #include "rowsink.h"
 #include "sqlite_statement.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,12 +12,20 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <limits>
 #include <memory>
 #include <optional>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace db {
 
@@ -28,10 +37,74 @@ bool isRegister(const QString& name) {
     return name.compare(kRegister, Qt::CaseInsensitive) == 0;
 }
 
+// Beside a set's file: the file whose locks say who has the set open.
+constexpr char kInUseSuffix[] = "-inuse";
+
 void removeDatabaseFiles(const QString& file) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    for (const char* suffix : {"", "-journal", "-wal", "-shm", kInUseSuffix})
         QFile::remove(file + QLatin1String(suffix));
 }
+
+#ifdef Q_OS_LINUX
+// A lock of the whole in-use file, owned by its open file (not by the
+// process), so that two connections of one program are two sessions too.
+bool setInUseLock(int fd, short type) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// This session's shared lock on the set's in-use file, held while the
+// connection is open.
+class InUseMark : public SessionMark {
+public:
+    explicit InUseMark(int fd) : m_fd(fd) {}
+    ~InUseMark() override { ::close(m_fd); }
+    InUseMark(const InUseMark&) = delete;
+    InUseMark& operator=(const InUseMark&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The exclusive lock, back to the shared one when it goes.
+class InUseSole : public SoleUse {
+public:
+    explicit InUseSole(int fd) : m_fd(fd) {}
+    ~InUseSole() override { setInUseLock(m_fd, F_RDLCK); }
+    InUseSole(const InUseSole&) = delete;
+    InUseSole& operator=(const InUseSole&) = delete;
+
+private:
+    int m_fd;
+};
+
+// Marks the set `file` as open by this session: waits (up to `waitMs`)
+// while another session holds it for sole use, then fails.
+std::unique_ptr<SessionMark> markInUse(const QString& file, int waitMs) {
+    const QByteArray path = QFile::encodeName(file + QLatin1String(kInUseSuffix));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw Error(QStringLiteral("cannot open %1").arg(QFile::decodeName(path)));
+    auto mark = std::make_unique<InUseMark>(fd);
+    const QDeadlineTimer deadline(waitMs);
+    while (!setInUseLock(fd, F_RDLCK)) {
+        if (errno != EAGAIN && errno != EACCES)
+            throw Error(QStringLiteral("cannot lock %1").arg(QFile::decodeName(path)));
+        if (deadline.hasExpired())
+            throw Error(QStringLiteral("另一台电脑正在恢复这个帐套，请稍后再打开"));
+        QThread::msleep(50);
+    }
+    return mark;
+}
+#endif
 
 void refuseOwnDatabase(Connection& connection, const QString& name, const char* what) {
     if (connection.isOpen() && connection.databaseName().compare(name, Qt::CaseInsensitive) == 0)
@@ -79,6 +152,29 @@ void SqliteEngine::afterOpen(Connection& connection) const {
     connection.exec(QStringLiteral("PRAGMA synchronous = FULL"));
     connection.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     connection.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+#ifdef Q_OS_LINUX
+    if (!isRegister(connection.databaseName()))
+        connection.setSessionMark(
+            markInUse(connection.database().databaseName(), std::max(connection.commandTimeout(), 1) * 1000));
+#endif
+}
+
+std::unique_ptr<SoleUse> SqliteEngine::takeSoleUse(Connection& connection) const {
+#ifdef Q_OS_LINUX
+    const auto* mark = dynamic_cast<const InUseMark*>(connection.sessionMark());
+    if (!mark)
+        throw Error(QStringLiteral("the connection marks no database as in use"));
+    if (!setInUseLock(mark->fd(), F_WRLCK)) {
+        if (errno != EAGAIN && errno != EACCES)
+            throw Error(QStringLiteral("cannot lock the in-use file of %1").arg(connection.databaseName()));
+        return nullptr;
+    }
+    return std::make_unique<InUseSole>(mark->fd());
+#else
+    // No lock of an open file to tell other sessions by: none is seen.
+    Q_UNUSED(connection);
+    return std::make_unique<SoleUse>();
+#endif
 }
 
 QString SqliteEngine::typeName(const ColumnDef& column) const {

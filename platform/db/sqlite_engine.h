@@ -45,6 +45,12 @@ public:
     std::unique_ptr<RowFeed> feedRows(Connection& connection, const QString& sql,
                                       const QVariantList& values) const override;
 
+    // Every open connection to a set holds a shared lock on the file
+    // `<name>.db-inuse` beside it (locks of the open file, released by the
+    // system when the program ends however it ends); sole use is that lock
+    // made exclusive, which another session's shared lock refuses.
+    std::unique_ptr<SoleUse> takeSoleUse(Connection& connection) const override;
+
     QStringList listDatabases(Connection& connection) const override;
     bool databaseExists(Connection& connection, const QString& name) const override;
     void createDatabase(Connection& connection, const QString& name) const override;

@@ -4,7 +4,9 @@
 #include "login2.h"
 #include "main.h"
 #include "maintfixture.h"
+#include "money.h"
 #include "posting.h"
+#include "query.h"
 #include "schema.h"
 #include "setbackup.h"
 #include "setbackup_ui.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -23,6 +26,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -135,16 +141,20 @@ int untilKilled() {
 }
 
 // Runs this test program as a second process on the set of `fx` and the
-// file `path` (`variable` says what it does), and kills it (SIGKILL) once it
-// stopped.
-void killHalfway(MaintFixture& fx, const char* variable, const QString& path) {
-    QProcess child;
+// file `path` (`variable` says what it does) until it stopped.
+void startHalfway(QProcess& child, MaintFixture& fx, const char* variable, const QString& path) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(variable, fx.set().connectionString() + u'\n' + path);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path + ".started"), 60000);
+}
+
+// The same, then kills it (SIGKILL) there.
+void killHalfway(MaintFixture& fx, const char* variable, const QString& path) {
+    QProcess child;
+    startHalfway(child, fx, variable, path);
     child.kill();
     QVERIFY(child.waitForFinished());
 }
@@ -241,6 +251,106 @@ private slots:
         // The set's indexes, set aside while the rows went in, are back.
         QCOMPARE(setIndexes(fx), indexes);
         QCOMPARE(fx.set().scalar("select report from report").toByteArray(), QByteArray("\0\t\n\\x00\r", 6));
+    }
+
+    // A set whose every amount lies at the edge of the range backs up and
+    // restores unchanged: every money column of every table at +limit on
+    // one row and -limit on another, and the posted lines and their balance
+    // rows at the limit wherever their sums allow it.
+    void setAtTheEdgesOfTheRangeRoundTrips() {
+        MaintFixture fx;
+        constexpr qint64 limit = 999'999'999'999;
+        const Money high = Money::fromCents(limit);
+        const Money low = Money::fromCents(-limit);
+        QVERIFY(high == Money::amountLimit());
+        db::Transaction tx(fx.set());
+        // A one-line voucher a month on each account, both sides at the limit.
+        for (int month = 1; month <= 12; ++month)
+            for (int n = 1; n <= 2; ++n) {
+                const Money at = n == 1 ? high : low;
+                fx.set().exec(
+                    "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, wbjf, "
+                    "wbdf, zd, fhbz, jzbz, total, linecount) values (2026, ?, ?, 1, ?, ?, '边', ?, ?, "
+                    "?, ?, '管理员', 1, 1, ?, 1)",
+                    {month, n, QDateTime(QDate(2026, month, 1), QTime(9, 0)), n == 1 ? "1001" : "1002",
+                     QVariant::fromValue(at), QVariant::fromValue(at),
+                     QVariant::fromValue(n == 1 ? high : Money()),
+                     QVariant::fromValue(n == 1 ? Money() : low), QVariant::fromValue(at)});
+            }
+        for (const char* code : {"1001", "1002"}) {
+            const Money at = QLatin1String(code) == QLatin1String("1001") ? high : low;
+            QStringList sets;
+            QVariantList values;
+            for (const char* column : {"ncye", "ljjf", "ljdf", "wbncye", "wbljjf", "wbljdf"}) {
+                sets << QString(column) + " = ?";
+                values << QVariant::fromValue(at);
+            }
+            for (int month = 1; month <= 12; ++month)
+                for (const char* column : {"jf", "df", "wbjf"}) {
+                    sets << QString(column) + QString::number(month) + " = ?";
+                    values << QVariant::fromValue(at);
+                }
+            values << code;
+            fx.set().exec("update accountcount set " + sets.join(", ") + " where itembm = ?", values);
+        }
+        // Every other table with an amount: a row at each edge.
+        for (const schema::TableDef& t : schema::setTables()) {
+            if (t.name == "account" || t.name == "accountcount")
+                continue;
+            QStringList columns;
+            for (const schema::ColumnDef& c : t.columns)
+                if (c.kind != schema::Kind::Identity)
+                    columns << c.name;
+            if (std::none_of(t.columns.begin(), t.columns.end(),
+                             [](const schema::ColumnDef& c) { return c.kind == schema::Kind::Money; }))
+                continue;
+            for (int n = 0; n < 2; ++n) {
+                QVariantList values;
+                for (const schema::ColumnDef& c : t.columns) {
+                    switch (c.kind) {
+                    case schema::Kind::Identity:
+                        continue;
+                    case schema::Kind::Money:
+                        values << QVariant::fromValue(n == 0 ? high : low);
+                        break;
+                    case schema::Kind::Text:
+                        values << QString("边%1").arg(n).left(c.width > 0 ? c.width : 10);
+                        break;
+                    case schema::Kind::Date:
+                        values << QDate(2026, 1, 1 + n);
+                        break;
+                    case schema::Kind::DateTime:
+                        values << QDateTime(QDate(2026, 1, 1 + n), QTime(8, 0));
+                        break;
+                    case schema::Kind::Blob:
+                        values << QByteArray("edge");
+                        break;
+                    case schema::Kind::Rate:
+                        values << QVariant::fromValue(Rate::one());
+                        break;
+                    default:
+                        values << (c.range ? c.range->first + n : qint64(90 + n));
+                        break;
+                    }
+                }
+                fx.set().exec("insert into " + t.name + " (" + columns.join(", ") + ") values (" +
+                                  QStringList(columns.size(), "?").join(", ") + ")",
+                              values);
+            }
+        }
+        tx.commit();
+        const QMap<QString, QStringList> before = everyTable(fx);
+        QVERIFY(before["account"].join('\n').contains("999999999999"));
+        QVERIFY(before["account"].join('\n').contains("-999999999999"));
+
+        const QString file = fx.path("edges.bak");
+        QString error;
+        QVERIFY2(setbackup::backup(fx.set(), file, "test", &error), qPrintable(error));
+        for (const schema::TableDef& t : schema::setTables())
+            if (t.name != "ztxx" && t.name != "czyxx")
+                fx.set().exec("delete from " + t.name);
+        QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
+        QCOMPARE(everyTable(fx), before);
     }
 
     void secondBackupToTheSameFileReplacesTheFirst() {
@@ -384,6 +494,7 @@ private slots:
         QVERIFY2(written, qPrintable(error));
         QCOMPARE(during, QStringList({QString(), QStringLiteral("登帐成功    ")}));
         QCOMPARE(fx.count("select count(*) from account where jzbz = 1"), 2 * kVouchers);
+        other.close(); // a restore waits for the other desktop to leave the set
 
         QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
         QCOMPARE(fx.count("select count(*) from account"), 2 * kVouchers);
@@ -423,6 +534,96 @@ private slots:
         QCOMPARE(fx.count("select kjyf from ztxx"), 7);
     }
 
+    // A backup to another name in the folder (the next day's default name)
+    // removes what a killed backup left there, and only that: the part file
+    // of a backup still being written by another desktop stays, and goes
+    // with the first backup after that one was killed too.
+    void nextBackupRemovesWhatAKilledOneLeft() {
+        MaintFixture fx;
+        const QString killed = fx.path("set-2026-1-8.bak");
+        killHalfway(fx, kBackupUntilKilled, killed);
+        QVERIFY(QFile::exists(killed + ".part"));
+        QProcess writing;
+        const QString alive = fx.path("desk2.bak");
+        startHalfway(writing, fx, kBackupUntilKilled, alive);
+        QVERIFY(QFile::exists(alive + ".part"));
+        QFile other(fx.path("notes.part"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("not a backup of ours");
+        other.close();
+
+        QVERIFY(setbackup::backup(fx.set(), fx.path("set-2026-1-9.bak"), "test", nullptr));
+        const auto parts = [&] { return QDir(fx.path(QString())).entryList({"*.part*"}, QDir::Files); };
+        QCOMPARE(parts(), QStringList({"desk2.bak.part", "notes.part"}));
+        writing.kill();
+        QVERIFY(writing.waitForFinished());
+        QVERIFY(setbackup::backup(fx.set(), fx.path("set-2026-1-10.bak"), "test", nullptr));
+        QCOMPARE(parts(), QStringList({"notes.part"}));
+        QString error;
+        QVERIFY2(setbackup::checkFile(fx.path("set-2026-1-9.bak"), &error), qPrintable(error));
+    }
+
+    // Another desktop has the set open: the restore would replace the set
+    // under it without its knowing, so it is refused and the set stays;
+    // once the other desktop has left the set, the restore goes ahead.
+    void restoreWhileAnotherDesktopHasTheSetOpenIsRefused() {
+        MaintFixture fx;
+        addBookkeeping(fx);
+        const QString file = fx.path("shared.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        fx.set().exec("update ztxx set kjyf = 5");
+        const QMap<QString, QStringList> before = everyTable(fx);
+        auto other = std::make_unique<db::Connection>(fx.set().connectionString());
+        other->open();
+        dialogs::ScriptedResponder answers;
+        answerBackup(answers, file);
+        MenuItem64Click();
+        QCOMPARE(answers.messageTexts(),
+                 QStringList({"确认进行帐套恢复吗？  ",
+                              "恢复出错！   \n另一台电脑正打开着这个帐套，请在那里退出这个帐套后再恢复"}));
+        QCOMPARE(everyTable(fx), before);
+        // The other desktop goes on working on the set as it was.
+        QCOMPARE(other->scalar("select kjyf from ztxx").toInt(), 5);
+
+        other.reset();
+        answers.clear();
+        answerBackup(answers, file);
+        MenuItem64Click();
+        QCOMPARE(answers.messageTexts(), QStringList({"确认进行帐套恢复吗？  ", "恢复完成！   "}));
+        QCOMPARE(fx.count("select kjyf from ztxx"), 1);
+    }
+
+    // A list of this program still reading its rows as they are shown (the
+    // voucher query over a year) holds a snapshot of the set on the reader
+    // connection; the restore has it take in the rest of its rows first,
+    // instead of waiting for it and failing, and the list is whole.
+    void restoreWhileAListIsStillReadingFinishesTheList() {
+        MaintFixture fx;
+        addReviewedVouchers(fx, 2000);
+        const QString file = fx.path("reading.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        db::Query list(&fx.set());
+        list.setFetchAsShown(true);
+        list.setSql("select kjnf, kjyf, pzbh, pzfl, pzzy, jfje, dfje from account where kjnf = 2026");
+        list.open();
+        QVERIFY(list.moreToFetch());
+        QVERIFY(list.recordCount() < 4000);
+        fx.set().exec("update ztxx set kjyf = 5");
+        QElapsedTimer took;
+        took.start();
+        QString error;
+        QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
+        QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(!list.moreToFetch());
+        QCOMPARE(list.recordCount(), 4000);
+        QCOMPARE(fx.count("select kjyf from ztxx"), 1);
+        // The list reads again as it is shown, on a reader of its own again.
+        list.open();
+        QVERIFY(list.moreToFetch());
+        list.fetchAll();
+        QCOMPARE(list.recordCount(), 4000);
+    }
+
     // A restore killed halfway, with the file's voucher lines copied and the
     // set's indexes dropped for the copy, leaves every row and every index
     // of the set as it was; the set takes the restore again afterwards.
@@ -436,7 +637,12 @@ private slots:
         const QMap<QString, QStringList> before = everyTable(fx);
         const QStringList indexes = setIndexes(fx);
         QVERIFY2(indexes.size() > 20, qPrintable(indexes.join('\n')));
+        // The restoring program is the only one on the set.
+        fx.set().close();
         killHalfway(fx, kRestoreUntilKilled, file);
+        fx.set().open();
+        // The server notices the killed program's session gone a moment later.
+        QTRY_VERIFY(fx.set().engine().takeSoleUse(fx.set()) != nullptr);
 
         QCOMPARE(everyTable(fx), before);
         QCOMPARE(setIndexes(fx), indexes);
@@ -482,6 +688,12 @@ private slots:
         QTest::newRow("no such day")
             << QStringList{"update account set rq = '2026-02-30 10:00:00' where pzfl = 2"}
             << "数据表 account 第 2 行的 rq 不是有效的日期";
+        QTest::newRow("day without leading zeros")
+            << QStringList{"update account set rq = '2026-1-9 10:00:00' where pzfl = 2"}
+            << "数据表 account 第 2 行的 rq 不是有效的日期";
+        QTest::newRow("hour 25")
+            << QStringList{"update account set rq = '2026-01-09 25:00:00' where pzfl = 1"}
+            << "数据表 account 第 1 行的 rq 不是有效的日期";
         QTest::newRow("month missing")
             << QStringList{"drop index if exists account_voucher", "drop index if exists account_item",
                            "drop index if exists account_year_item", "alter table account drop column kjyf"}
@@ -502,17 +714,16 @@ private slots:
         QTest::newRow("largest 64-bit amount")
             << QStringList{"update account set dfje = 9223372036854775807, jfje = 0 where pzfl = 2"}
             << "数据表 account 第 2 行的 dfje 金额 9223372036854775807 超出金额的范围";
-        // Each amount fits, their sum does not; twelve such lines would
-        // overflow 64 bits, and a sum that wrapped round could look balanced.
-        QStringList overflowing{"update account set jfje = 900000000000000000, dfje = 0, total = 0"};
-        for (int line = 3; line <= 12; ++line)
-            overflowing << QString(
-                               "insert into account (kjnf, kjyf, pzbh, pzfl, rq, itembm, pzzy, jfje, dfje, "
-                               "total, linecount) select kjnf, kjyf, pzbh, %1, rq, itembm, pzzy, jfje, dfje, "
-                               "total, linecount from account where pzfl = 1")
-                               .arg(line);
+        QTest::newRow("one cent past the range")
+            << QStringList{"update account set jfje = 1000000000000, dfje = 0 where pzfl = 1"}
+            << "数据表 account 第 1 行的 jfje 金额 1000000000000 超出金额的范围";
+        QTest::newRow("one cent below the range")
+            << QStringList{"update account set wbdf = -1000000000000 where pzfl = 1"}
+            << "数据表 account 第 1 行的 wbdf 金额 -1000000000000 超出金额的范围";
+        // Each amount fits, their sum does not.
         QTest::newRow("voucher total beyond a money column")
-            << overflowing << "2026年1月第1号凭证的借方合计超出金额的范围";
+            << QStringList{"update account set jfje = 999999999999, dfje = 0, total = 0"}
+            << "2026年1月第1号凭证的借方合计超出金额的范围";
         QTest::newRow("line count") << QStringList{"update account set linecount = 3 where pzfl = 1"}
                                     << "2026年1月第1号凭证有 2 行，行上记的行数不是 2";
         QTest::newRow("line count missing") << QStringList{"update account set linecount = null"}
@@ -524,6 +735,40 @@ private slots:
         QTest::newRow("line total above the voucher's")
             << QStringList{"update account set total = 123457 where pzfl = 2"}
             << "2026年1月第1号凭证行上记的合计不是借方合计 1234.56";
+        // The code structure: what a new set may be given, nothing else.
+        QTest::newRow("first level of 99 digits")
+            << QStringList{"update ztxx set kmcd1 = 99"}
+            << "数据表 ztxx 的各级科目长度 99-3-2-2-2-2 不是帐套允许的结构（第一级 4 位，第二级 3 位，"
+               "第三到第六级各 1 到 3 位）";
+        QTest::newRow("second level of 2 digits")
+            << QStringList{"update ztxx set kmcd2 = 2"}
+            << "数据表 ztxx 的各级科目长度 4-2-2-2-2-2 不是帐套允许的结构（第一级 4 位，第二级 3 位，"
+               "第三到第六级各 1 到 3 位）";
+        QTest::newRow("level without digits")
+            << QStringList{"update ztxx set kmcd6 = null"}
+            << "数据表 ztxx 的各级科目长度 4-3-2-2-2-空 不是帐套允许的结构（第一级 4 位，第二级 3 位，"
+               "第三到第六级各 1 到 3 位）";
+        // The balance rows against the posted lines, as posting adds them.
+        QTest::newRow("balance not the posted lines")
+            << QStringList{"update accountcount set jf1 = 1 where itembm = '1001'"}
+            << "数据表 accountcount 中科目 1001 2026年1月的借方发生额 0.01 与已登帐凭证行的合计 1234.56 不符";
+        QTest::newRow("balance of an unposted month")
+            << QStringList{"update accountcount set df12 = 500 where itembm = '1002001'"}
+            << "数据表 accountcount 中科目 1002001 2026年12月的贷方发生额 5.00 与已登帐凭证行的合计 0.00 "
+               "不符";
+        QTest::newRow("posted line not in its parent's balance")
+            << QStringList{"update account set itembm = '1002001' where pzfl = 2",
+                           "update accountcount set df1 = 0 where itembm = '1002'",
+                           "update accountcount set df1 = 123456 where itembm = '1002001'"}
+            << "数据表 accountcount 中科目 1002 2026年1月的贷方发生额 0.00 与已登帐凭证行的合计 1234.56 不符";
+        QTest::newRow("foreign amount on the wrong side")
+            << QStringList{"update account set wbdf = 100 where pzfl = 2",
+                           "update accountcount set wbjf1 = 100 where itembm = '1002'"}
+            << "数据表 accountcount 中科目 1002 2026年1月的外币借方发生额 1.00 与已登帐凭证行的合计 0.00 "
+               "不符";
+        QTest::newRow("posted line without a balance row")
+            << QStringList{"delete from accountcount where itembm = '1002'"}
+            << "科目 1002 2026年有已登帐的凭证行，数据表 accountcount 中没有它这一年的余额行";
     }
     void craftedBackupIsRefused() {
         QFETCH(QStringList, craft);

@@ -251,8 +251,8 @@ private slots:
         TestDb set(dir.filePath(QStringLiteral("ABC.db")));
         QVERIFY2(restoreBackupFile(setPath(QStringLiteral("template")), set.db(), SqliteDialect(), &error),
                  qPrintable(error));
-        // Beyond what a double holds exactly; a voucher as the save writes it.
-        const qint64 cents = 9007199254740993;
+        // The largest amount there is; a voucher as the save writes it.
+        const qint64 cents = 999'999'999'999;
         QCOMPARE(
             set.exec(QStringLiteral("INSERT INTO account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, pzzy, "
                                     "total, linecount) VALUES (2026, 1, 1, 1, '1001', ?, 0, ?, ?, 2), "
@@ -307,11 +307,12 @@ private slots:
             const QString seed =
                 kind == u"newer"
                     ? QStringLiteral("SELECT 1")
-                    : QStringLiteral(
-                          "INSERT INTO ztxx (qykjnf, qykjyf, kjnf, kjyf) VALUES (2026, 1, 2026, 1);"
-                          "INSERT INTO czyxx (id, name) VALUES (1, '管理员');"
-                          "DROP INDEX accountcount_year_item;"
-                          "INSERT INTO accountcount (itembm, kjnf) VALUES ('1', 1), ('1', 1)");
+                    : QStringLiteral("INSERT INTO ztxx (qykjnf, qykjyf, kjnf, kjyf, kmcd1, kmcd2, kmcd3, "
+                                     "kmcd4, kmcd5, kmcd6) "
+                                     "VALUES (2026, 1, 2026, 1, 4, 3, 2, 2, 2, 2);"
+                                     "INSERT INTO czyxx (id, name) VALUES (1, '管理员');"
+                                     "DROP INDEX accountcount_year_item;"
+                                     "INSERT INTO accountcount (itembm, kjnf) VALUES ('1', 1), ('1', 1)");
             QVERIFY2(writeSetFile(path, QStringLiteral("X"), QStringLiteral("1"), {seed},
                                   QDateTime::currentDateTimeUtc(), &error),
                      qPrintable(error));
