@@ -102,6 +102,7 @@ class TestChangeOfSet : public QObject {
 private slots:
     void bookDialogsOfferTheOpenSetAfterAChangeOfSet_data();
     void bookDialogsOfferTheOpenSetAfterAChangeOfSet();
+    void aBookDialogOffersThePeriodAfterAChangeOfOperator();
     void anEditedOpeningRowIsWrittenBeforeTheSetChanges();
     void aRefusedCloseLeavesTheSetAsItWas();
 };
@@ -192,6 +193,31 @@ void TestChangeOfSet::bookDialogsOfferTheOpenSetAfterAChangeOfSet() {
         QCOMPARE(static_cast<Trjz1*>(dialog.data())->ComboBox4->currentText(), QStringLiteral("1001-备用金"));
     QCOMPARE(answers.unexpected(), 0);
     QCOMPARE(answers.messageTexts(), QStringList());
+}
+
+// Another desktop closed the set into March meanwhile; after 更换操作员 the
+// detail ledger's dialog, kept hidden with February chosen, offers March.
+void TestChangeOfSet::aBookDialogOffersThePeriodAfterAChangeOfOperator() {
+    dialogs::ScriptedResponder answers;
+    ProgramDesk desk;
+    QPointer<books::BookDialog> dialog = shownDialog(desk, QStringLiteral("N86"), QStringLiteral("mxz1"));
+    QVERIFY(dialog);
+    QTest::keyClick(dialog->ComboBox2, Qt::Key_Down);
+    QCOMPARE(dialog->startMonth(), 2);
+    QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    desk.fx.set().exec(QStringLiteral("update ztxx set kjyf = 3"));
+
+    answers.answerExec([](QDialog* login) {
+        QTest::mouseClick(qobject_cast<Tlogin2*>(login)->BitBtn1, Qt::LeftButton);
+        return -1;
+    });
+    desk.main->runFunction(QStringLiteral("MenuItem69"), false);
+    QCOMPARE(answers.execCount(), 1);
+    QCOMPARE(shownDialog(desk, QStringLiteral("N86"), QStringLiteral("mxz1")), dialog.data());
+    QCOMPARE(dialog->dxSpinEdit1->value(), 2026);
+    QCOMPARE(dialog->startMonth(), 3);
+    QCOMPARE(dialog->endMonth(), 3);
+    QCOMPARE(answers.unexpected(), 0);
 }
 
 // 帐务期初数据 with a figure typed and not yet written when 更换帐套 is
