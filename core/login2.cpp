@@ -42,6 +42,7 @@ void apply_operator_rights(const std::function<QVariant(const QString&)>& flagOf
         if (right_granted(flagOf(right)))
             held |= 1u << (QStringView(right).mid(2).toInt() - 1);
     sys().rights = held;
+    ++sys().login_serial;
     if (!mainform)
         return;
     for (const QString& right : operator_rights()) {

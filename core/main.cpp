@@ -333,6 +333,12 @@ void Tmainform::closeEvent(QCloseEvent* event) {
 void Tmainform::changeAccountSet() {
     if (!dm1 || !formfactory::hasWindow(QStringLiteral("Tlogin1")))
         return;
+    // The windows of the open set are left first, while its connection still
+    // serves them: each writes what it holds, or asks, as when it is closed
+    // by hand. One that stays (its row could not be written and the operator
+    // kept it) keeps the set open as it is.
+    if (!closeOpenWindows())
+        return;
     const QString previous = dm1->ADOConnection1.connectionString();
     dm1->ADOConnection1.close();
     SysPublic& s = sys();
@@ -341,10 +347,8 @@ void Tmainform::changeAccountSet() {
     if (auto* d = qobject_cast<QDialog*>(w.data()))
         dialogs::exec(d);
     delete w.data();
-    if (s.dialog_result != QLatin1String("0")) {
-        closeOpenWindows();
+    if (s.dialog_result != QLatin1String("0"))
         return;
-    }
     // Cancelled: the chooser may have connected to another set meanwhile;
     // the previous set comes back with its login state untouched.
     dm1->ADOConnection1.close();

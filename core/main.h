@@ -56,9 +56,9 @@ private:
     void Timer1Timer();
     void changeOperator();
     void changeAccountSet();
-    // After another operator or set took over: every window opened under the
-    // previous login closes, so none of them goes on with rights or data of
-    // that login. False when a window stayed open (it could not write what
+    // Before another set is opened, or after another operator took over:
+    // every window opened under the login before closes, so none of them
+    // goes on with rights or data of that login. False when a window stayed open (it could not write what
     // it holds, and the operator kept it).
     bool closeOpenWindows();
     void openWebSite();

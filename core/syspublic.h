@@ -40,6 +40,11 @@ struct SysPublic {
     // window left open from an earlier login can do no more than the
     // operator now logged in may.
     std::uint32_t rights = 0;
+    // Counts the logins of the run (moved each time an operator's rights are
+    // applied: a login, a change of operator or of set, a restore). A window
+    // kept hidden across logins compares it to know that what it holds was
+    // chosen under an earlier one.
+    quint32 login_serial = 0;
 
     // Hand-over values.
     QString dialog_result;

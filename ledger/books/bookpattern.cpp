@@ -2,6 +2,7 @@
 
 #include "bookconditions.h"
 #include "bookprint.h"
+#include "conditionedits.h"
 #include "dataset_model.h"
 #include "dbgrid.h"
 #include "dialogs.h"
@@ -193,10 +194,26 @@ void BookDialog::ComboBox3Change() {
         ComboBox2->setCurrentIndex(ComboBox3->currentIndex());
 }
 
+controls::ButtonEdit* BookDialog::accountField(const QString& name) {
+    auto* field = new controls::ButtonEdit(this);
+    field->setObjectName(name);
+    m_accountFields << field;
+    return field;
+}
+
 void BookDialog::FormShow() {
-    if (!dxSpinEdit1 || (year() != kUnsetYear && !m_ask.proposeEveryShowing))
-        return;
     const SysPublic& s = sys();
+    // The dialog outlives a change of set or operator, hidden: what it holds
+    // from the login before goes, and it offers the open set's period.
+    const bool anotherLogin = m_login != s.login_serial;
+    m_login = s.login_serial;
+    if (anotherLogin)
+        for (controls::ButtonEdit* field : m_accountFields)
+            field->clear();
+    for (DateRangeEdit* dates : findChildren<DateRangeEdit*>())
+        dates->FormShow(anotherLogin);
+    if (!dxSpinEdit1 || (year() != kUnsetYear && !anotherLogin && !m_ask.proposeEveryShowing))
+        return;
     // A month's entry stands first in a list of periods too.
     const int month = qBound(1, int(s.cur_month), 12);
     setPeriod(s.cur_year, month, month);

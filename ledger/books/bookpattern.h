@@ -27,6 +27,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace controls {
+class ButtonEdit;
 class DBGrid;
 class SpinEdit;
 } // namespace controls
@@ -88,7 +89,10 @@ public:
     // Span::Entry: the period chosen, as its list shows it.
     QString entry() const;
 
-    // The current period proposed (at the first showing, or at every one).
+    // The current period proposed: at the first showing, or at every one,
+    // and at the first after another login (a change of set or operator),
+    // which also empties the account fields: the choices made under one
+    // login mean nothing in another set.
     virtual void FormShow();
     // Proposes the period and waits for the dialog (through the dialog seam).
     int showModal();
@@ -110,6 +114,9 @@ protected:
     QFormLayout* conditions() const { return m_conditions; }
     // A book of one month: the end month is not asked (it follows the start).
     void setSingleMonth();
+    // A field for an account code of the open set, typed or picked; emptied
+    // at the first showing after another login.
+    controls::ButtonEdit* accountField(const QString& name);
     // Builds the book; false (after its own message) leaves the dialog open.
     virtual bool build() = 0;
     // The progress bar after `done` of `total` accounts.
@@ -127,6 +134,8 @@ private:
 
     PeriodCheck m_check;
     PeriodAsk m_ask;
+    quint32 m_login = 0; // sys().login_serial when the dialog last proposed its conditions
+    QList<controls::ButtonEdit*> m_accountFields;
     QFormLayout* m_conditions = nullptr;
     QList<QWidget*> m_endMonthPart; // the end month and its labels
 };

@@ -29,8 +29,8 @@ DateRangeEdit::DateRangeEdit(QWidget* parent) : QWidget(parent) {
     connect(dxDateEdit2, &controls::DateEdit::dateChanged, this, [this] { dxDateEdit2Change(); });
 }
 
-void DateRangeEdit::FormShow() {
-    if (dxDateEdit1->date() != kDesignDate)
+void DateRangeEdit::FormShow(bool anew) {
+    if (!anew && dxDateEdit1->date() != kDesignDate)
         return;
     const SysPublic& s = sys();
     const int month = qBound(1, int(s.cur_month), 12);

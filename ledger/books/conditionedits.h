@@ -26,8 +26,9 @@ public:
     explicit DateRangeEdit(QWidget* parent = nullptr);
 
     // At a showing: while the from-date still holds its design value
-    // (1 January 1900), the range becomes the current accounting month.
-    void FormShow();
+    // (1 January 1900), or `anew`, the range becomes the current
+    // accounting month.
+    void FormShow(bool anew = false);
     ledger::DateRange range() const;
 
     void dxDateEdit1Change();

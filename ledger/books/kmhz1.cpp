@@ -30,11 +30,6 @@ Tkmhz1::Tkmhz1(db::Connection* connection, QWidget* parent)
     conditions()->addRow(QStringLiteral("登  帐："), RadioGroup2);
 }
 
-void Tkmhz1::showEvent(QShowEvent* event) {
-    dates->FormShow();
-    books::BookDialog::showEvent(event);
-}
-
 ledger::AccountSummaryConditions Tkmhz1::conditionsAsked() const {
     ledger::AccountSummaryConditions c;
     c.dates = dates->range();

@@ -31,7 +31,6 @@ public:
 
 protected:
     bool build() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     db::Connection* m_connection;

@@ -16,10 +16,8 @@
 Tmxz1::Tmxz1(db::Connection* connection, QWidget* parent)
     : books::BookDialog(QStringLiteral("明细帐条件"), PeriodCheck::StartMonth, parent),
       m_connection(connection) {
-    dxButtonEdit1 = new controls::ButtonEdit(this);
-    dxButtonEdit1->setObjectName(QStringLiteral("dxButtonEdit1"));
-    dxButtonEdit2 = new controls::ButtonEdit(this);
-    dxButtonEdit2->setObjectName(QStringLiteral("dxButtonEdit2"));
+    dxButtonEdit1 = accountField(QStringLiteral("dxButtonEdit1"));
+    dxButtonEdit2 = accountField(QStringLiteral("dxButtonEdit2"));
     conditions()->addRow(QStringLiteral("起始科目："), dxButtonEdit1);
     conditions()->addRow(QStringLiteral("终止科目："), dxButtonEdit2);
     connect(dxButtonEdit1, &controls::ButtonEdit::buttonClicked, this,

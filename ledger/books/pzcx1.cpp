@@ -30,10 +30,8 @@ Tpzcx1::Tpzcx1(db::Connection* connection, QWidget* parent)
     dates = new books::DateRangeEdit(this);
     conditions()->addRow(QStringLiteral("日    期："), dates);
 
-    dxButtonEdit1 = new controls::ButtonEdit(this);
-    dxButtonEdit1->setObjectName(QStringLiteral("dxButtonEdit1"));
-    dxButtonEdit2 = new controls::ButtonEdit(this);
-    dxButtonEdit2->setObjectName(QStringLiteral("dxButtonEdit2"));
+    dxButtonEdit1 = accountField(QStringLiteral("dxButtonEdit1"));
+    dxButtonEdit2 = accountField(QStringLiteral("dxButtonEdit2"));
     conditions()->addRow(QStringLiteral("科    目："), pair(dxButtonEdit1, dxButtonEdit2, this));
     connect(dxButtonEdit1, &controls::ButtonEdit::buttonClicked, this,
             [this] { dxButtonEdit1ButtonClick(); });
@@ -62,11 +60,6 @@ Tpzcx1::Tpzcx1(db::Connection* connection, QWidget* parent)
     dxCurrencyEdit3 = books::numberEdit(QStringLiteral("dxCurrencyEdit3"), this);
     dxCurrencyEdit4 = books::numberEdit(QStringLiteral("dxCurrencyEdit4"), this);
     conditions()->addRow(QStringLiteral("凭证编号："), pair(dxCurrencyEdit3, dxCurrencyEdit4, this));
-}
-
-void Tpzcx1::showEvent(QShowEvent* event) {
-    dates->FormShow();
-    books::BookDialog::showEvent(event);
 }
 
 ledger::VoucherQueryConditions Tpzcx1::conditionsAsked() const {

@@ -46,7 +46,6 @@ public:
 
 protected:
     bool build() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void pickAccount(controls::ButtonEdit* field);

@@ -15,10 +15,8 @@
 
 Tzflz1::Tzflz1(db::Connection* connection, QWidget* parent)
     : books::BookDialog(QStringLiteral("总帐条件"), PeriodCheck::Own, parent), m_connection(connection) {
-    dxButtonEdit1 = new controls::ButtonEdit(this);
-    dxButtonEdit1->setObjectName(QStringLiteral("dxButtonEdit1"));
-    dxButtonEdit2 = new controls::ButtonEdit(this);
-    dxButtonEdit2->setObjectName(QStringLiteral("dxButtonEdit2"));
+    dxButtonEdit1 = accountField(QStringLiteral("dxButtonEdit1"));
+    dxButtonEdit2 = accountField(QStringLiteral("dxButtonEdit2"));
     auto* range = new QHBoxLayout;
     range->addWidget(dxButtonEdit1);
     range->addWidget(new QLabel(QStringLiteral("至"), this));

@@ -85,7 +85,8 @@ private slots:
         window->show();
 
         // 更换帐套: a new set is made in the chooser, then the chooser is
-        // cancelled; the sample set stays open as it was, and its window too.
+        // cancelled; the sample set stays open as it was. Its window was
+        // left before the chooser came up, while the set could still serve it.
         answerChooser(answers, false, [&answers](Tlogin1* chooser) {
             answers.answerExec([](QDialog* d) {
                 auto* n = qobject_cast<Tlogin3*>(d);
@@ -102,10 +103,13 @@ private slots:
         QVERIFY(fx.set().isOpen());
         QCOMPARE(statusBar(m), loggedIn);
         QCOMPARE(sys().set_code, QString("test"));
-        QVERIFY(window && window->isVisible());
+        QTRY_VERIFY(!window); // closed, and freed as it frees itself on close
 
         // 更换帐套 to the new set opens it and logs in there; no window of
         // the sample set stays open over it.
+        window = new QWidget(&m, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
         answerChooser(answers, true, [](Tlogin1* chooser) { chooser->setCurrentRow(1); });
         m.runFunction("MenuItem70", false);
         QTRY_VERIFY(!window); // closed, and freed as it frees itself on close
