@@ -6,7 +6,8 @@
 // delete only the row that still holds, in every column, what was read. A
 // row that is not found as it was read has been changed or deleted by
 // someone else since: the write is refused with db::Error::rowChanged(),
-// and whatever else the other desktop wrote to the row stays. Statements are prepared once for each set of columns.
+// and whatever else the other desktop wrote to the row stays. Statements
+// are prepared once for each set of columns.
 
 #include "query.h"
 
