@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -243,6 +244,19 @@ void Tmainform::open(const QString& component) {
     case How::None:
         break;
     }
+}
+
+void Tmainform::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // A window that stays on top is a window of its own: Qt would go on
+    // running while one is shown. Hidden, not closed, so that none of them
+    // asks anything on the way out; they are freed when the loop has ended.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->hide();
+    QCoreApplication::quit();
 }
 
 void Tmainform::showEvent(QShowEvent* event) {

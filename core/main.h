@@ -46,6 +46,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the main window ends the program: the event loop quits, and
+    // every other window goes at once, without a question, whatever it holds.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenu();
