@@ -2,9 +2,10 @@
 // openbox), on the screen KESTREL_DESKTOP_SCREEN asks for: each function of
 // the menu is run as the menu runs it, and every window that comes up, the
 // condition dialogs' result windows and whatever modal window comes up on
-// the way included, has its whole frame on the screen; a window that has a
-// place of its own stands there, and a window opened a second time stands
-// where it stood the first time. What is asserted is read from the X server.
+// the way included, has its whole frame on the screen; the windows placed
+// below the main window's tool area stand there and every other one in the
+// middle, and a window opened a second time stands where it stood the first
+// time. What is asserted is read from the X server.
 
 #include "desktopsession.h"
 #include "dialogs.h"
@@ -201,8 +202,17 @@ private:
         const QRect area = w->screen()->availableGeometry();
         if (!desktop::waitFor([&] { return !w || area.contains(desktop::frame(w)); }, 3000))
             m_wrong << where(w, QStringLiteral("off the screen"));
-        if (!kBelowTheToolArea.contains(name))
+        if (!kBelowTheToolArea.contains(name)) {
+            // Every other window stands in the middle of the screen (of the
+            // maximised main window), within its frame's decoration.
+            const QPoint middle = area.center();
+            if (!desktop::waitFor(
+                    [&] { return !w || (desktop::frame(w).center() - middle).manhattanLength() <= 30; },
+                    3000) &&
+                w)
+                m_wrong << where(w, QStringLiteral("not in the middle"));
             return;
+        }
         const QSize size = m_desk.main->size() - QSize(8, 58);
         if (!desktop::waitFor(
                 [&] { return !w || (desktop::frame(w).topLeft() == QPoint(0, 50) && w->size() == size); },
