@@ -761,6 +761,14 @@ void TestZwKjpz::linePickersGoThroughTheirListsFromTheKeyboard() {
         QVERIFY(picker.choose(QString()));
         QCOMPARE(code(department), QString());
     }
+    // A line whose account keeps departments and projects is stored
+    // without them when the operator left them empty: the save asks for
+    // neither.
+    f.lines({"1122,100,0", "2001,0,100"});
+    f.click(QStringLiteral("保存(&S)"));
+    QCOMPARE(f.answers.messageTexts(), QStringList());
+    QCOMPARE(
+        f.rows(QStringLiteral("itembm = '1122' and coalesce(bmbm, '') = '' and coalesce(xmbm, '') = ''")), 1);
 }
 
 void TestZwKjpz::newVoucherProposesDateAndNumber_data() {
