@@ -16,8 +16,8 @@ namespace dialogs {
 
 namespace {
 
-// Where a window placed before it had a frame of its own wants its frame:
-// its corner there, or its centre.
+// Where the program last put a window's frame: its corner there, or its
+// centre. Kept until the window stands framed on the screen.
 constexpr char kWantedCorner[] = "kestrelFrameCorner";
 constexpr char kWantedCentre[] = "kestrelFrameCentre";
 
@@ -71,15 +71,18 @@ bool skipped(const QWidget* w) {
            type == Qt::SubWindow || w->isMaximized() || w->isFullScreen();
 }
 
-// A window placed while its frame was only guessed, moved by its own frame
-// once the window manager has drawn it; true when there was nothing to wait
-// for or it is done.
+// Once the window stands framed on the screen, its frame is put where the
+// program wanted it: by then its frame is its own, where it was only
+// guessed before, and a window manager that placed the window by its own
+// rules (it may, when a window is shown again) is overruled. True when there
+// was nothing to wait for or it is done.
 bool standAsWanted(QWidget* w) {
     const QVariant corner = w->property(kWantedCorner);
     const QVariant centre = w->property(kWantedCentre);
     if (!corner.isValid() && !centre.isValid())
         return true;
-    if (framed(w).isNull())
+    QWindow* handle = w->windowHandle();
+    if (!handle || !handle->isExposed() || framed(w).isNull())
         return false;
     w->setProperty(kWantedCorner, QVariant());
     w->setProperty(kWantedCentre, QVariant());
@@ -91,17 +94,22 @@ bool standAsWanted(QWidget* w) {
         frame.moveCenter(centre.toPoint());
         wanted = inside(frame, screenOf(w, nullptr)->availableGeometry()).topLeft();
     }
-    if (w->frameGeometry().topLeft() != wanted)
-        moveFrameTo(w, wanted);
+    handle->setFramePosition(wanted);
     return true;
 }
 
 // Nothing tells a window that the window manager has framed it: while it is
-// shown with a guessed frame it looks a few times a second, for a while.
+// shown it looks a few times a second, for a while.
 void standAsWantedOnceFramed(QWidget* w) {
     constexpr char kPoll[] = "kestrelFramePoll";
     if (!w->isVisible() || standAsWanted(w) || w->findChild<QTimer*>(QLatin1String(kPoll)))
         return;
+    // No window of the program has a frame: there is none to wait for.
+    if (frameMargins(w).isNull()) {
+        w->setProperty(kWantedCorner, QVariant());
+        w->setProperty(kWantedCentre, QVariant());
+        return;
+    }
     auto* poll = new QTimer(w);
     poll->setObjectName(QLatin1String(kPoll));
     poll->setInterval(20);
@@ -110,6 +118,20 @@ void standAsWantedOnceFramed(QWidget* w) {
             poll->deleteLater();
     });
     poll->start();
+}
+
+// The frame's corner put at `corner` by the window's inner part; `centre`,
+// when given, is what the window wants once it stands framed.
+void place(QWidget* window, const QPoint& corner, const QVariant& centre) {
+    const QMargins m = frameMargins(window);
+    window->setProperty(kWantedCorner, centre.isValid() ? QVariant() : QVariant(corner));
+    window->setProperty(kWantedCentre, centre);
+    // Placing a window says nothing about its size: one that Qt still sizes
+    // from its layout goes on being sized so.
+    const bool resized = window->testAttribute(Qt::WA_Resized);
+    window->setGeometry(QRect(corner + QPoint(m.left(), m.top()), window->size()));
+    window->setAttribute(Qt::WA_Resized, resized);
+    standAsWantedOnceFramed(window);
 }
 
 class Keeper : public QObject {
@@ -180,27 +202,13 @@ void centreOn(QWidget* window, const QWidget* over) {
     QRect frame(QPoint(), window->size().grownBy(frameMargins(window)));
     const QPoint centre = over && over->isVisible() ? over->frameGeometry().center() : area.center();
     frame.moveCenter(centre);
-    moveFrameTo(window, inside(frame, area).topLeft());
-    // Centred on a guess of the frame: centred again on its own.
-    if (window->property(kWantedCorner).isValid()) {
-        window->setProperty(kWantedCorner, QVariant());
-        window->setProperty(kWantedCentre, centre);
-    }
+    // Centred again on its own frame once it stands framed.
+    place(window, inside(frame, area).topLeft(), centre);
 }
 
 void moveFrameTo(QWidget* window, const QPoint& corner) {
-    if (!window)
-        return;
-    const QMargins m = frameMargins(window);
-    // A guess of the frame is made good once the window has its own.
-    window->setProperty(kWantedCorner, framed(window).isNull() ? QVariant(corner) : QVariant());
-    window->setProperty(kWantedCentre, QVariant());
-    // Placing a window says nothing about its size: one that Qt still sizes
-    // from its layout goes on being sized so.
-    const bool resized = window->testAttribute(Qt::WA_Resized);
-    window->setGeometry(QRect(corner + QPoint(m.left(), m.top()), window->size()));
-    window->setAttribute(Qt::WA_Resized, resized);
-    standAsWantedOnceFramed(window);
+    if (window)
+        place(window, corner, QVariant());
 }
 
 void keepWindowsOnScreen(QWidget* mainWindow) {

@@ -115,6 +115,8 @@ public:
             first.insert(classOf(w), settledFrame(w));
             if (opensAResult(w))
                 pressOk(w);
+            else
+                pressModal(w, {"增加", "修改"});
         }
         closeAll(opened);
         // A guard that refuses says so in a message box instead.
@@ -171,10 +173,24 @@ private:
         desktop::eachModal([ok] { QTest::mouseClick(ok, Qt::LeftButton); },
                            [this](QWidget* w) { look(w), closeLater(w); });
         const QList<QPointer<QWidget>> results = newWindows(before);
-        for (const QPointer<QWidget>& w : results)
+        for (const QPointer<QWidget>& w : results) {
             if (w)
                 look(w);
+            // The result window's own buttons: the conditions again, shown
+            // modally, and the print preview.
+            pressModal(w, {"查询条件", "打印预览"});
+        }
         closeAll(results);
+    }
+
+    // Buttons of `window` that open modal windows, each of those looked at
+    // and closed.
+    void pressModal(const QPointer<QWidget>& window, std::initializer_list<const char*> captions) {
+        for (const char* caption : captions)
+            if (QPushButton* b = window ? ProgramDesk::buttonOf(window, QString::fromUtf8(caption)) : nullptr)
+                if (b->isEnabled() && b->isVisible())
+                    desktop::eachModal([b] { QTest::mouseClick(b, Qt::LeftButton); },
+                                       [this](QWidget* modal) { look(modal), closeLater(modal); });
     }
 
     void closeAll(const QList<QPointer<QWidget>>& windows) {
@@ -222,12 +238,14 @@ private:
 
     QString where(const QWidget* w, const QString& what) const {
         const QRect f = desktop::frame(w);
-        return QStringLiteral("%1: %2 %3 (%4,%5 %6x%7)")
+        return QStringLiteral("%1: %2 %3 (%4,%5 %6x%7; inner %8,%9)")
             .arg(m_function, classOf(w), what)
             .arg(f.x())
             .arg(f.y())
             .arg(f.width())
-            .arg(f.height());
+            .arg(f.height())
+            .arg(w->geometry().x())
+            .arg(w->geometry().y());
     }
 
     ProgramDesk& m_desk;
