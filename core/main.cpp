@@ -320,14 +320,25 @@ bool Tmainform::closeOpenWindows() {
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {
-    // The program ends with its main window, and every other window closes
-    // first as it closes on its own (writing what it holds, or asking); one
-    // that stays open keeps the main window, and the program, with it.
+    // The program ends with its main window. Every other window closes first
+    // as it closes on its own (writing what it holds, or asking); one that
+    // stays open (its row could not be written and the operator kept it)
+    // keeps the main window, and the program, with it.
     if (!closeOpenWindows()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    // A window that stays on top is a window of its own: Qt would go on
+    // running while one is shown. What is left (modal windows among them) is
+    // hidden, not closed, so that none of them asks anything on the way out;
+    // they are freed when the loop has ended.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->hide();
+    QCoreApplication::quit();
 }
 
 void Tmainform::changeAccountSet() {

@@ -46,6 +46,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing the main window ends the program: every other window closes
+    // first as it would by itself (a grid writes its row, or asks), then the
+    // event loop quits and whatever is left goes without a question.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -4,10 +4,10 @@
 
 #include "dialogs.h"
 #include "main.h"
+#include "placement.h"
 
 #include <QApplication>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 
@@ -53,13 +53,7 @@ void place_result_window(QWidget* window) {
     // much as their frames do.
     if (mainform)
         window->resize(mainform->width() - 8, mainform->height() - 58);
-    // The corner of the frame, wherever the window manager draws it. A
-    // window moved before it is first made keeps its frame where it is put;
-    // once made, it is moved by its frame, last, after any resize.
-    if (window->testAttribute(Qt::WA_WState_Created) && window->windowHandle())
-        window->windowHandle()->setFramePosition(QPoint(0, 50));
-    else
-        window->move(0, 50);
+    dialogs::moveFrameTo(window, QPoint(0, 50));
 }
 
 QWidget* find_form(const QString& name) {

@@ -110,6 +110,8 @@ Tgz_gzlr::Tgz_gzlr(db::Connection& connection, QWidget* parent)
             ADOQuery1->setValue(field, QVariant::fromValue(Money()));
     });
     resize(900, 520);
+    // Placed before it is first made, so that nothing centres it meanwhile.
+    place_result_window(this);
 }
 
 Tgz_gzlr::Tgz_gzlr(QWidget* parent) : Tgz_gzlr(dm1->ADOConnection1, parent) {}

@@ -132,6 +132,8 @@ Tgz_ygzd::Tgz_ygzd(db::Connection& connection, QWidget* parent)
     connect(dxDBGrid1, &controls::DBGrid::headerClicked, this,
             [this](int column, controls::SortState, bool shift) { dxDBGrid1ColumnClick(column, shift); });
     resize(900, 520);
+    // Placed before it is first made, so that nothing centres it meanwhile.
+    place_result_window(this);
 }
 
 Tgz_ygzd::Tgz_ygzd(QWidget* parent) : Tgz_ygzd(dm1->ADOConnection1, parent) {}

@@ -107,6 +107,8 @@ Tgz_zzpz::Tgz_zzpz(db::Connection& connection, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &Tgz_zzpz::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tgz_zzpz::BitBtn2Click);
     resize(760, 420);
+    // Placed before it is first made, so that nothing centres it meanwhile.
+    place_result_window(this);
 }
 
 Tgz_zzpz::Tgz_zzpz(QWidget* parent) : Tgz_zzpz(dm1->ADOConnection1, parent) {}

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -125,6 +126,12 @@ DesktopSession::~DesktopSession() {
     stop(g_windowManager);
     stop(g_server);
     g_windowManager = g_server = -1;
+}
+
+QSize DesktopSession::screenSize() {
+    static const QRegularExpression size(QStringLiteral("^(\\d+)x(\\d+)$"));
+    const QRegularExpressionMatch m = size.match(qEnvironmentVariable("KESTREL_DESKTOP_SCREEN").trimmed());
+    return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize(1280, 800);
 }
 
 int DesktopSession::start(int width, int height) {
@@ -255,6 +262,42 @@ int whileModal(const std::function<void()>& open, const QList<ModalStep>& steps)
                 d->reject();
             }
         }
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return done;
+}
+
+int eachModal(const std::function<void()>& open, const std::function<void(QWidget*)>& inside) {
+    int done = 0;
+    QWidget* const running = QApplication::activeModalWidget();
+    QPointer<QWidget> last;
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == running || !w->isVisible())
+            return;
+        if (w == last) {
+            // Still up after it was handled: let `open` go on.
+            if (deadline.hasExpired())
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    d->reject();
+            return;
+        }
+        if (!w->windowHandle() || !w->windowHandle()->isExposed())
+            return;
+        poll.stop();
+        last = w;
+        deadline.setRemainingTime(10000);
+        ++done;
+        inside(w);
+        // Closed: the same window may come up again later.
+        if (!last || !last->isVisible())
+            last = nullptr;
+        poll.start();
     });
     poll.start();
     open();

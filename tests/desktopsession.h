@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QtTest>
 
@@ -27,6 +28,9 @@ public:
     // 0 when the desktop runs, 77 when the programs are missing, 1 when
     // they would not start (the reason on stderr).
     int start(int width = 1280, int height = 800);
+    // The screen a test asks for in KESTREL_DESKTOP_SCREEN ("1920x1080"),
+    // else 1280 x 800: one test runs on several screens so.
+    static QSize screenSize();
 };
 
 namespace desktop {
@@ -57,13 +61,18 @@ struct ModalStep {
 int whileModal(const std::function<void()>& open, const QList<ModalStep>& steps);
 // A step for a window of that class.
 ModalStep modalOf(const char* className, const std::function<void(QWidget*)>& inside);
+// Runs `open` and hands every modal window that comes up meanwhile, once it
+// is up and exposed, to `inside`, which must close it; the number handled.
+// A window that stays up 10 seconds after `inside` is rejected.
+int eachModal(const std::function<void()>& open, const std::function<void(QWidget*)>& inside);
 
 } // namespace desktop
 
 #define KESTREL_DESKTOP_MAIN(TestObject)                                                                     \
     int main(int argc, char** argv) {                                                                        \
         DesktopSession session;                                                                              \
-        if (const int rc = session.start(); rc != 0)                                                         \
+        const QSize screen = DesktopSession::screenSize();                                                   \
+        if (const int rc = session.start(screen.width(), screen.height()); rc != 0)                          \
             return rc;                                                                                       \
         QApplication app(argc, argv);                                                                        \
         TestObject tc;                                                                                       \

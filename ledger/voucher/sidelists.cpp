@@ -49,7 +49,8 @@ QHash<QString, QString> voucherAccountNames(db::Connection& connection, int leve
 
 QList<CodeName> voucherDepartments(db::Connection& connection) {
     const QList<CodeName> all = codeNames(connection, department_list_sql());
-    QList<CodeName> out;
+    // The empty row first, so that Up and Down reach every department.
+    QList<CodeName> out{{QString(), QString()}};
     // Ordered by code, a department's sub-departments follow it directly.
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QString code = all[i].code.trimmed();
@@ -65,13 +66,12 @@ QList<CodeName> voucherDepartments(db::Connection& connection) {
         if (!hasChild)
             out.append({code, all[i].name});
     }
-    out.append({QString(), QString()});
     return out;
 }
 
 QList<CodeName> voucherProjects(db::Connection& connection) {
-    QList<CodeName> out = codeNames(connection, QStringLiteral("select xmbm, xmmc from xmbm order by xmbm"));
-    out.append({QString(), QString()});
+    QList<CodeName> out{{QString(), QString()}};
+    out += codeNames(connection, QStringLiteral("select xmbm, xmmc from xmbm order by xmbm"));
     return out;
 }
 

@@ -28,10 +28,10 @@ struct CodeName {
 QHash<QString, QString> voucherAccountNames(db::Connection& connection, int level1Length,
                                             bool decorate = true);
 
-// The detail departments (no longer code starts with the code), by code,
-// then one row with empty code and name.
+// One row with empty code and name, then the detail departments (no longer
+// code starts with the code), by code.
 QList<CodeName> voucherDepartments(db::Connection& connection);
-// All projects by code, then one row with empty code and name.
+// One row with empty code and name, then all projects by code.
 QList<CodeName> voucherProjects(db::Connection& connection);
 // Codes of the accounts whose lines are split over cash-flow items.
 QSet<QString> cashFlowAccounts(db::Connection& connection);

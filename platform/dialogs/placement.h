@@ -5,6 +5,7 @@
 // before it is first shown, so that the window manager keeps it there.
 
 #include <QMargins>
+#include <QPoint>
 
 class QWidget;
 
@@ -13,6 +14,12 @@ namespace dialogs {
 // What the window manager's frame adds around `window`: its own once it is
 // framed, else that of a framed window of the program, else nothing.
 QMargins frameMargins(const QWidget* window);
+// Puts the corner of the frame of `window` at `corner`, whether the window
+// is shown, hidden or not yet made. Qt moves a window by its frame only once
+// that window has been framed, and one made but not yet mapped stands where
+// its inner part was last put: the window is placed by its inner part, the
+// frame's breadth taken from frameMargins.
+void moveFrameTo(QWidget* window, const QPoint& corner);
 // Shrinks `window` until its frame fits the available part of its screen
 // and moves it inside that part.
 void fitOnScreen(QWidget* window);

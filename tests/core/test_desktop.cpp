@@ -41,6 +41,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -155,6 +156,7 @@ private slots:
     void windowsStandWhereTheyBelongAndFitTheScreen();
     void afterAChainOfMessageBoxesTheMenuKeysWork();
     void afterTheOpeningChecksMessageAFigureGoesIntoTheCurrentCell();
+    void closingTheMainWindowEndsTheProgram();
 };
 
 void TestDesktop::theVoucherFormsPickersComeInFrontAndTakeTheKeyboard() {
@@ -496,6 +498,39 @@ void TestDesktop::afterTheOpeningChecksMessageAFigureGoesIntoTheCurrentCell() {
     const QAbstractItemModel* shown = grid->view()->model();
     QCOMPARE(shown->index(row, column).data().toString(), QStringLiteral("7.00"));
     openings->close();
+}
+
+void TestDesktop::closingTheMainWindowEndsTheProgram() {
+    Desk desk;
+    QVERIFY(desk.voucher() > 0);
+    // 试算平衡表 and 凭证复核's list open, each staying on top.
+    for (const auto& [component, dialog, result] :
+         {std::tuple{"N79", "phb1", "phb"}, std::tuple{"N72", "pzsh1", "pzsh"}}) {
+        desk.main->runFunction(QString::fromLatin1(component), false);
+        QWidget* conditions = find_form(QString::fromLatin1(dialog));
+        QVERIFY(conditions);
+        QVERIFY(QTest::qWaitForWindowExposed(conditions));
+        QTest::mouseClick(ProgramDesk::buttonOf(conditions, QStringLiteral("确定")), Qt::LeftButton);
+        QWidget* window = find_form(QString::fromLatin1(result));
+        QVERIFY2(window, result);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+    // The main window closed, as its close box does: the event loop ends
+    // and none of the program's windows stays on the screen.
+    bool ended = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &watchdog, [&ended] { ended = true; });
+    QTimer::singleShot(0, desk.main.get(), [&desk] { desk.main->close(); });
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    watchdog.start(10000);
+    QApplication::exec();
+    QVERIFY(watchdog.isActive());
+    QVERIFY(ended);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), w->metaObject()->className());
+    QTRY_VERIFY(desktop::stacking().isEmpty());
 }
 
 KESTREL_DESKTOP_MAIN(TestDesktop)

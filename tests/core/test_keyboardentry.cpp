@@ -310,8 +310,40 @@ void TestKeyboardEntry::theAllocationRows() {
         const int amount = grid->columnOfField(QStringLiteral("je"));
         QCOMPARE(grid->view()->model()->index(0, amount).data().toString(), QString());
         QCOMPARE(grid->currentColumn(), grid->columnOfField(QStringLiteral("bmbm")));
+        // The departments within reach of the arrow keys: F2 opens the list
+        // on the row's department (none yet), Down goes through every one and
+        // Up back; Escape leaves the cell as it was.
+        const auto departmentList = [] {
+            keyboard::press(Qt::Key_F2);
+            return qobject_cast<QComboBox*>(QApplication::focusWidget());
+        };
+        QComboBox* list = departmentList();
+        QVERIFY(list);
+        QVERIFY(list->count() > 1);
+        QCOMPARE(list->currentIndex(), -1);
+        QStringList all, down;
+        for (int i = 0; i < list->count(); ++i) {
+            all << list->itemText(i);
+            keyboard::press(Qt::Key_Down);
+            down << list->currentText();
+        }
+        QCOMPARE(down, all);
+        for (int i = 1; i < list->count(); ++i)
+            keyboard::press(Qt::Key_Up);
+        QCOMPARE(list->currentIndex(), 0);
+        keyboard::press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), grid->view());
+        QCOMPARE(grid->view()->model()->index(0, grid->currentColumn()).data().toString(), QString());
         // The department by its code's first letter, Enter.
         typeSteps({"0", "<Enter>"});
+        QCOMPARE(grid->currentColumn(), grid->columnOfField(QStringLiteral("exp")));
+        // Back on it, the list opens on the row's department.
+        keyboard::press(Qt::Key_Tab, Qt::ShiftModifier);
+        list = departmentList();
+        QVERIFY(list);
+        QVERIFY2(list->currentText().startsWith(u"01"), qPrintable(list->currentText()));
+        keyboard::press(Qt::Key_Escape);
+        keyboard::press(Qt::Key_Tab);
         QCOMPARE(grid->currentColumn(), grid->columnOfField(QStringLiteral("exp")));
         // The formula through its editor, opened by Ctrl+Enter on the cell:
         // typed, then Tab to 确定 and Enter.

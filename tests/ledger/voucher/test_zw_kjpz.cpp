@@ -170,7 +170,7 @@ private slots:
     void buttonsUpdateTheFooters();
     void foreignAmountDialog_data();
     void foreignAmountDialog();
-    void departmentPickerChoiceAndEmptyRow();
+    void linePickersGoThroughTheirListsFromTheKeyboard();
     void newVoucherProposesDateAndNumber_data();
     void newVoucherProposesDateAndNumber();
     void browsingBetweenVouchers();
@@ -590,10 +590,10 @@ void TestZwKjpz::afterEveryPickerTheKeyboardIsInTheGrid() {
             keyboard::enter(QStringLiteral("10"));
         },
         &opened);
-    // The department and the project: the entry above the empty one, Enter.
+    // The department and the project: the last entry, Enter.
     const auto above = keyboard::answeredWithKeys(
         [] {
-            keyboard::press(Qt::Key_Up);
+            keyboard::press(Qt::Key_End);
             keyboard::press(Qt::Key_Return);
         },
         &opened);
@@ -801,26 +801,68 @@ void TestZwKjpz::foreignAmountDialog() {
     QCOMPARE(f.footer(VoucherLineModel::Jfje), formatMoney(l.jfje));
 }
 
-void TestZwKjpz::departmentPickerChoiceAndEmptyRow() {
+void TestZwKjpz::linePickersGoThroughTheirListsFromTheKeyboard() {
     FormFixture f;
     f.open();
     f.lines({"1001,1,0"});
-    Tbmzd2 picker;
-    QCOMPARE(picker.windowTitle(), QStringLiteral("选择部门"));
-    QList<CodeName> list = voucherDepartments(f.set.conn());
-    // Only detail departments, then the empty row.
-    QCOMPARE(list.size(), 3);
-    QCOMPARE(list[0].code, QStringLiteral("01"));
-    QCOMPARE(list[1].code, QStringLiteral("0201"));
-    QVERIFY(list[2].code.isEmpty());
-    picker.attach(f.form.lineModel(), 0, list);
-    picker.combo()->setCurrentIndex(1);
-    emit picker.combo()->activated(1);
-    QCOMPARE(f.form.voucher().lines[0].bmbm, QStringLiteral("0201"));
-    QTest::keyClick(picker.combo(), Qt::Key_Return);
-    QCOMPARE(picker.result(), int(QDialog::Accepted));
-    QVERIFY(picker.choose(QString()));
-    QCOMPARE(f.form.voucher().lines[0].bmbm, QString());
+    Tbmzd2 departments;
+    Txmzd2 projects;
+    QCOMPARE(departments.windowTitle(), QStringLiteral("选择部门"));
+    QCOMPARE(projects.windowTitle(), QStringLiteral("项目选择"));
+    // The empty row first, then only detail departments; then all projects.
+    const QList<CodeName> departmentList = voucherDepartments(f.set.conn());
+    const QList<CodeName> projectList = voucherProjects(f.set.conn());
+    QCOMPARE(departmentList.size(), 3);
+    QVERIFY(departmentList[0].code.isEmpty());
+    QCOMPARE(departmentList[1].code, QStringLiteral("01"));
+    QCOMPARE(departmentList[2].code, QStringLiteral("0201"));
+    QCOMPARE(projectList.size(), 2);
+    QVERIFY(projectList[0].code.isEmpty());
+    QCOMPARE(projectList[1].code, QStringLiteral("P1"));
+    const auto code = [&f](bool department) {
+        const VoucherLine& l = f.form.voucher().lines[0];
+        return department ? l.bmbm : l.xmbm;
+    };
+    // From the keyboard alone: a line without department or project opens
+    // on the empty row, Down and Up go through every entry, each choice goes
+    // into the line at once, Enter closes, and the picker opened again
+    // stands on the line's entry, from which Up clears the line.
+    for (const bool department : {true, false}) {
+        ledger::LinePicker& picker = department ? static_cast<ledger::LinePicker&>(departments) : projects;
+        const QList<CodeName>& list = department ? departmentList : projectList;
+        picker.attach(f.form.lineModel(), 0, list);
+        QCOMPARE(picker.combo()->currentText(), QString());
+        QStringList visited;
+        for (int i = 1; i < list.size(); ++i) {
+            QTest::keyClick(picker.combo(), Qt::Key_Down);
+            visited << code(department);
+        }
+        QStringList all;
+        for (const CodeName& e : list.mid(1))
+            all << e.code;
+        QCOMPARE(visited, all);
+        QTest::keyClick(picker.combo(), Qt::Key_Return);
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(code(department), all.last());
+        picker.attach(f.form.lineModel(), 0, list);
+        QCOMPARE(picker.combo()->currentData().toString(), all.last());
+        for (int i = 1; i < list.size(); ++i)
+            QTest::keyClick(picker.combo(), Qt::Key_Up);
+        QCOMPARE(picker.combo()->currentIndex(), 0);
+        QCOMPARE(code(department), QString());
+        QVERIFY(picker.choose(all.first()));
+        QCOMPARE(code(department), all.first());
+        QVERIFY(picker.choose(QString()));
+        QCOMPARE(code(department), QString());
+    }
+    // A line whose account keeps departments and projects is stored
+    // without them when the operator left them empty: the save asks for
+    // neither.
+    f.lines({"1122,100,0", "2001,0,100"});
+    f.click(QStringLiteral("保存(&S)"));
+    QCOMPARE(f.answers.messageTexts(), QStringList());
+    QCOMPARE(
+        f.rows(QStringLiteral("itembm = '1122' and coalesce(bmbm, '') = '' and coalesce(xmbm, '') = ''")), 1);
 }
 
 void TestZwKjpz::newVoucherProposesDateAndNumber_data() {
