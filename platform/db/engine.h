@@ -210,6 +210,19 @@ public:
     virtual std::unique_ptr<RowFeed> feedRows(Connection& connection, const QString& sql,
                                               const QVariantList& values) const;
 
+    // --- planner statistics ----------------------------------------------------
+    // Brings the planner's statistics up to date after many rows of the set
+    // changed at once (a restore, a new set, a posting, a closing or a
+    // renumbering of many lines): run by the writer on its own connection,
+    // inside its transaction and so under its lock. The embedded engine
+    // gathers none by itself and plans by guesses without them; a server
+    // analyses a table whose rows changed by itself (autovacuum): nothing.
+    virtual void refreshStatistics(Connection& connection) const;
+    // Run as an open connection closes, never failing: the embedded engine's
+    // own upkeep of its statistics where the connection wrote, without
+    // waiting for another writer; nothing on a server.
+    virtual void beforeClose(Connection& connection) const noexcept;
+
     // --- databases (the connection is open on any database of the server) --
     virtual QStringList listDatabases(Connection& connection) const = 0;
     virtual bool databaseExists(Connection& connection, const QString& name) const = 0;

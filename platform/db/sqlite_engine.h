@@ -33,6 +33,11 @@ public:
         return QStringLiteral("+(%1)").arg(condition);
     }
     bool isUniqueViolation(const Error& error) const override;
+    // ANALYZE with a bounded sample (analysis_limit): a few milliseconds
+    // however large the set.
+    void refreshStatistics(Connection& connection) const override;
+    // PRAGMA optimize, as SQLite asks of a connection that closes.
+    void beforeClose(Connection& connection) const noexcept override;
 
     bool tableExists(Connection& connection, const QString& table) const override;
     QList<ColumnInfo> columns(Connection& connection, const QString& table) const override;
