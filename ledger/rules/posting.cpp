@@ -174,6 +174,7 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
                             {state.operator_name, state.cur_year, state.cur_month});
         if (flipped != posted)
             throw db::Error(QStringLiteral("posted %1 lines, read %2").arg(flipped).arg(posted));
+        keep_statistics(connection, posted);
         tx.commit();
     } catch (const db::Error&) {
         return outcome(PostingOutcome::Failed, postFailed, errorCaption, true);
