@@ -57,15 +57,17 @@ QString renumber_vouchers(db::Connection& connection, const SysPublic& state) {
         {year, month, year, month});
     db::PreparedStatement move(
         connection, QStringLiteral("update account set pzbh = ? where kjnf = ? and kjyf = ? and pzbh = ?"));
+    MonthSplitRows splitRows(connection, quint16(year), quint16(month));
     quint16 next = 1;
+    qint64 moved = 0;
     for (int old : numbersOf(connection, year, month)) {
         if (old != next) {
-            move.run({next, year, month, old});
-            move_split_rows(connection, {quint16(year), quint16(month), quint16(old)},
-                            {quint16(year), quint16(month), next});
+            moved += move.run({next, year, month, old});
+            splitRows.move(quint16(old), next);
         }
         ++next;
     }
+    keep_statistics(connection, moved);
     tx.commit();
     return QString();
 }
