@@ -30,6 +30,40 @@ int PreparedStatement::run(const QVariantList& values) {
     return m_query.numRowsAffected();
 }
 
+BatchInsert::BatchInsert(Connection& connection, const QString& head, int columns, const QString& tail,
+                         int rowsPerStatement)
+    : m_connection(connection), m_head(head), m_tail(tail), m_columns(columns), m_batch(rowsPerStatement) {}
+
+void BatchInsert::add(const QVariantList& row) {
+    m_values << row;
+    if (m_values.size() == qsizetype(m_columns) * m_batch)
+        write();
+}
+
+qint64 BatchInsert::finish() {
+    if (!m_values.isEmpty())
+        write();
+    return m_written;
+}
+
+void BatchInsert::write() {
+    const auto rows = int(m_values.size() / m_columns);
+    const auto sql = [&] {
+        const QString tuple = u'(' + QStringList(m_columns, QStringLiteral("?")).join(u',') + u')';
+        return m_head + QStringLiteral(" values ") + QStringList(rows, tuple).join(QStringLiteral(", ")) +
+               (m_tail.isEmpty() ? QString() : u' ' + m_tail);
+    };
+    if (rows == m_batch) {
+        if (!m_full)
+            m_full.emplace(m_connection, sql());
+        m_full->run(m_values);
+    } else {
+        PreparedStatement(m_connection, sql()).run(m_values);
+    }
+    m_written += rows;
+    m_values.clear();
+}
+
 Reader::Reader(Connection& connection, const QString& sql, const QVariantList& values) : m_sql(sql) {
     const QString text = prepareNamed(sql).sql;
     const Engine& engine = connection.engine();

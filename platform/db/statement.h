@@ -35,6 +35,32 @@ private:
     QSqlQuery m_query;
 };
 
+// Rows written many to a statement: `head` ("insert into t (a, b)"), then
+// " values " and up to `rowsPerStatement` tuples of `columns` placeholders,
+// then `tail` (an "on conflict ..." clause, or nothing). The statement of a
+// full batch is prepared once and run for each; finish() writes the rest.
+// So a write of thousands of rows takes a few statements, which on a server
+// are as many round trips.
+class BatchInsert {
+public:
+    BatchInsert(Connection& connection, const QString& head, int columns, const QString& tail = {},
+                int rowsPerStatement = 100);
+    // `row` holds `columns` values; a full batch is written at once.
+    void add(const QVariantList& row);
+    // Writes the rows not written yet; the rows written in all.
+    qint64 finish();
+
+private:
+    void write();
+
+    Connection& m_connection;
+    QString m_head, m_tail;
+    int m_columns, m_batch;
+    QVariantList m_values;
+    qint64 m_written = 0;
+    std::optional<PreparedStatement> m_full;
+};
+
 // A query run forward-only: next() moves to the following row, and the
 // columns of that row are read by their position in the select list, with
 // the data layer's conversions (money as cents, rates as millionths, dates
