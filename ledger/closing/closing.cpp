@@ -339,24 +339,24 @@ ClosingOutcome outcome(ClosingOutcome::Result result, const QString& message, bo
     return o;
 }
 
-// The rows written.
+// The rows written, many to a statement.
 qint64 writeNewYear(db::Connection& connection, int newYear, const std::vector<CarriedBalance>& balances,
                     const std::vector<CarriedOpening>& depts, const std::vector<CarriedOpening>& projects) {
-    db::PreparedStatement row(
-        connection,
-        QStringLiteral("insert into accountcount (itembm, kjnf, ncye, wbncye) values (?, ?, ?, ?)"));
+    db::BatchInsert rows(connection, QStringLiteral("insert into accountcount (itembm, kjnf, ncye, wbncye)"),
+                         4);
     for (const CarriedBalance& b : balances)
-        row.run({b.code, newYear, QVariant::fromValue(b.balance), QVariant::fromValue(b.foreignBalance)});
+        rows.add({b.code, newYear, QVariant::fromValue(b.balance), QVariant::fromValue(b.foreignBalance)});
+    qint64 written = rows.finish();
     for (const auto& [table, column, list] :
          {std::tuple{QStringLiteral("bmqc"), QStringLiteral("bmbm"), &depts},
           std::tuple{QStringLiteral("xmqc"), QStringLiteral("xmbm"), &projects}}) {
-        db::PreparedStatement insert(
-            connection,
-            QStringLiteral("insert into %1 (kjnf, itembm, %2, qcye) values (?, ?, ?, ?)").arg(table, column));
+        db::BatchInsert openings(
+            connection, QStringLiteral("insert into %1 (kjnf, itembm, %2, qcye)").arg(table, column), 4);
         for (const CarriedOpening& o : *list)
-            insert.run({newYear, o.itembm, o.dimension, QVariant::fromValue(o.qcye)});
+            openings.add({newYear, o.itembm, o.dimension, QVariant::fromValue(o.qcye)});
+        written += openings.finish();
     }
-    return qint64(balances.size() + depts.size() + projects.size());
+    return written;
 }
 
 // Every account of the chart gets a new-year row: those without a row of
