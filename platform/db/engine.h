@@ -140,6 +140,11 @@ public:
     };
     virtual SortedRead sortedRead(const QString& table, const QString& column,
                                   const QString& storedOrderIndex) const;
+    // Whether the engine runs inside the program, so that a statement costs
+    // a call rather than a round trip to a server (and the server's own work
+    // for each statement): many small statements may then cost less than one
+    // statement that has to move every row twice.
+    virtual bool runsInProcess() const { return false; }
     // A condition the plan is to take as true for most rows, where the
     // caller knows it is (SQLite, whose planner knows no distribution of
     // values, would otherwise read most of a table through an index:

@@ -29,6 +29,7 @@ public:
     // A unary plus keeps the condition from every index: likelihood() alone
     // is outweighed by the statistics of ANALYZE, and the plan then reads
     // most of the table through the index, a row lookup a line.
+    bool runsInProcess() const override { return true; }
     QString mostRowsMatch(const QString& condition) const override {
         return QStringLiteral("+(%1)").arg(condition);
     }

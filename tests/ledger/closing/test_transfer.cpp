@@ -406,9 +406,10 @@ void TestTransfer::failedRenumberingChangesNothing() {
                                        "values (2024, 3, ?, '01', 100, 0)"),
                         {n});
     }
-    // The second voucher cannot be moved.
+    // The second voucher cannot take its new number (whichever way its
+    // lines get there).
     testengine::failWrites(set.conn(), QStringLiteral("fail_move"), QStringLiteral("account"),
-                           QStringLiteral("update"), QStringLiteral("new.pzbh = 2 and old.pzbh = 4"));
+                           QStringLiteral("update"), QStringLiteral("new.pzbh = 2 and old.pzbh <> 2"));
     QVERIFY_THROWS_EXCEPTION(db::Error, renumber_vouchers(set.conn(), sys()));
     QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{2, 4, 6}));
     QCOMPARE(set.count(QStringLiteral("select count(*) from xjll_gzdg where pzbh in (2, 4, 6)")), 3);
