@@ -10,7 +10,7 @@
 // the embedded engine, then on the server of KESTREL_BENCH_PG when it is
 // set (see benchset.h).
 //
-//   closing_bench [lines [vouchers]]      (default 100000 10000)
+//   closing_bench [lines [vouchers [runs]]]      (default 100000 10000 5)
 
 #include "closing.h"
 #include "ledgerset.h"
@@ -144,7 +144,7 @@ void timeRenumbering(db::Connection& c, const ServerClock& clock, int vouchers, 
     }
 }
 
-void runOn(const BenchEngine& engine, int lineCount, int vouchers) {
+void runOn(const BenchEngine& engine, int lineCount, int vouchers, int runs) {
     {
         db::Connection c;
         openBenchLedger(c, engine, lineCount);
@@ -152,12 +152,12 @@ void runOn(const BenchEngine& engine, int lineCount, int vouchers) {
         prepareYearEnd(c);
         std::printf("  load average %.1f\n", loadAverage());
         const ServerClock clock(c);
-        timeYearEnd(c, clock, 5);
+        timeYearEnd(c, clock, runs);
     }
     db::Connection c;
     openLedgerSet(c, engine, -1, QStringLiteral("BENCHRENUMBER"));
     const ServerClock clock(c);
-    timeRenumbering(c, clock, vouchers, 5);
+    timeRenumbering(c, clock, vouchers, runs);
     std::printf("  load average %.1f\n", loadAverage());
 }
 
@@ -167,10 +167,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int lineCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int vouchers = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
+    const int runs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5;
     QTemporaryDir dir;
-    if (!dir.isValid() || lineCount < 1000 || vouchers < 2 || vouchers > 60000) {
-        std::fprintf(stderr, "usage: closing_bench [lines, at least 1000 [vouchers, 2 to 60000]]\n");
+    if (!dir.isValid() || lineCount < 1000 || vouchers < 2 || vouchers > 60000 || runs < 1) {
+        std::fprintf(stderr, "usage: closing_bench [lines, at least 1000 [vouchers, 2 to 60000 [runs]]]\n");
         return 2;
     }
-    return runOnEngines(dir.path(), [&](const BenchEngine& engine) { runOn(engine, lineCount, vouchers); });
+    return runOnEngines(dir.path(),
+                        [&](const BenchEngine& engine) { runOn(engine, lineCount, vouchers, runs); });
 }
