@@ -7,6 +7,9 @@
 #include "statement.h"
 #include "voucher.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace ledger {
@@ -45,26 +48,63 @@ qint64 renumberOneByOne(db::Connection& connection, int year, int month) {
     return moved;
 }
 
-// The same in three statements, for a server, where each statement is a
-// round trip: every voucher's new number is its rank among the month's
-// numbers. The split rows move first, while the lines still hold the old
-// numbers; the lines then pass through the negative of their new number, so
-// that no line ever takes a number another still holds (the key of a line
-// is checked row by row). The lines moved.
-qint64 renumberAtOnce(db::Connection& connection, int year, int month) {
-    const QString ranks =
-        QStringLiteral("(select pzbh as old, row_number() over (order by pzbh) as n from "
-                       "(select distinct pzbh from account where kjnf = ? and kjyf = ?) v) r");
-    const QVariantList period{year, month, year, month};
-    connection.exec(QStringLiteral("update xjll_gzdg set pzbh = r.n from %1 where xjll_gzdg.kjnf = ? and "
-                                   "xjll_gzdg.kjyf = ? and xjll_gzdg.pzbh = r.old and r.old <> r.n")
-                        .arg(ranks),
-                    period);
-    const qint64 moved =
-        connection.exec(QStringLiteral("update account set pzbh = -r.n from %1 where account.kjnf = ? and "
-                                       "account.kjyf = ? and account.pzbh = r.old and r.old <> r.n")
-                            .arg(ranks),
-                        period);
+// Vouchers moved by one statement on a server.
+constexpr int kVouchersPerStatement = 100;
+
+// "update <table> set pzbh = case pzbh when ? then cast(? as integer) ... end where kjnf = ?
+// and kjyf = ? and pzbh in (?, ...)" for `vouchers` vouchers: the key's
+// index finds the lines whatever the planner knows of the table.
+QString batchMove(const QString& table, int vouchers) {
+    return QStringLiteral("update %1 set pzbh = case pzbh%2 end where kjnf = ? and kjyf = ? and pzbh in (%3)")
+        .arg(table, QStringLiteral(" when ? then cast(? as integer)").repeated(vouchers),
+             QStringList(vouchers, QStringLiteral("?")).join(u','));
+}
+
+// Runs `table`'s move of every (old, new) pair, a batch of vouchers to a
+// statement (the statement of a full batch prepared once); the rows moved.
+qint64 moveInBatches(db::Connection& connection, const QString& table, int year, int month,
+                     const std::vector<std::pair<int, int>>& moves) {
+    std::optional<db::PreparedStatement> full;
+    qint64 rows = 0;
+    for (size_t from = 0; from < moves.size(); from += kVouchersPerStatement) {
+        const int count = int(std::min(moves.size() - from, size_t(kVouchersPerStatement)));
+        QVariantList values;
+        for (int i = 0; i < count; ++i)
+            values << moves[from + size_t(i)].first << moves[from + size_t(i)].second;
+        values << year << month;
+        for (int i = 0; i < count; ++i)
+            values << moves[from + size_t(i)].first;
+        if (count < kVouchersPerStatement) {
+            rows += db::PreparedStatement(connection, batchMove(table, count)).run(values);
+            continue;
+        }
+        if (!full)
+            full.emplace(connection, batchMove(table, count));
+        rows += full->run(values);
+    }
+    return rows;
+}
+
+// The same in a statement for many vouchers at a time, for a server, where
+// each statement is a round trip. The lines pass through the negative of
+// their new number, so that no line ever takes a number another still holds
+// (the key of a line is checked row by row, in no given order); the split
+// rows, which have no such key, move at once, and only those of vouchers
+// that have them. The lines moved.
+qint64 renumberInBatches(db::Connection& connection, int year, int month) {
+    const QSet<quint16> withSplitRows = split_row_numbers(connection, quint16(year), quint16(month));
+    std::vector<std::pair<int, int>> lines, splits;
+    int next = 1;
+    for (int old : numbersOf(connection, year, month)) {
+        if (old != next) {
+            lines.push_back({old, -next});
+            if (withSplitRows.contains(quint16(old)))
+                splits.push_back({old, next});
+        }
+        ++next;
+    }
+    moveInBatches(connection, QStringLiteral("xjll_gzdg"), year, month, splits);
+    const qint64 moved = moveInBatches(connection, QStringLiteral("account"), year, month, lines);
     connection.exec(
         QStringLiteral("update account set pzbh = -pzbh where kjnf = ? and kjyf = ? and pzbh < 0"),
         {year, month});
@@ -102,7 +142,7 @@ QString renumber_vouchers(db::Connection& connection, const SysPublic& state) {
                        "(select pzbh from account where kjnf = ? and kjyf = ?)"),
         {year, month, year, month});
     const qint64 moved = engine.runsInProcess() ? renumberOneByOne(connection, year, month)
-                                                : renumberAtOnce(connection, year, month);
+                                                : renumberInBatches(connection, year, month);
     keep_statistics(connection, moved);
     tx.commit();
     return QString();

@@ -39,14 +39,19 @@ void move_split_rows(db::Connection& connection, const VoucherKey& from, const V
     connection.exec(kMoveRows, {to.kjnf, to.kjyf, to.pzbh, from.kjnf, from.kjyf, from.pzbh});
 }
 
-MonthSplitRows::MonthSplitRows(db::Connection& connection, quint16 kjnf, quint16 kjyf)
-    : m_connection(connection), m_kjnf(kjnf), m_kjyf(kjyf) {
+QSet<quint16> split_row_numbers(db::Connection& connection, quint16 kjnf, quint16 kjyf) {
+    QSet<quint16> out;
     db::Reader r(connection,
                  QStringLiteral("select distinct pzbh from xjll_gzdg where kjnf = ? and kjyf = ?"),
                  {kjnf, kjyf});
     while (r.next())
-        m_numbers.insert(quint16(r.integer(0)));
+        out.insert(quint16(r.integer(0)));
+    return out;
 }
+
+MonthSplitRows::MonthSplitRows(db::Connection& connection, quint16 kjnf, quint16 kjyf)
+    : m_connection(connection), m_kjnf(kjnf), m_kjyf(kjyf),
+      m_numbers(split_row_numbers(connection, kjnf, kjyf)) {}
 
 void MonthSplitRows::move(quint16 fromPzbh, quint16 toPzbh) {
     if (fromPzbh == toPzbh)

@@ -28,6 +28,9 @@ void delete_split_rows(db::Connection& connection, const VoucherKey& key);
 // dropped first, so the moved voucher never inherits them.
 void move_split_rows(db::Connection& connection, const VoucherKey& from, const VoucherKey& to);
 
+// The voucher numbers of a month that have split rows.
+QSet<quint16> split_row_numbers(db::Connection& connection, quint16 kjnf, quint16 kjyf);
+
 // The same for the vouchers of one month moved one after another (a
 // renumbering): the keys of the month that have split rows are read once,
 // and only a move that finds rows at either key runs its statements, each

@@ -291,6 +291,13 @@ void TestTransfer::renumbering_data() {
     QTest::newRow("first is 3") << QList<int>{3, 4} << 0 << QList<int>{1, 2};
     QTest::newRow("no gap") << QList<int>{1, 2, 3} << -1 << QList<int>{1, 2, 3};
     QTest::newRow("empty month") << QList<int>{} << -1 << QList<int>{};
+    // More vouchers than one statement moves on a server, two gaps.
+    QList<int> many, renumbered;
+    for (int n = 1; n <= 250; ++n) {
+        many << (n <= 120 ? n : n + (n <= 200 ? 3 : 5));
+        renumbered << n;
+    }
+    QTest::newRow("250 vouchers") << many << 120 << renumbered;
 }
 
 void TestTransfer::renumbering() {
