@@ -2,13 +2,12 @@
 // benchmarks' set (2,000 accounts, 100,000 lines by default) with the
 // departments and projects of the department books' benchmark: 40 detail
 // departments, 50 projects and 190 detail accounts flagged for both. Then
-// renumbering a month of 10,000 vouchers, with no split rows and with a
-// split row for every tenth voucher. Each figure is the median of several
-// runs, wall and processor time (and the server's), the machine's cores and
-// load beside them. The set is measured as the program leaves it: no
-// statistics are gathered here beyond what the program gathers itself. On
-// the embedded engine, then on the server of KESTREL_BENCH_PG when it is
-// set (see benchset.h).
+// renumbering a month of 10,000 vouchers after a gap, with no split rows,
+// with a split row for every tenth voucher, and with a gap after every
+// tenth. Each figure is the median of several runs, wall and processor time
+// (and the server's), the machine's cores and load beside them. The set is measured as the program leaves it:
+// no statistics are gathered here beyond what the program gathers itself. On the embedded engine, then on the
+// server of KESTREL_BENCH_PG when it is set (see benchset.h).
 //
 //   closing_bench [lines [vouchers [runs]]]      (default 100000 10000 5)
 
@@ -21,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -98,8 +98,9 @@ void timeYearEnd(db::Connection& c, const ServerClock& clock, int runs) {
 
 // A month of `vouchers` two-line vouchers numbered from 2 (a gap after 0),
 // in a set of its own; with `splitEvery` a split row for every so many
-// vouchers.
-void makeRenumberMonth(db::Connection& c, int vouchers, int splitEvery) {
+// vouchers, with `gapEvery` another gap after every so many.
+void makeRenumberMonth(db::Connection& c, int vouchers, int splitEvery, int gapEvery) {
+    const auto number = [&](int v) { return v + 2 + (gapEvery ? v / gapEvery : 0); };
     db::Transaction tr(c);
     for (const char* table : {"ztxx", "account", "xjll_gzdg", "iteminfo"})
         c.exec(QStringLiteral("delete from ") + QLatin1String(table));
@@ -116,30 +117,31 @@ void makeRenumberMonth(db::Connection& c, int vouchers, int splitEvery) {
                          9);
         for (int v = 0; v < vouchers; ++v)
             for (int l = 1; l <= 2; ++l)
-                lines.add(
-                    {kYear, 3, v + 2, l, QStringLiteral("1001"), l == 1 ? 100 : 0, l == 1 ? 0 : 100, 1, 0});
+                lines.add({kYear, 3, number(v), l, QStringLiteral("1001"), l == 1 ? 100 : 0, l == 1 ? 0 : 100,
+                           1, 0});
     }
     if (splitEvery > 0) {
         BulkInsert split(c, QStringLiteral("insert into xjll_gzdg (kjnf, kjyf, pzbh, bm, lrje)"), 5);
         for (int v = 0; v < vouchers; v += splitEvery)
-            split.add({kYear, 3, v + 2, QStringLiteral("01"), 100});
+            split.add({kYear, 3, number(v), QStringLiteral("01"), 100});
     }
     tr.commit();
 }
 
 void timeRenumbering(db::Connection& c, const ServerClock& clock, int vouchers, int runs) {
     SysPublic state = closingState(3);
-    for (const int splitEvery : {0, 10}) {
+    for (const auto& [splitEvery, gapEvery, what] :
+         {std::tuple{0, 0, "no split rows"}, std::tuple{10, 0, "a split row every tenth"},
+          std::tuple{0, 10, "a gap after every tenth"}}) {
         std::vector<Timing> times;
         bool ok = true;
         for (int i = 0; i < runs; ++i) {
-            makeRenumberMonth(c, vouchers, splitEvery);
+            makeRenumberMonth(c, vouchers, splitEvery, gapEvery);
             times.push_back(medianTimes(
                 1, [&] { ok = ok && ledger::renumber_vouchers(c, state).isEmpty(); }, &clock));
             ok = ok && !ledger::first_gap(c, kYear, 3);
         }
-        std::printf("  renumbering %d vouchers, %s: %s (%d runs)%s\n", vouchers,
-                    splitEvery ? "a split row every tenth" : "no split rows",
+        std::printf("  renumbering %d vouchers, %s: %s (%d runs)%s\n", vouchers, what,
                     timingText(medianOf(times)).constData(), runs, ok ? "" : " FAILED");
     }
 }
@@ -169,8 +171,8 @@ int main(int argc, char** argv) {
     const int vouchers = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
     const int runs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5;
     QTemporaryDir dir;
-    if (!dir.isValid() || lineCount < 1000 || vouchers < 2 || vouchers > 60000 || runs < 1) {
-        std::fprintf(stderr, "usage: closing_bench [lines, at least 1000 [vouchers, 2 to 60000 [runs]]]\n");
+    if (!dir.isValid() || lineCount < 1000 || vouchers < 2 || vouchers > 29000 || runs < 1) {
+        std::fprintf(stderr, "usage: closing_bench [lines, at least 1000 [vouchers, 2 to 29000 [runs]]]\n");
         return 2;
     }
     return runOnEngines(dir.path(),

@@ -48,63 +48,49 @@ qint64 renumberOneByOne(db::Connection& connection, int year, int month) {
     return moved;
 }
 
-// Vouchers moved by one statement on a server.
-constexpr int kVouchersPerStatement = 100;
+// Vouchers whose old numbers run from `first` to `last` and who all move
+// down by `shift`.
+struct Run {
+    int first = 0, last = 0, shift = 0;
+};
 
-// "update <table> set pzbh = case pzbh when ? then cast(? as integer) ... end where kjnf = ?
-// and kjyf = ? and pzbh in (?, ...)" for `vouchers` vouchers: the key's
-// index finds the lines whatever the planner knows of the table.
-QString batchMove(const QString& table, int vouchers) {
-    return QStringLiteral("update %1 set pzbh = case pzbh%2 end where kjnf = ? and kjyf = ? and pzbh in (%3)")
-        .arg(table, QStringLiteral(" when ? then cast(? as integer)").repeated(vouchers),
-             QStringList(vouchers, QStringLiteral("?")).join(u','));
-}
-
-// Runs `table`'s move of every (old, new) pair, a batch of vouchers to a
-// statement (the statement of a full batch prepared once); the rows moved.
-qint64 moveInBatches(db::Connection& connection, const QString& table, int year, int month,
-                     const std::vector<std::pair<int, int>>& moves) {
-    std::optional<db::PreparedStatement> full;
-    qint64 rows = 0;
-    for (size_t from = 0; from < moves.size(); from += kVouchersPerStatement) {
-        const int count = int(std::min(moves.size() - from, size_t(kVouchersPerStatement)));
-        QVariantList values;
-        for (int i = 0; i < count; ++i)
-            values << moves[from + size_t(i)].first << moves[from + size_t(i)].second;
-        values << year << month;
-        for (int i = 0; i < count; ++i)
-            values << moves[from + size_t(i)].first;
-        if (count < kVouchersPerStatement) {
-            rows += db::PreparedStatement(connection, batchMove(table, count)).run(values);
-            continue;
-        }
-        if (!full)
-            full.emplace(connection, batchMove(table, count));
-        rows += full->run(values);
-    }
-    return rows;
-}
-
-// The same in a statement for many vouchers at a time, for a server, where
-// each statement is a round trip. The lines pass through the negative of
-// their new number, so that no line ever takes a number another still holds
-// (the key of a line is checked row by row, in no given order); the split
-// rows, which have no such key, move at once, and only those of vouchers
-// that have them. The lines moved.
-qint64 renumberInBatches(db::Connection& connection, int year, int month) {
-    const QSet<quint16> withSplitRows = split_row_numbers(connection, quint16(year), quint16(month));
-    std::vector<std::pair<int, int>> lines, splits;
+// The same in a statement for each run of vouchers that move down alike
+// (after one gap, every voucher behind it), for a server, where each
+// statement is a round trip; a range of the key's index finds each run's
+// lines, whatever the planner knows of the table. The lines pass through the
+// negative of their new number, so that no line ever takes a number another
+// still holds (the key of a line is checked row by row, in no given order);
+// the split rows, which have no such key, move at once, and only where a
+// voucher of the run has some. The lines moved.
+qint64 renumberByRuns(db::Connection& connection, int year, int month) {
+    std::vector<Run> runs;
     int next = 1;
     for (int old : numbersOf(connection, year, month)) {
-        if (old != next) {
-            lines.push_back({old, -next});
-            if (withSplitRows.contains(quint16(old)))
-                splits.push_back({old, next});
-        }
-        ++next;
+        const int shift = old - next++;
+        if (shift == 0)
+            continue;
+        // One shift holds for numbers that follow each other.
+        if (!runs.empty() && runs.back().shift == shift)
+            runs.back().last = old;
+        else
+            runs.push_back({old, old, shift});
     }
-    moveInBatches(connection, QStringLiteral("xjll_gzdg"), year, month, splits);
-    const qint64 moved = moveInBatches(connection, QStringLiteral("account"), year, month, lines);
+    const QSet<quint16> withSplitRows = split_row_numbers(connection, quint16(year), quint16(month));
+    const QString range = QStringLiteral(" where kjnf = ? and kjyf = ? and pzbh >= ? and pzbh <= ?");
+    db::PreparedStatement lines(
+        connection, QStringLiteral("update account set pzbh = cast(? as integer) - pzbh") + range);
+    std::optional<db::PreparedStatement> splits;
+    qint64 moved = 0;
+    for (const Run& r : runs) {
+        moved += lines.run({r.shift, year, month, r.first, r.last});
+        if (std::none_of(withSplitRows.begin(), withSplitRows.end(),
+                         [&](quint16 n) { return n >= r.first && n <= r.last; }))
+            continue;
+        if (!splits)
+            splits.emplace(connection,
+                           QStringLiteral("update xjll_gzdg set pzbh = pzbh - cast(? as integer)") + range);
+        splits->run({r.shift, year, month, r.first, r.last});
+    }
     connection.exec(
         QStringLiteral("update account set pzbh = -pzbh where kjnf = ? and kjyf = ? and pzbh < 0"),
         {year, month});
@@ -142,7 +128,7 @@ QString renumber_vouchers(db::Connection& connection, const SysPublic& state) {
                        "(select pzbh from account where kjnf = ? and kjyf = ?)"),
         {year, month, year, month});
     const qint64 moved = engine.runsInProcess() ? renumberOneByOne(connection, year, month)
-                                                : renumberInBatches(connection, year, month);
+                                                : renumberByRuns(connection, year, month);
     keep_statistics(connection, moved);
     tx.commit();
     return QString();
