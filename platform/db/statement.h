@@ -23,16 +23,22 @@ class PostgresRows;
 class SqliteStatement;
 
 // One statement prepared once; run() binds the values in order and returns
-// the rows affected.
+// the rows affected. On SQLite it runs on the driver's handle
+// (sqlite_statement.h), bound as the driver binds: a statement run many
+// times then costs SQLite's own work, not a QSqlQuery's as well.
 class PreparedStatement {
 public:
     PreparedStatement(Connection& connection, const QString& sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
     int run(const QVariantList& values);
 
 private:
     Connection& m_connection;
     QString m_sql;
     QSqlQuery m_query;
+    std::unique_ptr<SqliteStatement> m_sqlite;
 };
 
 // Rows written many to a statement: `head` ("insert into t (a, b)"), then
