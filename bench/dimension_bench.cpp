@@ -24,53 +24,6 @@
 
 namespace {
 
-void addDimensions(db::Connection& c) {
-    db::Transaction tr(c);
-    // A set kept from an earlier run (KESTREL_BENCH_KEEP) gets them afresh.
-    for (const char* table : {"bmbm", "xmbm", "bmqc", "xmqc"})
-        c.exec(QStringLiteral("delete from ") + QLatin1String(table));
-    QStringList subDepartments, projects, flagged;
-    for (int top = 1; top <= 10; ++top) {
-        const QString t = QStringLiteral("%1").arg(top, 2, 10, QLatin1Char('0'));
-        c.exec(QStringLiteral("insert into bmbm (parent, bmbm, bmmc) values (-1, ?, ?)"), {t, "部门" + t});
-        for (int sub = 1; sub <= 4; ++sub) {
-            const QString s = t + QStringLiteral("%1").arg(sub, 2, 10, QLatin1Char('0'));
-            c.exec(QStringLiteral("insert into bmbm (parent, bmbm, bmmc) values (-1, ?, ?)"),
-                   {s, "部门" + s});
-            subDepartments << s;
-        }
-    }
-    for (int p = 1; p <= 50; ++p) {
-        const QString code = QStringLiteral("P%1").arg(p, 3, 10, QLatin1Char('0'));
-        c.exec(QStringLiteral("insert into xmbm (xmbm, xmmc) values (?, ?)"), {code, "项目" + code});
-        projects << code;
-    }
-    // The ten level-1 accounts 1001..1010 and their 190 sub-accounts.
-    c.exec(
-        QStringLiteral("update iteminfo set bmhs = 1, xmhs = 1 where itembm >= '1001' and itembm < '1011'"));
-    const int spread = 40;
-    for (int i = 0; i < spread; ++i)
-        c.exec(
-            QStringLiteral("update account set bmbm = ?, xmbm = ? where itembm >= '1001' and itembm < '1011' "
-                           "and pzbh % 40 = ?"),
-            {subDepartments[i], projects[i], i});
-    db::Reader accounts(c, QStringLiteral("select itembm from iteminfo where bmhs = 1 order by itembm"));
-    while (accounts.next())
-        flagged << accounts.text(0);
-    for (const QString& a : flagged) {
-        if (a.size() == 4)
-            continue;
-        for (int i = 0; i < spread; i += 4) {
-            c.exec(QStringLiteral("insert into bmqc (kjnf, itembm, bmbm, qcye) values (?, ?, ?, 5000)"),
-                   {kYear, a, subDepartments[i]});
-            c.exec(QStringLiteral("insert into xmqc (kjnf, itembm, xmbm, qcye) values (?, ?, ?, 5000)"),
-                   {kYear, a, projects[i]});
-        }
-    }
-    tr.commit();
-    c.exec(QStringLiteral("analyze"));
-}
-
 void runOn(const BenchEngine& server, int lineCount) {
     db::Connection c;
     openBenchLedger(c, server, lineCount);

@@ -4,6 +4,7 @@
 // lines over 12 months, ten lines a voucher.
 
 #include "benchset.h"
+#include "engine.h"
 #include "statement.h"
 
 #include <QDate>
@@ -91,12 +92,68 @@ inline QStringList makeSet(db::Connection& c, int lineCount) {
                            QDate(kYear, month, 1 + i).toString(QStringLiteral("yyyy-MM-dd 00:00:00")), fixed,
                            QStringLiteral("固定"), qlonglong(100), 0, 0, 0, 1, 1, detail[0]});
     }
+    // The statistics the program keeps itself, as the posting of a month
+    // leaves them (nothing on a server).
+    c.engine().refreshStatistics(c);
     tr.commit();
     // A server's own vacuum would soon have visited a table this size: the
     // figures are those of a set in that state from the first run on.
-    const bool server = c.parsed().provider().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
-    c.exec(server ? QStringLiteral("vacuum analyze") : QStringLiteral("analyze"));
+    if (c.parsed().provider().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0)
+        c.exec(QStringLiteral("vacuum analyze"));
     return all;
+}
+
+// 50 departments on two levels (40 detail departments), 50 projects and
+// 200 accounts flagged for both (the ten level-1 accounts 1001..1010 and
+// their 190 sub-accounts); the lines of the flagged accounts (about a tenth
+// of all) carry a department and a project, each flagged detail account has
+// an opening in ten departments and ten projects.
+inline void addDimensions(db::Connection& c) {
+    db::Transaction tr(c);
+    // A set kept from an earlier run (KESTREL_BENCH_KEEP) gets them afresh.
+    for (const char* table : {"bmbm", "xmbm", "bmqc", "xmqc"})
+        c.exec(QStringLiteral("delete from ") + QLatin1String(table));
+    QStringList subDepartments, projects, flagged;
+    for (int top = 1; top <= 10; ++top) {
+        const QString t = QStringLiteral("%1").arg(top, 2, 10, QLatin1Char('0'));
+        c.exec(QStringLiteral("insert into bmbm (parent, bmbm, bmmc) values (-1, ?, ?)"), {t, "部门" + t});
+        for (int sub = 1; sub <= 4; ++sub) {
+            const QString s = t + QStringLiteral("%1").arg(sub, 2, 10, QLatin1Char('0'));
+            c.exec(QStringLiteral("insert into bmbm (parent, bmbm, bmmc) values (-1, ?, ?)"),
+                   {s, "部门" + s});
+            subDepartments << s;
+        }
+    }
+    for (int p = 1; p <= 50; ++p) {
+        const QString code = QStringLiteral("P%1").arg(p, 3, 10, QLatin1Char('0'));
+        c.exec(QStringLiteral("insert into xmbm (xmbm, xmmc) values (?, ?)"), {code, "项目" + code});
+        projects << code;
+    }
+    // The ten level-1 accounts 1001..1010 and their 190 sub-accounts.
+    c.exec(
+        QStringLiteral("update iteminfo set bmhs = 1, xmhs = 1 where itembm >= '1001' and itembm < '1011'"));
+    const int spread = 40;
+    for (int i = 0; i < spread; ++i)
+        c.exec(
+            QStringLiteral("update account set bmbm = ?, xmbm = ? where itembm >= '1001' and itembm < '1011' "
+                           "and pzbh % 40 = ?"),
+            {subDepartments[i], projects[i], i});
+    db::Reader accounts(c, QStringLiteral("select itembm from iteminfo where bmhs = 1 order by itembm"));
+    while (accounts.next())
+        flagged << accounts.text(0);
+    for (const QString& a : flagged) {
+        if (a.size() == 4)
+            continue;
+        for (int i = 0; i < spread; i += 4) {
+            c.exec(QStringLiteral("insert into bmqc (kjnf, itembm, bmbm, qcye) values (?, ?, ?, 5000)"),
+                   {kYear, a, subDepartments[i]});
+            c.exec(QStringLiteral("insert into xmqc (kjnf, itembm, xmbm, qcye) values (?, ?, ?, 5000)"),
+                   {kYear, a, projects[i]});
+        }
+    }
+    // As the posting of those lines would leave the statistics.
+    c.engine().refreshStatistics(c);
+    tr.commit();
 }
 
 // The processor time (user and system) that the server's processes for a

@@ -161,7 +161,12 @@ void runOn(const BenchEngine& engine, int monthLines) {
         addReviewedLines(c, details, month, monthLines, 2, 1);
     for (int month = kMonth + 5; month < kMonth + 8; ++month)
         addReviewedLines(c, details, month, largeLines, 10, 1);
-    c.exec(QStringLiteral("analyze"));
+    // The statistics as the posting of the month before left them.
+    {
+        db::Transaction tx(c);
+        c.engine().refreshStatistics(c);
+        tx.commit();
+    }
     const QString small = QStringLiteral("%1 lines over 500 accounts of 4 levels").arg(monthLines);
     const QString large = QStringLiteral("%1 lines over 500 accounts of 4 levels").arg(largeLines);
     medianPost(c, state, qPrintable(small), kMonth, 5);

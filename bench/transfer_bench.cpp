@@ -73,8 +73,9 @@ void makeTransferSet(db::Connection& c, int accounts) {
             }
         }
     }
+    // The statistics as the set's last posting left them.
+    c.engine().refreshStatistics(c);
     tx.commit();
-    c.exec(QStringLiteral("analyze"));
 }
 
 void runOn(const BenchEngine& engine, int accounts) {

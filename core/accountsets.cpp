@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dialect.h"
+#include "engine.h"
 #include "schema.h"
 #include "setfile.h"
 
@@ -121,6 +122,10 @@ void restoreSet(db::Connection& master, const QString& code, const QString& file
         try {
             set.open();
             ok = schema::restoreBackupFile(file, set.database(), &error);
+            // A set made from a file is a bulk load: its first statements
+            // are planned from statistics of its own rows.
+            if (ok)
+                set.engine().refreshStatistics(set);
         } catch (const db::Error& e) {
             error = e.message();
         }

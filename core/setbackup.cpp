@@ -1,5 +1,7 @@
 #include "setbackup.h"
 
+#include "engine.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -212,7 +214,16 @@ bool restore(db::Connection& set, const QString& path, QString* error, const Sys
         return std::nullopt;
     };
     try {
-        return schema::restoreBackupFile(path, set.database(), error, copied, replaceable);
+        if (!schema::restoreBackupFile(path, set.database(), error, copied, replaceable))
+            return false;
+        // Every row of the set is new: the planner's statistics are made
+        // from them, not left from the rows replaced. The restore stands
+        // committed whether or not they can be.
+        try {
+            set.engine().refreshStatistics(set);
+        } catch (const db::Error&) {
+        }
+        return true;
     } catch (const std::invalid_argument& e) {
         fail(error, QString::fromStdString(e.what()));
         return false;

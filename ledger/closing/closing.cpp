@@ -156,9 +156,6 @@ QStringList readCodes(db::Connection& connection, const QString& sql) {
     return out;
 }
 
-using OpeningOf = Money (*)(db::Connection&, const QString&, const QString&, int);
-using TotalsOf = PeriodTotals (*)(db::Connection&, const QString&, const QString&, int, int, int, int);
-
 // The profit-and-loss accounts (class 5) that open the new year at 0: the
 // December transfer closed them, through a line that names no department
 // or project, so their breakdowns would open the year with last year's
@@ -175,24 +172,130 @@ QSet<QString> closedProfitAndLoss(const ClosingChart& chart, const std::vector<C
     return out;
 }
 
+// Where a breakdown's carry reads: the openings table and the column that
+// names the department (project) there and on the lines. A department
+// takes the openings and lines of every code beginning with its own (codes
+// of departments since removed included), a project those of its code.
+struct Breakdown {
+    QLatin1String table;
+    QLatin1String column;
+    bool underCode = false;
+    bool ChartEntry::*flag = nullptr;
+};
+
+// Codes of which none begins with another (the leaves of a code tree, or a
+// flat list), each found for a text that begins with it (`underCode`) or
+// equals it. With no code a prefix of another, a text begins with one of
+// them at most.
+class LeafIndex {
+public:
+    LeafIndex(const QStringList& codes, bool underCode) : m_underCode(underCode) {
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            m_index.insert(codes[i], int(i));
+            if (!m_lengths.contains(codes[i].size()))
+                m_lengths << codes[i].size();
+        }
+    }
+    // The index of the code `text` belongs to, or -1.
+    int find(const QString& text) const {
+        if (!m_underCode)
+            return m_index.value(text, -1);
+        for (const qsizetype length : m_lengths)
+            if (length <= text.size()) {
+                const auto it = m_index.constFind(QStringView(text).left(length).toString());
+                if (it != m_index.constEnd())
+                    return *it;
+            }
+        return -1;
+    }
+
+private:
+    bool m_underCode;
+    QHash<QString, int> m_index;
+    QList<qsizetype> m_lengths;
+};
+
+// The new year's breakdown openings: for every detail department (project)
+// and every detail account flagged for it that is not a closed profit-and-
+// loss account, last year's opening plus the year's lines (every posting
+// state), on the account's side; none for a pair with neither an opening
+// nor a line. Two grouped reads, one of the openings and one of the lines
+// with a department (project), summed by the engine for each stored pair of
+// codes and added up here for the pair they belong to.
 std::vector<CarriedOpening> carryOpenings(db::Connection& connection, const ClosingChart& chart, int year,
-                                          const QStringList& dimensions, bool ChartEntry::*flag,
-                                          const QSet<QString>& closed, OpeningOf opening, TotalsOf totals) {
-    std::vector<std::pair<QString, Direction>> accounts;
+                                          const QStringList& dimensions, const Breakdown& breakdown,
+                                          const QSet<QString>& closed) {
+    QStringList accounts;
+    std::vector<Direction> directions;
     for (const QString& code : leaves(chart.codes)) {
         const ChartEntry& e = chart.entries[code];
-        if (e.*flag && !closed.contains(code))
-            accounts.push_back({code, e.direction});
-    }
-    std::vector<CarriedOpening> out;
-    for (const QString& d : dimensions)
-        for (const auto& [code, direction] : accounts) {
-            const Money o = opening(connection, code, d, year);
-            const PeriodTotals t = totals(connection, code, d, year, 1, 12, 0);
-            if (o.isZero() && !t.found)
-                continue;
-            out.push_back({code, d, applyMovement(direction, o, t.debit, t.credit)});
+        if (e.*breakdown.flag && !closed.contains(code)) {
+            accounts << code;
+            directions.push_back(e.direction);
         }
+    }
+    if (accounts.isEmpty() || dimensions.isEmpty())
+        return {};
+    const LeafIndex accountOf(accounts, true);
+    const LeafIndex dimensionOf(dimensions, breakdown.underCode);
+
+    // Summed wide: many stored pairs add up to one pair, and a total no
+    // amount can hold is refused (db::Error), never an overflow.
+    struct Pair {
+        MoneySum opening, debit, credit;
+        bool lines = false;
+    };
+    QHash<qint64, Pair> pairs;
+    const auto pairOf = [&](const QString& code, const QString& dimension) -> Pair* {
+        const int a = accountOf.find(code);
+        const int d = a < 0 ? -1 : dimensionOf.find(dimension);
+        return d < 0 ? nullptr : &pairs[qint64(d) * accounts.size() + a];
+    };
+    const QString column = breakdown.column;
+    {
+        db::Reader r(
+            connection,
+            QStringLiteral("select itembm, %1, sum(qcye) from %2 where kjnf = ? and itembm is not null "
+                           "and %1 is not null group by itembm, %1")
+                .arg(column, breakdown.table),
+            {year});
+        while (r.next())
+            if (Pair* p = pairOf(r.text(0), r.text(1)))
+                p->opening += r.money(2);
+    }
+    {
+        // A department's lines have a code that is not empty; so have a
+        // project's, unless a project's code is.
+        const bool emptyCode = !breakdown.underCode && dimensions.contains(QString(""));
+        const QString named =
+            emptyCode ? column + QStringLiteral(" is not null") : column + QStringLiteral(" > ''");
+        db::Reader r(connection,
+                     QStringLiteral("select itembm, %1, sum(jfje), sum(dfje) from account where kjnf = ? and "
+                                    "kjyf >= 1 and kjyf <= 12 and jzbz >= 0 and itembm is not null and %2 "
+                                    "group by itembm, %1")
+                         .arg(column, named),
+                     {year});
+        while (r.next())
+            if (Pair* p = pairOf(r.text(0), r.text(1))) {
+                p->lines = true;
+                p->debit += r.money(2);
+                p->credit += r.money(3);
+            }
+    }
+    QList<qint64> keys = pairs.keys();
+    std::sort(keys.begin(), keys.end());
+    std::vector<CarriedOpening> out;
+    out.reserve(size_t(keys.size()));
+    for (const qint64 key : keys) {
+        const Pair& p = pairs[key];
+        if (p.opening.isZero() && !p.lines)
+            continue;
+        const qsizetype a = qsizetype(key % accounts.size());
+        out.push_back({accounts[a], dimensions[qsizetype(key / accounts.size())],
+                       applyMovement(directions[size_t(a)], shownSum(p.opening, QStringLiteral("期初余额")),
+                                     shownSum(p.debit, QStringLiteral("借方发生额")),
+                                     shownSum(p.credit, QStringLiteral("贷方发生额")))});
+    }
     return out;
 }
 
@@ -201,16 +304,16 @@ std::vector<CarriedOpening> deptOpenings(db::Connection& connection, const Closi
     // A detail department is one without sub-departments.
     const QStringList depts =
         leaves(readCodes(connection, QStringLiteral("select bmbm from bmbm order by bmbm")));
-    return carryOpenings(connection, chart, year, depts, &ChartEntry::dept, closed, &dept_opening_balance,
-                         &dept_period_totals);
+    return carryOpenings(connection, chart, year, depts,
+                         {QLatin1String("bmqc"), QLatin1String("bmbm"), true, &ChartEntry::dept}, closed);
 }
 
 std::vector<CarriedOpening> projectOpenings(db::Connection& connection, const ClosingChart& chart, int year,
                                             const QSet<QString>& closed) {
     // Project codes are flat: every project counts.
     const QStringList projects = readCodes(connection, QStringLiteral("select xmbm from xmbm order by xmbm"));
-    return carryOpenings(connection, chart, year, projects, &ChartEntry::project, closed,
-                         &project_opening_balance, &project_period_totals);
+    return carryOpenings(connection, chart, year, projects,
+                         {QLatin1String("xmqc"), QLatin1String("xmbm"), false, &ChartEntry::project}, closed);
 }
 
 // The balance of every row of the year at its end, as the year-end carries it.
@@ -242,22 +345,24 @@ ClosingOutcome outcome(ClosingOutcome::Result result, const QString& message, bo
     return o;
 }
 
-void writeNewYear(db::Connection& connection, int newYear, const std::vector<CarriedBalance>& balances,
-                  const std::vector<CarriedOpening>& depts, const std::vector<CarriedOpening>& projects) {
-    db::PreparedStatement row(
-        connection,
-        QStringLiteral("insert into accountcount (itembm, kjnf, ncye, wbncye) values (?, ?, ?, ?)"));
+// The rows written, many to a statement.
+qint64 writeNewYear(db::Connection& connection, int newYear, const std::vector<CarriedBalance>& balances,
+                    const std::vector<CarriedOpening>& depts, const std::vector<CarriedOpening>& projects) {
+    db::BatchInsert rows(connection, QStringLiteral("insert into accountcount (itembm, kjnf, ncye, wbncye)"),
+                         4);
     for (const CarriedBalance& b : balances)
-        row.run({b.code, newYear, QVariant::fromValue(b.balance), QVariant::fromValue(b.foreignBalance)});
+        rows.add({b.code, newYear, QVariant::fromValue(b.balance), QVariant::fromValue(b.foreignBalance)});
+    qint64 written = rows.finish();
     for (const auto& [table, column, list] :
          {std::tuple{QStringLiteral("bmqc"), QStringLiteral("bmbm"), &depts},
           std::tuple{QStringLiteral("xmqc"), QStringLiteral("xmbm"), &projects}}) {
-        db::PreparedStatement insert(
-            connection,
-            QStringLiteral("insert into %1 (kjnf, itembm, %2, qcye) values (?, ?, ?, ?)").arg(table, column));
+        db::BatchInsert openings(
+            connection, QStringLiteral("insert into %1 (kjnf, itembm, %2, qcye)").arg(table, column), 4);
         for (const CarriedOpening& o : *list)
-            insert.run({newYear, o.itembm, o.dimension, QVariant::fromValue(o.qcye)});
+            openings.add({newYear, o.itembm, o.dimension, QVariant::fromValue(o.qcye)});
+        written += openings.finish();
     }
+    return written;
 }
 
 // The first carried figure that the new year could not keep: past the range
@@ -318,7 +423,8 @@ std::optional<ClosingOutcome> closeLocked(db::Connection& connection, SysPublic&
         const std::vector<CarriedOpening> projects = projectOpenings(connection, chart, year, closed);
         if (const auto past = carriedPastRange(r.balances, depts, projects))
             return outcome(ClosingOutcome::Refused, *past, false);
-        writeNewYear(connection, year + 1, withMissingRows(r.balances, chart), depts, projects);
+        keep_statistics(connection, writeNewYear(connection, year + 1, withMissingRows(r.balances, chart),
+                                                 depts, projects));
     }
     transaction.commit();
     if (yearEnd)

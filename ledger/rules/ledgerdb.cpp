@@ -1,5 +1,7 @@
 #include "ledgerdb.h"
 
+#include "engine.h"
+
 namespace ledger {
 
 void lock_for_write(db::Connection& connection) {
@@ -20,6 +22,11 @@ bool voucher_line_stands(db::Connection& connection, qint64 lineId, int year, in
                                   "pzbh = ?"),
                    {lineId, year, month, number})
                .toLongLong() > 0;
+}
+
+void keep_statistics(db::Connection& connection, qint64 linesChanged) {
+    if (linesChanged >= kManyLines)
+        connection.engine().refreshStatistics(connection);
 }
 
 } // namespace ledger

@@ -37,4 +37,13 @@ inline const QString kListOutOfDate =
 // number now.
 bool voucher_line_stands(db::Connection& connection, qint64 lineId, int year, int month, int number);
 
+// Lines (or rows) a write must change for the planner's statistics to be
+// brought up to date after it.
+inline constexpr qint64 kManyLines = 1000;
+
+// Brings the planner's statistics up to date (db::Engine::refreshStatistics)
+// when a write under lock_for_write changed at least kManyLines lines;
+// called before its commit, so within its lock.
+void keep_statistics(db::Connection& connection, qint64 linesChanged);
+
 } // namespace ledger

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -63,68 +62,32 @@ bool validMonth(const SysPublic& state) {
     return state.cur_month >= 1 && state.cur_month <= 12;
 }
 
-// Balance rows sent in one statement, prepared once for a posting and run
-// for every full batch (then once for the rest): a month takes a few
-// statements whatever the number of its lines.
-constexpr qsizetype kRowsPerStatement = 100;
-
-// The month's sums added to the balance rows of the year, a batch of codes
-// at a time, in one statement per batch: a row the year lacks is created
-// with the month's sums (its other columns at their defaults), a row it has
-// gets them added.
-class BalanceIncrements {
-public:
-    BalanceIncrements(db::Connection& connection, const MonthColumns& col, int year)
-        : m_connection(connection), m_col(col), m_year(year) {}
-
-    void add(const QHash<QString, MonthSums>& sums, const QStringList& codes) {
-        for (qsizetype from = 0; from < codes.size(); from += kRowsPerStatement) {
-            const QStringList batch = codes.mid(from, kRowsPerStatement);
-            if (batch.size() < kRowsPerStatement) {
-                db::PreparedStatement rest = prepare(batch.size());
-                run(rest, sums, batch);
-                continue;
-            }
-            if (!m_full)
-                m_full = std::make_unique<db::PreparedStatement>(prepare(batch.size()));
-            run(*m_full, sums, batch);
-        }
+// The month's sums added to the balance rows of the year, many rows to a
+// statement (db::BatchInsert): a row the year lacks is created with the
+// month's sums (its other columns at their defaults), a row it has gets
+// them added. A month takes a few statements whatever the number of its
+// lines.
+void addBalanceIncrements(db::Connection& connection, const MonthColumns& col, int year,
+                          const QHash<QString, MonthSums>& sums, const QStringList& codes) {
+    db::BatchInsert rows(connection,
+                         QStringLiteral("insert into accountcount (itembm, kjnf, %1, %2, %3, %4)")
+                             .arg(col.jf, col.df, col.wbjf, col.wbdf),
+                         6,
+                         QStringLiteral("on conflict (kjnf, itembm) do update set "
+                                        "%1 = coalesce(accountcount.%1, 0) + excluded.%1, "
+                                        "%2 = coalesce(accountcount.%2, 0) + excluded.%2, "
+                                        "%3 = coalesce(accountcount.%3, 0) + excluded.%3, "
+                                        "%4 = coalesce(accountcount.%4, 0) + excluded.%4")
+                             .arg(col.jf, col.df, col.wbjf, col.wbdf));
+    for (const QString& code : codes) {
+        const MonthSums& m = sums[code];
+        // Each within the range: sumPastRange() was asked first.
+        rows.add({code, year, QVariant::fromValue(*m.debit.toMoney()),
+                  QVariant::fromValue(*m.credit.toMoney()), QVariant::fromValue(*m.foreignDebit.toMoney()),
+                  QVariant::fromValue(*m.foreignCredit.toMoney())});
     }
-
-private:
-    db::PreparedStatement prepare(qsizetype rows) {
-        const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?)");
-        return db::PreparedStatement(
-            m_connection, QStringLiteral("insert into accountcount (itembm, kjnf, %1, %2, %3, %4) values %5 "
-                                         "on conflict (kjnf, itembm) do update set "
-                                         "%1 = coalesce(accountcount.%1, 0) + excluded.%1, "
-                                         "%2 = coalesce(accountcount.%2, 0) + excluded.%2, "
-                                         "%3 = coalesce(accountcount.%3, 0) + excluded.%3, "
-                                         "%4 = coalesce(accountcount.%4, 0) + excluded.%4")
-                              .arg(m_col.jf, m_col.df, m_col.wbjf, m_col.wbdf,
-                                   QStringList(rows, row).join(QStringLiteral(", "))));
-    }
-
-    void run(db::PreparedStatement& statement, const QHash<QString, MonthSums>& sums,
-             const QStringList& codes) {
-        QVariantList values;
-        values.reserve(codes.size() * 6);
-        for (const QString& code : codes) {
-            const MonthSums& m = sums[code];
-            // Each within the range: sumPastRange() was asked first.
-            values << code << m_year << QVariant::fromValue(*m.debit.toMoney())
-                   << QVariant::fromValue(*m.credit.toMoney())
-                   << QVariant::fromValue(*m.foreignDebit.toMoney())
-                   << QVariant::fromValue(*m.foreignCredit.toMoney());
-        }
-        statement.run(values);
-    }
-
-    db::Connection& m_connection;
-    const MonthColumns& m_col;
-    int m_year;
-    std::unique_ptr<db::PreparedStatement> m_full;
-};
+    rows.finish();
+}
 
 qint64 balanceRows(db::Connection& c, int year) {
     return c.scalar(QStringLiteral("select count(*) from accountcount where kjnf = ?"), {year}).toLongLong();
@@ -187,7 +150,7 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
 
         if (const auto refused = sumPastRange(sums, order))
             return outcome(PostingOutcome::Failed, *refused, errorCaption, false);
-        BalanceIncrements(connection, col, state.cur_year).add(sums, order);
+        addBalanceIncrements(connection, col, state.cur_year, sums, order);
         // What the month had before (an earlier posting of it) and what is
         // added now, as the row keeps it.
         const QString past =
@@ -215,6 +178,7 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
                             {state.operator_name, state.cur_year, state.cur_month});
         if (flipped != posted)
             throw db::Error(QStringLiteral("posted %1 lines, read %2").arg(flipped).arg(posted));
+        keep_statistics(connection, posted);
         tx.commit();
     } catch (const db::Error&) {
         return outcome(PostingOutcome::Failed, postFailed, errorCaption, true);

@@ -1,11 +1,15 @@
 #include "renumber.h"
 
+#include "engine.h"
 #include "ledgerdb.h"
 #include "query.h"
 #include "splitrows.h"
 #include "statement.h"
 #include "voucher.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace ledger {
@@ -24,6 +28,73 @@ std::vector<int> numbersOf(db::Connection& connection, int year, int month) {
     for (q.first(); !q.eof(); q.next())
         out.push_back(q.asInt(QStringLiteral("pzbh")));
     return out;
+}
+
+// Voucher by voucher in ascending old number, each to the number it takes:
+// numbers only move down, so no two vouchers ever share one. The lines moved.
+qint64 renumberOneByOne(db::Connection& connection, int year, int month) {
+    db::PreparedStatement move(
+        connection, QStringLiteral("update account set pzbh = ? where kjnf = ? and kjyf = ? and pzbh = ?"));
+    MonthSplitRows splitRows(connection, quint16(year), quint16(month));
+    quint16 next = 1;
+    qint64 moved = 0;
+    for (int old : numbersOf(connection, year, month)) {
+        if (old != next) {
+            moved += move.run({next, year, month, old});
+            splitRows.move(quint16(old), next);
+        }
+        ++next;
+    }
+    return moved;
+}
+
+// Vouchers whose old numbers run from `first` to `last` and who all move
+// down by `shift`.
+struct Run {
+    int first = 0, last = 0, shift = 0;
+};
+
+// The same in a statement for each run of vouchers that move down alike
+// (after one gap, every voucher behind it), for a server, where each
+// statement is a round trip; a range of the key's index finds each run's
+// lines, whatever the planner knows of the table. The lines pass through the
+// negative of their new number, so that no line ever takes a number another
+// still holds (the key of a line is checked row by row, in no given order);
+// the split rows, which have no such key, move at once, and only where a
+// voucher of the run has some. The lines moved.
+qint64 renumberByRuns(db::Connection& connection, int year, int month) {
+    std::vector<Run> runs;
+    int next = 1;
+    for (int old : numbersOf(connection, year, month)) {
+        const int shift = old - next++;
+        if (shift == 0)
+            continue;
+        // One shift holds for numbers that follow each other.
+        if (!runs.empty() && runs.back().shift == shift)
+            runs.back().last = old;
+        else
+            runs.push_back({old, old, shift});
+    }
+    const QSet<quint16> withSplitRows = split_row_numbers(connection, quint16(year), quint16(month));
+    const QString range = QStringLiteral(" where kjnf = ? and kjyf = ? and pzbh >= ? and pzbh <= ?");
+    db::PreparedStatement lines(
+        connection, QStringLiteral("update account set pzbh = cast(? as integer) - pzbh") + range);
+    std::optional<db::PreparedStatement> splits;
+    qint64 moved = 0;
+    for (const Run& r : runs) {
+        moved += lines.run({r.shift, year, month, r.first, r.last});
+        if (std::none_of(withSplitRows.begin(), withSplitRows.end(),
+                         [&](quint16 n) { return n >= r.first && n <= r.last; }))
+            continue;
+        if (!splits)
+            splits.emplace(connection,
+                           QStringLiteral("update xjll_gzdg set pzbh = pzbh - cast(? as integer)") + range);
+        splits->run({r.shift, year, month, r.first, r.last});
+    }
+    connection.exec(
+        QStringLiteral("update account set pzbh = -pzbh where kjnf = ? and kjyf = ? and pzbh < 0"),
+        {year, month});
+    return moved;
 }
 
 } // namespace
@@ -47,6 +118,7 @@ QString renumber_vouchers(db::Connection& connection, const SysPublic& state) {
     if (!state.hasRight(right_flag::review))
         return kNoRightText;
     const int year = state.cur_year, month = state.cur_month;
+    const db::Engine& engine = connection.engine();
     db::Transaction tx(connection);
     lock_for_write(connection);
     if (period_moved(connection, state))
@@ -55,17 +127,9 @@ QString renumber_vouchers(db::Connection& connection, const SysPublic& state) {
         QStringLiteral("delete from xjll_gzdg where kjnf = ? and kjyf = ? and pzbh > 0 and pzbh not in "
                        "(select pzbh from account where kjnf = ? and kjyf = ?)"),
         {year, month, year, month});
-    db::PreparedStatement move(
-        connection, QStringLiteral("update account set pzbh = ? where kjnf = ? and kjyf = ? and pzbh = ?"));
-    quint16 next = 1;
-    for (int old : numbersOf(connection, year, month)) {
-        if (old != next) {
-            move.run({next, year, month, old});
-            move_split_rows(connection, {quint16(year), quint16(month), quint16(old)},
-                            {quint16(year), quint16(month), next});
-        }
-        ++next;
-    }
+    const qint64 moved = engine.runsInProcess() ? renumberOneByOne(connection, year, month)
+                                                : renumberByRuns(connection, year, month);
+    keep_statistics(connection, moved);
     tx.commit();
     return QString();
 }

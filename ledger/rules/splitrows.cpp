@@ -20,18 +20,53 @@ void open_by_key(db::Query& query, const QString& sql, const VoucherKey& key) {
     query.open();
 }
 
+namespace {
+
+const QString kDeleteRows = QStringLiteral("delete from xjll_gzdg where kjnf = ? and kjyf = ? and pzbh = ?");
+const QString kMoveRows = QStringLiteral("update xjll_gzdg set kjnf = ?, kjyf = ?, pzbh = ? "
+                                         "where kjnf = ? and kjyf = ? and pzbh = ?");
+
+} // namespace
+
 void delete_split_rows(db::Connection& connection, const VoucherKey& key) {
-    connection.exec(QStringLiteral("delete from xjll_gzdg where kjnf = ? and kjyf = ? and pzbh = ?"),
-                    {key.kjnf, key.kjyf, key.pzbh});
+    connection.exec(kDeleteRows, {key.kjnf, key.kjyf, key.pzbh});
 }
 
 void move_split_rows(db::Connection& connection, const VoucherKey& from, const VoucherKey& to) {
     if (from == to)
         return;
     delete_split_rows(connection, to);
-    connection.exec(QStringLiteral("update xjll_gzdg set kjnf = ?, kjyf = ?, pzbh = ? "
-                                   "where kjnf = ? and kjyf = ? and pzbh = ?"),
-                    {to.kjnf, to.kjyf, to.pzbh, from.kjnf, from.kjyf, from.pzbh});
+    connection.exec(kMoveRows, {to.kjnf, to.kjyf, to.pzbh, from.kjnf, from.kjyf, from.pzbh});
+}
+
+QSet<quint16> split_row_numbers(db::Connection& connection, quint16 kjnf, quint16 kjyf) {
+    QSet<quint16> out;
+    db::Reader r(connection,
+                 QStringLiteral("select distinct pzbh from xjll_gzdg where kjnf = ? and kjyf = ?"),
+                 {kjnf, kjyf});
+    while (r.next())
+        out.insert(quint16(r.integer(0)));
+    return out;
+}
+
+MonthSplitRows::MonthSplitRows(db::Connection& connection, quint16 kjnf, quint16 kjyf)
+    : m_connection(connection), m_kjnf(kjnf), m_kjyf(kjyf),
+      m_numbers(split_row_numbers(connection, kjnf, kjyf)) {}
+
+void MonthSplitRows::move(quint16 fromPzbh, quint16 toPzbh) {
+    if (fromPzbh == toPzbh)
+        return;
+    if (m_numbers.remove(toPzbh)) {
+        if (!m_clear)
+            m_clear.emplace(m_connection, kDeleteRows);
+        m_clear->run({m_kjnf, m_kjyf, toPzbh});
+    }
+    if (m_numbers.remove(fromPzbh)) {
+        if (!m_move)
+            m_move.emplace(m_connection, kMoveRows);
+        m_move->run({m_kjnf, m_kjyf, toPzbh, m_kjnf, m_kjyf, fromPzbh});
+        m_numbers.insert(toPzbh);
+    }
 }
 
 } // namespace ledger

@@ -7,9 +7,12 @@
 
 #include "connection.h"
 #include "query.h"
+#include "statement.h"
 #include "voucher.h"
 
 #include <QSet>
+
+#include <optional>
 
 namespace ledger {
 
@@ -24,5 +27,24 @@ void delete_split_rows(db::Connection& connection, const VoucherKey& key);
 // Rows already under `to` belong to no voucher (the key was free) and are
 // dropped first, so the moved voucher never inherits them.
 void move_split_rows(db::Connection& connection, const VoucherKey& from, const VoucherKey& to);
+
+// The voucher numbers of a month that have split rows.
+QSet<quint16> split_row_numbers(db::Connection& connection, quint16 kjnf, quint16 kjyf);
+
+// The same for the vouchers of one month moved one after another (a
+// renumbering): the keys of the month that have split rows are read once,
+// and only a move that finds rows at either key runs its statements, each
+// prepared once.
+class MonthSplitRows {
+public:
+    MonthSplitRows(db::Connection& connection, quint16 kjnf, quint16 kjyf);
+    void move(quint16 fromPzbh, quint16 toPzbh);
+
+private:
+    db::Connection& m_connection;
+    quint16 m_kjnf, m_kjyf;
+    QSet<quint16> m_numbers; // the vouchers of the month with split rows
+    std::optional<db::PreparedStatement> m_clear, m_move;
+};
 
 } // namespace ledger

@@ -160,6 +160,9 @@ void Connection::close() {
     if (m_db.isValid()) {
         if (m_inTransaction && m_db.isOpen())
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        else if (m_db.isOpen())
+            if (const Engine* e = Engine::forProvider(m_string.provider()))
+                e->beforeClose(*this);
         m_db.close();
     }
     m_inTransaction = false;

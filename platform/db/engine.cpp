@@ -70,6 +70,10 @@ bool Engine::readRows(Connection&, const QString&, const QVariantList&, RowSink&
     return false;
 }
 
+void Engine::refreshStatistics(Connection&) const {}
+
+void Engine::beforeClose(Connection&) const noexcept {}
+
 std::unique_ptr<RowFeed> Engine::feedRows(Connection&, const QString&, const QVariantList&) const {
     return nullptr;
 }

@@ -154,6 +154,11 @@ public:
     };
     virtual SortedRead sortedRead(const QString& table, const QString& column,
                                   const QString& storedOrderIndex) const;
+    // Whether the engine runs inside the program, so that a statement costs
+    // a call rather than a round trip to a server (and the server's own work
+    // for each statement): many small statements may then cost less than one
+    // statement that has to move every row twice.
+    virtual bool runsInProcess() const { return false; }
     // A condition the plan is to take as true for most rows, where the
     // caller knows it is (SQLite, whose planner knows no distribution of
     // values, would otherwise read most of a table through an index:
@@ -230,6 +235,19 @@ public:
     // connection of this one, its reader connection included). Where the
     // engine can, nobody else opens the database while it is held.
     virtual std::unique_ptr<SoleUse> takeSoleUse(Connection& connection) const = 0;
+
+    // --- planner statistics ----------------------------------------------------
+    // Brings the planner's statistics up to date after many rows of the set
+    // changed at once (a restore, a new set, a posting, a closing or a
+    // renumbering of many lines): run by the writer on its own connection,
+    // inside its transaction and so under its lock. The embedded engine
+    // gathers none by itself and plans by guesses without them; a server
+    // analyses a table whose rows changed by itself (autovacuum): nothing.
+    virtual void refreshStatistics(Connection& connection) const;
+    // Run as an open connection closes, never failing: the embedded engine's
+    // own upkeep of its statistics where the connection wrote, without
+    // waiting for another writer; nothing on a server.
+    virtual void beforeClose(Connection& connection) const noexcept;
 
     // --- databases (the connection is open on any database of the server) --
     virtual QStringList listDatabases(Connection& connection) const = 0;

@@ -177,6 +177,32 @@ std::unique_ptr<SoleUse> SqliteEngine::takeSoleUse(Connection& connection) const
 #endif
 }
 
+namespace {
+
+// Rows of each index that ANALYZE reads: enough for the planner to tell a
+// selective index from one that is not, at a cost that does not grow with
+// the set.
+constexpr int kAnalysisRows = 1000;
+
+} // namespace
+
+void SqliteEngine::refreshStatistics(Connection& connection) const {
+    connection.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(kAnalysisRows));
+    connection.exec(QStringLiteral("ANALYZE"));
+}
+
+void SqliteEngine::beforeClose(Connection& connection) const noexcept {
+    sqlite3* db = sqliteHandle(connection.database());
+    if (!db || connection.inTransaction() || sqlite3_total_changes(db) == 0)
+        return;
+    // Another program's write lock is not waited for: its own close will
+    // see to the statistics.
+    sqlite3_busy_timeout(db, 0);
+    const QByteArray sql =
+        QStringLiteral("PRAGMA analysis_limit = %1; PRAGMA optimize").arg(kAnalysisRows).toUtf8();
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
 QString SqliteEngine::typeName(const ColumnDef& column) const {
     switch (column.type) {
     case ColumnType::TinyInt:

@@ -29,10 +29,16 @@ public:
     // A unary plus keeps the condition from every index: likelihood() alone
     // is outweighed by the statistics of ANALYZE, and the plan then reads
     // most of the table through the index, a row lookup a line.
+    bool runsInProcess() const override { return true; }
     QString mostRowsMatch(const QString& condition) const override {
         return QStringLiteral("+(%1)").arg(condition);
     }
     bool isUniqueViolation(const Error& error) const override;
+    // ANALYZE with a bounded sample (analysis_limit): a few milliseconds
+    // however large the set.
+    void refreshStatistics(Connection& connection) const override;
+    // PRAGMA optimize, as SQLite asks of a connection that closes.
+    void beforeClose(Connection& connection) const noexcept override;
 
     bool tableExists(Connection& connection, const QString& table) const override;
     QList<ColumnInfo> columns(Connection& connection, const QString& table) const override;

@@ -122,6 +122,10 @@ void SqliteStatement::reset() {
     sqlite3_reset(m_statement);
 }
 
+int SqliteStatement::changes() const {
+    return sqlite3_changes(m_db);
+}
+
 int SqliteStatement::columnCount() const {
     return sqlite3_column_count(m_statement);
 }

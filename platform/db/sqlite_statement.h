@@ -51,6 +51,8 @@ public:
     bool step();
     // Makes the statement ready to run again with new values.
     void reset();
+    // The rows the last statement run to its end on the connection changed.
+    int changes() const;
 
     // The columns of the row step() reached, numbered from 0. A view is good
     // until the next step().

@@ -7,6 +7,8 @@
 #include "postgres_rows.h"
 #include "sqlite_statement.h"
 
+#include <QScopeGuard>
+
 namespace db {
 
 namespace {
@@ -19,15 +21,70 @@ void bindInOrder(QSqlQuery& query, const Engine& engine, const QVariantList& val
 } // namespace
 
 PreparedStatement::PreparedStatement(Connection& connection, const QString& sql)
-    : m_connection(connection), m_sql(sql), m_query(connection.database()) {
+    : m_connection(connection), m_sql(sql) {
+    const QString text = prepareNamed(sql).sql;
+    if (isSqliteHandle(connection.database())) {
+        m_sqlite = std::make_unique<SqliteStatement>(connection.database(), text);
+        return;
+    }
+    m_query = QSqlQuery(connection.database());
     m_query.setForwardOnly(true);
-    Connection::check(m_query.prepare(prepareNamed(sql).sql), m_query, sql);
+    Connection::check(m_query.prepare(text), m_query, sql);
 }
 
+PreparedStatement::~PreparedStatement() = default;
+
 int PreparedStatement::run(const QVariantList& values) {
-    bindInOrder(m_query, m_connection.engine(), values);
-    Connection::check(m_query.exec(), m_query, m_sql);
-    return m_query.numRowsAffected();
+    if (!m_sqlite) {
+        bindInOrder(m_query, m_connection.engine(), values);
+        Connection::check(m_query.exec(), m_query, m_sql);
+        return m_query.numRowsAffected();
+    }
+    const Engine& engine = m_connection.engine();
+    QVariantList engineValues;
+    engineValues.reserve(values.size());
+    for (const QVariant& v : values)
+        engineValues << engine.toEngine(toStored(v));
+    // Ready for the next run however this one ends.
+    const auto reset = qScopeGuard([this] { m_sqlite->reset(); });
+    m_sqlite->bind(engineValues);
+    while (m_sqlite->step()) {
+    }
+    return m_sqlite->changes();
+}
+
+BatchInsert::BatchInsert(Connection& connection, const QString& head, int columns, const QString& tail,
+                         int rowsPerStatement)
+    : m_connection(connection), m_head(head), m_tail(tail), m_columns(columns), m_batch(rowsPerStatement) {}
+
+void BatchInsert::add(const QVariantList& row) {
+    m_values << row;
+    if (m_values.size() == qsizetype(m_columns) * m_batch)
+        write();
+}
+
+qint64 BatchInsert::finish() {
+    if (!m_values.isEmpty())
+        write();
+    return m_written;
+}
+
+void BatchInsert::write() {
+    const auto rows = int(m_values.size() / m_columns);
+    const auto sql = [&] {
+        const QString tuple = u'(' + QStringList(m_columns, QStringLiteral("?")).join(u',') + u')';
+        return m_head + QStringLiteral(" values ") + QStringList(rows, tuple).join(QStringLiteral(", ")) +
+               (m_tail.isEmpty() ? QString() : u' ' + m_tail);
+    };
+    if (rows == m_batch) {
+        if (!m_full)
+            m_full.emplace(m_connection, sql());
+        m_full->run(m_values);
+    } else {
+        PreparedStatement(m_connection, sql()).run(m_values);
+    }
+    m_written += rows;
+    m_values.clear();
 }
 
 Reader::Reader(Connection& connection, const QString& sql, const QVariantList& values) : m_sql(sql) {

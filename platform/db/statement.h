@@ -24,16 +24,48 @@ class PostgresRows;
 class SqliteStatement;
 
 // One statement prepared once; run() binds the values in order and returns
-// the rows affected.
+// the rows affected. On SQLite it runs on the driver's handle
+// (sqlite_statement.h), bound as the driver binds: a statement run many
+// times then costs SQLite's own work, not a QSqlQuery's as well.
 class PreparedStatement {
 public:
     PreparedStatement(Connection& connection, const QString& sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
     int run(const QVariantList& values);
 
 private:
     Connection& m_connection;
     QString m_sql;
     QSqlQuery m_query;
+    std::unique_ptr<SqliteStatement> m_sqlite;
+};
+
+// Rows written many to a statement: `head` ("insert into t (a, b)"), then
+// " values " and up to `rowsPerStatement` tuples of `columns` placeholders,
+// then `tail` (an "on conflict ..." clause, or nothing). The statement of a
+// full batch is prepared once and run for each; finish() writes the rest.
+// So a write of thousands of rows takes a few statements, which on a server
+// are as many round trips.
+class BatchInsert {
+public:
+    BatchInsert(Connection& connection, const QString& head, int columns, const QString& tail = {},
+                int rowsPerStatement = 100);
+    // `row` holds `columns` values; a full batch is written at once.
+    void add(const QVariantList& row);
+    // Writes the rows not written yet; the rows written in all.
+    qint64 finish();
+
+private:
+    void write();
+
+    Connection& m_connection;
+    QString m_head, m_tail;
+    int m_columns, m_batch;
+    QVariantList m_values;
+    qint64 m_written = 0;
+    std::optional<PreparedStatement> m_full;
 };
 
 // A query run forward-only: next() moves to the following row, and the

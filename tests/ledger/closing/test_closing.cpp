@@ -1,4 +1,5 @@
 // Month-end and year-end closing and reverse closing on a real set.
+#include "balances.h"
 #include "closing.h"
 #include "closingset.h"
 #include "ledgerengine.h"
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ledger;
@@ -94,6 +96,59 @@ void yearEndSet(ClosingSet& set) {
     set.line(2024, 5, 1, "2001", "0", "7", 0);
 }
 
+// The breakdown carry as it was once computed, kept as the measure of the
+// grouped one: for every detail department (project) and every flagged
+// detail account that is not in `closed`, the account's opening and the
+// year's lines read pair by pair through the balance routines. Rows as the
+// snapshot shows them.
+QStringList pairByPairCarry(ClosingSet& set, int year, bool dept, const QStringList& closed) {
+    const auto codes = [&](const QString& sql) {
+        QStringList out;
+        QSqlQuery q(set.conn().database());
+        q.exec(sql);
+        while (q.next())
+            out << q.value(0).toString();
+        out.removeDuplicates();
+        return out;
+    };
+    const auto leavesOf = [](const QStringList& list) {
+        QStringList out;
+        for (const QString& c : list)
+            if (std::none_of(list.begin(), list.end(),
+                             [&](const QString& o) { return o.size() > c.size() && o.startsWith(c); }))
+                out << c;
+        return out;
+    };
+    const QStringList accounts = leavesOf(codes(QStringLiteral("select itembm from iteminfo")));
+    QStringList dims =
+        codes(dept ? QStringLiteral("select bmbm from bmbm") : QStringLiteral("select xmbm from xmbm"));
+    if (dept)
+        dims = leavesOf(dims);
+    QStringList out;
+    for (const QString& d : dims)
+        for (const QString& code : accounts) {
+            const QString flag = dept ? QStringLiteral("bmhs") : QStringLiteral("xmhs");
+            if (closed.contains(code) ||
+                set.count(QStringLiteral("select %1 from iteminfo where itembm = ?").arg(flag), {code}) != 1)
+                continue;
+            const Direction direction = directionOfJhd(
+                int(set.count(QStringLiteral("select jhd from iteminfo where itembm = ?"), {code})));
+            const Money o = dept ? dept_opening_balance(set.conn(), code, d, year)
+                                 : project_opening_balance(set.conn(), code, d, year);
+            const PeriodTotals t = dept ? dept_period_totals(set.conn(), code, d, year, 1, 12, 0)
+                                        : project_period_totals(set.conn(), code, d, year, 1, 12, 0);
+            if (o.isZero() && !t.found)
+                continue;
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(dept ? QStringLiteral("bmqc") : QStringLiteral("xmqc"))
+                       .arg(year + 1)
+                       .arg(code, d)
+                       .arg(applyMovement(direction, o, t.debit, t.credit).cents());
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 } // namespace
 
 class TestClosing : public QObject {
@@ -120,6 +175,7 @@ private slots:
     void newYearOpeningsAgreeWithTheDetailLedger();
     void closingNeedsThePostingRight();
     void aTransferredExpenseOpensNoBreakdown();
+    void breakdownCarryAgreesWithThePairByPairSums();
 };
 
 void TestClosing::numberGaps_data() {
@@ -557,6 +613,81 @@ void TestClosing::aTransferredExpenseOpensNoBreakdown() {
         for (const CarriedOpening& o : list)
             carried << o.itembm + QLatin1Char('|') + o.dimension;
     QCOMPARE(carried, QStringList{"6602|0101"});
+}
+
+// The grouped carry of the department and project openings writes the rows
+// the pair-by-pair sums give, on a set with codes at every edge: accounts
+// and departments of two levels, codes on lines and openings below a detail
+// department or account (since removed from their lists), a parent
+// department's and a parent account's own openings, a project code that
+// begins with another, every posting state, another year, a closed expense.
+void TestClosing::breakdownCarryAgreesWithThePairByPairSums() {
+    ClosingSet set(2024, 12);
+    set.account("1001", "现金", 1, 1);
+    set.account("1221", "其他应收款", 1, 1, 1, 1);
+    set.account("122101", "甲", 1, 1, 1, 1);
+    set.account("122102", "乙", 1, 0, 1, 1);
+    set.account("1231", "坏账准备", 1, 0, 1, 0);
+    set.account("1241", "预付", 1, 1, 0, 1);
+    set.account("2001", "短期借款", 2, 0);
+    set.account("4103", "本年利润", 4, 0);
+    set.account("6601", "管理费用", 5, 1, 1, 1);
+    set.account("6602", "财务费用", 5, 1, 1, 1);
+    set.openYear(2024);
+    // 6602 left untransferred carries its breakdowns; 6601 is closed.
+    setColumn(set, "6602", "jf12", "10");
+    setColumn(set, "2001", "df12", "10");
+    for (const char* d : {"01", "0101", "0102", "02", "03", "0301", "0302"})
+        set.department(QLatin1String(d));
+    for (const char* p : {"P1", "P10", "P2", "P3", "P1"})
+        set.project(QLatin1String(p));
+    for (int year : {2023, 2024}) {
+        set.deptOpening(year, "122101", "0101", "100");
+        set.deptOpening(year, "122101", "010101", "7");
+        set.deptOpening(year, "12210101", "0102", "3");
+        set.deptOpening(year, "1221", "0101", "1000");
+        set.deptOpening(year, "122102", "01", "1000");
+        set.deptOpening(year, "1231", "0302", "50");
+        set.deptOpening(year, "6601", "0101", "80");
+        set.deptOpening(year, "6602", "0301", "-20");
+        set.projectOpening(year, "122101", "P1", "60");
+        set.projectOpening(year, "122102", "P10", "6");
+        set.projectOpening(year, "1241", "P3", "0");
+        set.projectOpening(year, "1231", "P2", "9");
+        set.line(year, 5, 1, "122101", "40", "0", 1, "0101", "P1");
+        set.line(year, 5, 1, "122102", "0", "40", 0, "010102", "P10");
+    }
+    set.line(2024, 3, 1, "1241", "12.34", "0", 0, "0102", "P3");
+    set.line(2024, 3, 1, "1231", "0", "12.34", 1, "0302", "P2");
+    set.line(2024, 4, 1, "12210201", "5", "0", 1, "03", "P2");
+    set.line(2024, 4, 1, "6601", "0", "5", 1, "0301", "P1");
+    set.line(2024, 7, 1, "6602", "8", "0", 1, "030201", "P3");
+    set.line(2024, 7, 1, "122101", "0", "8", 1, "02", "P1");
+    set.line(2024, 8, 1, "1001", "3", "0", 1, "0101", "P1");
+    set.line(2024, 8, 1, "122102", "0", "3", 1);
+    set.line(2024, 12, 1, "6602", "10", "0", 1, "0102", "P2");
+    set.line(2024, 12, 1, "2001", "0", "10");
+
+    const QStringList closed{"6601"};
+    const QStringList expected =
+        pairByPairCarry(set, 2024, true, closed) + pairByPairCarry(set, 2024, false, closed);
+    QVERIFY(expected.size() > 10);
+    QStringList carried;
+    for (const auto& [list, table] : {std::pair{carried_dept_openings(set.conn(), 2024), "bmqc"},
+                                      std::pair{carried_project_openings(set.conn(), 2024), "xmqc"}})
+        for (const CarriedOpening& o : list)
+            carried << QStringLiteral("%1|2025|%2|%3|%4")
+                           .arg(QLatin1String(table), o.itembm, o.dimension)
+                           .arg(o.qcye.cents());
+    QStringList sorted = carried;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, expected);
+    // In the order of the departments (projects), then of the accounts.
+    QCOMPARE(carried.first(), QStringLiteral("bmqc|2025|122101|0101|14700"));
+
+    QCOMPARE(close_month(set.conn(), sys(), [](const QString&) { return true; }).message,
+             QStringLiteral("年结成功！    "));
+    QCOMPARE(set.snapshot(2025).filter(QRegularExpression("^(bmqc|xmqc)")), expected);
 }
 
 QTEST_GUILESS_MAIN(TestClosing)

@@ -291,6 +291,13 @@ void TestTransfer::renumbering_data() {
     QTest::newRow("first is 3") << QList<int>{3, 4} << 0 << QList<int>{1, 2};
     QTest::newRow("no gap") << QList<int>{1, 2, 3} << -1 << QList<int>{1, 2, 3};
     QTest::newRow("empty month") << QList<int>{} << -1 << QList<int>{};
+    // More vouchers than one statement moves on a server, two gaps.
+    QList<int> many, renumbered;
+    for (int n = 1; n <= 250; ++n) {
+        many << (n <= 120 ? n : n + (n <= 200 ? 3 : 5));
+        renumbered << n;
+    }
+    QTest::newRow("250 vouchers") << many << 120 << renumbered;
 }
 
 void TestTransfer::renumbering() {
@@ -407,9 +414,10 @@ void TestTransfer::failedRenumberingChangesNothing() {
                                        "values (2024, 3, ?, '01', 100, 0)"),
                         {n});
     }
-    // The second voucher cannot be moved.
+    // The second voucher cannot take its new number (whichever way its
+    // lines get there).
     testengine::failWrites(set.conn(), QStringLiteral("fail_move"), QStringLiteral("account"),
-                           QStringLiteral("update"), QStringLiteral("new.pzbh = 2 and old.pzbh = 4"));
+                           QStringLiteral("update"), QStringLiteral("new.pzbh = 2 and old.pzbh <> 2"));
     QVERIFY_THROWS_EXCEPTION(db::Error, renumber_vouchers(set.conn(), sys()));
     QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{2, 4, 6}));
     QCOMPARE(set.count(QStringLiteral("select count(*) from xjll_gzdg where pzbh in (2, 4, 6)")), 3);

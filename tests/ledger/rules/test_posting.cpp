@@ -74,6 +74,8 @@ private slots:
     void twoConnectionsPostEachLineOnce();
     void periodClosedElsewhereRefusesPosting();
     void rulesNeedTheRightOfTheLogin();
+    void aPostingOfManyLinesKeepsTheStatistics_data();
+    void aPostingOfManyLinesKeepsTheStatistics();
 };
 
 void TestPosting::postsIntoEveryAncestor() {
@@ -348,6 +350,39 @@ void TestPosting::twoConnectionsPostEachLineOnce() {
     QCOMPARE(outcomes[0].lines + outcomes[1].lines, 400);
     QCOMPARE(set.balance(QStringLiteral("1002"), QStringLiteral("jf3")), 200 * 100);
     QCOMPARE(set.balance(QStringLiteral("2001"), QStringLiteral("df3")), 200 * 100);
+}
+
+void TestPosting::aPostingOfManyLinesKeepsTheStatistics_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("gathered");
+    QTest::newRow("999 lines") << 999 << false;
+    QTest::newRow("1,000 lines") << 1000 << true;
+}
+
+// The embedded engine plans by guesses until statistics are gathered; a
+// posting of many lines gathers them before its commit, a small one costs
+// nothing. A server gathers its own.
+void TestPosting::aPostingOfManyLinesKeepsTheStatistics() {
+    QFETCH(int, lines);
+    QFETCH(bool, gathered);
+    LedgerSet set;
+    chart(set);
+    set.conn().beginTransaction();
+    for (int i = 0; i < lines; ++i)
+        set.conn().exec(
+            QStringLiteral("insert into account (kjnf, kjyf, pzbh, pzfl, itembm, jfje, dfje, zd, fhbz, fh) "
+                           "values (2024, 3, ?, ?, '10020101', ?, ?, '李四', 1, '王五')"),
+            {1 + i / 2, 1 + i % 2, i % 2 ? 0 : 100, i % 2 ? 100 : 0});
+    set.conn().commit();
+    const PostingOutcome o = post_period(set.conn(), sys());
+    QCOMPARE(o.result, PostingOutcome::Done);
+    QCOMPARE(o.lines, lines);
+    if (testengine::onPostgres())
+        return;
+    const bool statistics =
+        set.count(QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")) > 0 &&
+        set.count(QStringLiteral("select count(*) from sqlite_stat1 where tbl = 'account'")) > 0;
+    QCOMPARE(statistics, gathered);
 }
 
 QTEST_GUILESS_MAIN(TestPosting)
