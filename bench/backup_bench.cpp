@@ -5,7 +5,9 @@
 // `runs` runs, wall and processor time, on the embedded engine and then on
 // the server of KESTREL_BENCH_PG when it is set (see benchset.h). With
 // KESTREL_BENCH_KEEP=1 and KESTREL_BENCH_DIR the set is made once for many
-// runs.
+// runs, and the backup file too (beside it): a run then times the restore
+// only, so that a whole process's figures are mostly the restore's. With
+// KESTREL_BENCH_PHASES=1 each restore tells when each table was in.
 //
 //   backup_bench [lines [runs]]     (default 1000000 lines, 3 runs)
 
@@ -105,7 +107,9 @@ void runOn(const BenchEngine& engine, int lineCount, int runs, const QString& fo
 
     SysPublic state;
     state.rights = right_flag::all;
-    const QString file = QDir(folder).filePath(engine.name + QStringLiteral(".bak"));
+    const bool keep = kept && qEnvironmentVariable("KESTREL_BENCH_KEEP") == QLatin1String("1");
+    const QString file = QDir(keep ? qEnvironmentVariable("KESTREL_BENCH_DIR", folder) : folder)
+                             .filePath(QStringLiteral("%1-%2.bak").arg(engine.name).arg(lineCount));
     QString error;
     double serverMs = 0;
     auto timed = [&](const char* what, const std::function<bool()>& work) {
@@ -126,15 +130,25 @@ void runOn(const BenchEngine& engine, int lineCount, int runs, const QString& fo
         std::printf(", peak %ld MB; load %s\n", peakRssMb(), qPrintable(loadAverage()));
         std::fflush(stdout);
     };
-    timed("backup", [&] { return setbackup::backup(c, file, QStringLiteral("BENCH"), &error, state); });
+    if (!keep || !QFileInfo::exists(file))
+        timed("backup", [&] { return setbackup::backup(c, file, QStringLiteral("BENCH"), &error, state); });
     std::printf("  file %.0f MB\n", double(QFileInfo(file).size()) / 1e6);
-    timed("restore", [&] { return setbackup::restore(c, file, &error, state); });
+    QElapsedTimer phase;
+    const auto told = [&](const QString& table) {
+        if (qEnvironmentVariableIsSet("KESTREL_BENCH_PHASES"))
+            std::printf("    %s at %.2f\n", qPrintable(table), double(phase.elapsed()) / 1000.0);
+    };
+    timed("restore", [&] {
+        phase.start();
+        return setbackup::restore(c, file, &error, state, told);
+    });
     const qlonglong lines = c.scalar(QStringLiteral("select count(*) from account")).toLongLong();
     if (lines != lineCount + 120) {
         std::fprintf(stderr, "restored %lld lines, not %d\n", lines, lineCount + 120);
         std::exit(1);
     }
-    QFile::remove(file);
+    if (!keep)
+        QFile::remove(file);
 }
 
 } // namespace

@@ -193,7 +193,9 @@ QString sqliteFileOf(const QSqlDatabase& db) {
 
 // An SQLite connection's page cache made large while the object lives: an
 // index built over a whole table sorts its rows in the cache instead of in
-// many runs through temporary files. The cache is as before afterwards.
+// many runs through temporary files, and the rows copied just before are
+// still in it for each index's pass over them (the cache grows only as far
+// as it is used). The cache is as before afterwards.
 class LargeCache {
 public:
     explicit LargeCache(const QSqlDatabase& db) : m_db(db) {
@@ -213,7 +215,7 @@ public:
     LargeCache(const LargeCache&) = delete;
     LargeCache& operator=(const LargeCache&) = delete;
 
-    static constexpr int kBulkCacheKiB = 128 * 1024;
+    static constexpr int kBulkCacheKiB = 512 * 1024;
 
 private:
     QSqlDatabase m_db;
@@ -339,6 +341,17 @@ void rowsToServer(const TableDef& table, const QStringList& from, const QSqlData
     out.finish();
 }
 
+// Whether `record` has the columns of `table`, each once, in the schema's
+// order, and no other.
+bool hasSchemaColumnsOnly(const QSqlRecord& record, const TableDef& table) {
+    if (record.count() != table.columns.size())
+        return false;
+    for (int i = 0; i < record.count(); ++i)
+        if (record.fieldName(i).compare(table.columns[i].name, Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
 bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatabase& target,
               const Dialect& targetDialect, const CopyPlan& plan, QString* error) {
     if (!source.tables().contains(table.name, Qt::CaseInsensitive))
@@ -361,12 +374,19 @@ bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatab
 
     if (plan.attached) {
         // Both ends are SQLite files and keep values alike: SQLite copies.
+        // Where both tables have exactly the schema's columns in its order,
+        // the statement names none, and SQLite moves each row's record
+        // as it is instead of taking it apart and making it again (the
+        // values were checked before, and its own constraints are those
+        // of the target).
+        const QString into = QLatin1String("INSERT INTO ") + targetDialect.quote(table.name);
+        const QString attachedTable = QLatin1String(kSourceAlias) + u'.' + targetDialect.quote(table.name);
         QSqlQuery out(target);
+        if (hasSchemaColumnsOnly(present, table) && hasSchemaColumnsOnly(target.record(table.name), table))
+            return exec(out, into + QLatin1String(" SELECT * FROM ") + attachedTable, error);
         return exec(out,
-                    QLatin1String("INSERT INTO ") + targetDialect.quote(table.name) + QLatin1String(" (") +
-                        to.join(QLatin1String(", ")) + QLatin1String(") SELECT ") +
-                        from.join(QLatin1String(", ")) + QLatin1String(" FROM ") +
-                        QLatin1String(kSourceAlias) + u'.' + targetDialect.quote(table.name),
+                    into + QLatin1String(" (") + to.join(QLatin1String(", ")) + QLatin1String(") SELECT ") +
+                        from.join(QLatin1String(", ")) + QLatin1String(" FROM ") + attachedTable,
                     error);
     }
     try {

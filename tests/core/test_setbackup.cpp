@@ -253,6 +253,43 @@ private slots:
         QCOMPARE(fx.set().scalar("select report from report").toByteArray(), QByteArray("\0\t\n\\x00\r", 6));
     }
 
+    // A file whose voucher lines hold the set's columns in another order, or
+    // a column more, restores each value into its own column.
+    void restoreTakesEachColumnByName_data() {
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<bool>("extra");
+        QTest::newRow("columns last first") << true << false;
+        QTest::newRow("a column more") << false << true;
+    }
+    void restoreTakesEachColumnByName() {
+        QFETCH(bool, reversed);
+        QFETCH(bool, extra);
+        MaintFixture fx;
+        addBookkeeping(fx);
+        const QMap<QString, QStringList> before = everyTable(fx);
+        const QString file = fx.path("columns.bak");
+        QString error;
+        QVERIFY2(setbackup::backup(fx.set(), file, "test", &error), qPrintable(error));
+        {
+            QStringList columns;
+            for (const schema::ColumnDef& c : schema::findTable(u"account")->columns)
+                reversed ? columns.prepend(c.name) : columns.append(c.name);
+            if (extra)
+                columns << "7 as spare";
+            schema::SqliteFile crafted(file);
+            for (const QString& sql :
+                 {"create table moved as select " + columns.join(", ") + " from account",
+                  QString("drop table account"), QString("alter table moved rename to account")}) {
+                QSqlQuery q(crafted.db());
+                QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
+            }
+        }
+        for (const schema::TableDef& t : schema::setTables())
+            fx.set().exec("delete from " + t.name);
+        QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
+        QCOMPARE(everyTable(fx), before);
+    }
+
     // A set whose every amount lies at the edge of the range backs up and
     // restores unchanged: every money column of every table at +limit on
     // one row and -limit on another, and the posted lines and their balance
