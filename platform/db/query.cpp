@@ -1,12 +1,12 @@
 #include "query.h"
 
 #include "datetext.h"
+#include "query_feed.h"
 #include "query_filter.h"
 #include "query_writer.h"
 #include "select.h"
 #include "value_compare.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -17,29 +17,7 @@ namespace db {
 
 // --- set-up ---------------------------------------------------------------------
 
-namespace {
-
-// A screen or two of rows first; then batches of a few milliseconds' work
-// each, as many at a time from the event loop as take about a frame, so
-// that the window answers between two turns and is not drawn again for
-// every batch.
-constexpr int kFirstRows = 256;
-constexpr int kBatchRows = 4000;
-constexpr qint64 kTurnMs = 20;
-
-} // namespace
-
-Query::Query(Connection* connection, QObject* parent)
-    : QObject(parent), m_connection(connection), m_feedTimer(new QTimer(this)) {
-    m_feedTimer->setInterval(0);
-    connect(m_feedTimer, &QTimer::timeout, this, [this] {
-        QElapsedTimer turn;
-        turn.start();
-        do
-            fetchMore();
-        while (m_feed && turn.elapsed() < kTurnMs);
-    });
-}
+Query::Query(Connection* connection, QObject* parent) : QObject(parent), m_connection(connection) {}
 
 Query::~Query() {
     endFeed();
@@ -108,12 +86,6 @@ void Query::clearParams() {
 
 // --- running --------------------------------------------------------------------------
 
-bool Query::fetchesAsShown() const {
-    return m_fetchAsShown && m_lock == LockType::ReadOnly && m_sortText.trimmed().isEmpty() &&
-           !(m_filtered && !m_filterText.trimmed().isEmpty()) && m_connection && m_connection->isOpen() &&
-           !m_connection->inTransaction() && m_connection->engine().feedsRows();
-}
-
 void Query::open() {
     if (!m_connection || !m_connection->isOpen())
         throw Error(QStringLiteral("the data set has no open connection"));
@@ -124,8 +96,7 @@ void Query::open() {
     resetData(); // a failed open may have left a partial result behind
     rows.setFieldKinds(m_declaredKinds);
     if (fetchesAsShown()) {
-        m_loaded = std::move(rows);
-        m_feed = m_loaded.readFirst(*m_connection, sql(), m_params, kFirstRows);
+        readFirstRows(std::move(rows));
     } else {
         rows.read(*m_connection, sql(), m_params);
         m_loaded = std::move(rows);
@@ -134,59 +105,8 @@ void Query::open() {
     setupFields();
     findKeyColumns(table);
     finishOpen();
-    if (m_feed) {
-        // Its connection may need it over (a restore of the set).
-        m_openReads = m_connection->openReads();
-        m_openRead = m_openReads->add([this] { fetchAll(); });
-        m_feedTimer->start();
-    }
-}
-
-void Query::endFeed() {
-    m_feed.reset();
-    m_feedTimer->stop();
-    if (m_openReads) {
-        m_openReads->remove(m_openRead);
-        m_openReads.reset();
-    }
-}
-
-void Query::fetchMore() {
-    if (!m_feed)
-        return;
-    const int before = loadedCount();
-    QString failure;
-    try {
-        if (!m_feed->readMore(kBatchRows))
-            endFeed();
-    } catch (const Error& e) {
-        endFeed();
-        failure = e.message();
-    }
-    // Nothing is added to a read-only set, so the rows read are the last
-    // handles and come at the end of the view (no sort, no filter).
-    const int first = int(m_view.size());
-    const int last = first + loadedCount() - before - 1;
-    if (last >= first) {
-        if (!controlsDisabled())
-            emit rowsAboutToBeAppended(first, last);
-        for (int h = before; h < loadedCount(); ++h)
-            m_view.push_back(h);
-        if (!controlsDisabled())
-            emit rowsAppended(first, last);
-    }
-    if (!failure.isEmpty())
-        emit fetchFailed(failure);
-}
-
-void Query::fetchAll() {
-    while (m_feed)
-        fetchMore();
-}
-
-void Query::fetchUntil(qint64 count) {
-    while (m_feed && qint64(m_view.size()) < count)
-        fetchMore();
+    if (m_feed)
+        m_feed->start();
 }
 
 void Query::open(RowSet rows) {
@@ -574,7 +494,7 @@ void Query::last() {
 
 void Query::next() {
     requireOpen();
-    fetchUntil(qint64(m_cursor) + 2);
+    needRows(qint64(m_cursor) + 2);
     if (m_cursor + 1 < int(m_view.size())) {
         moveTo(m_cursor + 1);
         m_bof = false;
@@ -601,7 +521,7 @@ void Query::prior() {
 
 void Query::setRecNo(int recNo) {
     requireOpen();
-    fetchUntil(recNo);
+    needRows(recNo);
     if (m_view.empty())
         return;
     moveTo(recNo - 1);
@@ -1079,7 +999,7 @@ bool Query::locate(const QString& fields, const QVariantList& values, LocateOpti
         whole.push_back(idx[i] < m_baseCount ? m_loaded.wholeNumberWanted(idx[i], wanted[i]) : std::nullopt);
     // Rows still to come are taken in until one matches.
     const auto within = [this](int row) {
-        fetchUntil(qint64(row) + 1);
+        needRows(qint64(row) + 1);
         return row < int(m_view.size());
     };
     for (int row = 0; within(row); ++row) {

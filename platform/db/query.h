@@ -115,6 +115,8 @@ public:
     // Of a set read as it is shown: whether rows are still to come, and the
     // next batch or every one of them taken in now. A read that fails ends:
     // the rows in stay, and fetchFailed() says why.
+    // Everything that needs rows not in yet (navigation, locate, a filter or
+    // sort, a file) asks for them through the one private needRows().
     bool moreToFetch() const { return bool(m_feed); }
     void fetchMore();
     void fetchAll();
@@ -127,7 +129,12 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const { return m_view.empty(); }
+    // The visible rows in so far: of a set read as it is shown, rows still
+    // to come (moreToFetch()) are not counted, which is what a model or a
+    // walk over the rows shown wants. totalRecordCount() reads the rest
+    // first and counts every visible row.
     int recordCount() const { return int(m_view.size()); }
+    int totalRecordCount();
     int recNo() const { return m_cursor + 1; } // 1-based; 0 when empty
     void setRecNo(int recNo);
     Bookmark bookmark() const;
@@ -272,6 +279,8 @@ public:
 private:
     class Writer;
     friend class Writer;
+    class Feed; // query_feed.h
+    friend class Feed;
 
     // A row is a handle: the rows read are 0 .. loaded count - 1 in the row
     // set, rows added come after them. What is edited of a row is kept
@@ -317,9 +326,13 @@ private:
     int viewIndexOf(int handle) const;
     void resetData();
     void finishOpen(); // shared tail of open() and loadFromXml()
+    // Of a set read as it is shown (query_feed.cpp): open()'s first rows,
+    // the end of the read, and the one call through which everything that
+    // needs a row makes sure it is in: rows are taken in until at least
+    // `count` are visible or none are to come.
+    void readFirstRows(RowSet rows);
     void endFeed();
-    // Takes in rows until at least `count` are visible or none are to come.
-    void fetchUntil(qint64 count);
+    void needRows(qint64 count);
 
     Connection* m_connection = nullptr;
     QStringList m_lines;
@@ -337,10 +350,7 @@ private:
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     RowSet m_loaded;                  // the rows as read
     bool m_fetchAsShown = false;
-    std::unique_ptr<RowSetFeed> m_feed;     // the rows of m_loaded still to come
-    std::shared_ptr<OpenReads> m_openReads; // where the read under way is registered
-    int m_openRead = 0;
-    QTimer* m_feedTimer = nullptr;
+    std::unique_ptr<Feed> m_feed;  // the rows of m_loaded still to come; null when none are
     std::vector<quint32> m_editOf; // per row read: 1 + its place in m_edits, 0 none; empty until an edit
     std::deque<Edit> m_edits;      // of rows read
     std::deque<Edit> m_added;      // rows added, by handle - loaded count
