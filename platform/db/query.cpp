@@ -103,7 +103,7 @@ void Query::open() {
     }
     const QString table = baseTableOf(sql());
     setupFields();
-    findKeyColumns(table);
+    findWriteTarget(table);
     finishOpen();
     if (m_feed)
         m_feed->start();
@@ -114,7 +114,7 @@ void Query::open(RowSet rows) {
     resetData();
     m_loaded = std::move(rows);
     setupFields();
-    findKeyColumns(QString()); // no table: nothing to write to
+    findWriteTarget(QString()); // no table: nothing to write to
     finishOpen();
 }
 
@@ -170,9 +170,7 @@ void Query::resetData() {
     m_editSaved.clear();
     m_filter.reset();
     m_sortKeys.clear();
-    m_keyColumns.clear();
-    m_identityColumn.clear();
-    m_defaults.clear();
+    m_target.reset();
 }
 
 void Query::close() {
@@ -209,44 +207,6 @@ void Query::addExtraFields() {
     m_fieldIndex.clear();
     for (int i = int(m_fields.size()) - 1; i >= 0; --i)
         m_fieldIndex.insert(m_fields[i].name.toLower(), i);
-}
-
-void Query::findKeyColumns(const QString& table) {
-    m_keyColumns.clear();
-    m_identityColumn.clear();
-    m_defaults.clear();
-    m_updateTable = table;
-    if (m_lock == LockType::ReadOnly || !m_connection || !m_connection->isOpen() || table.isEmpty())
-        return;
-    const Engine& engine = m_connection->engine();
-    const QList<ColumnInfo> cols = engine.columns(*m_connection, m_updateTable);
-    QStringList keys;
-    m_defaults = QVariantList(m_baseCount);
-    for (const ColumnInfo& c : cols) {
-        const int f = fieldIndex(c.name);
-        if (f >= 0 && f < m_baseCount) {
-            m_fields[f].inBaseTable = true;
-            // A new row starts with the table's defaults, as an insert that
-            // left the column out would get them (money columns start at 0).
-            if (!c.identity) {
-                try {
-                    m_defaults[f] = fromStored(c.defaultValue, m_fields[f].kind);
-                } catch (const Error&) {
-                    // A default this layer cannot read is left to the engine.
-                }
-            }
-        }
-        if (c.primaryKey)
-            keys << c.name;
-        if (c.identity && f >= 0 && f < m_baseCount)
-            m_identityColumn = m_fields[f].name;
-    }
-    bool allKeysRead = !keys.isEmpty();
-    for (const QString& k : keys)
-        allKeysRead = allKeysRead && fieldIndex(k) >= 0 && fieldIndex(k) < m_baseCount;
-    if (allKeysRead)
-        for (const QString& k : keys)
-            m_keyColumns << m_fields[fieldIndex(k)].name;
 }
 
 // --- rows and cursor -----------------------------------------------------------------
@@ -347,8 +307,8 @@ void Query::markWritten(int handle, const QVariant& assignedIdentity) {
     Edit& e = editFor(handle);
     if (e.values.isEmpty())
         e.values = valuesOf(handle);
-    if (assignedIdentity.isValid() && !m_identityColumn.isEmpty())
-        e.values[fieldIndex(m_identityColumn)] = assignedIdentity;
+    if (assignedIdentity.isValid() && m_target && !m_target->identityColumn.isEmpty())
+        e.values[fieldIndex(m_target->identityColumn)] = assignedIdentity;
     e.state = RowState::Unchanged;
     e.original = e.values;
 }
@@ -767,7 +727,8 @@ void Query::insertAt(int viewPosition) {
     requireWritable();
     autoPost();
     Edit e;
-    e.values = m_defaults.size() == m_baseCount ? m_defaults : QVariantList(m_baseCount);
+    e.values =
+        m_target && m_target->defaults.size() == m_baseCount ? m_target->defaults : QVariantList(m_baseCount);
     e.state = RowState::New;
     m_added.push_back(std::move(e));
     viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));

@@ -279,7 +279,8 @@ public:
 private:
     class Writer;
     friend class Writer;
-    class Feed; // query_feed.h
+    struct WriteTarget; // query_writer.h
+    class Feed;         // query_feed.h
     friend class Feed;
 
     // A row is a handle: the rows read are 0 .. loaded count - 1 in the row
@@ -317,7 +318,9 @@ private:
     bool passesFilter(int handle) const;
     void setupFields();
     void addExtraFields();
-    void findKeyColumns(const QString& table);
+    // Where the rows are written (query_writer.cpp): made only for a set
+    // that may be written to one table of its own.
+    void findWriteTarget(const QString& table);
     void emitReset();
     void emitCurrent();
     void insertAt(int viewPosition);
@@ -338,11 +341,9 @@ private:
     QStringList m_lines;
     LockType m_lock = LockType::ReadOnly;
     QHash<QString, Kind> m_declaredKinds;
-    QString m_updateTable;
-    QStringList m_keyColumns; // primary key of the update table, else empty
-    QString m_identityColumn;
-    QVariantList m_defaults;           // per result column: the table's constant default, for new rows
-    QHash<QString, QVariant> m_params; // lower-case name -> value
+    QString m_updateTable;                 // the one table of the statement, else empty
+    std::unique_ptr<WriteTarget> m_target; // null unless the set is written to m_updateTable
+    QHash<QString, QVariant> m_params;     // lower-case name -> value
 
     bool m_open = false;
     std::vector<FieldInfo> m_fields;

@@ -6,7 +6,8 @@
 // delete only the row that still holds, in every column, what was read. A
 // row that is not found as it was read has been changed or deleted by
 // someone else since: the write is refused with db::Error::rowChanged(),
-// and whatever else the other desktop wrote to the row stays. Statements are prepared once for each set of columns.
+// and whatever else the other desktop wrote to the row stays. Statements are prepared once for each set of
+// columns.
 
 #include "query.h"
 
@@ -15,6 +16,14 @@
 #include <QSqlQuery>
 
 namespace db {
+
+// Where a set that may be written writes: held only by such a set (not
+// ReadOnly, one table of its own), so a list that only reads holds none.
+struct Query::WriteTarget {
+    QStringList keyColumns; // primary key of the table, else empty: every column read is the key
+    QString identityColumn; // the key the engine assigns, else empty
+    QVariantList defaults;  // per result column: the table's constant default, for new rows
+};
 
 class Query::Writer {
 public:
@@ -41,6 +50,7 @@ private:
     void expectOne(const QSqlQuery& q, const Row& row) const;
 
     Query& m_q;
+    const WriteTarget* m_target = nullptr;
     const Engine* m_engine = nullptr;
     QList<int> m_columns;
     QList<int> m_keys;
