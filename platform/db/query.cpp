@@ -1,5 +1,6 @@
 #include "query.h"
 
+#include "query_edit.h"
 #include "query_feed.h"
 #include "query_filter.h"
 #include "query_writer.h"
@@ -159,9 +160,7 @@ void Query::finishOpen() {
 void Query::resetData() {
     endFeed();
     m_loaded.clear();
-    m_editOf.clear();
-    m_edits.clear();
-    m_added.clear();
+    dropOverlay();
     m_view.clear();
     m_fields.clear();
     m_fieldIndex.clear();

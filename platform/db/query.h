@@ -280,6 +280,7 @@ private:
     class Writer;
     friend class Writer;
     struct WriteTarget; // query_writer.h
+    struct Overlay;     // query_edit.h
     class Feed;         // query_feed.h
     friend class Feed;
 
@@ -297,9 +298,12 @@ private:
     void requireWritable() const;
     int requireField(const QString& name) const;
     int loadedCount() const { return m_loaded.rowCount(); }
-    int handleCount() const { return loadedCount() + int(m_added.size()); }
+    int handleCount() const;
     int currentHandle() const { return m_cursor < 0 ? -1 : m_view[std::size_t(m_cursor)]; }
     int handleForValues() const;
+    Overlay& overlay(); // made on first use
+    void dropOverlay();
+    bool hasEdits() const; // whether any row was edited, added or deleted since the set opened
     const Edit* editOf(int handle) const;
     Edit* editOf(int handle);
     Edit& editFor(int handle); // made when the row has none
@@ -351,12 +355,10 @@ private:
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     RowSet m_loaded;                  // the rows as read
     bool m_fetchAsShown = false;
-    std::unique_ptr<Feed> m_feed;  // the rows of m_loaded still to come; null when none are
-    std::vector<quint32> m_editOf; // per row read: 1 + its place in m_edits, 0 none; empty until an edit
-    std::deque<Edit> m_edits;      // of rows read
-    std::deque<Edit> m_added;      // rows added, by handle - loaded count
-    std::vector<int> m_view;       // visible rows, handles
-    qint64 m_opening = 0;          // counts the openings, so a bookmark of an earlier one finds no row
+    std::unique_ptr<Feed> m_feed;       // the rows of m_loaded still to come; null when none are
+    std::unique_ptr<Overlay> m_overlay; // null until a row is edited, added or deleted
+    std::vector<int> m_view;            // visible rows, handles
+    qint64 m_opening = 0;               // counts the openings, so a bookmark of an earlier one finds no row
     int m_cursor = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -1,5 +1,4 @@
-#include "query.h"
-
+#include "query_edit.h"
 #include "query_writer.h"
 
 #include <algorithm>
@@ -10,13 +9,34 @@
 
 namespace db {
 
+Query::Overlay& Query::overlay() {
+    if (!m_overlay)
+        m_overlay = std::make_unique<Overlay>();
+    return *m_overlay;
+}
+
+void Query::dropOverlay() {
+    m_overlay.reset();
+}
+
+bool Query::hasEdits() const {
+    return m_overlay != nullptr;
+}
+
+int Query::handleCount() const {
+    return loadedCount() + (m_overlay ? int(m_overlay->added.size()) : 0);
+}
+
 const Query::Edit* Query::editOf(int handle) const {
-    if (handle >= loadedCount())
-        return &m_added[std::size_t(handle - loadedCount())];
-    if (m_editOf.empty() || handle < 0)
+    if (!m_overlay)
         return nullptr;
-    const quint32 e = m_editOf[std::size_t(handle)];
-    return e ? &m_edits[e - 1] : nullptr;
+    const Overlay& o = *m_overlay;
+    if (handle >= loadedCount())
+        return &o.added[std::size_t(handle - loadedCount())];
+    if (o.editOf.empty() || handle < 0)
+        return nullptr;
+    const quint32 e = o.editOf[std::size_t(handle)];
+    return e ? &o.edits[e - 1] : nullptr;
 }
 
 Query::Edit* Query::editOf(int handle) {
@@ -26,11 +46,12 @@ Query::Edit* Query::editOf(int handle) {
 Query::Edit& Query::editFor(int handle) {
     if (Edit* e = editOf(handle))
         return *e;
-    if (m_editOf.empty())
-        m_editOf.assign(std::size_t(loadedCount()), 0);
-    m_edits.emplace_back();
-    m_editOf[std::size_t(handle)] = quint32(m_edits.size());
-    return m_edits.back();
+    Overlay& o = overlay();
+    if (o.editOf.empty())
+        o.editOf.assign(std::size_t(loadedCount()), 0);
+    o.edits.emplace_back();
+    o.editOf[std::size_t(handle)] = quint32(o.edits.size());
+    return o.edits.back();
 }
 
 RowState Query::stateOf(int handle) const {
@@ -158,7 +179,7 @@ void Query::insertAt(int viewPosition) {
     e.values =
         m_target && m_target->defaults.size() == m_baseCount ? m_target->defaults : QVariantList(m_baseCount);
     e.state = RowState::New;
-    m_added.push_back(std::move(e));
+    overlay().added.push_back(std::move(e));
     viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));
     if (!controlsDisabled())
         emit rowAboutToBeInserted(viewPosition);
@@ -354,8 +375,10 @@ bool Query::isModified() const {
 }
 
 int Query::pendingCount() const {
+    if (!m_overlay)
+        return 0;
     int n = 0;
-    for (const std::deque<Edit>* edits : {&m_edits, &m_added})
+    for (const std::deque<Edit>* edits : {&m_overlay->edits, &m_overlay->added})
         for (const Edit& e : *edits)
             n += !e.gone && e.state != RowState::Unchanged ? 1 : 0;
     return n;

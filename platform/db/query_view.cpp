@@ -32,7 +32,7 @@ void Query::rebuildView(bool keepCurrent) {
     m_view.clear();
     const int count = handleCount();
     m_view.reserve(std::size_t(count));
-    if (m_edits.empty() && m_added.empty() && !(m_filtered && m_filter)) {
+    if (!hasEdits() && !(m_filtered && m_filter)) {
         // Rows as read, none edited: every one is shown.
         for (int h = 0; h < count; ++h)
             m_view.push_back(h);
@@ -45,7 +45,7 @@ void Query::rebuildView(bool keepCurrent) {
                 m_view.push_back(h);
         }
     }
-    bool inRowSet = m_edits.empty() && m_added.empty();
+    bool inRowSet = !hasEdits();
     for (const auto& key : m_sortKeys)
         inRowSet = inRowSet && key.first < m_baseCount;
     // Rows as read are sorted by the row set in one pass; edited ones, and
