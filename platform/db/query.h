@@ -115,6 +115,8 @@ public:
     // Of a set read as it is shown: whether rows are still to come, and the
     // next batch or every one of them taken in now. A read that fails ends:
     // the rows in stay, and fetchFailed() says why.
+    // Everything that needs rows not in yet (navigation, locate, a filter or
+    // sort, a file) asks for them through the one private needRows().
     bool moreToFetch() const { return bool(m_feed); }
     void fetchMore();
     void fetchAll();
@@ -127,7 +129,12 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const { return m_view.empty(); }
+    // The visible rows in so far: of a set read as it is shown, rows still
+    // to come (moreToFetch()) are not counted, which is what a model or a
+    // walk over the rows shown wants. totalRecordCount() reads the rest
+    // first and counts every visible row.
     int recordCount() const { return int(m_view.size()); }
+    int totalRecordCount();
     int recNo() const { return m_cursor + 1; } // 1-based; 0 when empty
     void setRecNo(int recNo);
     Bookmark bookmark() const;
@@ -272,6 +279,10 @@ public:
 private:
     class Writer;
     friend class Writer;
+    struct WriteTarget; // query_writer.h
+    struct Overlay;     // query_edit.h
+    class Feed;         // query_feed.h
+    friend class Feed;
 
     // A row is a handle: the rows read are 0 .. loaded count - 1 in the row
     // set, rows added come after them. What is edited of a row is kept
@@ -287,9 +298,12 @@ private:
     void requireWritable() const;
     int requireField(const QString& name) const;
     int loadedCount() const { return m_loaded.rowCount(); }
-    int handleCount() const { return loadedCount() + int(m_added.size()); }
+    int handleCount() const;
     int currentHandle() const { return m_cursor < 0 ? -1 : m_view[std::size_t(m_cursor)]; }
     int handleForValues() const;
+    Overlay& overlay(); // made on first use
+    void dropOverlay();
+    bool hasEdits() const; // whether any row was edited, added or deleted since the set opened
     const Edit* editOf(int handle) const;
     Edit* editOf(int handle);
     Edit& editFor(int handle); // made when the row has none
@@ -308,7 +322,9 @@ private:
     bool passesFilter(int handle) const;
     void setupFields();
     void addExtraFields();
-    void findKeyColumns(const QString& table);
+    // Where the rows are written (query_writer.cpp): made only for a set
+    // that may be written to one table of its own.
+    void findWriteTarget(const QString& table);
     void emitReset();
     void emitCurrent();
     void insertAt(int viewPosition);
@@ -317,19 +333,21 @@ private:
     int viewIndexOf(int handle) const;
     void resetData();
     void finishOpen(); // shared tail of open() and loadFromXml()
+    // Of a set read as it is shown (query_feed.cpp): open()'s first rows,
+    // the end of the read, and the one call through which everything that
+    // needs a row makes sure it is in: rows are taken in until at least
+    // `count` are visible or none are to come.
+    void readFirstRows(RowSet rows);
     void endFeed();
-    // Takes in rows until at least `count` are visible or none are to come.
-    void fetchUntil(qint64 count);
+    void needRows(qint64 count);
 
     Connection* m_connection = nullptr;
     QStringList m_lines;
     LockType m_lock = LockType::ReadOnly;
     QHash<QString, Kind> m_declaredKinds;
-    QString m_updateTable;
-    QStringList m_keyColumns; // primary key of the update table, else empty
-    QString m_identityColumn;
-    QVariantList m_defaults;           // per result column: the table's constant default, for new rows
-    QHash<QString, QVariant> m_params; // lower-case name -> value
+    QString m_updateTable;                 // the one table of the statement, else empty
+    std::unique_ptr<WriteTarget> m_target; // null unless the set is written to m_updateTable
+    QHash<QString, QVariant> m_params;     // lower-case name -> value
 
     bool m_open = false;
     std::vector<FieldInfo> m_fields;
@@ -337,15 +355,10 @@ private:
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     RowSet m_loaded;                  // the rows as read
     bool m_fetchAsShown = false;
-    std::unique_ptr<RowSetFeed> m_feed;     // the rows of m_loaded still to come
-    std::shared_ptr<OpenReads> m_openReads; // where the read under way is registered
-    int m_openRead = 0;
-    QTimer* m_feedTimer = nullptr;
-    std::vector<quint32> m_editOf; // per row read: 1 + its place in m_edits, 0 none; empty until an edit
-    std::deque<Edit> m_edits;      // of rows read
-    std::deque<Edit> m_added;      // rows added, by handle - loaded count
-    std::vector<int> m_view;       // visible rows, handles
-    qint64 m_opening = 0;          // counts the openings, so a bookmark of an earlier one finds no row
+    std::unique_ptr<Feed> m_feed;       // the rows of m_loaded still to come; null when none are
+    std::unique_ptr<Overlay> m_overlay; // null until a row is edited, added or deleted
+    std::vector<int> m_view;            // visible rows, handles
+    qint64 m_opening = 0;               // counts the openings, so a bookmark of an earlier one finds no row
     int m_cursor = -1;
     bool m_eof = true;
     bool m_bof = true;

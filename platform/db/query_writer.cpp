@@ -12,22 +12,66 @@ bool columnChanged(const QVariant& now, const QVariant& read) {
     return !valuesEqual(now, read);
 }
 
+// A set that may be written names its table's key, the column the engine
+// fills in and the defaults a new row starts with; a read-only set, or one
+// without a table of its own, holds none of it.
+void Query::findWriteTarget(const QString& table) {
+    m_target.reset();
+    m_updateTable = table;
+    if (m_lock == LockType::ReadOnly || table.isEmpty())
+        return;
+    m_target = std::make_unique<WriteTarget>();
+    if (!m_connection || !m_connection->isOpen())
+        return; // a set loaded from a file before its connection opened: keyed by every column
+    WriteTarget& target = *m_target;
+    const Engine& engine = m_connection->engine();
+    const QList<ColumnInfo> cols = engine.columns(*m_connection, m_updateTable);
+    QStringList keys;
+    target.defaults = QVariantList(m_baseCount);
+    for (const ColumnInfo& c : cols) {
+        const int f = fieldIndex(c.name);
+        if (f >= 0 && f < m_baseCount) {
+            m_fields[f].inBaseTable = true;
+            // A new row starts with the table's defaults, as an insert that
+            // left the column out would get them (money columns start at 0).
+            if (!c.identity) {
+                try {
+                    target.defaults[f] = fromStored(c.defaultValue, m_fields[f].kind);
+                } catch (const Error&) {
+                    // A default this layer cannot read is left to the engine.
+                }
+            }
+        }
+        if (c.primaryKey)
+            keys << c.name;
+        if (c.identity && f >= 0 && f < m_baseCount)
+            target.identityColumn = m_fields[f].name;
+    }
+    bool allKeysRead = !keys.isEmpty();
+    for (const QString& k : keys)
+        allKeysRead = allKeysRead && fieldIndex(k) >= 0 && fieldIndex(k) < m_baseCount;
+    if (allKeysRead)
+        for (const QString& k : keys)
+            target.keyColumns << m_fields[fieldIndex(k)].name;
+}
+
 Query::Writer::Writer(Query& query) : m_q(query) {
     if (!m_q.m_connection || !m_q.m_connection->isOpen())
         throw Error(QStringLiteral("no open connection to write to"));
-    if (m_q.m_updateTable.isEmpty())
+    if (m_q.m_updateTable.isEmpty() || !m_q.m_target)
         throw Error(QStringLiteral("the data set has no single table to write to"));
+    m_target = m_q.m_target.get();
     m_engine = &m_q.m_connection->engine();
     for (int i = 0; i < m_q.m_baseCount; ++i)
         if (m_q.m_fields[i].inBaseTable)
             m_columns << i;
     if (m_columns.isEmpty())
         throw Error(QStringLiteral("no column of the data set belongs to table %1").arg(m_q.m_updateTable));
-    m_identity = m_q.m_identityColumn.isEmpty() ? -1 : m_q.fieldIndex(m_q.m_identityColumn);
-    if (m_q.m_keyColumns.isEmpty()) {
+    m_identity = m_target->identityColumn.isEmpty() ? -1 : m_q.fieldIndex(m_target->identityColumn);
+    if (m_target->keyColumns.isEmpty()) {
         m_keys = m_columns;
     } else {
-        for (const QString& k : m_q.m_keyColumns)
+        for (const QString& k : m_target->keyColumns)
             m_keys << m_q.fieldIndex(k);
     }
 }
@@ -75,8 +119,8 @@ QSqlQuery& Query::Writer::prepared(const QString& sql) {
 QString Query::Writer::keyClause() const {
     QStringList parts;
     for (int k : m_keys)
-        parts << (m_q.m_keyColumns.isEmpty() ? m_engine->nullSafeEquals(column(k), QStringLiteral("?"))
-                                             : column(k) + QStringLiteral(" = ?"));
+        parts << (m_target->keyColumns.isEmpty() ? m_engine->nullSafeEquals(column(k), QStringLiteral("?"))
+                                                 : column(k) + QStringLiteral(" = ?"));
     return parts.join(QStringLiteral(" AND "));
 }
 
@@ -141,7 +185,7 @@ void Query::Writer::remove(const Row& row) {
 // A table without a key compares every column in its key clause already.
 QList<int> Query::Writer::besideKey(const QList<int>& columns) const {
     QList<int> out;
-    if (!m_q.m_keyColumns.isEmpty())
+    if (!m_target->keyColumns.isEmpty())
         for (int c : columns)
             if (!m_keys.contains(c))
                 out << c;
@@ -171,7 +215,7 @@ void Query::Writer::expectOne(const QSqlQuery& q, const Row& row) const {
     const int n = q.numRowsAffected();
     if (n == 0) {
         QStringList key;
-        for (int k : m_q.m_keyColumns.isEmpty() ? QList<int>() : m_keys)
+        for (int k : m_target->keyColumns.isEmpty() ? QList<int>() : m_keys)
             key << m_q.m_fields[k].name + QLatin1Char('=') + plainText(row.original.value(k));
         throw Error(
             QStringLiteral("a row of %1%2 was changed or deleted by someone else since it was read")

@@ -17,6 +17,14 @@
 
 namespace db {
 
+// Where a set that may be written writes: held only by such a set (not
+// ReadOnly, one table of its own), so a list that only reads holds none.
+struct Query::WriteTarget {
+    QStringList keyColumns; // primary key of the table, else empty: every column read is the key
+    QString identityColumn; // the key the engine assigns, else empty
+    QVariantList defaults;  // per result column: the table's constant default, for new rows
+};
+
 class Query::Writer {
 public:
     // Throws db::Error when the set has no open connection or no table of
@@ -42,6 +50,7 @@ private:
     void expectOne(const QSqlQuery& q, const Row& row) const;
 
     Query& m_q;
+    const WriteTarget* m_target = nullptr;
     const Engine* m_engine = nullptr;
     QList<int> m_columns;
     QList<int> m_keys;

@@ -254,7 +254,7 @@ void Query::loadFromXml(const QString& path) {
         e.state = row.state;
         e.values = std::move(row.values);
     }
-    findKeyColumns(table);
+    findWriteTarget(table);
     finishOpen();
 }
 

@@ -139,6 +139,7 @@ private slots:
         QTest::newRow("last") << "last" << 9999 << true;
         QTest::newRow("sort") << "sort" << 9999 << true; // on the row it stood on
         QTest::newRow("filter") << "filter" << 0 << true;
+        QTest::newRow("count every row") << "total" << 0 << true;
     }
     void aMoveOrSearchPastTheRowsInTakesInWhatItNeeds() {
         QFETCH(QString, action);
@@ -164,6 +165,10 @@ private slots:
             q->setSort(QStringLiteral("id desc"));
             QCOMPARE(q->integerAt(0, 0), 10000);
             QCOMPARE(q->integerAt(9999, 0), 1);
+        } else if (action == QLatin1String("total")) {
+            QCOMPARE(q->recordCount(), 256); // the rows in so far
+            QCOMPARE(q->totalRecordCount(), 10000);
+            QCOMPARE(q->recordCount(), 10000);
         } else {
             q->setFilter(QStringLiteral("id > 9990"));
             q->setFiltered(true);

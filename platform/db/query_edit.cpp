@@ -1,0 +1,387 @@
+#include "query_edit.h"
+#include "query_writer.h"
+
+#include <algorithm>
+
+// The edit overlay of a data set: beside the rows as read, only what was
+// edited, added or deleted, the edit under way (edit/post/cancel), and the
+// writes the writer (query_writer.h) makes of them, at once or in a batch.
+
+namespace db {
+
+Query::Overlay& Query::overlay() {
+    if (!m_overlay)
+        m_overlay = std::make_unique<Overlay>();
+    return *m_overlay;
+}
+
+void Query::dropOverlay() {
+    m_overlay.reset();
+}
+
+bool Query::hasEdits() const {
+    return m_overlay != nullptr;
+}
+
+int Query::handleCount() const {
+    return loadedCount() + (m_overlay ? int(m_overlay->added.size()) : 0);
+}
+
+const Query::Edit* Query::editOf(int handle) const {
+    if (!m_overlay)
+        return nullptr;
+    const Overlay& o = *m_overlay;
+    if (handle >= loadedCount())
+        return &o.added[std::size_t(handle - loadedCount())];
+    if (o.editOf.empty() || handle < 0)
+        return nullptr;
+    const quint32 e = o.editOf[std::size_t(handle)];
+    return e ? &o.edits[e - 1] : nullptr;
+}
+
+Query::Edit* Query::editOf(int handle) {
+    return const_cast<Edit*>(std::as_const(*this).editOf(handle));
+}
+
+Query::Edit& Query::editFor(int handle) {
+    if (Edit* e = editOf(handle))
+        return *e;
+    Overlay& o = overlay();
+    if (o.editOf.empty())
+        o.editOf.assign(std::size_t(loadedCount()), 0);
+    o.edits.emplace_back();
+    o.editOf[std::size_t(handle)] = quint32(o.edits.size());
+    return o.edits.back();
+}
+
+RowState Query::stateOf(int handle) const {
+    const Edit* e = editOf(handle);
+    return e ? e->state : RowState::Unchanged;
+}
+
+bool Query::isGone(int handle) const {
+    const Edit* e = editOf(handle);
+    return e && e->gone;
+}
+
+QVariantList Query::valuesOf(int handle) const {
+    const Edit* e = editOf(handle);
+    if (e && !e->values.isEmpty())
+        return e->values;
+    QVariantList out;
+    out.reserve(m_baseCount);
+    for (int f = 0; f < m_baseCount; ++f)
+        out << m_loaded.value(handle, f);
+    return out;
+}
+
+QVariantList Query::originalOf(int handle) const {
+    const Edit* e = editOf(handle);
+    if (e && (!e->original.isEmpty() || handle >= loadedCount()))
+        return e->original;
+    if (e && e->state == RowState::New)
+        return {};
+    QVariantList out;
+    out.reserve(m_baseCount);
+    for (int f = 0; f < m_baseCount; ++f)
+        out << m_loaded.value(handle, f);
+    return out;
+}
+
+Query::Row Query::pendingRow(int handle) const {
+    return Row{stateOf(handle), valuesOf(handle), originalOf(handle)};
+}
+
+// What was written is what the row holds now, and what its next write
+// compares with.
+void Query::markWritten(int handle, const QVariant& assignedIdentity) {
+    Edit& e = editFor(handle);
+    if (e.values.isEmpty())
+        e.values = valuesOf(handle);
+    if (assignedIdentity.isValid() && m_target && !m_target->identityColumn.isEmpty())
+        e.values[fieldIndex(m_target->identityColumn)] = assignedIdentity;
+    e.state = RowState::Unchanged;
+    e.original = e.values;
+}
+
+QVariant Query::converted(int field, const QVariant& value) const {
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    const FieldInfo& f = m_fields[field];
+    const bool isMoney = value.typeId() == qMetaTypeId<Money>();
+    const bool isRate = value.typeId() == qMetaTypeId<Rate>();
+    switch (f.kind) {
+    case Kind::Money:
+    case Kind::Rate: {
+        if (f.kind == Kind::Money ? isMoney : isRate)
+            return value;
+        if (value.typeId() == QMetaType::QString) {
+            if (value.toString().trimmed().isEmpty())
+                return QVariant();
+            const QVariant parsed = parseAsKind(value.toString(), f.kind);
+            if (parsed.isValid())
+                return parsed;
+        }
+        throw Error(QStringLiteral("field \"%1\" takes %2, not \"%3\"")
+                        .arg(f.name,
+                             f.kind == Kind::Money ? QStringLiteral("an amount") : QStringLiteral("a rate"),
+                             value.toString()));
+    }
+    case Kind::Plain:
+        // An amount in a column nobody declared as money would be stored
+        // as a bare number of cents: refuse rather than store it wrongly.
+        if (isMoney || isRate)
+            throw Error(QStringLiteral("field \"%1\" is not a money or rate column").arg(f.name));
+        return value;
+    }
+    return value;
+}
+
+void Query::edit() {
+    requireWritable();
+    if (m_state != EditState::Browse)
+        return;
+    const int h = currentHandle();
+    if (h < 0)
+        throw Error(QStringLiteral("no record to edit"));
+    const QVariantList values = valuesOf(h);
+    Edit& e = editFor(h);
+    e.values = values;
+    m_editSaved = values;
+    m_editSavedState = e.state;
+    m_state = EditState::Edit;
+}
+
+void Query::setValue(const QString& name, const QVariant& value) {
+    requireOpen();
+    setValue(requireField(name), value);
+}
+
+void Query::setValue(int index, const QVariant& value) {
+    requireWritable();
+    if (index < 0 || index >= int(m_fields.size()))
+        throw Error(QStringLiteral("the data set has no field number %1").arg(index));
+    if (m_fields[index].calculated)
+        throw Error(QStringLiteral("field \"%1\" is calculated and cannot be set").arg(m_fields[index].name));
+    const QVariant v = converted(index, value);
+    if (m_state == EditState::Browse)
+        edit();
+    editFor(currentHandle()).values[index] = v;
+    m_insertTouched = true;
+    if (!controlsDisabled())
+        emit rowChanged(m_cursor);
+}
+
+void Query::insertAt(int viewPosition) {
+    requireWritable();
+    autoPost();
+    Edit e;
+    e.values =
+        m_target && m_target->defaults.size() == m_baseCount ? m_target->defaults : QVariantList(m_baseCount);
+    e.state = RowState::New;
+    overlay().added.push_back(std::move(e));
+    viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));
+    if (!controlsDisabled())
+        emit rowAboutToBeInserted(viewPosition);
+    m_view.insert(m_view.begin() + viewPosition, handleCount() - 1);
+    m_cursor = viewPosition;
+    m_state = EditState::Insert;
+    m_bof = m_eof = false;
+    if (!controlsDisabled()) {
+        emit rowInserted(viewPosition);
+        emit currentRowChanged(m_cursor);
+    }
+    if (afterInsert)
+        afterInsert(*this);
+    m_insertTouched = false; // defaults set by afterInsert are not typing
+}
+
+void Query::append() {
+    requireWritable();
+    autoPost();
+    insertAt(int(m_view.size()));
+}
+
+void Query::insert() {
+    requireWritable();
+    autoPost();
+    insertAt(std::max(m_cursor, 0));
+}
+
+void Query::autoPost() {
+    // A new row nobody typed into is dropped, not posted, when the cursor
+    // leaves it (a grid's blank row below the last one).
+    if (m_state == EditState::Insert && !m_insertTouched)
+        cancel();
+    else if (m_state == EditState::Edit || m_state == EditState::Insert)
+        post();
+}
+
+void Query::post() {
+    if (m_state != EditState::Edit && m_state != EditState::Insert)
+        return;
+    const int h = currentHandle();
+    Edit& e = editFor(h);
+    if (m_state == EditState::Edit) {
+        if (e.values == m_editSaved) {
+            m_state = EditState::Browse;
+            m_editSaved.clear();
+            return;
+        }
+        if (e.state == RowState::Unchanged)
+            e.state = RowState::Changed;
+        if (e.state == RowState::Changed && e.values == originalOf(h))
+            e.state = RowState::Unchanged;
+    }
+    if (m_lock == LockType::Optimistic && e.state != RowState::Unchanged) {
+        if (beforeWrite)
+            beforeWrite(*this);
+        Writer w(*this);
+        const QVariant id = w.write(pendingRow(h)); // on failure the edit stays open
+        markWritten(h, id);
+    }
+    m_state = EditState::Browse;
+    m_editSaved.clear();
+    const int pos = m_cursor;
+    if (!controlsDisabled())
+        emit rowChanged(pos);
+    if (!passesFilter(h))
+        dropFromView(pos, false);
+}
+
+void Query::forget(int handle) {
+    Edit& e = editFor(handle);
+    e.gone = true;
+    e.state = RowState::Unchanged;
+    e.values.clear();
+    e.original.clear();
+}
+
+void Query::dropFromView(int pos, bool forgetRow) {
+    if (!controlsDisabled())
+        emit rowAboutToBeRemoved(pos);
+    const int h = m_view[std::size_t(pos)];
+    m_view.erase(m_view.begin() + pos);
+    if (forgetRow)
+        forget(h);
+    m_cursor = std::min(pos, int(m_view.size()) - 1);
+    m_bof = m_eof = m_view.empty();
+    if (!controlsDisabled()) {
+        emit rowRemoved(pos);
+        emit currentRowChanged(m_cursor);
+    }
+}
+
+void Query::cancel() {
+    if (m_state == EditState::Edit) {
+        Edit& e = editFor(currentHandle());
+        e.values = m_editSaved;
+        e.state = m_editSavedState;
+        m_state = EditState::Browse;
+        m_editSaved.clear();
+        if (!controlsDisabled())
+            emit rowChanged(m_cursor);
+    } else if (m_state == EditState::Insert) {
+        m_state = EditState::Browse;
+        dropFromView(m_cursor, true);
+    }
+}
+
+void Query::deleteRecord() {
+    requireWritable();
+    if (m_state == EditState::Insert) {
+        cancel();
+        return;
+    }
+    const int h = currentHandle();
+    if (h < 0)
+        throw Error(QStringLiteral("no record to delete"));
+    if (m_state == EditState::Edit) {
+        Edit& e = editFor(h);
+        e.values = m_editSaved;
+        e.state = m_editSavedState;
+        m_state = EditState::Browse;
+        m_editSaved.clear();
+    }
+    if (m_lock == LockType::Optimistic || stateOf(h) == RowState::New) {
+        if (stateOf(h) != RowState::New) {
+            Writer w(*this);
+            Row gone = pendingRow(h);
+            gone.state = RowState::Deleted;
+            w.write(gone);
+        }
+        dropFromView(m_cursor, true);
+    } else {
+        editFor(h).state = RowState::Deleted; // kept, pending, out of sight
+        dropFromView(m_cursor, false);
+    }
+}
+
+void Query::applyUpdates() {
+    requireWritable();
+    autoPost();
+    std::vector<int> pending;
+    for (int h = 0; h < handleCount(); ++h) {
+        const Edit* e = editOf(h);
+        if (e && !e->gone && e->state != RowState::Unchanged)
+            pending.push_back(h);
+    }
+    if (pending.empty())
+        return;
+    Writer w(*this);
+    std::vector<QVariant> assigned(pending.size());
+    {
+        // Inside the caller's transaction the guard is a savepoint, so a
+        // failed batch takes back only its own rows.
+        Transaction transaction(*m_connection);
+        for (std::size_t p = 0; p < pending.size(); ++p)
+            assigned[p] = w.write(pendingRow(pending[p]));
+        transaction.commit();
+    }
+    // Written: only now does the cache take on the new state.
+    for (std::size_t p = 0; p < pending.size(); ++p) {
+        if (stateOf(pending[p]) == RowState::Deleted)
+            forget(pending[p]);
+        else
+            markWritten(pending[p], assigned[p]);
+    }
+    m_cursor = std::min(m_cursor, int(m_view.size()) - 1);
+    emitReset();
+    emitCurrent();
+}
+
+void Query::cancelUpdates() {
+    requireOpen();
+    cancel();
+    for (int h = 0; h < handleCount(); ++h) {
+        Edit* e = editOf(h);
+        if (!e || e->gone)
+            continue;
+        if (e->state == RowState::New) {
+            forget(h);
+        } else if (e->state != RowState::Unchanged) {
+            e->values = e->original; // empty: as read
+            e->state = RowState::Unchanged;
+        }
+    }
+    rebuildView(true);
+}
+
+bool Query::isModified() const {
+    if (m_state == EditState::Insert ||
+        (m_state == EditState::Edit && editOf(currentHandle())->values != m_editSaved))
+        return true;
+    return pendingCount() > 0;
+}
+
+int Query::pendingCount() const {
+    if (!m_overlay)
+        return 0;
+    int n = 0;
+    for (const std::deque<Edit>* edits : {&m_overlay->edits, &m_overlay->added})
+        for (const Edit& e : *edits)
+            n += !e.gone && e.state != RowState::Unchanged ? 1 : 0;
+    return n;
+}
+
+} // namespace db
