@@ -5,11 +5,11 @@
 #include "schema.h"
 #include "setfile.h"
 
-#include <stdexcept>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <stdexcept>
 
 namespace accountsets {
 

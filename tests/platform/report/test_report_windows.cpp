@@ -1,9 +1,9 @@
 #include "designer.h"
 #include "designercanvas.h"
 #include "dialogs.h"
-#include "fixture.h"
 #include "previewwindow.h"
 #include "report.h"
+#include "report_fixture.h"
 #include "templateformat.h"
 #include "workbook.h"
 
