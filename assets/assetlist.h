@@ -4,7 +4,7 @@
 // the window's Button4Click, Button1Click, Button2Click, Button3Click and to
 // `back`.
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "assetqueries.h"
+#include "assets/assetqueries.h"
 
-#include "depreciation.h"
-#include "prefixrange.h"
-#include "rowset.h"
-#include "statement.h"
-#include "syspublic.h"
+#include "assets/depreciation.h"
+#include "core/syspublic.h"
+#include "platform/db/prefixrange.h"
+#include "platform/db/rowset.h"
+#include "platform/db/statement.h"
 
 #include <optional>
 

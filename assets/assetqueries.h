@@ -4,9 +4,9 @@
 // department, and the workload of a range of months. Each fills an
 // in-memory row set that its window shows and prints; nothing is written.
 
-#include "connection.h"
-#include "money.h"
-#include "rowset.h"
+#include "platform/db/connection.h"
+#include "platform/db/rowset.h"
+#include "platform/money/money.h"
 
 #include <QDateTime>
 #include <QList>

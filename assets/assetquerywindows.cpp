@@ -1,15 +1,15 @@
-#include "assetquerywindows.h"
+#include "assets/assetquerywindows.h"
 
-#include "assettemplates.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "editors.h"
-#include "error.h"
-#include "gdzc_kp2.h"
-#include "printservice.h"
-#include "query.h"
-#include "syspublic.h"
+#include "assets/assettemplates.h"
+#include "assets/gdzc_kp2.h"
+#include "core/dm1pas.h"
+#include "core/printservice.h"
+#include "core/syspublic.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
 
 #include <QComboBox>
 #include <QFormLayout>

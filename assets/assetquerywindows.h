@@ -6,8 +6,8 @@
 // 查询条件 (the dialog again, modally), 打印预览 and 返回; a double-click
 // shows the row's card.
 
-#include "assetqueries.h"
-#include "bookpattern.h"
+#include "assets/assetqueries.h"
+#include "ledger/books/bookpattern.h"
 
 class QComboBox;
 class QLabel;

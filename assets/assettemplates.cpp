@@ -1,11 +1,11 @@
-#include "assettemplates.h"
+#include "assets/assettemplates.h"
 
-#include "assetqueries.h"
-#include "displayformat.h"
-#include "dm1pas.h"
-#include "printservice.h"
-#include "query.h"
-#include "syspublic.h"
+#include "assets/assetqueries.h"
+#include "core/dm1pas.h"
+#include "core/printservice.h"
+#include "core/syspublic.h"
+#include "platform/db/query.h"
+#include "platform/money/displayformat.h"
 
 namespace assets {
 

@@ -2,7 +2,7 @@
 // Printing of the fixed-asset windows: the built-in templates of their
 // print keys, and a card as one row for the card template.
 
-#include "cardpages.h"
+#include "assets/cardpages.h"
 
 #include <memory>
 

@@ -1,13 +1,13 @@
-#include "cardpages.h"
+#include "assets/cardpages.h"
 
-#include "codetables.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "displayformat.h"
-#include "editors.h"
-#include "query.h"
-#include "statement.h"
-#include "syspublic.h"
+#include "assets/codetables.h"
+#include "core/syspublic.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/money/displayformat.h"
 
 #include <QComboBox>
 #include <QGridLayout>

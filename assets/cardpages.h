@@ -4,8 +4,8 @@
 // accessory grid. The pages show a card and give back what is typed; the
 // windows around them decide what is saved.
 
-#include "cards.h"
-#include "sidelists.h"
+#include "assets/cards.h"
+#include "ledger/voucher/sidelists.h"
 
 #include <QTabWidget>
 

@@ -1,8 +1,8 @@
-#include "cards.h"
+#include "assets/cards.h"
 
-#include "ledgerdb.h"
-#include "moneysum.h"
-#include "statement.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/db/statement.h"
+#include "platform/money/moneysum.h"
 
 #include <QStringList>
 

@@ -9,10 +9,10 @@
 // check there again what they depend on, so a second desktop that ran the
 // depreciation or deleted the card meanwhile is noticed.
 
-#include "connection.h"
-#include "depreciation.h"
-#include "money.h"
-#include "syspublic.h"
+#include "assets/depreciation.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/money/money.h"
 
 #include <QDate>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "codetables.h"
+#include "assets/codetables.h"
 
-#include "batch.h"
-#include "statement.h"
+#include "ledger/base/batch.h"
+#include "platform/db/statement.h"
 
 namespace assets {
 

@@ -6,11 +6,11 @@
 // unique; the cards, disposals and depreciation records that name a code
 // keep it from being deleted.
 
-#include "codedictionary.h"
-#include "connection.h"
-#include "query.h"
-#include "syspublic.h"
-#include "uniquekey.h"
+#include "core/syspublic.h"
+#include "ledger/base/codedictionary.h"
+#include "ledger/base/uniquekey.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QList>
 #include <QString>

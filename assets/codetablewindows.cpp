@@ -1,10 +1,10 @@
-#include "codetablewindows.h"
+#include "assets/codetablewindows.h"
 
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "error.h"
-#include "errorbox.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/error.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 // gets its code when it is appended. The member table of codetables.h gives
 // every difference; the six window classes only pick their member.
 
-#include "codetables.h"
-#include "keyedlist.h"
+#include "assets/codetables.h"
+#include "ledger/base/keyedlist.h"
 
 class QComboBox;
 

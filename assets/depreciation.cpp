@@ -1,4 +1,4 @@
-#include "depreciation.h"
+#include "assets/depreciation.h"
 
 #include <QStringList>
 

@@ -10,7 +10,7 @@
 // handed in for the units-of-production method; they read and write
 // nothing.
 
-#include "money.h"
+#include "platform/money/money.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
-#include "depreciationrun.h"
+#include "assets/depreciationrun.h"
 
-#include "cards.h"
-#include "codetables.h"
-#include "depreciation.h"
-#include "depreciationvoucher.h"
-#include "generatedvouchers.h"
-#include "ledgerdb.h"
-#include "moneysum.h"
-#include "statement.h"
+#include "assets/cards.h"
+#include "assets/codetables.h"
+#include "assets/depreciation.h"
+#include "assets/depreciationvoucher.h"
+#include "ledger/rules/generatedvouchers.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/db/statement.h"
+#include "platform/money/moneysum.h"
 
 #include <vector>
 

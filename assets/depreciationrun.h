@@ -9,8 +9,8 @@
 // write lock and checks its opening rule again there, so two desktops
 // cannot run (or reverse) a month twice.
 
-#include "connection.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "depreciationvoucher.h"
+#include "assets/depreciationvoucher.h"
 
-#include "depreciation.h"
-#include "generatedvouchers.h"
-#include "statement.h"
-#include "transfer.h"
+#include "assets/depreciation.h"
+#include "ledger/closing/transfer.h"
+#include "ledger/rules/generatedvouchers.h"
+#include "platform/db/statement.h"
 
 namespace assets {
 

@@ -5,9 +5,9 @@
 // here: the lines go to the voucher form, where the operator saves them;
 // its save refuses a second depreciation voucher of the month.
 
-#include "connection.h"
-#include "syspublic.h"
-#include "voucher.h"
+#include "core/syspublic.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 

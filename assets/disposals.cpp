@@ -1,9 +1,9 @@
-#include "disposals.h"
+#include "assets/disposals.h"
 
-#include "depreciation.h"
-#include "ledgerdb.h"
-#include "moneysum.h"
-#include "statement.h"
+#include "assets/depreciation.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/db/statement.h"
+#include "platform/money/moneysum.h"
 
 namespace assets {
 

@@ -6,9 +6,9 @@
 // disposal may date a card out of a period that has been run already.
 // Saves and deletes check again under the set's write lock.
 
-#include "connection.h"
-#include "money.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/money/money.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,14 +1,14 @@
-#include "gdzc_gzl.h"
+#include "assets/gdzc_gzl.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "error.h"
-#include "errorbox.h"
-#include "gdzc_kp2.h"
-#include "query.h"
-#include "syspublic.h"
-#include "workload.h"
+#include "assets/gdzc_kp2.h"
+#include "assets/workload.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "gdzc_jc1.h"
+#include "assets/gdzc_jc1.h"
 
-#include "codetables.h"
-#include "editors.h"
-#include "error.h"
-#include "statement.h"
-#include "syspublic.h"
+#include "assets/codetables.h"
+#include "core/syspublic.h"
+#include "platform/controls/editors.h"
+#include "platform/db/error.h"
+#include "platform/db/statement.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -3,8 +3,8 @@
 // stored one (open_mode 2): the asset chosen from the cards, the decrease
 // method, the cleanup income and cost, the date and a remark.
 
-#include "disposals.h"
-#include "modalwindow.h"
+#include "assets/disposals.h"
+#include "ledger/base/modalwindow.h"
 
 #include <optional>
 

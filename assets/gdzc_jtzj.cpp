@@ -1,8 +1,8 @@
-#include "gdzc_jtzj.h"
+#include "assets/gdzc_jtzj.h"
 
-#include "depreciationrun.h"
-#include "dm1pas.h"
-#include "syspublic.h"
+#include "assets/depreciationrun.h"
+#include "core/dm1pas.h"
+#include "core/syspublic.h"
 
 #include <QPushButton>
 

@@ -3,7 +3,7 @@
 // dialogs with their explanatory text, 确定 (run, respectively reverse) and
 // 取消; each closes after its message.
 
-#include "closingdialog.h"
+#include "ledger/closing/closingdialog.h"
 
 namespace db {
 class Connection;

@@ -3,7 +3,7 @@
 // the current period or later, by number; cards are added, changed and
 // deleted through the editor Tgdzc_kp1, and the list prints under "gdzc_kp".
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 class QPushButton;
 namespace controls {

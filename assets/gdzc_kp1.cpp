@@ -1,13 +1,13 @@
-#include "gdzc_kp1.h"
+#include "assets/gdzc_kp1.h"
 
-#include "assettemplates.h"
-#include "editors.h"
-#include "error.h"
-#include "errorbox.h"
-#include "formfactory.h"
-#include "printservice.h"
-#include "query.h"
-#include "syspublic.h"
+#include "assets/assettemplates.h"
+#include "core/errorbox.h"
+#include "core/formfactory.h"
+#include "core/printservice.h"
+#include "core/syspublic.h"
+#include "platform/controls/editors.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

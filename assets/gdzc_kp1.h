@@ -5,8 +5,8 @@
 // locked once the card has been depreciated, the expense account picked
 // from the chart of accounts, and the card printed as shown.
 
-#include "cardpages.h"
-#include "modalwindow.h"
+#include "assets/cardpages.h"
+#include "ledger/base/modalwindow.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "gdzc_kp2.h"
+#include "assets/gdzc_kp2.h"
 
-#include "dm1pas.h"
-#include "editors.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/syspublic.h"
+#include "platform/controls/editors.h"
 
 #include <QLineEdit>
 #include <QSpinBox>

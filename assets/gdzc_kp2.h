@@ -4,8 +4,8 @@
 // shows empty fields. The disposal list, the workload entry and the queries
 // open it on a double-click.
 
-#include "cardpages.h"
-#include "modalwindow.h"
+#include "assets/cardpages.h"
+#include "ledger/base/modalwindow.h"
 
 class Tgdzc_kp2 : public ModalWindow {
     Q_OBJECT

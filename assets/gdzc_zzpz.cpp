@@ -1,10 +1,10 @@
-#include "gdzc_zzpz.h"
+#include "assets/gdzc_zzpz.h"
 
-#include "depreciationvoucher.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "syspublic.h"
-#include "zw_kjpz.h"
+#include "assets/depreciationvoucher.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/voucher/zw_kjpz.h"
 
 #include <QPushButton>
 

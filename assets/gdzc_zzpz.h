@@ -3,7 +3,7 @@
 // form, which is shown without waiting; the operator saves it there.
 // Non-modal, on top, made once.
 
-#include "closingdialog.h"
+#include "ledger/closing/closingdialog.h"
 
 namespace db {
 class Connection;

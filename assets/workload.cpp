@@ -1,9 +1,9 @@
-#include "workload.h"
+#include "assets/workload.h"
 
-#include "batch.h"
-#include "depreciation.h"
-#include "ledgerdb.h"
-#include "statement.h"
+#include "assets/depreciation.h"
+#include "ledger/base/batch.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/db/statement.h"
 
 #include <QHash>
 #include <QSet>

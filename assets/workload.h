@@ -4,9 +4,9 @@
 // need one, typed by the operator, read by the depreciation run. Once a
 // period (or a later one) has been run its workload can no longer change.
 
-#include "connection.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QString>
 

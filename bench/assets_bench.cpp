@@ -3,15 +3,15 @@
 // depreciated, the units-of-production cards with a workload row each).
 // Run: build/benchbin/assets_bench [runs]
 
-#include "benchset.h"
-#include "connection.h"
-#include "depreciation.h"
-#include "depreciationrun.h"
-#include "dialect.h"
-#include "dm1pas.h"
-#include "schema.h"
-#include "statement.h"
-#include "syspublic.h"
+#include "assets/depreciation.h"
+#include "assets/depreciationrun.h"
+#include "bench/benchset.h"
+#include "core/dm1pas.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

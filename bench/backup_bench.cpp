@@ -11,11 +11,11 @@
 //
 //   backup_bench [lines [runs]]     (default 1000000 lines, 3 runs)
 
-#include "benchset.h"
-#include "connection.h"
-#include "ledgerset.h"
-#include "setbackup.h"
-#include "syspublic.h"
+#include "bench/benchset.h"
+#include "bench/ledgerset.h"
+#include "core/setbackup.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
 
 #include <QCoreApplication>
 #include <QDir>

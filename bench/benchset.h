@@ -7,10 +7,10 @@
 //   source scripts/test_pg.sh && pg_start && KESTREL_BENCH_PG=$KESTREL_TEST_PG build/benchbin/rules_bench;
 //   pg_stop
 
-#include "connection.h"
-#include "dialect.h"
-#include "schema.h"
-#include "setfile.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "core/schema/setfile.h"
+#include "platform/db/connection.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -7,12 +7,12 @@
 //
 //   books_bench [lines]      (default 1000000)
 
-#include "benchset.h"
-#include "bookqueries.h"
-#include "connection.h"
-#include "ledgerengine.h"
-#include "ledgerset.h"
-#include "query.h"
+#include "bench/benchset.h"
+#include "bench/ledgerset.h"
+#include "ledger/engine/bookqueries.h"
+#include "ledger/engine/ledgerengine.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
-#include "bookstiming.h"
+#include "bench/bookstiming.h"
 
-#include "balancebooks.h"
-#include "benchset.h"
-#include "ledgerengine.h"
-#include "ledgerset.h"
-#include "query.h"
+#include "bench/benchset.h"
+#include "bench/ledgerset.h"
+#include "ledger/engine/balancebooks.h"
+#include "ledger/engine/ledgerengine.h"
+#include "platform/db/query.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 // ledger of a summary account with 20 columns for a year, on a set that
 // another benchmark has made; prints the medians.
 
-#include "connection.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 #include <QStringList>

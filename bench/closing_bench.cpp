@@ -11,10 +11,10 @@
 //
 //   closing_bench [lines [vouchers [runs]]]      (default 100000 10000 5)
 
-#include "closing.h"
-#include "ledgerset.h"
-#include "renumber.h"
-#include "syspublic.h"
+#include "bench/ledgerset.h"
+#include "core/syspublic.h"
+#include "ledger/closing/closing.h"
+#include "ledger/rules/renumber.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 // (one transaction, statements prepared once) and reading them back.
 // Run: build/benchbin/db_bench [rows]
 
-#include "benchset.h"
-#include "connection.h"
-#include "query.h"
+#include "bench/benchset.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,12 +9,12 @@
 //
 //   dimension_bench [lines]      (default 1000000)
 
-#include "dimensionbooks.h"
-#include "dimensionwindows.h"
-#include "ledgerset.h"
-#include "query.h"
-#include "statement.h"
-#include "syspublic.h"
+#include "bench/ledgerset.h"
+#include "core/syspublic.h"
+#include "ledger/books/dimensionwindows.h"
+#include "ledger/engine/dimensionbooks.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
 
 #include <QApplication>
 #include <QComboBox>

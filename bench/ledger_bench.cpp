@@ -8,12 +8,12 @@
 //
 // "whole" times only the detail ledger of the whole chart, for a profile of it.
 
-#include "benchset.h"
-#include "bookstiming.h"
-#include "connection.h"
-#include "engine.h"
-#include "ledgerengine.h"
-#include "ledgerset.h"
+#include "bench/benchset.h"
+#include "bench/bookstiming.h"
+#include "bench/ledgerset.h"
+#include "ledger/engine/ledgerengine.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
 
 #include <QCoreApplication>
 #include <QDate>

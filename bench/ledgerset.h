@@ -3,9 +3,9 @@
 // level-1 accounts of 19 sub-accounts each) with balance rows, and voucher
 // lines over 12 months, ten lines a voucher.
 
-#include "benchset.h"
-#include "engine.h"
-#include "statement.h"
+#include "bench/benchset.h"
+#include "platform/db/engine.h"
+#include "platform/db/statement.h"
 
 #include <QDate>
 #include <QElapsedTimer>

@@ -4,13 +4,13 @@
 // Run: build/benchbin/openings_bench [level-1 accounts]   (default 20, each
 // with 210 accounts below it)
 
-#include "benchset.h"
-#include "connection.h"
-#include "dialect.h"
-#include "dm1pas.h"
-#include "openings.h"
-#include "schema.h"
-#include "syspublic.h"
+#include "bench/benchset.h"
+#include "core/dm1pas.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "core/syspublic.h"
+#include "ledger/base/openings.h"
+#include "platform/db/connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

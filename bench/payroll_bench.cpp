@@ -4,13 +4,13 @@
 // the items before it), and the three totals by default.
 // Run: build/benchbin/payroll_bench [employees]   (default 2000)
 
-#include "benchset.h"
-#include "connection.h"
-#include "dialect.h"
-#include "dm1pas.h"
-#include "salarydata.h"
-#include "schema.h"
-#include "syspublic.h"
+#include "bench/benchset.h"
+#include "core/dm1pas.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "core/syspublic.h"
+#include "payroll/salarydata.h"
+#include "platform/db/connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 //
 //   print_bench [lines] [pages]     (default 1000000 lines, 200 pages)
 
-#include "bookprint.h"
-#include "booktemplates.h"
-#include "ledgerengine.h"
-#include "ledgerset.h"
-#include "render.h"
+#include "bench/ledgerset.h"
+#include "ledger/books/bookprint.h"
+#include "ledger/books/booktemplates.h"
+#include "ledger/engine/ledgerengine.h"
+#include "platform/report/render.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

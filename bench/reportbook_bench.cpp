@@ -6,9 +6,9 @@
 // run is a process of its own, so that what making the workbook took is not
 // counted; the median of REPEATS runs is printed last.
 //   reportbook_bench ROWS [REPEATS [EXTRA]]
-#include "package.h"
-#include "reportbook.h"
-#include "workbook.h"
+#include "ledger/reports/reportbook.h"
+#include "platform/workbook/package.h"
+#include "platform/workbook/workbook.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,12 +8,12 @@
 //   rules_bench [month lines]   (default 10000; the voucher has a tenth of
 //                                them, the large months 8.3 times as many)
 
-#include "benchset.h"
-#include "connection.h"
-#include "engine.h"
-#include "posting.h"
-#include "syspublic.h"
-#include "voucher.h"
+#include "bench/benchset.h"
+#include "core/syspublic.h"
+#include "ledger/rules/posting.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // modal window is answered "cancel" at once, which ends the program as a
 // cancelled login does.
 //   startup_bench            (run under xvfb-run or QT_QPA_PLATFORM=offscreen)
-#include "dialogs.h"
-#include "program.h"
+#include "core/program.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -7,11 +7,11 @@
 //
 //   transfer_bench [profit-and-loss accounts]   (default 4000)
 
-#include "benchset.h"
-#include "connection.h"
-#include "ledgerset.h"
-#include "syspublic.h"
-#include "transfer.h"
+#include "bench/benchset.h"
+#include "bench/ledgerset.h"
+#include "core/syspublic.h"
+#include "ledger/closing/transfer.h"
+#include "platform/db/connection.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -3,15 +3,15 @@
 // footer sums after one amount changed (and after 平衡, which sums all lines).
 // Run: build/benchbin/voucher_form_bench [lines]   (default 1000)
 
-#include "benchset.h"
-#include "connection.h"
-#include "dbgrid.h"
-#include "dialect.h"
-#include "engine.h"
-#include "schema.h"
-#include "syspublic.h"
-#include "voucherlinemodel.h"
-#include "zw_kjpz.h"
+#include "bench/benchset.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "core/syspublic.h"
+#include "ledger/voucher/voucherlinemodel.h"
+#include "ledger/voucher/zw_kjpz.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
 
 #include <QAbstractButton>
 #include <QApplication>

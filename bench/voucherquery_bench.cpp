@@ -13,10 +13,10 @@
 // With KESTREL_BENCH_KEEP=1 and KESTREL_BENCH_DIR a set made by an earlier
 // run is used again; KESTREL_BENCH_PG adds a PostgreSQL server.
 
-#include "dataset_model.h"
-#include "ledgerset.h"
-#include "pzcx.h"
-#include "query.h"
+#include "bench/ledgerset.h"
+#include "ledger/books/pzcx.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QApplication>
 #include <QFile>

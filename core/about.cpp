@@ -1,7 +1,7 @@
-#include "about.h"
+#include "core/about.h"
 
-#include "pictures.h"
-#include "syspublic.h"
+#include "core/pictures.h"
+#include "core/syspublic.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,16 +1,16 @@
-#include "accountsets.h"
+#include "core/accountsets.h"
 
-#include "connection.h"
-#include "dialect.h"
-#include "engine.h"
-#include "schema.h"
-#include "setfile.h"
-
-#include <stdexcept>
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "core/schema/setfile.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <stdexcept>
 
 namespace accountsets {
 

@@ -1,8 +1,8 @@
-#include "application.h"
+#include "core/application.h"
 
-#include "error.h"
-#include "errorbox.h"
-#include "syspublic.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "platform/db/error.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "buttons.h"
+#include "core/buttons.h"
 
-#include "pushbuttons.h"
+#include "platform/controls/pushbuttons.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

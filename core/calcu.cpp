@@ -1,4 +1,4 @@
-#include "calcu.h"
+#include "core/calcu.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,12 +1,12 @@
-#include "czyxx.h"
+#include "core/czyxx.h"
 
-#include "buttons.h"
-#include "czyxx1.h"
-#include "dataset_model.h"
-#include "dialogs.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "syspublic.h"
+#include "core/buttons.h"
+#include "core/czyxx1.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "platform/db/dataset_model.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // The operator list "操作员及授权": add, change, delete operators and clear
 // their passwords; the first operator, the administrator, keeps its row.
 
-#include "operators.h"
+#include "core/operators.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "czyxx1.h"
+#include "core/czyxx1.h"
 
-#include "buttons.h"
-#include "errorbox.h"
-#include "login2.h"
-#include "operators.h"
-#include "schema.h"
-#include "syspublic.h"
+#include "core/buttons.h"
+#include "core/errorbox.h"
+#include "core/login2.h"
+#include "core/operators.h"
+#include "core/schema/schema.h"
+#include "core/syspublic.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
-#include "daohang.h"
+#include "core/daohang.h"
 
-#include "functions.h"
-#include "main.h"
-#include "pictures.h"
+#include "core/functions.h"
+#include "core/main.h"
+#include "core/pictures.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

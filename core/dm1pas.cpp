@@ -1,7 +1,7 @@
-#include "dm1pas.h"
+#include "core/dm1pas.h"
 
-#include "kinds.h"
-#include "schema.h"
+#include "core/schema/schema.h"
+#include "platform/db/kinds.h"
 
 Tdm1* dm1 = nullptr;
 

@@ -2,8 +2,8 @@
 // The data module: the two connections every window runs its SQL over and the
 // shared queries. One instance (`dm1`) lives from start-up to the end.
 
-#include "connection.h"
-#include "query.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QObject>
 #include <QStringView>

@@ -1,8 +1,8 @@
-#include "errorbox.h"
+#include "core/errorbox.h"
 
-#include "dialogs.h"
-#include "error.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
 
 void show_error(const QString& text, QWidget* parent) {
     dialogs::fail(parent, text, error_text::caption);

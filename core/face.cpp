@@ -1,7 +1,7 @@
-#include "face.h"
+#include "core/face.h"
 
-#include "pictures.h"
-#include "syspublic.h"
+#include "core/pictures.h"
+#include "core/syspublic.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "formfactory.h"
+#include "core/formfactory.h"
 
-#include "functions.h"
+#include "core/functions.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "jdt.h"
+#include "core/jdt.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

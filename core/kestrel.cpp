@@ -1,6 +1,6 @@
-#include "application.h"
-#include "dialogs.h"
-#include "program.h"
+#include "core/application.h"
+#include "core/program.h"
+#include "platform/dialogs/dialogs.h"
 
 int main(int argc, char* argv[]) {
     KestrelApplication app(argc, argv);

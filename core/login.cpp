@@ -1,10 +1,10 @@
-#include "login.h"
+#include "core/login.h"
 
-#include "dm1pas.h"
-#include "loginframe.h"
-#include "secret.h"
-#include "serverlink.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/loginframe.h"
+#include "core/serverlink.h"
+#include "core/syspublic.h"
+#include "platform/secret/secret.h"
 
 #include <QDir>
 #include <QGridLayout>

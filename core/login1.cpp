@@ -1,14 +1,14 @@
-#include "login1.h"
+#include "core/login1.h"
 
-#include "accountsets.h"
-#include "dataset_model.h"
-#include "dialogs.h"
-#include "dm1pas.h"
-#include "login2.h"
-#include "login3.h"
-#include "loginframe.h"
-#include "schema.h"
-#include "syspublic.h"
+#include "core/accountsets.h"
+#include "core/dm1pas.h"
+#include "core/login2.h"
+#include "core/login3.h"
+#include "core/loginframe.h"
+#include "core/schema/schema.h"
+#include "core/syspublic.h"
+#include "platform/db/dataset_model.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

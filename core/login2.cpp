@@ -1,15 +1,15 @@
-#include "login2.h"
+#include "core/login2.h"
 
-#include "dataset_model.h"
-#include "dm1pas.h"
-#include "functions.h"
-#include "loginframe.h"
-#include "main.h"
-#include "operators.h"
-#include "password.h"
-#include "passwordchange.h"
-#include "setsettings.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/functions.h"
+#include "core/loginframe.h"
+#include "core/main.h"
+#include "core/operators.h"
+#include "core/password.h"
+#include "core/passwordchange.h"
+#include "core/setsettings.h"
+#include "core/syspublic.h"
+#include "platform/db/dataset_model.h"
 
 #include <QAction>
 #include <QHBoxLayout>

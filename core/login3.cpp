@@ -1,10 +1,10 @@
-#include "login3.h"
+#include "core/login3.h"
 
-#include "accountsets.h"
-#include "dm1pas.h"
-#include "loginframe.h"
-#include "schema.h"
-#include "syspublic.h"
+#include "core/accountsets.h"
+#include "core/dm1pas.h"
+#include "core/loginframe.h"
+#include "core/schema/schema.h"
+#include "core/syspublic.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "loginframe.h"
+#include "core/loginframe.h"
 
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "pushbuttons.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "platform/controls/pushbuttons.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,12 +1,12 @@
-#include "main.h"
+#include "core/main.h"
 
-#include "dialogs.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "formfactory.h"
-#include "functions.h"
-#include "statusbar.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/formfactory.h"
+#include "core/functions.h"
+#include "core/syspublic.h"
+#include "platform/controls/statusbar.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "mmxg.h"
+#include "core/mmxg.h"
 
-#include "buttons.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "passwordchange.h"
-#include "syspublic.h"
+#include "core/buttons.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/passwordchange.h"
+#include "core/syspublic.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "operators.h"
+#include "core/operators.h"
 
-#include "password.h"
-#include "schema.h"
+#include "core/password.h"
+#include "core/schema/schema.h"
 
 const QString OperatorList::kAdminNoChange = QStringLiteral("管理员不能修改。   ");
 const QString OperatorList::kAdminNoDelete = QStringLiteral("管理员不能删除。   ");

@@ -6,9 +6,9 @@
 // the messages these rules return. Reading and writing the list need the
 // right bz15 of the login state ("您没有使用授权！  " without it).
 
-#include "connection.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QObject>
 #include <QString>

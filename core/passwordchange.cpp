@@ -1,7 +1,7 @@
-#include "passwordchange.h"
+#include "core/passwordchange.h"
 
-#include "password.h"
-#include "query.h"
+#include "core/password.h"
+#include "platform/db/query.h"
 
 const QString PasswordChange::kChanged = QStringLiteral("修该成功！     ");
 const QString PasswordChange::kWrongOld = QStringLiteral("原密码不对！   ");

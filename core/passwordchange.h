@@ -3,7 +3,7 @@
 // read once when the dialog opens and the typed old password is checked
 // against it by the login's rule.
 
-#include "connection.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "pictures.h"
+#include "core/pictures.h"
 
-#include "jpeg.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QFile>
 

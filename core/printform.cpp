@@ -1,14 +1,14 @@
-#include "printform.h"
+#include "core/printform.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "formfactory.h"
-#include "pushbuttons.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/formfactory.h"
+#include "core/syspublic.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/pushbuttons.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 // and printing, preview, design, import, export and deletion of them. Made
 // once at start; every print request is one modal visit.
 
-#include "printservice.h"
-#include "query.h"
-#include "report.h"
+#include "core/printservice.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
 
 #include <QDialog>
 

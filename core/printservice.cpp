@@ -1,6 +1,6 @@
-#include "printservice.h"
+#include "core/printservice.h"
 
-#include "query.h"
+#include "platform/db/query.h"
 
 #include <QHash>
 

@@ -4,8 +4,8 @@
 // named parameters; they become the print request of sys() that the print
 // service reads.
 
-#include "datasource.h"
-#include "template.h"
+#include "platform/report/datasource.h"
+#include "platform/report/template.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "program.h"
+#include "core/program.h"
 
-#include "dm1pas.h"
-#include "face.h"
-#include "formfactory.h"
-#include "main.h"
-#include "placement.h"
-#include "syspublic.h"
-#include "taborder.h"
-#include "windows.h"
+#include "core/dm1pas.h"
+#include "core/face.h"
+#include "core/formfactory.h"
+#include "core/main.h"
+#include "core/syspublic.h"
+#include "core/windows.h"
+#include "platform/controls/taborder.h"
+#include "platform/dialogs/placement.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "serverlink.h"
+#include "core/serverlink.h"
 
-#include "secret.h"
+#include "platform/secret/secret.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "setbackup.h"
+#include "core/setbackup.h"
 
-#include "engine.h"
+#include "platform/db/engine.h"
 
 #include <QDateTime>
 #include <QDir>

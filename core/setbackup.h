@@ -7,9 +7,9 @@
 // failed restore changes nothing. Both need the right bz14 of the login
 // state.
 
-#include "connection.h"
-#include "setfile.h"
-#include "syspublic.h"
+#include "core/schema/setfile.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
 
 #include <QDate>
 #include <QString>

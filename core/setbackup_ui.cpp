@@ -1,16 +1,16 @@
-#include "setbackup_ui.h"
+#include "core/setbackup_ui.h"
 
-#include "dialogs.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "formfactory.h"
-#include "jdt.h"
-#include "login2.h"
-#include "main.h"
-#include "operators.h"
-#include "setbackup.h"
-#include "setsettings.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/formfactory.h"
+#include "core/jdt.h"
+#include "core/login2.h"
+#include "core/main.h"
+#include "core/operators.h"
+#include "core/setbackup.h"
+#include "core/setsettings.h"
+#include "core/syspublic.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QDate>
 #include <QDialog>

@@ -1,7 +1,7 @@
-#include "setsettings.h"
+#include "core/setsettings.h"
 
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/query.h"
 
 std::optional<SetSettings> read_set_settings(db::Connection& connection) {
     db::Query q(&connection);

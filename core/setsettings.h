@@ -3,7 +3,7 @@
 // set is opened again under the program (after a restore) and shown by the
 // account-set information dialog.
 
-#include "connection.h"
+#include "platform/db/connection.h"
 
 #include <array>
 #include <optional>

@@ -1,14 +1,14 @@
-#include "sjlog.h"
+#include "core/sjlog.h"
 
-#include "buttons.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "printservice.h"
-#include "sjlog1.h"
-#include "syspublic.h"
+#include "core/buttons.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/printservice.h"
+#include "core/sjlog1.h"
+#include "core/syspublic.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 // "上机日志": the usage log newest first, filtered and deleted by operator and
 // date range through Tsjlog1, printed through the print service.
 
-#include "query.h"
-#include "usagelog.h"
+#include "core/usagelog.h"
+#include "platform/db/query.h"
 
 #include <QWidget>
 

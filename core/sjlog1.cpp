@@ -1,7 +1,7 @@
-#include "sjlog1.h"
+#include "core/sjlog1.h"
 
-#include "buttons.h"
-#include "syspublic.h"
+#include "core/buttons.h"
+#include "core/syspublic.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // "过滤条件": operator and date range for filtering or deleting the usage log.
 
-#include "usagelog.h"
+#include "core/usagelog.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,9 +1,9 @@
 // The rule half of the public routines: no window needed.
-#include "syspublic.h"
+#include "core/syspublic.h"
 
-#include "connection.h"
-#include "dm1pas.h"
-#include "prefixrange.h"
+#include "core/dm1pas.h"
+#include "platform/db/connection.h"
+#include "platform/db/prefixrange.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
 // The window half of the public routines: message boxes, the status line
 // and the form lookup.
-#include "syspublic.h"
+#include "core/syspublic.h"
 
-#include "dialogs.h"
-#include "main.h"
-#include "placement.h"
+#include "core/main.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/placement.h"
 
 #include <QApplication>
 #include <QWidget>

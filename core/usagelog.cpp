@@ -1,4 +1,4 @@
-#include "usagelog.h"
+#include "core/usagelog.h"
 
 #include <QDateTime>
 

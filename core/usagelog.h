@@ -3,9 +3,9 @@
 // The condition is one line of the viewer's statement; every value in it is a
 // bound parameter.
 
-#include "connection.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QDate>
 #include <QString>

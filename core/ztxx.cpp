@@ -1,9 +1,9 @@
-#include "ztxx.h"
+#include "core/ztxx.h"
 
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "setsettings.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/setsettings.h"
+#include "core/syspublic.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // "帐套基本信息": the settings of the open set; the administrator switches the
 // set's two voucher options, which take effect when the dialog closes.
 
-#include "query.h"
+#include "platform/db/query.h"
 
 #include <QDialog>
 

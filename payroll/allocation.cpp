@@ -1,12 +1,12 @@
-#include "allocation.h"
+#include "payroll/allocation.h"
 
-#include "batch.h"
-#include "generatedvouchers.h"
-#include "ledgerdb.h"
-#include "moneysum.h"
-#include "salarydata.h"
-#include "salaryformula.h"
-#include "statement.h"
+#include "ledger/base/batch.h"
+#include "ledger/rules/generatedvouchers.h"
+#include "ledger/rules/ledgerdb.h"
+#include "payroll/salarydata.h"
+#include "payroll/salaryformula.h"
+#include "platform/db/statement.h"
+#include "platform/money/moneysum.h"
 
 #include <QHash>
 

@@ -7,10 +7,10 @@
 // booked a month. Nothing here writes a voucher: the lines go to the voucher
 // form, whose save checks them like a typed voucher.
 
-#include "connection.h"
-#include "query.h"
-#include "syspublic.h"
-#include "voucher.h"
+#include "core/syspublic.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QList>
 #include <QString>

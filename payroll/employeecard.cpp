@@ -1,7 +1,7 @@
-#include "employeecard.h"
+#include "payroll/employeecard.h"
 
-#include "editors.h"
-#include "query.h"
+#include "platform/controls/editors.h"
+#include "platform/db/query.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
-#include "employees.h"
+#include "payroll/employees.h"
 
-#include "batch.h"
-#include "displayformat.h"
+#include "ledger/base/batch.h"
+#include "platform/money/displayformat.h"
 
 namespace payroll {
 

@@ -5,9 +5,9 @@
 // changed number into the salary rows of every month) and refuse deleting
 // an employee who has been paid.
 
-#include "connection.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "gz_gzffb.h"
+#include "payroll/gz_gzffb.h"
 
-#include "dm1pas.h"
+#include "core/dm1pas.h"
 
 Tgz_gzffb::Tgz_gzffb(db::Connection& connection, QWidget* parent)
     : SalarySheet(Payment, connection, parent) {}

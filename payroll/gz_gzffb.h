@@ -1,7 +1,7 @@
 #pragma once
 // The payment sheet: a row per employee of the month and a 合计 row over the rows shown.
 
-#include "salarysheet.h"
+#include "payroll/salarysheet.h"
 
 class Tgz_gzffb : public SalarySheet {
     Q_OBJECT

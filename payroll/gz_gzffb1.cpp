@@ -1,7 +1,7 @@
-#include "gz_gzffb1.h"
+#include "payroll/gz_gzffb1.h"
 
-#include "dm1pas.h"
-#include "gz_gzffb.h"
+#include "core/dm1pas.h"
+#include "payroll/gz_gzffb.h"
 
 Tgz_gzffb1::Tgz_gzffb1(db::Connection& connection, QWidget* parent)
     : SalaryMonthPicker(parent), m_connection(connection) {}

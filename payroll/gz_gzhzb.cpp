@@ -1,6 +1,6 @@
-#include "gz_gzhzb.h"
+#include "payroll/gz_gzhzb.h"
 
-#include "dm1pas.h"
+#include "core/dm1pas.h"
 
 Tgz_gzhzb::Tgz_gzhzb(db::Connection& connection, QWidget* parent)
     : SalarySheet(Summary, connection, parent) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The department summary: a row per department at every level and a 合计 row.
 
-#include "salarysheet.h"
+#include "payroll/salarysheet.h"
 
 class Tgz_gzhzb : public SalarySheet {
     Q_OBJECT

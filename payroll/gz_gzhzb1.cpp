@@ -1,7 +1,7 @@
-#include "gz_gzhzb1.h"
+#include "payroll/gz_gzhzb1.h"
 
-#include "dm1pas.h"
-#include "gz_gzhzb.h"
+#include "core/dm1pas.h"
+#include "payroll/gz_gzhzb.h"
 
 Tgz_gzhzb1::Tgz_gzhzb1(db::Connection& connection, QWidget* parent)
     : SalaryMonthPicker(parent), m_connection(connection) {}

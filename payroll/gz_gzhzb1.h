@@ -1,7 +1,7 @@
 #pragma once
 // The month picker of 工资汇总表: opens the chosen month in Tgz_gzhzb.
 
-#include "monthpicker.h"
+#include "payroll/monthpicker.h"
 
 namespace db {
 class Connection;

@@ -1,15 +1,15 @@
-#include "gz_gzlr.h"
+#include "payroll/gz_gzlr.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "gz_gzlr2.h"
-#include "gz_ygzd2.h"
-#include "payrollwindow.h"
-#include "query.h"
-#include "salarydata.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "payroll/gz_gzlr2.h"
+#include "payroll/gz_ygzd2.h"
+#include "payroll/payrollwindow.h"
+#include "payroll/salarydata.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "gz_gzlr1.h"
+#include "payroll/gz_gzlr1.h"
 
-#include "dm1pas.h"
-#include "gz_gzlr.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/syspublic.h"
+#include "payroll/gz_gzlr.h"
 
 Tgz_gzlr1::Tgz_gzlr1(db::Connection& connection, QWidget* parent)
     : SalaryMonthPicker(parent), m_connection(connection) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The month picker of the salary grid: opens the chosen month in Tgz_gzlr.
 
-#include "monthpicker.h"
+#include "payroll/monthpicker.h"
 
 namespace db {
 class Connection;

@@ -1,8 +1,8 @@
-#include "gz_gzlr2.h"
+#include "payroll/gz_gzlr2.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "query.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

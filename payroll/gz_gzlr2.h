@@ -3,7 +3,7 @@
 // addition and deduction in use (the totals always show). 确定 rebuilds the
 // grid's columns; the ticks stay while the grid is open.
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 class QPushButton;
 namespace controls {

@@ -1,6 +1,6 @@
-#include "gz_gzt.h"
+#include "payroll/gz_gzt.h"
 
-#include "dm1pas.h"
+#include "core/dm1pas.h"
 
 Tgz_gzt::Tgz_gzt(db::Connection& connection, QWidget* parent) : SalarySheet(PaySlips, connection, parent) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 // The pay slips: a row per employee of the month, by department and number.
 
-#include "salarysheet.h"
+#include "payroll/salarysheet.h"
 
 class Tgz_gzt : public SalarySheet {
     Q_OBJECT

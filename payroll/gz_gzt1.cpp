@@ -1,7 +1,7 @@
-#include "gz_gzt1.h"
+#include "payroll/gz_gzt1.h"
 
-#include "dm1pas.h"
-#include "gz_gzt.h"
+#include "core/dm1pas.h"
+#include "payroll/gz_gzt.h"
 
 Tgz_gzt1::Tgz_gzt1(db::Connection& connection, QWidget* parent)
     : SalaryMonthPicker(parent), m_connection(connection) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The month picker of 打印工资条: opens the chosen month in Tgz_gzt.
 
-#include "monthpicker.h"
+#include "payroll/monthpicker.h"
 
 namespace db {
 class Connection;

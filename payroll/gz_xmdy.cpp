@@ -1,14 +1,14 @@
-#include "gz_xmdy.h"
+#include "payroll/gz_xmdy.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "gz_xmdy1.h"
-#include "modalwindow.h"
-#include "query.h"
-#include "salaryitems.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/base/modalwindow.h"
+#include "payroll/gz_xmdy1.h"
+#include "payroll/salaryitems.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

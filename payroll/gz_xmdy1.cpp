@@ -1,10 +1,10 @@
-#include "gz_xmdy1.h"
+#include "payroll/gz_xmdy1.h"
 
-#include "errorbox.h"
-#include "gz_xmdy2.h"
-#include "query.h"
-#include "salaryitems.h"
-#include "syspublic.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "payroll/gz_xmdy2.h"
+#include "payroll/salaryitems.h"
+#include "platform/db/query.h"
 
 #include <QCheckBox>
 #include <QComboBox>

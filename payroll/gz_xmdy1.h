@@ -4,7 +4,7 @@
 // editor. A reserved item, or one that a formula names, keeps its name,
 // kind and flag: only its formula can change.
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "gz_xmdy2.h"
+#include "payroll/gz_xmdy2.h"
 
-#include "editors.h"
-#include "salaryitems.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "payroll/salaryitems.h"
+#include "platform/controls/editors.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // A caller puts the formula into return_text and 0 into return_number, shows
 // it modally, and takes return_text when return_number is 1 afterwards.
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 class QListWidget;
 class QPushButton;

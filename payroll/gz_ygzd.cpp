@@ -1,16 +1,16 @@
-#include "gz_ygzd.h"
+#include "payroll/gz_ygzd.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "employees.h"
-#include "errorbox.h"
-#include "gz_ygzd1.h"
-#include "modalwindow.h"
-#include "payrollwindow.h"
-#include "printservice.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/printservice.h"
+#include "core/syspublic.h"
+#include "ledger/base/modalwindow.h"
+#include "payroll/employees.h"
+#include "payroll/gz_ygzd1.h"
+#include "payroll/payrollwindow.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
-#include "gz_ygzd1.h"
+#include "payroll/gz_ygzd1.h"
 
-#include "editors.h"
-#include "employeecard.h"
-#include "employees.h"
-#include "errorbox.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "payroll/employeecard.h"
+#include "payroll/employees.h"
+#include "platform/controls/editors.h"
+#include "platform/db/query.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // employee and closes, 增加 saves and starts the next one, 取消 and every
 // other way of closing drop what was not saved.
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 #include <QString>
 

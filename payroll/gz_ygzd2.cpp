@@ -1,9 +1,9 @@
-#include "gz_ygzd2.h"
+#include "payroll/gz_ygzd2.h"
 
-#include "dataset_model.h"
-#include "employeecard.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "payroll/employeecard.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QVBoxLayout>
 

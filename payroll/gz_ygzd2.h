@@ -3,7 +3,7 @@
 // return_text, on the page of the edit dialog with every editor read-only.
 // It has no buttons and is closed with its close box.
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 class EmployeeCard;
 namespace db {

@@ -1,4 +1,4 @@
-#include "monthpicker.h"
+#include "payroll/monthpicker.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // opens the month in the picker's window. Centred, on top, non-modal,
 // freed when closed.
 
-#include "bookpattern.h"
+#include "ledger/books/bookpattern.h"
 
 class SalaryMonthPicker : public books::BookDialog {
     Q_OBJECT

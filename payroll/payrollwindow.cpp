@@ -1,10 +1,10 @@
-#include "payrollwindow.h"
+#include "payroll/payrollwindow.h"
 
-#include "dbgrid.h"
-#include "main.h"
-#include "prefixrange.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/main.h"
+#include "core/syspublic.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/prefixrange.h"
+#include "platform/db/query.h"
 
 #include <QComboBox>
 #include <QPalette>

@@ -2,6 +2,9 @@
 // What the payroll windows share: the item columns of the salary grids and
 // sheets, and the department filter.
 
+#include "payroll/salaryitems.h"
+
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -9,10 +12,6 @@ namespace db {
 class Connection;
 class Query;
 } // namespace db
-
-#include "salaryitems.h"
-
-#include <QList>
 
 class QComboBox;
 namespace controls {

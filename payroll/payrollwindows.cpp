@@ -1,14 +1,14 @@
-#include "payrollwindows.h"
+#include "payroll/payrollwindows.h"
 
-#include "formfactory.h"
-#include "gz_gzffb1.h"
-#include "gz_gzhzb1.h"
-#include "gz_gzlr1.h"
-#include "gz_gzt1.h"
-#include "gz_xmdy.h"
-#include "gz_ygzd.h"
-#include "gz_zzpz.h"
-#include "salarysheet.h"
+#include "core/formfactory.h"
+#include "payroll/gz_gzffb1.h"
+#include "payroll/gz_gzhzb1.h"
+#include "payroll/gz_gzlr1.h"
+#include "payroll/gz_gzt1.h"
+#include "payroll/gz_xmdy.h"
+#include "payroll/gz_ygzd.h"
+#include "payroll/gz_zzpz.h"
+#include "payroll/salarysheet.h"
 
 void register_payroll_windows() {
     formfactory::registerWindow(QStringLiteral("Tgz_ygzd"), [] { return new Tgz_ygzd; });

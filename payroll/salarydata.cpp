@@ -1,11 +1,11 @@
-#include "salarydata.h"
+#include "payroll/salarydata.h"
 
-#include "ledgerdb.h"
-#include "moneysum.h"
-#include "query.h"
-#include "review.h"
-#include "salaryformula.h"
-#include "statement.h"
+#include "ledger/rules/ledgerdb.h"
+#include "ledger/rules/review.h"
+#include "payroll/salaryformula.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/money/moneysum.h"
 
 #include <QHash>
 #include <QSet>

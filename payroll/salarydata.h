@@ -6,9 +6,9 @@
 // totals. Both run in one transaction under the set's write lock: a failure
 // leaves the month as it was.
 
-#include "connection.h"
-#include "salaryitems.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "payroll/salaryitems.h"
+#include "platform/db/connection.h"
 
 #include <QList>
 #include <QString>

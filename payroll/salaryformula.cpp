@@ -1,4 +1,4 @@
-#include "salaryformula.h"
+#include "payroll/salaryformula.h"
 
 namespace payroll {
 

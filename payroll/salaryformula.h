@@ -6,8 +6,8 @@
 // The recalculation and the allocation voucher evaluate formulas through it;
 // no formula text ever reaches a statement.
 
-#include "formula.h"
-#include "salaryitems.h"
+#include "payroll/salaryitems.h"
+#include "platform/formula/formula.h"
 
 #include <QList>
 #include <QString>

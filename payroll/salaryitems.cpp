@@ -1,7 +1,7 @@
-#include "salaryitems.h"
+#include "payroll/salaryitems.h"
 
-#include "batch.h"
-#include "ledgerdb.h"
+#include "ledger/base/batch.h"
+#include "ledger/rules/ledgerdb.h"
 
 #include <QRegularExpression>
 

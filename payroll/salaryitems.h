@@ -4,9 +4,9 @@
 // salaries, in the order of their `id`; and the text check of a formula as
 // the formula editor makes it.
 
-#include "connection.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QList>
 #include <QString>

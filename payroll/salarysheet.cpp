@@ -1,16 +1,16 @@
-#include "salarysheet.h"
+#include "payroll/salarysheet.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "displayformat.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "payrollwindow.h"
-#include "printservice.h"
-#include "query.h"
-#include "salarydata.h"
-#include "salarysheets.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/printservice.h"
+#include "core/syspublic.h"
+#include "payroll/payrollwindow.h"
+#include "payroll/salarydata.h"
+#include "payroll/salarysheets.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/money/displayformat.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

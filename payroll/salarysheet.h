@@ -7,8 +7,8 @@
 // service with the period as its parameter "期间", and never writes: its
 // rows are built in memory. Non-modal, on top, exists once, closed by 返回.
 
-#include "bookpattern.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookpattern.h"
 
 #include <QString>
 

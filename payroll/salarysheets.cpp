@@ -1,7 +1,7 @@
-#include "salarysheets.h"
+#include "payroll/salarysheets.h"
 
-#include "statement.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/statement.h"
 
 #include <QHash>
 

@@ -5,8 +5,8 @@
 // department and its sub-departments, then the month's total). Nothing is
 // written.
 
-#include "connection.h"
-#include "salarydata.h"
+#include "payroll/salarydata.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "desktopsession.h"
+#include "tests/desktopsession.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,7 +3,7 @@
 // every key goes to the widget that has the focus when it is pressed, so a
 // key that opens a cell editor or moves the focus sends the next key there.
 
-#include "dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -10,8 +10,8 @@
 // Without a reachable server a PostgreSQL run says so on stderr and exits
 // with 77 (CTest shows it as skipped), or fails when CI=true.
 
-#include "connection.h"
-#include "engine.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

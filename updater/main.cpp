@@ -1,6 +1,6 @@
-#include "u_update.h"
+#include "updater/u_update.h"
 
-#include "dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "manifest.h"
+#include "updater/manifest.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The updater's one window: reads the list file when it is made, runs the
 // update on "开始升级" and starts the main program on "运行软件".
 
-#include "update_run.h"
+#include "updater/update_run.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "update_config.h"
+#include "updater/update_config.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "update_names.h"
+#include "updater/update_names.h"
 
-#include "update_config.h"
+#include "updater/update_config.h"
 
 #include <QDir>
 #include <QFileInfo>

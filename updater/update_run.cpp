@@ -1,6 +1,6 @@
-#include "update_run.h"
+#include "updater/update_run.h"
 
-#include "update_names.h"
+#include "updater/update_names.h"
 
 #include <QDir>
 #include <QFile>

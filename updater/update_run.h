@@ -4,9 +4,9 @@
 // release manifest. Plain logic without a window; the window shows progress
 // and the messages from the report.
 
-#include "download.h"
-#include "manifest.h"
-#include "update_config.h"
+#include "platform/download/download.h"
+#include "updater/manifest.h"
+#include "updater/update_config.h"
 
 #include <QObject>
 #include <QStringList>

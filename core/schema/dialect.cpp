@@ -1,4 +1,4 @@
-#include "dialect.h"
+#include "core/schema/dialect.h"
 
 namespace schema {
 

@@ -3,7 +3,7 @@
 // engine spells its own way sits behind Dialect; createTableSql() above it is
 // the same for all of them.
 
-#include "schema.h"
+#include "core/schema/schema.h"
 
 #include <QString>
 #include <QStringList>

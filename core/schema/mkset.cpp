@@ -3,7 +3,7 @@
 //   kestrel_mkset OUTPUT SET_CODE PROGRAM_VERSION SEED.sql...
 // The written time is SOURCE_DATE_EPOCH when set, so that builds repeat.
 
-#include "setfile.h"
+#include "core/schema/setfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

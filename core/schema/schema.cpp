@@ -1,4 +1,4 @@
-#include "schema.h"
+#include "core/schema/schema.h"
 
 #include <QHash>
 #include <QSet>

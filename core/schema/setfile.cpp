@@ -1,10 +1,10 @@
-#include "setfile.h"
+#include "core/schema/setfile.h"
 
-#include "dialect.h"
-#include "money.h"
-#include "postgres_copy.h"
-#include "schema.h"
-#include "sqlite_statement.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "platform/db/postgres_copy.h"
+#include "platform/db/sqlite_statement.h"
+#include "platform/money/money.h"
 
 #include <QAtomicInt>
 #include <QDate>

@@ -1,16 +1,16 @@
-#include "basewindows.h"
+#include "ledger/base/basewindows.h"
 
-#include "bmzdnew.h"
-#include "formfactory.h"
-#include "kmqc.h"
-#include "kmqc1.h"
-#include "kmzddy.h"
-#include "xmzd.h"
-#include "zw_kmzd.h"
-#include "zw_kmzd1.h"
-#include "zw_wb.h"
-#include "zw_zy.h"
-#include "zw_zy1.h"
+#include "core/formfactory.h"
+#include "ledger/base/bmzdnew.h"
+#include "ledger/base/kmqc.h"
+#include "ledger/base/kmqc1.h"
+#include "ledger/base/kmzddy.h"
+#include "ledger/base/xmzd.h"
+#include "ledger/base/zw_kmzd.h"
+#include "ledger/base/zw_kmzd1.h"
+#include "ledger/base/zw_wb.h"
+#include "ledger/base/zw_zy.h"
+#include "ledger/base/zw_zy1.h"
 
 void register_ledger_base_windows() {
     formfactory::registerWindow(

@@ -1,6 +1,6 @@
-#include "batch.h"
+#include "ledger/base/batch.h"
 
-#include "ledgerdb.h"
+#include "ledger/rules/ledgerdb.h"
 
 #include <QTemporaryDir>
 

@@ -5,8 +5,8 @@
 // back as well, so that the database, the cached sets and every view over
 // them still agree.
 
-#include "connection.h"
-#include "query.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "bmzdnew.h"
+#include "ledger/base/bmzdnew.h"
 
-#include "bmzdnew1.h"
-#include "codetree.h"
-#include "departments.h"
-#include "dm1pas.h"
+#include "core/dm1pas.h"
+#include "ledger/base/bmzdnew1.h"
+#include "ledger/base/codetree.h"
+#include "ledger/base/departments.h"
 
 Tbmzdnew::Tbmzdnew(db::Connection& connection, QWidget* parent)
     : CodeDictionaryWindow(connection, ledger::department_codes(), parent) {

@@ -3,7 +3,7 @@
 // two characters a level, at most three levels; added, changed and deleted
 // through the dialog Tbmzdnew1. Made for each use and shown modally.
 
-#include "codedictionarywindow.h"
+#include "ledger/base/codedictionarywindow.h"
 
 class Tbmzdnew : public CodeDictionaryWindow {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "bmzdnew1.h"
+#include "ledger/base/bmzdnew1.h"
 
 #include <QPushButton>
 

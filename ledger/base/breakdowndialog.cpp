@@ -1,10 +1,10 @@
-#include "breakdowndialog.h"
+#include "ledger/base/breakdowndialog.h"
 
-#include "accountcode.h"
-#include "dbgrid.h"
-#include "errorbox.h"
-#include "keptrows.h"
-#include "syspublic.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/base/keptrows.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/controls/dbgrid.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

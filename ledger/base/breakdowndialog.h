@@ -5,8 +5,8 @@
 // closing writes what was typed, and a failed write keeps the dialog open
 // with it.
 
-#include "modalwindow.h"
-#include "openings.h"
+#include "ledger/base/modalwindow.h"
+#include "ledger/base/openings.h"
 
 class QLabel;
 namespace controls {

@@ -1,6 +1,6 @@
-#include "chart.h"
+#include "ledger/base/chart.h"
 
-#include "batch.h"
+#include "ledger/base/batch.h"
 
 namespace ledger {
 

@@ -6,9 +6,9 @@
 //
 // Codes keep their case as typed and are compared exactly, on every engine.
 
-#include "accountcode.h"
-#include "connection.h"
-#include "query.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "codedictionary.h"
+#include "ledger/base/codedictionary.h"
 
-#include "batch.h"
-#include "prefixrange.h"
+#include "ledger/base/batch.h"
+#include "platform/db/prefixrange.h"
 
 #include <QSet>
 

@@ -9,9 +9,9 @@
 // Codes keep their case as typed and are compared exactly; "starts with" is
 // a bound range of codes (db::PrefixRange), never a LIKE pattern.
 
-#include "accountcode.h"
-#include "connection.h"
-#include "query.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QList>
 #include <QString>

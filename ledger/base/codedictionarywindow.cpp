@@ -1,9 +1,9 @@
-#include "codedictionarywindow.h"
+#include "ledger/base/codedictionarywindow.h"
 
-#include "codetree.h"
-#include "errorbox.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/base/codetree.h"
+#include "platform/db/query.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

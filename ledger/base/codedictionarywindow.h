@@ -5,9 +5,9 @@
 // set, and the edit dialog made for each add or change. A dictionary derives
 // both, giving its columns, captions and any field of its own.
 
-#include "codedictionary.h"
-#include "codetreeeditor.h"
-#include "modalwindow.h"
+#include "ledger/base/codedictionary.h"
+#include "ledger/base/codetreeeditor.h"
+#include "ledger/base/modalwindow.h"
 
 class CodeTree;
 class CodeDictionaryWindow;

@@ -1,6 +1,6 @@
-#include "codetree.h"
+#include "ledger/base/codetree.h"
 
-#include "dataset_model.h"
+#include "platform/db/dataset_model.h"
 
 #include <QVBoxLayout>
 

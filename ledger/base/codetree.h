@@ -5,8 +5,8 @@
 // set's current row; new rows are added to the cache under a parent and
 // shown at once, and written (or dropped) by the window's save.
 
-#include "dbtreelist.h"
-#include "query.h"
+#include "platform/controls/dbtreelist.h"
+#include "platform/db/query.h"
 
 #include <QVariant>
 #include <QWidget>

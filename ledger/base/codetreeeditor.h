@@ -11,8 +11,8 @@
 // A dictionary derives it and says where its rows are, how a code splits,
 // which refusals it shows and how the row is written.
 
-#include "chart.h"
-#include "modalwindow.h"
+#include "ledger/base/chart.h"
+#include "ledger/base/modalwindow.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "currency.h"
+#include "ledger/base/currency.h"
 
-#include "batch.h"
+#include "ledger/base/batch.h"
 
 namespace ledger {
 

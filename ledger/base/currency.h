@@ -2,9 +2,9 @@
 // The currencies of a set (`moneyhl`): a name no two rows share and a
 // default exchange rate with six exact decimals.
 
-#include "connection.h"
-#include "query.h"
-#include "uniquekey.h"
+#include "ledger/base/uniquekey.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QString>
 

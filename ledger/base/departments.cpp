@@ -1,4 +1,4 @@
-#include "departments.h"
+#include "ledger/base/departments.h"
 
 namespace ledger {
 

@@ -3,7 +3,7 @@
 // three levels, named by voucher lines, department opening balances,
 // employees, asset cards and depreciation records.
 
-#include "codedictionary.h"
+#include "ledger/base/codedictionary.h"
 
 namespace ledger {
 

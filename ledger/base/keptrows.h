@@ -2,7 +2,7 @@
 // A data-set model for an editable grid whose rows are fixed by what was
 // read: typing changes a row's values, but no row is added or deleted.
 
-#include "dataset_model.h"
+#include "platform/db/dataset_model.h"
 
 class KeptRowsModel : public db::DatasetModel {
 public:

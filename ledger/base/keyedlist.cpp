@@ -1,9 +1,9 @@
-#include "keyedlist.h"
+#include "ledger/base/keyedlist.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "errorbox.h"
-#include "syspublic.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

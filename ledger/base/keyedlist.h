@@ -4,10 +4,10 @@
 // list window adds, changes and deletes; the dialog checks the key (empty,
 // taken by another row) and writes the list.
 
-#include "connection.h"
-#include "modalwindow.h"
-#include "query.h"
-#include "uniquekey.h"
+#include "ledger/base/modalwindow.h"
+#include "ledger/base/uniquekey.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QString>
 

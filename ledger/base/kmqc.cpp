@@ -1,14 +1,14 @@
-#include "kmqc.h"
+#include "ledger/base/kmqc.h"
 
-#include "bmqc.h"
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "keptrows.h"
-#include "modalwindow.h"
-#include "syspublic.h"
-#include "wbqc.h"
-#include "xmqc.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/base/bmqc.h"
+#include "ledger/base/keptrows.h"
+#include "ledger/base/modalwindow.h"
+#include "ledger/base/wbqc.h"
+#include "ledger/base/xmqc.h"
+#include "platform/controls/dbgrid.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 // checks that the figures add up. Non-modal, on top, exists once; freed
 // when closed.
 
-#include "openings.h"
+#include "ledger/base/openings.h"
 
 #include <QWidget>
 

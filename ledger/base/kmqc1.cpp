@@ -1,10 +1,10 @@
-#include "kmqc1.h"
+#include "ledger/base/kmqc1.h"
 
-#include "dm1pas.h"
-#include "editors.h"
-#include "kmqc.h"
-#include "openings.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/syspublic.h"
+#include "ledger/base/kmqc.h"
+#include "ledger/base/openings.h"
+#include "platform/controls/editors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

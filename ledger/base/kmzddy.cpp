@@ -1,12 +1,12 @@
-#include "kmzddy.h"
+#include "ledger/base/kmzddy.h"
 
-#include "chart.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "editors.h"
-#include "printservice.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/printservice.h"
+#include "core/syspublic.h"
+#include "ledger/base/chart.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // The chart list "科目字典": the accounts down to a chosen level, read only,
 // printed through the print service under the form key "kmzddy".
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 class QPushButton;
 namespace controls {

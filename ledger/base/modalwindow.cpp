@@ -1,6 +1,6 @@
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
-#include "pushbuttons.h"
+#include "platform/controls/pushbuttons.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

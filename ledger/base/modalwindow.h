@@ -4,7 +4,7 @@
 // seam, or its own showModal()), and their rows of buttons. Their message
 // boxes are the dialog seam's (dialogs.h).
 
-#include "dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "openings.h"
+#include "ledger/base/openings.h"
 
-#include "balances.h"
-#include "chart.h"
-#include "codedictionary.h"
-#include "ledgerdb.h"
-#include "moneysum.h"
+#include "ledger/base/chart.h"
+#include "ledger/base/codedictionary.h"
+#include "ledger/engine/balances.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/money/moneysum.h"
 
 #include <QSet>
 

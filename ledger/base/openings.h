@@ -7,12 +7,12 @@
 // of them may be typed in for a year; and the check that they add up, made
 // by the walk that month-end closing makes.
 
-#include "accountcode.h"
-#include "balancewalk.h"
-#include "connection.h"
-#include "money.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/balancewalk.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/money/money.h"
 
 #include <QHash>
 #include <QObject>

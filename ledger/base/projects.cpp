@@ -1,7 +1,7 @@
-#include "projects.h"
+#include "ledger/base/projects.h"
 
-#include "batch.h"
-#include "codedictionary.h"
+#include "ledger/base/batch.h"
+#include "ledger/base/codedictionary.h"
 
 namespace ledger {
 

@@ -2,9 +2,9 @@
 // The projects (`xmbm`): a flat list named by a code no two rows share,
 // which voucher lines and project opening balances name.
 
-#include "connection.h"
-#include "query.h"
-#include "uniquekey.h"
+#include "ledger/base/uniquekey.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "summary.h"
+#include "ledger/base/summary.h"
 
-#include "batch.h"
+#include "ledger/base/batch.h"
 
 namespace ledger {
 

@@ -2,8 +2,8 @@
 // The standard summaries (`account_zy`): ready-made texts of voucher lines in
 // a tree of two levels, categories and the summaries in them.
 
-#include "connection.h"
-#include "query.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QString>
 

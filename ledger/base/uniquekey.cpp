@@ -1,4 +1,4 @@
-#include "uniquekey.h"
+#include "ledger/base/uniquekey.h"
 
 namespace ledger {
 

@@ -2,7 +2,7 @@
 // The key test of the flat lists (currencies, projects): an entry is named by
 // one text column that no two rows share.
 
-#include "connection.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 

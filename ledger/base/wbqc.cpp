@@ -1,7 +1,7 @@
-#include "wbqc.h"
+#include "ledger/base/wbqc.h"
 
-#include "editors.h"
-#include "query.h"
+#include "platform/controls/editors.h"
+#include "platform/db/query.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>

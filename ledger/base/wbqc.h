@@ -4,8 +4,8 @@
 // in the account's currency, with the foreign opening balance they give.
 // It edits the grid's row, which is written when posted.
 
-#include "modalwindow.h"
-#include "openings.h"
+#include "ledger/base/modalwindow.h"
+#include "ledger/base/openings.h"
 
 namespace controls {
 class CurrencyEdit;

@@ -1,4 +1,4 @@
-#include "xmqc.h"
+#include "ledger/base/xmqc.h"
 
 Txmqc::Txmqc(db::Connection& connection, QWidget* parent)
     : OpeningBreakdownDialog(connection, ledger::OpeningBreakdown::Projects, QStringLiteral("项目期初"),

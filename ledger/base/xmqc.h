@@ -2,7 +2,7 @@
 // The project opening balances "项目期初" of one detail account with project
 // accounting: every project with its opening balance.
 
-#include "breakdowndialog.h"
+#include "ledger/base/breakdowndialog.h"
 
 class Txmqc : public OpeningBreakdownDialog {
     Q_OBJECT

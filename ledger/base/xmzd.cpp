@@ -1,10 +1,10 @@
-#include "xmzd.h"
+#include "ledger/base/xmzd.h"
 
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "projects.h"
-#include "syspublic.h"
-#include "xmzd1.h"
+#include "core/dm1pas.h"
+#include "core/syspublic.h"
+#include "ledger/base/projects.h"
+#include "ledger/base/xmzd1.h"
+#include "platform/controls/dbgrid.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

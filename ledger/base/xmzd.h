@@ -4,7 +4,7 @@
 // Escape) hands the current project back in return_text (code) and
 // return_text2 (name), so the list also serves as a picker.
 
-#include "keyedlist.h"
+#include "ledger/base/keyedlist.h"
 
 class Txmzd : public KeyedListWindow {
     Q_OBJECT

@@ -1,6 +1,6 @@
-#include "xmzd1.h"
+#include "ledger/base/xmzd1.h"
 
-#include "projects.h"
+#include "ledger/base/projects.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 // list window's cached set. The code of a project that a voucher line or a
 // project opening balance names cannot be changed.
 
-#include "keyedlist.h"
+#include "ledger/base/keyedlist.h"
 
 class Txmzd1 : public KeyedEditDialog {
     Q_OBJECT

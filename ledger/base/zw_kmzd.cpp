@@ -1,13 +1,13 @@
-#include "zw_kmzd.h"
+#include "ledger/base/zw_kmzd.h"
 
-#include "chart.h"
-#include "codetree.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "formfactory.h"
-#include "kmzddy.h"
-#include "syspublic.h"
-#include "zw_kmzd1.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/formfactory.h"
+#include "core/syspublic.h"
+#include "ledger/base/chart.h"
+#include "ledger/base/codetree.h"
+#include "ledger/base/kmzddy.h"
+#include "ledger/base/zw_kmzd1.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

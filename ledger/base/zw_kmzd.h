@@ -6,7 +6,7 @@
 // double-click. Made once at start; the account dialog Tzw_kmzd1 works on
 // its cached sets.
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 class CodeTree;
 class QPushButton;

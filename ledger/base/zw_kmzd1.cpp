@@ -1,10 +1,10 @@
-#include "zw_kmzd1.h"
+#include "ledger/base/zw_kmzd1.h"
 
-#include "accountcode.h"
-#include "chart.h"
-#include "codetree.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/base/chart.h"
+#include "ledger/base/codetree.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/db/query.h"
 
 #include <QCheckBox>
 #include <QComboBox>

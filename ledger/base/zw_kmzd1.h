@@ -5,7 +5,7 @@
 // Made once at start; the chart window hands its sets and tree over before
 // each show, and without them the dialog stays idle.
 
-#include "codetreeeditor.h"
+#include "ledger/base/codetreeeditor.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,9 +1,9 @@
-#include "zw_wb.h"
+#include "ledger/base/zw_wb.h"
 
-#include "currency.h"
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "zw_wb1.h"
+#include "core/dm1pas.h"
+#include "ledger/base/currency.h"
+#include "ledger/base/zw_wb1.h"
+#include "platform/controls/dbgrid.h"
 
 Tzw_wb::Tzw_wb(db::Connection& connection, QWidget* parent)
     : KeyedListWindow(connection, QStringLiteral("moneyhl"), QStringLiteral("name"), parent) {

@@ -2,7 +2,7 @@
 // The currency list "外币种类": the currencies of the set with their default
 // exchange rates, added, changed and deleted through Tzw_wb1.
 
-#include "keyedlist.h"
+#include "ledger/base/keyedlist.h"
 
 class Tzw_wb : public KeyedListWindow {
     Q_OBJECT

@@ -1,7 +1,7 @@
-#include "zw_wb1.h"
+#include "ledger/base/zw_wb1.h"
 
-#include "currency.h"
-#include "displayformat.h"
+#include "ledger/base/currency.h"
+#include "platform/money/displayformat.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>

@@ -2,7 +2,7 @@
 // The currency dialog "外币编辑": the name and the default exchange rate of
 // one currency of the list window's cached set.
 
-#include "keyedlist.h"
+#include "ledger/base/keyedlist.h"
 
 class Tzw_wb1 : public KeyedEditDialog {
     Q_OBJECT

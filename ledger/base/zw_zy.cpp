@@ -1,12 +1,12 @@
-#include "zw_zy.h"
+#include "ledger/base/zw_zy.h"
 
-#include "codetree.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "formfactory.h"
-#include "summary.h"
-#include "syspublic.h"
-#include "zw_zy1.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/formfactory.h"
+#include "core/syspublic.h"
+#include "ledger/base/codetree.h"
+#include "ledger/base/summary.h"
+#include "ledger/base/zw_zy1.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // in them, kept here (mode 1, main menu) and picked from (mode 2, the voucher
 // form's summary cell, which reads return_text). Made once at start.
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 class CodeTree;
 class QPushButton;

@@ -1,7 +1,7 @@
-#include "zw_zy1.h"
+#include "ledger/base/zw_zy1.h"
 
-#include "errorbox.h"
-#include "summary.h"
+#include "core/errorbox.h"
+#include "ledger/base/summary.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

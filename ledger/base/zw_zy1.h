@@ -2,7 +2,7 @@
 // The summary dialog "摘要修改": one text of the summary window's cached
 // table. Made once at start; the summary window hands it its table.
 
-#include "modalwindow.h"
+#include "ledger/base/modalwindow.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,6 +1,6 @@
-#include "bookcolumns.h"
+#include "ledger/books/bookcolumns.h"
 
-#include "editors.h"
+#include "platform/controls/editors.h"
 
 #include <QLineEdit>
 

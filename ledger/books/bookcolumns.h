@@ -3,7 +3,7 @@
 // captions (the grid's column helpers of every window), amounts in the
 // books' display format, and the level spin.
 
-#include "gridcolumn.h"
+#include "platform/controls/gridcolumn.h"
 
 #include <QString>
 #include <QStringList>

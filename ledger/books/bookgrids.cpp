@@ -1,7 +1,7 @@
-#include "bookgrids.h"
+#include "ledger/books/bookgrids.h"
 
-#include "dbgrid.h"
-#include "displayformat.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/money/displayformat.h"
 
 namespace books {
 

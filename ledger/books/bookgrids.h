@@ -3,7 +3,7 @@
 // and the journal): the amount layout "金额式" and the banded
 // foreign-currency layout "外币式".
 
-#include "bookcolumns.h"
+#include "ledger/books/bookcolumns.h"
 
 class QAbstractItemModel;
 

@@ -6,7 +6,7 @@
 // the conditions again. A book derives both and adds its own conditions,
 // columns and buttons.
 
-#include "printservice.h"
+#include "core/printservice.h"
 
 #include <QDialog>
 #include <QList>

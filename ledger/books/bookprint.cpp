@@ -1,4 +1,4 @@
-#include "bookprint.h"
+#include "ledger/books/bookprint.h"
 
 namespace books {
 

@@ -5,8 +5,8 @@
 // copy of its rows. Every book that prints all its accounts hands its row
 // set over this way (BookWindow::printBooks).
 
-#include "bookrows.h"
-#include "datasource.h"
+#include "ledger/engine/bookrows.h"
+#include "platform/report/datasource.h"
 
 namespace books {
 

@@ -1,4 +1,4 @@
-#include "bookshading.h"
+#include "ledger/books/bookshading.h"
 
 #include <optional>
 

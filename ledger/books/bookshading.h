@@ -3,7 +3,7 @@
 // between the tool-tip colour (odd) and white (even), so the eye can follow
 // one voucher across its lines.
 
-#include "bookrows.h"
+#include "ledger/engine/bookrows.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "booktemplates.h"
+#include "ledger/books/booktemplates.h"
 
-#include "displayformat.h"
+#include "platform/money/displayformat.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // account after another, a heading per account with the account's full
 // name, so one template serves the shown account and all accounts alike.
 
-#include "printservice.h"
+#include "core/printservice.h"
 
 namespace books {
 

@@ -1,7 +1,7 @@
-#include "conditionedits.h"
+#include "ledger/books/conditionedits.h"
 
-#include "editors.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/controls/editors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // voucher query, the account summary): the date range, a flag's three
 // answers, and a voucher number bound.
 
-#include "bookqueries.h"
+#include "ledger/engine/bookqueries.h"
 
 #include <QGroupBox>
 #include <QWidget>

@@ -1,13 +1,13 @@
-#include "dimensionwindows.h"
+#include "ledger/books/dimensionwindows.h"
 
-#include "balancebooks.h"
-#include "bookconditions.h"
-#include "bookgrids.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "displayformat.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookgrids.h"
+#include "ledger/engine/balancebooks.h"
+#include "ledger/engine/bookconditions.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/money/displayformat.h"
 
 #include <QCheckBox>
 #include <QComboBox>

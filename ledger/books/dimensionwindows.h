@@ -8,10 +8,10 @@
 // members are shown, and whether it lists months or lines. Every pair is
 // built at once; the selector only chooses which rows are shown.
 
-#include "bookpattern.h"
-#include "bookrows.h"
-#include "booktemplates.h"
-#include "dimensionbooks.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/books/booktemplates.h"
+#include "ledger/engine/bookrows.h"
+#include "ledger/engine/dimensionbooks.h"
 
 #include <QHash>
 #include <QList>

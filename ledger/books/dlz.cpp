@@ -1,12 +1,12 @@
-#include "dlz.h"
+#include "ledger/books/dlz.h"
 
-#include "bookcolumns.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "displayformat.h"
-#include "ledgerengine.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookcolumns.h"
+#include "ledger/engine/ledgerengine.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/money/displayformat.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 // voucher share a row. The columns are made at each run; prints under "dlz"
 // with a built-in template laid out from the columns shown.
 
-#include "bookpattern.h"
-#include "bookrows.h"
-#include "dlz1.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/books/dlz1.h"
+#include "ledger/engine/bookrows.h"
 
 class QLabel;
 

@@ -3,9 +3,9 @@
 // definitions, which it adds, changes (Tdlz2) and deletes; "确定" builds the
 // chosen definition's ledger into the result window Tdlz.
 
-#include "balances.h"
-#include "bookpattern.h"
-#include "multicolumn.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/books/multicolumn.h"
+#include "ledger/engine/balances.h"
 
 class QCheckBox;
 class QPushButton;

@@ -1,16 +1,16 @@
-#include "dlz2.h"
+#include "ledger/books/dlz2.h"
 
-#include "bookcolumns.h"
-#include "bookpattern.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "dm1pas.h"
-#include "editors.h"
-#include "error.h"
-#include "errorbox.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookcolumns.h"
+#include "ledger/books/bookpattern.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

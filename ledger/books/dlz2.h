@@ -4,8 +4,8 @@
 // analysed on. Modal, made per use: open_mode 1 adds, 2 changes the
 // definition named in return_text; a save hands back "pz_modified".
 
-#include "modalwindow.h"
-#include "multicolumn.h"
+#include "ledger/base/modalwindow.h"
+#include "ledger/books/multicolumn.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,11 +1,11 @@
-#include "kmhz.h"
+#include "ledger/books/kmhz.h"
 
-#include "bookgrids.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "displayformat.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookgrids.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/money/displayformat.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 // of the voucher lines the conditions select, with the totals in the
 // footer. Prints "kmhz" with the date range and the number bounds.
 
-#include "bookpattern.h"
-#include "bookqueries.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/engine/bookqueries.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
-#include "kmhz1.h"
+#include "ledger/books/kmhz1.h"
 
-#include "conditionedits.h"
-#include "editors.h"
-#include "kmhz.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/conditionedits.h"
+#include "ledger/books/kmhz.h"
+#include "platform/controls/editors.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

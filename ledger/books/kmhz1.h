@@ -3,8 +3,8 @@
 // range, a voucher number range and the review and posting state; "确定"
 // totals the lines by level-1 account into the result window Tkmhz.
 
-#include "bookpattern.h"
-#include "bookqueries.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/engine/bookqueries.h"
 
 namespace controls {
 class CurrencyEdit;

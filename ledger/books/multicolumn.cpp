@@ -1,9 +1,9 @@
-#include "multicolumn.h"
+#include "ledger/books/multicolumn.h"
 
-#include "balances.h"
-#include "ledgerdb.h"
-#include "linereader.h"
-#include "prefixrange.h"
+#include "ledger/engine/balances.h"
+#include "ledger/engine/linereader.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/db/prefixrange.h"
 
 #include <algorithm>
 #include <tuple>

@@ -4,10 +4,10 @@
 // each analysed on one side. Reading, arranging, checking, saving and
 // deleting a definition; no window.
 
-#include "accountcode.h"
-#include "connection.h"
-#include "ledgerengine.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/ledgerengine.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 

@@ -1,14 +1,14 @@
-#include "mxz.h"
+#include "ledger/books/mxz.h"
 
-#include "accountcode.h"
-#include "bookcolumns.h"
-#include "bookconditions.h"
-#include "bookgrids.h"
-#include "bookshading.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookcolumns.h"
+#include "ledger/books/bookgrids.h"
+#include "ledger/books/bookshading.h"
+#include "ledger/engine/bookconditions.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -4,10 +4,10 @@
 // chooser, in the amount or the foreign-currency layout; prints the shown
 // account ("mxz") or all of them ("mxz1").
 
-#include "bookpattern.h"
-#include "bookrows.h"
-#include "ledgerengine.h"
-#include "mxz1.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/books/mxz1.h"
+#include "ledger/engine/bookrows.h"
+#include "ledger/engine/ledgerengine.h"
 
 #include <vector>
 

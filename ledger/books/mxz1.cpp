@@ -1,13 +1,13 @@
-#include "mxz1.h"
+#include "ledger/books/mxz1.h"
 
-#include "bookconditions.h"
-#include "dialogs.h"
-#include "editors.h"
-#include "error.h"
-#include "errorbox.h"
-#include "formfactory.h"
-#include "mxz.h"
-#include "syspublic.h"
+#include "core/errorbox.h"
+#include "core/formfactory.h"
+#include "core/syspublic.h"
+#include "ledger/books/mxz.h"
+#include "ledger/engine/bookconditions.h"
+#include "platform/controls/editors.h"
+#include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

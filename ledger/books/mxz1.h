@@ -3,7 +3,7 @@
 // the account range (typed or picked from the chart), the layout and the
 // two options; "确定" builds the ledger into the result window Tmxz.
 
-#include "bookpattern.h"
+#include "ledger/books/bookpattern.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,11 +1,11 @@
-#include "phb.h"
+#include "ledger/books/phb.h"
 
-#include "balancebooks.h"
-#include "bookcolumns.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookcolumns.h"
+#include "ledger/engine/balancebooks.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QLabel>
 #include <QPushButton>

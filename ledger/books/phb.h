@@ -4,7 +4,7 @@
 // closing balance and the year to date, each balance in its direction's
 // column; a totals row adds up the level-1 accounts. Prints under "phb".
 
-#include "bookpattern.h"
+#include "ledger/books/bookpattern.h"
 
 namespace controls {
 class DBGrid;

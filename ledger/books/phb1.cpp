@@ -1,12 +1,12 @@
-#include "phb1.h"
+#include "ledger/books/phb1.h"
 
-#include "balancebooks.h"
-#include "bookcolumns.h"
-#include "editors.h"
-#include "error.h"
-#include "errorbox.h"
-#include "phb.h"
-#include "syspublic.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookcolumns.h"
+#include "ledger/books/phb.h"
+#include "ledger/engine/balancebooks.h"
+#include "platform/controls/editors.h"
+#include "platform/db/error.h"
 
 #include <QFormLayout>
 

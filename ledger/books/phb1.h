@@ -2,7 +2,7 @@
 // The conditions of the trial balance "平衡表条件": the year, one month and
 // the deepest level; "确定" builds the trial balance into Tphb.
 
-#include "bookpattern.h"
+#include "ledger/books/bookpattern.h"
 
 namespace controls {
 class SpinEdit;

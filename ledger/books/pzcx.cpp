@@ -1,10 +1,10 @@
-#include "pzcx.h"
+#include "ledger/books/pzcx.h"
 
-#include "bookgrids.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "errorbox.h"
-#include "query.h"
+#include "core/errorbox.h"
+#include "ledger/books/bookgrids.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QPushButton>
 

@@ -6,8 +6,8 @@
 // engine can, a long list is shown as its first lines come and the rest
 // follow while the window is in use.
 
-#include "bookpattern.h"
-#include "bookqueries.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/engine/bookqueries.h"
 
 #include <QHash>
 

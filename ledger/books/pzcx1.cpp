@@ -1,10 +1,10 @@
-#include "pzcx1.h"
+#include "ledger/books/pzcx1.h"
 
-#include "conditionedits.h"
-#include "displayformat.h"
-#include "editors.h"
-#include "pzcx.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/conditionedits.h"
+#include "ledger/books/pzcx.h"
+#include "platform/controls/editors.h"
+#include "platform/money/displayformat.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // review and posting state and a number range; "确定" lists the matching
 // lines in the result window Tpzcx.
 
-#include "bookpattern.h"
-#include "bookqueries.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/engine/bookqueries.h"
 
 class QLineEdit;
 

@@ -1,13 +1,13 @@
-#include "rjz.h"
+#include "ledger/books/rjz.h"
 
-#include "bookconditions.h"
-#include "bookgrids.h"
-#include "bookshading.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "ledgerengine.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookgrids.h"
+#include "ledger/books/bookshading.h"
+#include "ledger/engine/bookconditions.h"
+#include "ledger/engine/ledgerengine.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

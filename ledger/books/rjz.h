@@ -4,9 +4,9 @@
 // row per contra account, and the month and year totals; in the amount or
 // the foreign-currency layout. Prints "rjz".
 
-#include "bookpattern.h"
-#include "bookrows.h"
-#include "rjz1.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/books/rjz1.h"
+#include "ledger/engine/bookrows.h"
 
 class QLabel;
 

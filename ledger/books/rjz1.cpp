@@ -1,11 +1,11 @@
-#include "rjz1.h"
+#include "ledger/books/rjz1.h"
 
-#include "bookqueries.h"
-#include "dm1pas.h"
-#include "error.h"
-#include "errorbox.h"
-#include "rjz.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/books/rjz.h"
+#include "ledger/engine/bookqueries.h"
+#include "platform/db/error.h"
 
 #include <QCheckBox>
 #include <QComboBox>

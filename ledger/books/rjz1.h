@@ -4,7 +4,7 @@
 // contra expansion and the unposted vouchers; "确定" builds the journal
 // into the result window Trjz.
 
-#include "bookpattern.h"
+#include "ledger/books/bookpattern.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,10 +1,10 @@
-#include "zflz.h"
+#include "ledger/books/zflz.h"
 
-#include "bookcolumns.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookcolumns.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QPushButton>
 

@@ -4,8 +4,8 @@
 // all from the balance rows; accounts alternate their shade. Prints under
 // "zflz".
 
-#include "balancebooks.h"
-#include "bookpattern.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/engine/balancebooks.h"
 
 namespace controls {
 class DBGrid;

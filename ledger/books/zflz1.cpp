@@ -1,12 +1,12 @@
-#include "zflz1.h"
+#include "ledger/books/zflz1.h"
 
-#include "bookcolumns.h"
-#include "bookconditions.h"
-#include "editors.h"
-#include "error.h"
-#include "errorbox.h"
-#include "syspublic.h"
-#include "zflz.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/books/bookcolumns.h"
+#include "ledger/books/zflz.h"
+#include "ledger/engine/bookconditions.h"
+#include "platform/controls/editors.h"
+#include "platform/db/error.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -3,8 +3,8 @@
 // optional account range (typed or picked from the chart), the deepest level
 // and "无发生不显示"; "确定" builds the book into the result window Tzflz.
 
-#include "balancebooks.h"
-#include "bookpattern.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/engine/balancebooks.h"
 
 class QCheckBox;
 

@@ -1,4 +1,4 @@
-#include "cashflowitems.h"
+#include "ledger/cashflow/cashflowitems.h"
 
 namespace ledger {
 

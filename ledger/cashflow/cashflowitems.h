@@ -4,7 +4,7 @@
 // name detail items; an item a split uses keeps its code and gets no
 // sub-items.
 
-#include "codedictionary.h"
+#include "ledger/base/codedictionary.h"
 
 namespace ledger {
 

@@ -1,13 +1,13 @@
-#include "cashflowsplit.h"
+#include "ledger/cashflow/cashflowsplit.h"
 
-#include "bookconditions.h"
-#include "displayformat.h"
-#include "ledgerdb.h"
-#include "moneysum.h"
-#include "prefixrange.h"
-#include "query.h"
-#include "splitrows.h"
-#include "statement.h"
+#include "ledger/engine/bookconditions.h"
+#include "ledger/rules/ledgerdb.h"
+#include "ledger/rules/splitrows.h"
+#include "platform/db/prefixrange.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/money/displayformat.h"
+#include "platform/money/moneysum.h"
 
 #include <algorithm>
 #include <tuple>

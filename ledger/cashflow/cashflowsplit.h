@@ -8,11 +8,11 @@
 // No window here: the split window shows the rows, asks the balance
 // question and shows the outcome's message.
 
-#include "connection.h"
-#include "money.h"
-#include "splitrows.h"
-#include "syspublic.h"
-#include "voucher.h"
+#include "core/syspublic.h"
+#include "ledger/rules/splitrows.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/connection.h"
+#include "platform/money/money.h"
 
 #include <QHash>
 #include <QSet>

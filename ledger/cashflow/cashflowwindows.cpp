@@ -1,12 +1,12 @@
-#include "cashflowwindows.h"
+#include "ledger/cashflow/cashflowwindows.h"
 
-#include "cashflowsplit.h"
-#include "formfactory.h"
-#include "syspublic.h"
-#include "xjllcf.h"
-#include "xjllgzdg.h"
-#include "xjllgzdg1.h"
-#include "xjllzd.h"
+#include "core/formfactory.h"
+#include "core/syspublic.h"
+#include "ledger/cashflow/cashflowsplit.h"
+#include "ledger/cashflow/xjllcf.h"
+#include "ledger/cashflow/xjllgzdg.h"
+#include "ledger/cashflow/xjllgzdg1.h"
+#include "ledger/cashflow/xjllzd.h"
 
 void register_cashflow_windows() {
     formfactory::registerWindow(QStringLiteral("Txjllzd"), [] { return new Txjllzd; });

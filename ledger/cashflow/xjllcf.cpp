@@ -1,11 +1,11 @@
-#include "xjllcf.h"
+#include "ledger/cashflow/xjllcf.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "modalwindow.h"
-#include "query.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "ledger/base/modalwindow.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
 
 #include <QVBoxLayout>
 

@@ -5,7 +5,7 @@
 // no buttons: closing it checks the split against the voucher and saves it.
 // Made per use, modal, freed by its caller.
 
-#include "cashflowsplit.h"
+#include "ledger/cashflow/cashflowsplit.h"
 
 #include <QDialog>
 

@@ -1,14 +1,14 @@
-#include "xjllgzdg.h"
+#include "ledger/cashflow/xjllgzdg.h"
 
-#include "bookconditions.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "formfactory.h"
-#include "query.h"
-#include "sidelists.h"
-#include "syspublic.h"
-#include "xjllcf.h"
+#include "core/formfactory.h"
+#include "core/syspublic.h"
+#include "ledger/cashflow/xjllcf.h"
+#include "ledger/engine/bookconditions.h"
+#include "ledger/voucher/sidelists.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,9 +4,9 @@
 // split of the voucher at the cursor below them; "显示" opens the voucher,
 // "凭证拆分" opens the split window for it.
 
-#include "bookpattern.h"
-#include "cashflowsplit.h"
-#include "xjllgzdg1.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/cashflow/cashflowsplit.h"
+#include "ledger/cashflow/xjllgzdg1.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
-#include "xjllgzdg1.h"
+#include "ledger/cashflow/xjllgzdg1.h"
 
-#include "cashflowsplit.h"
-#include "error.h"
-#include "errorbox.h"
-#include "syspublic.h"
-#include "xjllgzdg.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/cashflow/cashflowsplit.h"
+#include "ledger/cashflow/xjllgzdg.h"
+#include "platform/db/error.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

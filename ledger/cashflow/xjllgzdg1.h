@@ -4,7 +4,7 @@
 // refuses a start before the opening period and fills the working paper
 // Txjllgzdg (made when there is none).
 
-#include "bookpattern.h"
+#include "ledger/books/bookpattern.h"
 
 class QCheckBox;
 

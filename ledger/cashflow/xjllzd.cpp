@@ -1,9 +1,9 @@
-#include "xjllzd.h"
+#include "ledger/cashflow/xjllzd.h"
 
-#include "cashflowitems.h"
-#include "codetree.h"
-#include "dm1pas.h"
-#include "xjllzd1.h"
+#include "core/dm1pas.h"
+#include "ledger/base/codetree.h"
+#include "ledger/cashflow/cashflowitems.h"
+#include "ledger/cashflow/xjllzd1.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>

@@ -4,7 +4,7 @@
 // added, changed and deleted through the dialog Txjllzd1. Non-modal, on top,
 // made once (a second request shows it) and freed when closed.
 
-#include "codedictionarywindow.h"
+#include "ledger/base/codedictionarywindow.h"
 
 class Txjllzd : public CodeDictionaryWindow {
     Q_OBJECT

@@ -1,7 +1,7 @@
-#include "xjllzd1.h"
+#include "ledger/cashflow/xjllzd1.h"
 
-#include "cashflowitems.h"
-#include "query.h"
+#include "ledger/cashflow/cashflowitems.h"
+#include "platform/db/query.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

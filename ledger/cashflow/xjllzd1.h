@@ -2,7 +2,7 @@
 // The cash-flow item dialog "代码修改": the code as the parent's part and the
 // item's own two characters, the name and the direction, 流入 for a new item.
 
-#include "codedictionarywindow.h"
+#include "ledger/base/codedictionarywindow.h"
 
 class QComboBox;
 

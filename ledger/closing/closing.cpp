@@ -1,12 +1,12 @@
-#include "closing.h"
+#include "ledger/closing/closing.h"
 
-#include "accountcode.h"
-#include "balancebooks.h"
-#include "balancewalk.h"
-#include "ledgerdb.h"
-#include "moneysum.h"
-#include "prefixrange.h"
-#include "statement.h"
+#include "ledger/engine/balancebooks.h"
+#include "ledger/engine/balancewalk.h"
+#include "ledger/rules/accountcode.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/db/prefixrange.h"
+#include "platform/db/statement.h"
+#include "platform/money/moneysum.h"
 
 #include <QHash>
 #include <QSet>

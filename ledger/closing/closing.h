@@ -19,11 +19,11 @@
 // the period it expects, so two desktops cannot both close (or reverse) the
 // same month and nothing is posted between the checks and the move.
 
-#include "balances.h"
-#include "connection.h"
-#include "ledgerdb.h"
-#include "money.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/balances.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/db/connection.h"
+#include "platform/money/money.h"
 
 #include <QString>
 

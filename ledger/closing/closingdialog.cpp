@@ -1,8 +1,8 @@
-#include "closingdialog.h"
+#include "ledger/closing/closingdialog.h"
 
-#include "dialogs.h"
-#include "errorbox.h"
-#include "syspublic.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

@@ -3,7 +3,7 @@
 // blue that says what the function does, 确定 and 取消, and how the outcome
 // of a rule is shown.
 
-#include "closing.h"
+#include "ledger/closing/closing.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "cppzh.h"
+#include "ledger/closing/cppzh.h"
 
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "renumber.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/rules/renumber.h"
 
 #include <QPushButton>
 

@@ -2,7 +2,7 @@
 // "重排凭证号": closes the gaps in the voucher numbers of the current month
 // after asking; modal, made per use, closed whatever the answer.
 
-#include "closingdialog.h"
+#include "ledger/closing/closingdialog.h"
 
 namespace db {
 class Connection;

@@ -1,6 +1,6 @@
-#include "fymjz.h"
+#include "ledger/closing/fymjz.h"
 
-#include "dm1pas.h"
+#include "core/dm1pas.h"
 
 #include <QPushButton>
 

@@ -2,7 +2,7 @@
 // 反结帐: moves the open set back by one month, from January undoing the
 // year-end closing; modal, freed when closed.
 
-#include "closingdialog.h"
+#include "ledger/closing/closingdialog.h"
 
 class Tfymjz : public TClosingDialog {
     Q_OBJECT

@@ -1,10 +1,10 @@
-#include "jzsy.h"
+#include "ledger/closing/jzsy.h"
 
-#include "dm1pas.h"
-#include "errorbox.h"
-#include "syspublic.h"
-#include "transfer.h"
-#include "zw_kjpz.h"
+#include "core/dm1pas.h"
+#include "core/errorbox.h"
+#include "core/syspublic.h"
+#include "ledger/closing/transfer.h"
+#include "ledger/voucher/zw_kjpz.h"
 
 #include <QPushButton>
 

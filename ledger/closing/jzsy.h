@@ -4,7 +4,7 @@
 // operator saves the voucher. Non-modal, on top, made once; it closes itself
 // once the voucher is prepared or there is nothing to transfer.
 
-#include "closingdialog.h"
+#include "ledger/closing/closingdialog.h"
 
 namespace db {
 class Connection;

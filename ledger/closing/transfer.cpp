@@ -1,10 +1,10 @@
-#include "transfer.h"
+#include "ledger/closing/transfer.h"
 
-#include "accountcode.h"
-#include "balances.h"
-#include "generatedvouchers.h"
-#include "reportfunctions.h"
-#include "statement.h"
+#include "ledger/engine/balances.h"
+#include "ledger/engine/reportfunctions.h"
+#include "ledger/rules/accountcode.h"
+#include "ledger/rules/generatedvouchers.h"
+#include "platform/db/statement.h"
 
 namespace ledger {
 

@@ -5,9 +5,9 @@
 // lines go to the voucher form, where the operator saves them like a typed
 // voucher.
 
-#include "connection.h"
-#include "syspublic.h"
-#include "voucher.h"
+#include "core/syspublic.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "ymjz.h"
+#include "ledger/closing/ymjz.h"
 
-#include "dm1pas.h"
+#include "core/dm1pas.h"
 
 #include <QPushButton>
 

@@ -2,7 +2,7 @@
 // 月末结帐: closes the current month (and at December the year) of the open
 // set after its checks; modal, freed when closed.
 
-#include "closingdialog.h"
+#include "ledger/closing/closingdialog.h"
 
 class Tymjz : public TClosingDialog {
     Q_OBJECT

@@ -1,10 +1,10 @@
-#include "balancebooks.h"
+#include "ledger/engine/balancebooks.h"
 
-#include "accountcode.h"
-#include "bookconditions.h"
-#include "connection.h"
-#include "linereader.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/bookconditions.h"
+#include "ledger/engine/linereader.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/db/connection.h"
 
 #include <QHash>
 

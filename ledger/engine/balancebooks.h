@@ -6,8 +6,8 @@
 // rows afresh, each in one statement: a posting made or an account added
 // since the last build shows with its own figures, name and direction.
 
-#include "balances.h"
-#include "rowset.h"
+#include "ledger/engine/balances.h"
+#include "platform/db/rowset.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "balances.h"
+#include "ledger/engine/balances.h"
 
-#include "accountcode.h"
-#include "error.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/db/error.h"
 
-#include "linereader.h"
-#include "prefixrange.h"
+#include "ledger/engine/linereader.h"
+#include "platform/db/prefixrange.h"
 
 #include <QSet>
 

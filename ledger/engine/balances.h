@@ -3,8 +3,8 @@
 // balance routines that the books, the department and project ledgers and
 // year-end closing call. Everything here reads; nothing writes.
 
-#include "money.h"
-#include "moneysum.h"
+#include "platform/money/money.h"
+#include "platform/money/moneysum.h"
 
 #include <QHash>
 #include <QString>

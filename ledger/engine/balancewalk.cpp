@@ -1,8 +1,8 @@
-#include "balancewalk.h"
+#include "ledger/engine/balancewalk.h"
 
-#include "balances.h"
-#include "displayformat.h"
-#include "moneysum.h"
+#include "ledger/engine/balances.h"
+#include "platform/money/displayformat.h"
+#include "platform/money/moneysum.h"
 
 namespace ledger {
 

@@ -6,9 +6,9 @@
 // which balance they hand in (the opening balance or the month's closing
 // balance) and in the texts they show.
 
-#include "accountcode.h"
-#include "balances.h"
-#include "money.h"
+#include "ledger/engine/balances.h"
+#include "ledger/rules/accountcode.h"
+#include "platform/money/money.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "bookconditions.h"
+#include "ledger/engine/bookconditions.h"
 
-#include "linereader.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/linereader.h"
 
 #include <algorithm>
 

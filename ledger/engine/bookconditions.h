@@ -3,8 +3,8 @@
 // the set's opening and current period, the account range and its accounts,
 // and the steps of the progress bar.
 
-#include "balances.h"
-#include "ledgerengine.h"
+#include "ledger/engine/balances.h"
+#include "ledger/engine/ledgerengine.h"
 
 #include <QString>
 #include <vector>

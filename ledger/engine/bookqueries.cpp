@@ -1,9 +1,9 @@
-#include "bookqueries.h"
+#include "ledger/engine/bookqueries.h"
 
-#include "connection.h"
-#include "engine.h"
-#include "query.h"
-#include "statement.h"
+#include "platform/db/connection.h"
+#include "platform/db/engine.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
 
 #include <QDateTime>
 #include <QStringList>

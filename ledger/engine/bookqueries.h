@@ -5,8 +5,8 @@
 // and the cash and bank accounts the journal is kept for. Every condition
 // is a fixed fragment with a bound value: typed text never becomes SQL.
 
-#include "balances.h"
-#include "money.h"
+#include "ledger/engine/balances.h"
+#include "platform/money/money.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "bookrows.h"
+#include "ledger/engine/bookrows.h"
 
-#include "balances.h"
+#include "ledger/engine/balances.h"
 
 #include <QSet>
 

@@ -9,9 +9,9 @@
 // of them; both read the rows by account here instead of through a filter
 // text.
 
-#include "money.h"
-#include "rowset.h"
-#include "textpool.h"
+#include "platform/db/rowset.h"
+#include "platform/db/textpool.h"
+#include "platform/money/money.h"
 
 #include <QDate>
 #include <QHash>

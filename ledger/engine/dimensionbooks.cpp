@@ -1,9 +1,9 @@
-#include "dimensionbooks.h"
+#include "ledger/engine/dimensionbooks.h"
 
-#include "connection.h"
-#include "linereader.h"
-#include "statement.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/linereader.h"
+#include "platform/db/connection.h"
+#include "platform/db/statement.h"
 
 #include <QHash>
 

@@ -13,10 +13,10 @@
 // with its own, a department every department whose code begins with its
 // own, a project only its own code.
 
-#include "balances.h"
-#include "bookrows.h"
-#include "ledgerengine.h"
-#include "linereader.h"
+#include "ledger/engine/balances.h"
+#include "ledger/engine/bookrows.h"
+#include "ledger/engine/ledgerengine.h"
+#include "ledger/engine/linereader.h"
 
 #include <QString>
 

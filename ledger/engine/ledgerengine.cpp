@@ -1,10 +1,10 @@
-#include "ledgerengine.h"
+#include "ledger/engine/ledgerengine.h"
 
-#include "connection.h"
-#include "dimensionbooks.h"
-#include "linereader.h"
-#include "prefixrange.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/dimensionbooks.h"
+#include "ledger/engine/linereader.h"
+#include "platform/db/connection.h"
+#include "platform/db/prefixrange.h"
 
 #include <QHash>
 

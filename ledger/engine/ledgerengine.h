@@ -6,8 +6,8 @@
 // range once, and holds them only for the build: a new account or a new
 // posting shows at the next build.
 
-#include "balances.h"
-#include "bookrows.h"
+#include "ledger/engine/balances.h"
+#include "ledger/engine/bookrows.h"
 
 #include <QString>
 #include <QStringList>

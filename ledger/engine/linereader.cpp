@@ -1,4 +1,4 @@
-#include "linereader.h"
+#include "ledger/engine/linereader.h"
 
 #include <tuple>
 

@@ -3,8 +3,8 @@
 // each row is handed over as it arrives, so a book over a whole year of
 // lines never holds more of them than it needs.
 
-#include "money.h"
-#include "statement.h"
+#include "platform/db/statement.h"
+#include "platform/money/money.h"
 
 #include <QDate>
 #include <QString>

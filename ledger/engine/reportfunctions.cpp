@@ -1,9 +1,9 @@
-#include "reportfunctions.h"
+#include "ledger/engine/reportfunctions.h"
 
-#include "balances.h"
-#include "generatedvouchers.h"
-#include "linereader.h"
-#include "prefixrange.h"
+#include "ledger/engine/balances.h"
+#include "ledger/engine/linereader.h"
+#include "ledger/rules/generatedvouchers.h"
+#include "platform/db/prefixrange.h"
 
 #include <QHash>
 

@@ -6,9 +6,9 @@
 // nothing between calls. Amounts are exact; a cell's text never reaches the
 // database (codes, years, months and tags are bound).
 
-#include "balances.h"
-#include "formula.h"
-#include "money.h"
+#include "ledger/engine/balances.h"
+#include "platform/formula/formula.h"
+#include "platform/money/money.h"
 
 #include <QString>
 

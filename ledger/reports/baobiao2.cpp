@@ -1,9 +1,9 @@
-#include "baobiao2.h"
+#include "ledger/reports/baobiao2.h"
 
-#include "batch.h"
-#include "reportbook.h"
-#include "reportlist.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/base/batch.h"
+#include "ledger/reports/reportbook.h"
+#include "ledger/reports/reportlist.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // other workbook there has; a changed code carries its workbook along,
 // and a workbook that cannot be renamed leaves the row as it was.
 
-#include "keyedlist.h"
+#include "ledger/base/keyedlist.h"
 
 class Tbaobiao2 : public KeyedEditDialog {
     Q_OBJECT

@@ -1,7 +1,7 @@
-#include "baobiao3.h"
+#include "ledger/reports/baobiao3.h"
 
-#include "reportfunctions.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/reportfunctions.h"
 
 #include <QPlainTextEdit>
 #include <QShowEvent>

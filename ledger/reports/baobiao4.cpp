@@ -1,7 +1,7 @@
-#include "baobiao4.h"
+#include "ledger/reports/baobiao4.h"
 
-#include "reportbook.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/reports/reportbook.h"
 
 #include <QPushButton>
 

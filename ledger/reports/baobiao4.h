@@ -3,7 +3,7 @@
 // period items of a run. 确定 hands them back in return_number and
 // return_text; 取消, and closing it any other way, hand back 0 and "".
 
-#include "bookpattern.h"
+#include "ledger/books/bookpattern.h"
 
 class Tbaobiao4 : public books::BookDialog {
     Q_OBJECT

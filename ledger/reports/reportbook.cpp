@@ -1,8 +1,8 @@
-#include "reportbook.h"
+#include "ledger/reports/reportbook.h"
 
-#include "connection.h"
-#include "document.h"
-#include "reportfunctions.h"
+#include "ledger/engine/reportfunctions.h"
+#include "platform/db/connection.h"
+#include "platform/workbook/document.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 // and replaces every call by its figure for that period, keeping every
 // format of the sheet. Rules only: the window asks, this answers.
 
-#include "money.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/money/money.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "reportlist.h"
+#include "ledger/reports/reportlist.h"
 
-#include "document.h"
-#include "reportbook.h"
-#include "serverlink.h"
-#include "workbook.h"
+#include "core/serverlink.h"
+#include "ledger/reports/reportbook.h"
+#include "platform/workbook/document.h"
+#include "platform/workbook/workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "fjz.h"
+#include "ledger/review/fjz.h"
 
-#include "dm1pas.h"
-#include "posting.h"
-#include "pzjz.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/syspublic.h"
+#include "ledger/review/pzjz.h"
+#include "ledger/rules/posting.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

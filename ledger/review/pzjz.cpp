@@ -1,10 +1,10 @@
-#include "pzjz.h"
+#include "ledger/review/pzjz.h"
 
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "posting.h"
-#include "syspublic.h"
-#include "zw_kjpz.h"
+#include "core/syspublic.h"
+#include "ledger/rules/posting.h"
+#include "ledger/voucher/zw_kjpz.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QLabel>
 #include <QPushButton>

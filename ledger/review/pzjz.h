@@ -3,7 +3,7 @@
 // current period and 登帐, which posts them into the month's balances.
 // One instance, freed on close.
 
-#include "voucherlist.h"
+#include "ledger/review/voucherlist.h"
 
 class QLabel;
 

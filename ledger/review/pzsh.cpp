@@ -1,14 +1,14 @@
-#include "pzsh.h"
+#include "ledger/review/pzsh.h"
 
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "displayformat.h"
-#include "errorbox.h"
-#include "formfactory.h"
-#include "printservice.h"
-#include "review.h"
-#include "syspublic.h"
-#include "zw_kjpz.h"
+#include "core/errorbox.h"
+#include "core/formfactory.h"
+#include "core/printservice.h"
+#include "core/syspublic.h"
+#include "ledger/rules/review.h"
+#include "ledger/voucher/zw_kjpz.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/money/displayformat.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // one go (批量审核) or one voucher at a time in the voucher form (单张审核),
 // printed under the form key "pzsh". One instance, freed on close.
 
-#include "voucherlist.h"
+#include "ledger/review/voucherlist.h"
 
 class Tpzsh : public ledger::VoucherListWindow {
     Q_OBJECT

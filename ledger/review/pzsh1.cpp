@@ -1,10 +1,10 @@
-#include "pzsh1.h"
+#include "ledger/review/pzsh1.h"
 
-#include "dialogs.h"
-#include "formfactory.h"
-#include "pzsh.h"
-#include "review.h"
-#include "syspublic.h"
+#include "core/formfactory.h"
+#include "core/syspublic.h"
+#include "ledger/review/pzsh.h"
+#include "ledger/rules/review.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
-#include "reviewwindows.h"
+#include "ledger/review/reviewwindows.h"
 
-#include "dm1pas.h"
-#include "fjz.h"
-#include "formfactory.h"
-#include "pzjz.h"
-#include "pzsh.h"
-#include "pzsh1.h"
-#include "review.h"
-#include "syspublic.h"
+#include "core/dm1pas.h"
+#include "core/formfactory.h"
+#include "core/syspublic.h"
+#include "ledger/review/fjz.h"
+#include "ledger/review/pzjz.h"
+#include "ledger/review/pzsh.h"
+#include "ledger/review/pzsh1.h"
+#include "ledger/rules/review.h"
 
 void unreview_current_period() {
     if (!dm1)

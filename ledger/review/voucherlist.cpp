@@ -1,17 +1,17 @@
-#include "voucherlist.h"
+#include "ledger/review/voucherlist.h"
 
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "errorbox.h"
-#include "formfactory.h"
-#include "ledgerdb.h"
-#include "pushbuttons.h"
-#include "sidelists.h"
-#include "syspublic.h"
-#include "voucher.h"
+#include "core/errorbox.h"
+#include "core/formfactory.h"
+#include "core/syspublic.h"
+#include "ledger/rules/ledgerdb.h"
+#include "ledger/rules/voucher.h"
+#include "ledger/voucher/sidelists.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/pushbuttons.h"
+#include "platform/db/dataset_model.h"
+#include "platform/dialogs/dialogs.h"
 
-#include "dm1pas.h"
+#include "core/dm1pas.h"
 
 #include <QApplication>
 #include <QCloseEvent>

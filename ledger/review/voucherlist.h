@@ -5,8 +5,8 @@
 // the tool-tip colour, and the way both open the voucher of the current row
 // in the voucher form and find their place again afterwards.
 
-#include "connection.h"
-#include "query.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QHash>
 #include <QList>

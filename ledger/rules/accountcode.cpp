@@ -1,8 +1,8 @@
-#include "accountcode.h"
+#include "ledger/rules/accountcode.h"
 
-#include "dm1pas.h"
-#include "prefixrange.h"
-#include "statement.h"
+#include "core/dm1pas.h"
+#include "platform/db/prefixrange.h"
+#include "platform/db/statement.h"
 
 namespace ledger {
 

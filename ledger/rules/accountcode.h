@@ -15,9 +15,9 @@
 // Codes are compared exactly, by their characters; "starts with" is a prefix
 // comparison, never a LIKE pattern built from a typed code.
 
-#include "connection.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QSet>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "generatedvouchers.h"
+#include "ledger/rules/generatedvouchers.h"
 
 namespace ledger {
 

@@ -5,8 +5,8 @@
 // two desktops cannot both book it; the window that prepares one asks first
 // with the same text.
 
-#include "connection.h"
-#include "voucher.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/connection.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ledgerdb.h"
+#include "ledger/rules/ledgerdb.h"
 
-#include "engine.h"
+#include "platform/db/engine.h"
 
 namespace ledger {
 

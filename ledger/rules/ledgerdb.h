@@ -2,8 +2,8 @@
 // The write lock the voucher rules share: it keeps two desktops from
 // interleaving their voucher and balance writes.
 
-#include "connection.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 #include <QVariant>

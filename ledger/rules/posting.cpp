@@ -1,10 +1,10 @@
-#include "posting.h"
+#include "ledger/rules/posting.h"
 
-#include "accountcode.h"
-#include "ledgerdb.h"
-#include "money.h"
-#include "moneysum.h"
-#include "statement.h"
+#include "ledger/rules/accountcode.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/db/statement.h"
+#include "platform/money/money.h"
+#include "platform/money/moneysum.h"
 
 #include <QHash>
 #include <QStringList>

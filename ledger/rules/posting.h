@@ -6,8 +6,8 @@
 // and needs the posting right (bz4) of the login state: without it the
 // outcome is "您没有使用授权！  " and nothing is read or written.
 
-#include "connection.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "renumber.h"
+#include "ledger/rules/renumber.h"
 
-#include "engine.h"
-#include "ledgerdb.h"
-#include "query.h"
-#include "splitrows.h"
-#include "statement.h"
-#include "voucher.h"
+#include "ledger/rules/ledgerdb.h"
+#include "ledger/rules/splitrows.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/engine.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
 
 #include <algorithm>
 #include <optional>

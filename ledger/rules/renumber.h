@@ -4,8 +4,8 @@
 // lines, dates and flags kept, the cash-flow split rows moved with their
 // vouchers.
 
-#include "connection.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "review.h"
+#include "ledger/rules/review.h"
 
-#include "dm1pas.h"
-#include "ledgerdb.h"
-#include "statement.h"
+#include "core/dm1pas.h"
+#include "ledger/rules/ledgerdb.h"
+#include "platform/db/statement.h"
 
 namespace ledger {
 

@@ -4,8 +4,8 @@
 // the review right (bz3) of the login state and is refused with
 // "您没有使用授权！  " without it.
 
-#include "connection.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
 
 #include <QList>
 #include <QString>

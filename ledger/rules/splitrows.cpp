@@ -1,4 +1,4 @@
-#include "splitrows.h"
+#include "ledger/rules/splitrows.h"
 
 namespace ledger {
 

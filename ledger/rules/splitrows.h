@@ -5,10 +5,10 @@
 // with it, a voucher saved under another key (a changed date or number, or a
 // renumbering) moves them. The writes run inside the caller's transaction.
 
-#include "connection.h"
-#include "query.h"
-#include "statement.h"
-#include "voucher.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
 
 #include <QSet>
 

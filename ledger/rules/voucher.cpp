@@ -1,12 +1,12 @@
-#include "voucher.h"
+#include "ledger/rules/voucher.h"
 
-#include "accountcode.h"
-#include "generatedvouchers.h"
-#include "ledgerdb.h"
-#include "moneysum.h"
-#include "query.h"
-#include "splitrows.h"
-#include "statement.h"
+#include "ledger/rules/accountcode.h"
+#include "ledger/rules/generatedvouchers.h"
+#include "ledger/rules/ledgerdb.h"
+#include "ledger/rules/splitrows.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/money/moneysum.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // No window here: the form shows the outcome's message, asks the questions
 // through the callbacks it passes, and moves the focus as the outcome says.
 
-#include "connection.h"
-#include "money.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/connection.h"
+#include "platform/money/money.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "amountcells.h"
+#include "ledger/voucher/amountcells.h"
 
-#include "editors.h"
+#include "platform/controls/editors.h"
 
 #include <QKeyEvent>
 #include <QPainter>

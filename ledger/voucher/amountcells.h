@@ -5,7 +5,7 @@
 // a minus sign, zero left empty. The grid's amount cells and the editor paint
 // through the same function, so a cell looks the same edited or at rest.
 
-#include "money.h"
+#include "platform/money/money.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>

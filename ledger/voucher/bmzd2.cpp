@@ -1,4 +1,4 @@
-#include "bmzd2.h"
+#include "ledger/voucher/bmzd2.h"
 
 Tbmzd2::Tbmzd2(QWidget* parent)
     : LinePicker(ledger::VoucherLineModel::Bmbm, QStringLiteral("选择部门"), parent) {

@@ -1,7 +1,7 @@
 #pragma once
 // The department picker of a voucher line.
 
-#include "linepicker.h"
+#include "ledger/voucher/linepicker.h"
 
 class Tbmzd2 : public ledger::LinePicker {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "linepicker.h"
+#include "ledger/voucher/linepicker.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

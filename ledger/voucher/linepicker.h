@@ -5,8 +5,8 @@
 // row clears the code. There is no OK or Cancel: what the line holds when the
 // dialog closes stays.
 
-#include "sidelists.h"
-#include "voucherlinemodel.h"
+#include "ledger/voucher/sidelists.h"
+#include "ledger/voucher/voucherlinemodel.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
-#include "preparedvoucher.h"
+#include "ledger/voucher/preparedvoucher.h"
 
-#include "dm1pas.h"
-#include "formfactory.h"
-#include "zw_kjpz.h"
+#include "core/dm1pas.h"
+#include "core/formfactory.h"
+#include "ledger/voucher/zw_kjpz.h"
 
 using ledger::VoucherLine;
 

@@ -1,8 +1,8 @@
-#include "sidelists.h"
+#include "ledger/voucher/sidelists.h"
 
-#include "query.h"
-#include "splitrows.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/rules/splitrows.h"
+#include "platform/db/query.h"
 
 namespace ledger {
 

@@ -5,8 +5,8 @@
 // currency. Each is one statement, so a voucher of any length shows its names
 // without a query per line.
 
-#include "connection.h"
-#include "money.h"
+#include "platform/db/connection.h"
+#include "platform/money/money.h"
 
 #include <QHash>
 #include <QList>

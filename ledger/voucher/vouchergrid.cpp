@@ -1,10 +1,10 @@
-#include "vouchergrid.h"
+#include "ledger/voucher/vouchergrid.h"
 
-#include "amountcells.h"
-#include "dbgrid.h"
-#include "displayformat.h"
-#include "editors.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/voucher/amountcells.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/money/displayformat.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -8,7 +8,7 @@
 // tool bar (a line inserted or deleted, its amounts swapped or balanced) are
 // done here, under the rule on other operators' vouchers.
 
-#include "voucherlinemodel.h"
+#include "ledger/voucher/voucherlinemodel.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "voucherheaderfields.h"
+#include "ledger/voucher/voucherheaderfields.h"
 
-#include "editors.h"
+#include "platform/controls/editors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 // the voucher's header back into the fields without that, take() reads the
 // fields as they stand, a half-typed figure included.
 
-#include "voucher.h"
+#include "ledger/rules/voucher.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "voucherlinemodel.h"
+#include "ledger/voucher/voucherlinemodel.h"
 
-#include "displayformat.h"
+#include "platform/money/displayformat.h"
 
 namespace ledger {
 

@@ -5,7 +5,7 @@
 // account, department and project names looked up from the form's lists.
 // Whether the lines were changed is the voucher's to say.
 
-#include "voucher.h"
+#include "ledger/rules/voucher.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,16 +1,16 @@
-#include "voucherpickers.h"
+#include "ledger/voucher/voucherpickers.h"
 
-#include "accountcode.h"
-#include "bmzd2.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "displayformat.h"
-#include "dm1pas.h"
-#include "formfactory.h"
-#include "modalwindow.h"
-#include "vouchergrid.h"
-#include "wb2.h"
-#include "xmzd2.h"
+#include "core/dm1pas.h"
+#include "core/formfactory.h"
+#include "ledger/base/modalwindow.h"
+#include "ledger/rules/accountcode.h"
+#include "ledger/voucher/bmzd2.h"
+#include "ledger/voucher/vouchergrid.h"
+#include "ledger/voucher/wb2.h"
+#include "ledger/voucher/xmzd2.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/money/displayformat.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

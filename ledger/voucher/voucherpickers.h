@@ -7,8 +7,8 @@
 // their pickers, and the department and project lists the pickers offer,
 // read once per showing.
 
-#include "sidelists.h"
-#include "voucherlinemodel.h"
+#include "ledger/voucher/sidelists.h"
+#include "ledger/voucher/voucherlinemodel.h"
 
 #include <QHash>
 #include <QObject>

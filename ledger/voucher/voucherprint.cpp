@@ -1,8 +1,8 @@
-#include "voucherprint.h"
+#include "ledger/voucher/voucherprint.h"
 
-#include "displayformat.h"
-#include "dm1pas.h"
-#include "printservice.h"
+#include "core/dm1pas.h"
+#include "core/printservice.h"
+#include "platform/money/displayformat.h"
 
 #include <QDateTime>
 

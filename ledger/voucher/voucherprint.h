@@ -4,9 +4,9 @@
 // out as a voucher (title, date, number, attachments, the lines in a ruled
 // table, the totals, preparer, reviewer and poster).
 
-#include "query.h"
-#include "template.h"
-#include "voucher.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/query.h"
+#include "platform/report/template.h"
 
 #include <QHash>
 

@@ -1,11 +1,11 @@
-#include "vouchertoolbar.h"
+#include "ledger/voucher/vouchertoolbar.h"
 
-#include "dialogs.h"
-#include "dm1pas.h"
-#include "formfactory.h"
-#include "printservice.h"
-#include "voucherprint.h"
-#include "zw_kjpz.h"
+#include "core/dm1pas.h"
+#include "core/formfactory.h"
+#include "core/printservice.h"
+#include "ledger/voucher/voucherprint.h"
+#include "ledger/voucher/zw_kjpz.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QPointer>
 #include <QToolButton>

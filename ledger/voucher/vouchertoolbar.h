@@ -5,7 +5,7 @@
 // in typing); 复核 shown only in review mode. Printing and the cash-flow split,
 // which both work on the voucher as saved, are done here.
 
-#include "connection.h"
+#include "platform/db/connection.h"
 
 #include <QHash>
 #include <QToolBar>

@@ -1,11 +1,11 @@
-#include "voucherwindows.h"
+#include "ledger/voucher/voucherwindows.h"
 
-#include "bmzd2.h"
-#include "formfactory.h"
-#include "voucherprint.h"
-#include "wb2.h"
-#include "xmzd2.h"
-#include "zw_kjpz.h"
+#include "core/formfactory.h"
+#include "ledger/voucher/bmzd2.h"
+#include "ledger/voucher/voucherprint.h"
+#include "ledger/voucher/wb2.h"
+#include "ledger/voucher/xmzd2.h"
+#include "ledger/voucher/zw_kjpz.h"
 
 void register_voucher_windows() {
     formfactory::registerWindow(

@@ -1,6 +1,6 @@
-#include "wb2.h"
+#include "ledger/voucher/wb2.h"
 
-#include "displayformat.h"
+#include "platform/money/displayformat.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>

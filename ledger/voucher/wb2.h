@@ -4,7 +4,7 @@
 // times foreign amount to the cent, on the credit side when the line has a
 // credit amount, else on the debit side.
 
-#include "voucherlinemodel.h"
+#include "ledger/voucher/voucherlinemodel.h"
 
 #include <QDialog>
 

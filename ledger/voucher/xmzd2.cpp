@@ -1,4 +1,4 @@
-#include "xmzd2.h"
+#include "ledger/voucher/xmzd2.h"
 
 Txmzd2::Txmzd2(QWidget* parent)
     : LinePicker(ledger::VoucherLineModel::Xmbm, QStringLiteral("项目选择"), parent) {

@@ -1,7 +1,7 @@
 #pragma once
 // The project picker of a voucher line.
 
-#include "linepicker.h"
+#include "ledger/voucher/linepicker.h"
 
 class Txmzd2 : public ledger::LinePicker {
     Q_OBJECT

@@ -1,12 +1,12 @@
-#include "zw_kjpz.h"
+#include "ledger/voucher/zw_kjpz.h"
 
-#include "dbgrid.h"
-#include "dm1pas.h"
-#include "editors.h"
-#include "vouchergrid.h"
-#include "voucherheaderfields.h"
-#include "voucherpickers.h"
-#include "vouchertoolbar.h"
+#include "core/dm1pas.h"
+#include "ledger/voucher/vouchergrid.h"
+#include "ledger/voucher/voucherheaderfields.h"
+#include "ledger/voucher/voucherpickers.h"
+#include "ledger/voucher/vouchertoolbar.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

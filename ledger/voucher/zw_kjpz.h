@@ -9,10 +9,10 @@
 // The form itself loads, saves, browses, deletes and reviews the voucher; the
 // rules (checks, numbering, save, delete, review) are ledger::Voucher's.
 
-#include "preparedvoucher.h"
-#include "sidelists.h"
-#include "voucher.h"
-#include "voucherlinemodel.h"
+#include "ledger/rules/voucher.h"
+#include "ledger/voucher/preparedvoucher.h"
+#include "ledger/voucher/sidelists.h"
+#include "ledger/voucher/voucherlinemodel.h"
 
 #include <QDialog>
 #include <QSet>

@@ -1,9 +1,9 @@
-#include "dbgrid.h"
+#include "platform/controls/dbgrid.h"
 
-#include "dialogs.h"
-#include "editors.h"
-#include "griddelegate.h"
-#include "gridmodel.h"
+#include "platform/controls/editors.h"
+#include "platform/controls/griddelegate.h"
+#include "platform/controls/gridmodel.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -16,9 +16,9 @@
 // reopened), the grid stays on the model's cursor in the column it stood in,
 // scrolled as it was as far as that row stays in sight.
 
-#include "gridcolumn.h"
-#include "modelfields.h"
-#include "money.h"
+#include "platform/controls/gridcolumn.h"
+#include "platform/controls/modelfields.h"
+#include "platform/money/money.h"
 
 #include <QPointer>
 #include <QStringList>

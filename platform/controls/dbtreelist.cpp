@@ -1,4 +1,4 @@
-#include "dbtreelist.h"
+#include "platform/controls/dbtreelist.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 // the API are the model's rows. A row whose parent is missing, or whose
 // parents loop back to it, is shown at the top level rather than lost.
 
-#include "modelfields.h"
+#include "platform/controls/modelfields.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "editors.h"
+#include "platform/controls/editors.h"
 
-#include "displayformat.h"
-#include "modelfields.h"
+#include "platform/controls/modelfields.h"
+#include "platform/money/displayformat.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 // Stand-alone editors of the windows; the grid uses the same ones in its cells.
 
-#include "money.h"
+#include "platform/money/money.h"
 
 #include <QCheckBox>
 #include <QComboBox>

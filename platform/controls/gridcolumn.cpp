@@ -1,6 +1,6 @@
-#include "gridcolumn.h"
+#include "platform/controls/gridcolumn.h"
 
-#include "displayformat.h"
+#include "platform/money/displayformat.h"
 
 namespace controls {
 

@@ -1,8 +1,8 @@
-#include "griddelegate.h"
+#include "platform/controls/griddelegate.h"
 
-#include "dbgrid.h"
-#include "editors.h"
-#include "gridmodel.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/controls/gridmodel.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
-#include "gridmodel.h"
+#include "platform/controls/gridmodel.h"
 
-#include "displayformat.h"
-#include "editors.h"
-#include "modelfields.h"
+#include "platform/controls/editors.h"
+#include "platform/controls/modelfields.h"
+#include "platform/money/displayformat.h"
 
 #include <QDate>
 #include <QDateTime>

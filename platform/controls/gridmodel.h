@@ -5,8 +5,8 @@
 // appended while sorted stay at the end until the next sort, so a row being
 // typed does not jump away.
 
-#include "gridcolumn.h"
-#include "money.h"
+#include "platform/controls/gridcolumn.h"
+#include "platform/money/money.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "modelfields.h"
+#include "platform/controls/modelfields.h"
 
-#include "money.h"
+#include "platform/money/money.h"
 
 #include <QAbstractItemModel>
 #include <QDate>

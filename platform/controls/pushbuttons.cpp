@@ -1,4 +1,4 @@
-#include "pushbuttons.h"
+#include "platform/controls/pushbuttons.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

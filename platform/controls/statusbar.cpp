@@ -1,4 +1,4 @@
-#include "statusbar.h"
+#include "platform/controls/statusbar.h"
 
 #include <QLabel>
 

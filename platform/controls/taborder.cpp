@@ -1,4 +1,4 @@
-#include "taborder.h"
+#include "platform/controls/taborder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "connection.h"
+#include "platform/db/connection.h"
 
-#include "postgres_rows.h"
+#include "platform/db/postgres_rows.h"
 
 #include <QAtomicInt>
 #include <QSqlError>

@@ -7,9 +7,9 @@
 // For SQLite a database name maps to the file <Data Source>/<name>.db and the
 // register database is "master".
 
-#include "engine.h"
-#include "error.h"
-#include "kinds.h"
+#include "platform/db/engine.h"
+#include "platform/db/error.h"
+#include "platform/db/kinds.h"
 
 #include <QMap>
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "dataset_model.h"
+#include "platform/db/dataset_model.h"
 
 namespace db {
 

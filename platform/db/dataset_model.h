@@ -5,8 +5,8 @@
 // record is posted when the cursor moves to another row or post() is called.
 // Rows a list read as it is shown takes in come as rows inserted at the end.
 
-#include "error.h"
-#include "query.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

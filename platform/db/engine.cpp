@@ -1,9 +1,9 @@
-#include "engine.h"
+#include "platform/db/engine.h"
 
-#include "connection.h"
-#include "error.h"
-#include "postgres_engine.h"
-#include "sqlite_engine.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/postgres_engine.h"
+#include "platform/db/sqlite_engine.h"
 
 #include <QHash>
 #include <QMutex>

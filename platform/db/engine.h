@@ -5,7 +5,7 @@
 // server engine (PostgreSQL) plugs in by registering another Engine under its
 // provider name.
 
-#include "kinds.h"
+#include "platform/db/kinds.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>

@@ -1,8 +1,8 @@
-#include "kinds.h"
+#include "platform/db/kinds.h"
 
-#include "error.h"
-#include "money.h"
-#include "value_compare.h"
+#include "platform/db/error.h"
+#include "platform/db/value_compare.h"
+#include "platform/money/money.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,6 +1,6 @@
-#include "postgres_copy.h"
+#include "platform/db/postgres_copy.h"
 
-#include "postgres_handle.h"
+#include "platform/db/postgres_handle.h"
 
 #include <QSqlDriver>
 

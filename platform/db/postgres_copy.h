@@ -6,7 +6,7 @@
 // per row. The values travel as data in COPY's text format, never as part
 // of a statement.
 
-#include "error.h"
+#include "platform/db/error.h"
 
 #include <QBitArray>
 #include <QByteArray>

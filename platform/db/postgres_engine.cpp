@@ -1,7 +1,7 @@
-#include "postgres_engine.h"
+#include "platform/db/postgres_engine.h"
 
-#include "connection.h"
-#include "error.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
 
 #include <QAtomicInt>
 #include <QMutex>

@@ -16,7 +16,7 @@
 // Database names are always quoted identifiers, so a set code keeps its case
 // and may be a reserved word. Text columns compare by bytes (COLLATE "C").
 
-#include "engine.h"
+#include "platform/db/engine.h"
 
 namespace db {
 

@@ -1,11 +1,11 @@
-#include "postgres_rows.h"
+#include "platform/db/postgres_rows.h"
 
-#include "connection.h"
-#include "datetext.h"
-#include "error.h"
-#include "postgres_engine.h"
-#include "postgres_handle.h"
-#include "rowsink.h"
+#include "platform/db/connection.h"
+#include "platform/db/datetext.h"
+#include "platform/db/error.h"
+#include "platform/db/postgres_engine.h"
+#include "platform/db/postgres_handle.h"
+#include "platform/db/rowsink.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>

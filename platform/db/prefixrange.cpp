@@ -1,6 +1,6 @@
-#include "prefixrange.h"
+#include "platform/db/prefixrange.h"
 
-#include "query.h"
+#include "platform/db/query.h"
 
 namespace db {
 

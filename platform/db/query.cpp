@@ -1,10 +1,10 @@
-#include "query.h"
+#include "platform/db/query.h"
 
-#include "query_edit.h"
-#include "query_feed.h"
-#include "query_filter.h"
-#include "query_writer.h"
-#include "select.h"
+#include "platform/db/query_edit.h"
+#include "platform/db/query_feed.h"
+#include "platform/db/query_filter.h"
+#include "platform/db/query_writer.h"
+#include "platform/db/select.h"
 
 #include <QSqlError>
 #include <QSqlField>

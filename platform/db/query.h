@@ -16,11 +16,11 @@
 // open(RowSet): the row set as it was made, which names no table and so is
 // never written.
 
-#include "connection.h"
-#include "kinds.h"
-#include "rowset.h"
+#include "platform/db/connection.h"
+#include "platform/db/kinds.h"
+#include "platform/db/rowset.h"
 
-#include "money.h"
+#include "platform/money/money.h"
 
 #include <QByteArray>
 #include <QDate>

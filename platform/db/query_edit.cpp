@@ -1,5 +1,5 @@
-#include "query_edit.h"
-#include "query_writer.h"
+#include "platform/db/query_edit.h"
+#include "platform/db/query_writer.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // only for the rows edited, added or deleted. Made with the first such row,
 // so a list that only reads holds none.
 
-#include "query.h"
+#include "platform/db/query.h"
 
 #include <deque>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "query_feed.h"
+#include "platform/db/query_feed.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

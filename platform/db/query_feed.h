@@ -6,7 +6,7 @@
 // reads so, gone once its last row is in, the read fails or the set closes;
 // every other data set holds none.
 
-#include "query.h"
+#include "platform/db/query.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "query_filter.h"
+#include "platform/db/query_filter.h"
 
-#include "value_compare.h"
+#include "platform/db/value_compare.h"
 
 namespace db {
 

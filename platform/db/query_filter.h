@@ -3,7 +3,7 @@
 // over the cached rows and never handed to the engine, so no filter text can
 // change what any SQL does.
 
-#include "query.h"
+#include "platform/db/query.h"
 
 #include <vector>
 

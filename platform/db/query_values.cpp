@@ -1,7 +1,7 @@
-#include "query.h"
+#include "platform/db/query.h"
 
-#include "datetext.h"
-#include "value_compare.h"
+#include "platform/db/datetext.h"
+#include "platform/db/value_compare.h"
 
 // Reading a data set's values: of the current row by name or number, typed,
 // and of any visible row without moving the cursor; a row as read is read

@@ -1,7 +1,7 @@
-#include "query.h"
+#include "platform/db/query.h"
 
-#include "query_filter.h"
-#include "value_compare.h"
+#include "platform/db/query_filter.h"
+#include "platform/db/value_compare.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "query_writer.h"
+#include "platform/db/query_writer.h"
 
-#include "value_compare.h"
+#include "platform/db/value_compare.h"
 
 namespace db {
 

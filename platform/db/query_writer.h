@@ -9,7 +9,7 @@
 // and whatever else the other desktop wrote to the row stays. Statements
 // are prepared once for each set of columns.
 
-#include "query.h"
+#include "platform/db/query.h"
 
 #include <QHash>
 #include <QList>

@@ -2,8 +2,8 @@
 // and kinds, and every row with its pending state, so that a set saved with
 // changes pending can be loaded and still written.
 
-#include "query.h"
-#include "query_filter.h"
+#include "platform/db/query.h"
+#include "platform/db/query_filter.h"
 
 #include <QFile>
 #include <QSaveFile>

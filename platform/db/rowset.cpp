@@ -1,12 +1,12 @@
-#include "rowset.h"
+#include "platform/db/rowset.h"
 
-#include "connection.h"
-#include "datetext.h"
-#include "engine.h"
-#include "postgres_rows.h"
-#include "rowsink.h"
-#include "select.h"
-#include "value_compare.h"
+#include "platform/db/connection.h"
+#include "platform/db/datetext.h"
+#include "platform/db/engine.h"
+#include "platform/db/postgres_rows.h"
+#include "platform/db/rowsink.h"
+#include "platform/db/select.h"
+#include "platform/db/value_compare.h"
 
 #include <QSqlError>
 #include <QSqlField>

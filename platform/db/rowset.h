@@ -19,9 +19,9 @@
 //   for (int r = 0; r < lines.rowCount(); ++r)
 //       total += lines.money(r, 1);
 
-#include "kinds.h"
-#include "money.h"
-#include "textpool.h"
+#include "platform/db/kinds.h"
+#include "platform/db/textpool.h"
+#include "platform/money/money.h"
 
 #include <QDate>
 #include <QDateTime>

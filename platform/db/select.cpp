@@ -1,4 +1,4 @@
-#include "select.h"
+#include "platform/db/select.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 // What the data set and the row set share in running a select: the values of
 // ":name" placeholders bound by name and the one table a plain select reads.
 
-#include "connection.h"
+#include "platform/db/connection.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "sqlite_engine.h"
+#include "platform/db/sqlite_engine.h"
 
-#include "connection.h"
-#include "rowsink.h"
-#include "sqlite_statement.h"
+#include "platform/db/connection.h"
+#include "platform/db/rowsink.h"
+#include "platform/db/sqlite_statement.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The embedded engine: one SQLite file per database, <Data Source>/<name>.db.
 
-#include "engine.h"
+#include "platform/db/engine.h"
 
 namespace db {
 

@@ -1,4 +1,4 @@
-#include "sqlite_statement.h"
+#include "platform/db/sqlite_statement.h"
 
 #include <QSqlDriver>
 #include <QVariant>

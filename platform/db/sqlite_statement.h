@@ -5,7 +5,7 @@
 // the per-value conversions of a QSqlQuery. Everything else goes through
 // QSqlQuery as usual.
 
-#include "error.h"
+#include "platform/db/error.h"
 
 #include <QByteArrayView>
 #include <QSqlDatabase>

@@ -1,11 +1,11 @@
-#include "statement.h"
+#include "platform/db/statement.h"
 
-#include "connection.h"
-#include "datetext.h"
-#include "engine.h"
-#include "kinds.h"
-#include "postgres_rows.h"
-#include "sqlite_statement.h"
+#include "platform/db/connection.h"
+#include "platform/db/datetext.h"
+#include "platform/db/engine.h"
+#include "platform/db/kinds.h"
+#include "platform/db/postgres_rows.h"
+#include "platform/db/sqlite_statement.h"
 
 #include <QScopeGuard>
 

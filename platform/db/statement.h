@@ -6,7 +6,7 @@
 // placeholders), Money and Rate as the integers they are stored as, and
 // throw db::Error with the statement when the engine refuses.
 
-#include "money.h"
+#include "platform/money/money.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

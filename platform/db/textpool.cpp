@@ -1,4 +1,4 @@
-#include "textpool.h"
+#include "platform/db/textpool.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "value_compare.h"
+#include "platform/db/value_compare.h"
 
-#include "money.h"
+#include "platform/money/money.h"
 
 namespace db {
 

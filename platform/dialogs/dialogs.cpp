@@ -1,6 +1,6 @@
-#include "dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
-#include "placement.h"
+#include "platform/dialogs/placement.h"
 
 #include <QApplication>
 #include <QDialog>

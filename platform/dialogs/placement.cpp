@@ -1,6 +1,6 @@
-#include "placement.h"
+#include "platform/dialogs/placement.h"
 
-#include "dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QDialog>

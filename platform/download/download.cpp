@@ -1,4 +1,4 @@
-#include "download.h"
+#include "platform/download/download.h"
 
 #include <QEventLoop>
 #include <QFile>

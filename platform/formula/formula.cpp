@@ -1,4 +1,4 @@
-#include "formula.h"
+#include "platform/formula/formula.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "jpeg.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QPainter>
 

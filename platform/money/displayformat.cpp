@@ -1,4 +1,4 @@
-#include "displayformat.h"
+#include "platform/money/displayformat.h"
 
 #include <QList>
 

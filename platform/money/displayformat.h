@@ -13,7 +13,7 @@
 // A value is rounded half away from zero to the decimals of its section; a
 // value that rounds to zero takes the zero section when there is one.
 
-#include "money.h"
+#include "platform/money/money.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "moneysum.h"
+#include "platform/money/moneysum.h"
 
 #include <limits>
 

@@ -7,7 +7,7 @@
 // count of amounts a set can hold overflows; the caller then asks whether
 // the total can be shown (toMoney) or stored (inAmountRange).
 
-#include "money.h"
+#include "platform/money/money.h"
 
 #include <QString>
 

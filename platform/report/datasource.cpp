@@ -1,4 +1,4 @@
-#include "datasource.h"
+#include "platform/report/datasource.h"
 
 namespace report {
 

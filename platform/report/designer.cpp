@@ -1,10 +1,10 @@
-#include "designer.h"
+#include "platform/report/designer.h"
 
-#include "designercanvas.h"
-#include "dialogs.h"
-#include "jpeg.h"
-#include "previewwindow.h"
-#include "templateformat.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/jpeg/jpeg.h"
+#include "platform/report/designercanvas.h"
+#include "platform/report/previewwindow.h"
+#include "platform/report/templateformat.h"
 
 #include <QAction>
 #include <QCheckBox>

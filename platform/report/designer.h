@@ -7,10 +7,10 @@
 // template back; closing it otherwise (取消, Escape, the close box) with
 // changes asks whether to keep them.
 
-#include "datasource.h"
-#include "layout.h"
-#include "pagesetupdialog.h"
-#include "template.h"
+#include "platform/report/datasource.h"
+#include "platform/report/layout.h"
+#include "platform/report/pagesetupdialog.h"
+#include "platform/report/template.h"
 
 #include <QDialog>
 

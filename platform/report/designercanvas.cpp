@@ -1,7 +1,7 @@
-#include "designercanvas.h"
+#include "platform/report/designercanvas.h"
 
-#include "layout.h"
-#include "render.h"
+#include "platform/report/layout.h"
+#include "platform/report/render.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

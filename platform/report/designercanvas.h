@@ -3,7 +3,7 @@
 // printed width, on a millimetre grid; objects are picked, moved and
 // resized with the mouse, bands made taller or shorter by their lower edge.
 
-#include "template.h"
+#include "platform/report/template.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "expression.h"
+#include "platform/report/expression.h"
 
-#include "displayformat.h"
-#include "money.h"
+#include "platform/money/displayformat.h"
+#include "platform/money/money.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
-#include "layout.h"
+#include "platform/report/layout.h"
 
-#include "expression.h"
-#include "jpeg.h"
-#include "templateformat.h"
+#include "platform/jpeg/jpeg.h"
+#include "platform/report/expression.h"
+#include "platform/report/templateformat.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>

@@ -2,8 +2,8 @@
 // Layout of a template over a data source into prepared pages: the one model
 // from which the preview, printing, PDF and the spreadsheet export all draw.
 
-#include "datasource.h"
-#include "template.h"
+#include "platform/report/datasource.h"
+#include "platform/report/template.h"
 
 #include <QDateTime>
 #include <QFont>

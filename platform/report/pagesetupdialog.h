@@ -1,7 +1,7 @@
 #pragma once
 // Page set-up of a template: paper, orientation and margins.
 
-#include "template.h"
+#include "platform/report/template.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "pdftext.h"
+#include "platform/report/pdftext.h"
 
 #include <QFile>
 #include <QGlyphRun>

@@ -1,9 +1,9 @@
-#include "previewwindow.h"
+#include "platform/report/previewwindow.h"
 
-#include "dialogs.h"
-#include "pagesetupdialog.h"
-#include "render.h"
-#include "templateformat.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/report/pagesetupdialog.h"
+#include "platform/report/render.h"
+#include "platform/report/templateformat.h"
 
 #include <QComboBox>
 #include <QFile>

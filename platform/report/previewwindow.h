@@ -5,7 +5,7 @@
 // is open the layout goes on between the user's actions, and the page count
 // shows once it has reached the end.
 
-#include "layout.h"
+#include "platform/report/layout.h"
 
 #include <QDialog>
 

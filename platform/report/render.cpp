@@ -1,10 +1,10 @@
-#include "render.h"
+#include "platform/report/render.h"
 
-#include "dialogs.h"
-#include "displayformat.h"
-#include "jpeg.h"
-#include "pdftext.h"
-#include "workbook.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/jpeg/jpeg.h"
+#include "platform/money/displayformat.h"
+#include "platform/report/pdftext.h"
+#include "platform/workbook/workbook.h"
 
 #include <QPageLayout>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // Output of prepared pages: drawing (preview and printer), PDF, printing
 // through the platform's print dialog, and export to a spreadsheet file.
 
-#include "layout.h"
+#include "platform/report/layout.h"
 
 #include <QString>
 

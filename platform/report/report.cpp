@@ -1,10 +1,10 @@
-#include "report.h"
+#include "platform/report/report.h"
 
-#include "designer.h"
-#include "dialogs.h"
-#include "previewwindow.h"
-#include "render.h"
-#include "templateformat.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/report/designer.h"
+#include "platform/report/previewwindow.h"
+#include "platform/report/render.h"
+#include "platform/report/templateformat.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 // The report engine as the print service uses it: one template at a time,
 // a bound data source, named variables, and design, preview and print.
 
-#include "datasource.h"
-#include "layout.h"
-#include "template.h"
+#include "platform/report/datasource.h"
+#include "platform/report/layout.h"
+#include "platform/report/template.h"
 
 #include <QByteArray>
 #include <QString>

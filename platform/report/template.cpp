@@ -1,4 +1,4 @@
-#include "template.h"
+#include "platform/report/template.h"
 
 namespace report {
 

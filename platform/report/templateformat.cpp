@@ -1,8 +1,8 @@
-#include "templateformat.h"
+#include "platform/report/templateformat.h"
 
-#include "expression.h"
-#include "jpeg.h"
-#include "layout.h"
+#include "platform/jpeg/jpeg.h"
+#include "platform/report/expression.h"
+#include "platform/report/layout.h"
 
 #include <QBuffer>
 #include <QImage>

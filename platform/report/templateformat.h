@@ -14,8 +14,8 @@
 // parse, a picture that does not decode or a file over the size limits is
 // refused whole with a message, never loaded in part.
 
-#include "layout.h"
-#include "template.h"
+#include "platform/report/layout.h"
+#include "platform/report/template.h"
 
 #include <QByteArray>
 #include <QString>

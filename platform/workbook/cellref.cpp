@@ -1,4 +1,4 @@
-#include "cellref.h"
+#include "platform/workbook/cellref.h"
 
 namespace workbook {
 

@@ -1,8 +1,8 @@
-#include "document.h"
+#include "platform/workbook/document.h"
 
-#include "cellref.h"
-#include "opc.h"
-#include "xmldom.h"
+#include "platform/workbook/cellref.h"
+#include "platform/workbook/opc.h"
+#include "platform/workbook/xmldom.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 // number formats, merged cells, column widths, row heights, print settings,
 // drawings, extension lists). Rows and columns count from 0.
 
-#include "package.h"
+#include "platform/workbook/package.h"
 
 #include <QByteArray>
 #include <QString>

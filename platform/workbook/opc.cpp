@@ -1,6 +1,6 @@
-#include "opc.h"
+#include "platform/workbook/opc.h"
 
-#include "xmldom.h"
+#include "platform/workbook/xmldom.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "package.h"
+#include "platform/workbook/package.h"
 
 #include <zip.h>
 

@@ -1,10 +1,10 @@
-#include "workbook.h"
+#include "platform/workbook/workbook.h"
 
-#include "document.h"
-#include "money.h"
-#include "opc.h"
-#include "package.h"
-#include "xmldom.h"
+#include "platform/money/money.h"
+#include "platform/workbook/document.h"
+#include "platform/workbook/opc.h"
+#include "platform/workbook/package.h"
+#include "platform/workbook/xmldom.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // cell. Built on the same package and XML layer that edits existing files
 // (document.h). Rows and columns count from 0.
 
-#include "cellref.h"
+#include "platform/workbook/cellref.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "xmldom.h"
+#include "platform/workbook/xmldom.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // navigation page. Run by hand when the artwork changes:
 //   make_pictures <resources/pictures>
 // The JPEGs it writes are committed; the program decodes them with libjpeg.
-#include "functions.h"
-#include "jpeg.h"
+#include "core/functions.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "assets_fixture.h"
+#include "tests/assets/assets_fixture.h"
 
-#include "depreciation.h"
-#include "statement.h"
+#include "assets/depreciation.h"
+#include "platform/db/statement.h"
 
 #include <QTest>
 

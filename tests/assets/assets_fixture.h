@@ -3,8 +3,8 @@
 // with a small vocabulary of asset classes, change methods, usage states
 // and departments, and helpers that put cards and workloads into it.
 
-#include "cards.h"
-#include "ledger_fixture.h"
+#include "assets/cards.h"
+#include "tests/ledger/rules/ledger_fixture.h"
 
 #include <QString>
 

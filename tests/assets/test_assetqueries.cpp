@@ -2,10 +2,10 @@
 // builds and its window's row set holds, grouped by what the record or the card names, its filters, its
 // total row and the computed columns, and the workload by month.
 
-#include "assetqueries.h"
-#include "assets_fixture.h"
-#include "depreciationrun.h"
-#include "query.h"
+#include "assets/assetqueries.h"
+#include "assets/depreciationrun.h"
+#include "platform/db/query.h"
+#include "tests/assets/assets_fixture.h"
 
 #include <QTest>
 

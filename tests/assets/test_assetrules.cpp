@@ -3,13 +3,13 @@
 // being deleted, what a rename and a delete carry with them, and the
 // workload rows of the current period.
 
-#include "assets_fixture.h"
-#include "codetables.h"
-#include "depreciationrun.h"
-#include "query.h"
-#include "statement.h"
-#include "testengine.h"
-#include "workload.h"
+#include "assets/codetables.h"
+#include "assets/depreciationrun.h"
+#include "assets/workload.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "tests/assets/assets_fixture.h"
+#include "tests/testengine.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 // booking of a card: its skips, the cap at the residual value and the last
 // period, month after month as the run books them.
 
-#include "depreciation.h"
+#include "assets/depreciation.h"
 
 #include <QTest>
 

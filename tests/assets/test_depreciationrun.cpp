@@ -3,10 +3,10 @@
 // residual value, failures that leave nothing behind, and the order in
 // which runs may be reversed.
 
-#include "assets_fixture.h"
-#include "depreciationrun.h"
-#include "ledgerdb.h"
-#include "testengine.h"
+#include "assets/depreciationrun.h"
+#include "ledger/rules/ledgerdb.h"
+#include "tests/assets/assets_fixture.h"
+#include "tests/testengine.h"
 
 #include <QTest>
 

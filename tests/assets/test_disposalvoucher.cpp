@@ -3,13 +3,13 @@
 // voucher's lines, its credit account and its one-per-month rule, down to
 // the ledger's balance once it is posted.
 
-#include "assets_fixture.h"
-#include "codetables.h"
-#include "depreciationrun.h"
-#include "depreciationvoucher.h"
-#include "disposals.h"
-#include "posting.h"
-#include "workload.h"
+#include "assets/codetables.h"
+#include "assets/depreciationrun.h"
+#include "assets/depreciationvoucher.h"
+#include "assets/disposals.h"
+#include "assets/workload.h"
+#include "ledger/rules/posting.h"
+#include "tests/assets/assets_fixture.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "windows_fixture.h"
+#include "tests/assets/windows_fixture.h"
 
-#include "formfactory.h"
-#include "printform.h"
-#include "query.h"
-#include "report.h"
-#include "syspublic.h"
+#include "core/formfactory.h"
+#include "core/printform.h"
+#include "core/syspublic.h"
+#include "platform/db/query.h"
+#include "platform/report/report.h"
 
 void answerPrint(dialogs::ScriptedResponder& answers, PrintedRequest* seen) {
     if (!formfactory::autoWindow(QStringLiteral("Tprintform"))) {

@@ -3,7 +3,7 @@
 // program has it, with the texts the built-in template prints of the rows
 // handed to it, and stand-ins for long-lived windows of other parts.
 
-#include "dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "fixture.h"
+#include "tests/core/fixture.h"
 
-#include "engine.h"
-#include "testengine.h"
+#include "platform/db/engine.h"
+#include "tests/testengine.h"
 
 #include <QApplication>
 #include <QWidget>

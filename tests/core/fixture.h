@@ -2,8 +2,8 @@
 // A data module connected to a fresh account-set database in a temporary
 // folder, for tests of the core routines.
 
-#include "dm1pas.h"
-#include "testengine.h"
+#include "core/dm1pas.h"
+#include "tests/testengine.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

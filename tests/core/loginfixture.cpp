@@ -1,9 +1,9 @@
-#include "loginfixture.h"
+#include "tests/core/loginfixture.h"
 
-#include "accountsets.h"
-#include "password.h"
-#include "setsettings.h"
-#include "syspublic.h"
+#include "core/accountsets.h"
+#include "core/password.h"
+#include "core/setsettings.h"
+#include "core/syspublic.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 // key folder in a temporary directory, the program folder that holds the
 // prepared sets the build wrote, and a data module connected to `master`.
 
-#include "dm1pas.h"
-#include "syspublic.h"
-#include "testengine.h"
+#include "core/dm1pas.h"
+#include "core/syspublic.h"
+#include "tests/testengine.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -2,10 +2,10 @@
 // The sample set restored as "test" on a fresh "server" and open on the set
 // connection, logged in as the administrator, for the maintenance tests.
 
-#include "accountsets.h"
-#include "dialogs.h"
-#include "loginfixture.h"
-#include "syspublic.h"
+#include "core/accountsets.h"
+#include "core/syspublic.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/loginfixture.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

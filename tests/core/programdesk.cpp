@@ -1,10 +1,10 @@
-#include "programdesk.h"
+#include "tests/core/programdesk.h"
 
-#include "formfactory.h"
-#include "main.h"
-#include "program.h"
-#include "syspublic.h"
-#include "windows.h"
+#include "core/formfactory.h"
+#include "core/main.h"
+#include "core/program.h"
+#include "core/syspublic.h"
+#include "core/windows.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 // shown); windows keep to the screen and Tab follows the fields as they
 // stand. The windows left open are closed when it goes.
 
-#include "loginfixture.h"
+#include "tests/core/loginfixture.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 // The program's last safeguard: an exception a window's handler lets through
 // shows the program's error box and the window goes on as before.
 
-#include "application.h"
-#include "dialogs.h"
-#include "error.h"
-#include "money.h"
+#include "core/application.h"
+#include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/money/money.h"
 
 #include <QDialog>
 #include <QLineEdit>

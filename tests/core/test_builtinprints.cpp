@@ -3,20 +3,20 @@
 // "系统提供模板", and the preview's pages are written to a PDF whose text is
 // read back. And the built-in books say what they print on every page.
 
-#include "dialogs.h"
-#include "displayformat.h"
-#include "expression.h"
-#include "fixture.h"
-#include "formfactory.h"
-#include "money.h"
-#include "previewwindow.h"
-#include "printform.h"
-#include "printservice.h"
-#include "render.h"
-#include "report.h"
-#include "spreadsheetreaders.h"
-#include "syspublic.h"
-#include "windows.h"
+#include "core/formfactory.h"
+#include "core/printform.h"
+#include "core/printservice.h"
+#include "core/syspublic.h"
+#include "core/windows.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/money/displayformat.h"
+#include "platform/money/money.h"
+#include "platform/report/expression.h"
+#include "platform/report/previewwindow.h"
+#include "platform/report/render.h"
+#include "platform/report/report.h"
+#include "tests/core/fixture.h"
+#include "tests/ledger/reports/spreadsheetreaders.h"
 
 #include <QDialog>
 #include <QProcess>

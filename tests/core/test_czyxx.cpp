@@ -1,11 +1,11 @@
-#include "czyxx.h"
-#include "czyxx1.h"
-#include "dialogs.h"
-#include "login2.h"
-#include "maintfixture.h"
-#include "mmxg.h"
-#include "operators.h"
-#include "password.h"
+#include "core/czyxx.h"
+#include "core/czyxx1.h"
+#include "core/login2.h"
+#include "core/mmxg.h"
+#include "core/operators.h"
+#include "core/password.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/maintfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

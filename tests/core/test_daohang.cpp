@@ -1,12 +1,12 @@
-#include "about.h"
-#include "calcu.h"
-#include "daohang.h"
-#include "dialogs.h"
-#include "fixture.h"
-#include "formfactory.h"
-#include "functions.h"
-#include "main.h"
-#include "syspublic.h"
+#include "core/about.h"
+#include "core/calcu.h"
+#include "core/daohang.h"
+#include "core/formfactory.h"
+#include "core/functions.h"
+#include "core/main.h"
+#include "core/syspublic.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/fixture.h"
 
 #include <QAction>
 #include <QApplication>

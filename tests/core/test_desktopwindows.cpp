@@ -7,11 +7,11 @@
 // middle, and a window opened a second time stands where it stood the first
 // time. What is asserted is read from the X server.
 
-#include "desktopsession.h"
-#include "dialogs.h"
-#include "functions.h"
-#include "main.h"
-#include "programdesk.h"
+#include "core/functions.h"
+#include "core/main.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/programdesk.h"
+#include "tests/desktopsession.h"
 
 #include <QApplication>
 #include <QDialog>

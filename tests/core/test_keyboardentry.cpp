@@ -5,16 +5,16 @@
 // run for real (under the offscreen platform) and get their keys once they
 // have the keyboard.
 
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "formfactory.h"
-#include "functions.h"
-#include "keyboard.h"
-#include "main.h"
-#include "programdesk.h"
-#include "query.h"
-#include "syspublic.h"
-#include "zw_kmzd.h"
+#include "core/formfactory.h"
+#include "core/functions.h"
+#include "core/main.h"
+#include "core/syspublic.h"
+#include "ledger/base/zw_kmzd.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/programdesk.h"
+#include "tests/keyboard.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "dialogs.h"
-#include "login.h"
-#include "loginfixture.h"
-#include "password.h"
-#include "secret.h"
-#include "serverlink.h"
-#include "syspublic.h"
+#include "core/login.h"
+#include "core/password.h"
+#include "core/serverlink.h"
+#include "core/syspublic.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/secret/secret.h"
+#include "tests/core/loginfixture.h"
 
 #include <QDir>
 #include <QFileInfo>

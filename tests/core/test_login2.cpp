@@ -1,13 +1,13 @@
-#include "accountsets.h"
-#include "dialogs.h"
-#include "formfactory.h"
-#include "functions.h"
-#include "login2.h"
-#include "loginfixture.h"
-#include "main.h"
-#include "password.h"
-#include "setsettings.h"
-#include "syspublic.h"
+#include "core/accountsets.h"
+#include "core/formfactory.h"
+#include "core/functions.h"
+#include "core/login2.h"
+#include "core/main.h"
+#include "core/password.h"
+#include "core/setsettings.h"
+#include "core/syspublic.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/loginfixture.h"
 
 #include <QAction>
 #include <QApplication>

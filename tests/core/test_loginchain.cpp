@@ -1,13 +1,13 @@
-#include "dialogs.h"
-#include "formfactory.h"
-#include "login.h"
-#include "login1.h"
-#include "login2.h"
-#include "login3.h"
-#include "loginfixture.h"
-#include "main.h"
-#include "password.h"
-#include "syspublic.h"
+#include "core/formfactory.h"
+#include "core/login.h"
+#include "core/login1.h"
+#include "core/login2.h"
+#include "core/login3.h"
+#include "core/main.h"
+#include "core/password.h"
+#include "core/syspublic.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/loginfixture.h"
 
 #include <QAction>
 #include <QLineEdit>

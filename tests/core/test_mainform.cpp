@@ -1,9 +1,9 @@
-#include "dialogs.h"
-#include "fixture.h"
-#include "formfactory.h"
-#include "functions.h"
-#include "main.h"
-#include "syspublic.h"
+#include "core/formfactory.h"
+#include "core/functions.h"
+#include "core/main.h"
+#include "core/syspublic.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/fixture.h"
 
 #include <QAction>
 #include <QApplication>

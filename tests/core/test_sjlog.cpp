@@ -1,8 +1,8 @@
-#include "dialogs.h"
-#include "maintfixture.h"
-#include "sjlog.h"
-#include "sjlog1.h"
-#include "usagelog.h"
+#include "core/sjlog.h"
+#include "core/sjlog1.h"
+#include "core/usagelog.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/maintfixture.h"
 
 #include <QComboBox>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "fixture.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "platform/db/query.h"
+#include "tests/core/fixture.h"
 
 #include <QWidget>
 #include <QtTest>

@@ -4,16 +4,16 @@
 // stand on screen: a field below another in the same column, or to the
 // right of another in the same row, comes after it.
 
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "dm1pas.h"
-#include "formfactory.h"
-#include "functions.h"
-#include "main.h"
-#include "modalwindow.h"
-#include "programdesk.h"
-#include "syspublic.h"
-#include "windows.h"
+#include "core/dm1pas.h"
+#include "core/formfactory.h"
+#include "core/functions.h"
+#include "core/main.h"
+#include "core/syspublic.h"
+#include "core/windows.h"
+#include "ledger/base/modalwindow.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/programdesk.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "dialogs.h"
-#include "maintfixture.h"
-#include "ztxx.h"
+#include "core/ztxx.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/maintfixture.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // A real account set for the payroll tests: departments, employees, salary
 // items and salary rows put in directly, and the month's amounts read back.
 
-#include "base_fixture.h"
+#include "tests/ledger/base/base_fixture.h"
 
 #include <QStringList>
 #include <QTest>

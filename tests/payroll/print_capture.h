@@ -2,11 +2,11 @@
 // The print service of a payroll window test: registered as at start, it
 // answers the next print with the form key and the rows it was given.
 
-#include "dialogs.h"
-#include "formfactory.h"
-#include "payrollwindows.h"
-#include "printform.h"
-#include "syspublic.h"
+#include "core/formfactory.h"
+#include "core/printform.h"
+#include "core/syspublic.h"
+#include "payroll/payrollwindows.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QStringList>
 

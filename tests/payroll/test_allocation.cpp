@@ -3,12 +3,12 @@
 // the voucher lines merged and not, and the one allocation voucher a month
 // that the voucher save itself enforces.
 
-#include "allocation.h"
-#include "generatedvouchers.h"
-#include "ledgerdb.h"
-#include "payroll_fixture.h"
-#include "salarysheets.h"
-#include "testengine.h"
+#include "ledger/rules/generatedvouchers.h"
+#include "ledger/rules/ledgerdb.h"
+#include "payroll/allocation.h"
+#include "payroll/salarysheets.h"
+#include "tests/payroll/payroll_fixture.h"
+#include "tests/testengine.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -4,19 +4,19 @@
 // an injected failure rolling both back), the delete refusal, the header
 // sort, the prints and the education statistics.
 
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "editors.h"
-#include "employeecard.h"
-#include "employees.h"
-#include "formfactory.h"
-#include "gz_ygzd.h"
-#include "gz_ygzd1.h"
-#include "gz_ygzd2.h"
-#include "payroll_fixture.h"
-#include "payrollwindows.h"
-#include "print_capture.h"
-#include "window_answers.h"
+#include "core/formfactory.h"
+#include "payroll/employeecard.h"
+#include "payroll/employees.h"
+#include "payroll/gz_ygzd.h"
+#include "payroll/gz_ygzd1.h"
+#include "payroll/gz_ygzd2.h"
+#include "payroll/payrollwindows.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/base/window_answers.h"
+#include "tests/payroll/payroll_fixture.h"
+#include "tests/payroll/print_capture.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,13 +4,13 @@
 // the copy of the month before, the recalculation in its order with empty
 // amounts, exact division and the failure that writes nothing.
 
-#include "allocation.h"
-#include "employees.h"
-#include "payroll_fixture.h"
-#include "salarydata.h"
-#include "salaryformula.h"
-#include "salaryitems.h"
-#include "salarysheets.h"
+#include "payroll/allocation.h"
+#include "payroll/employees.h"
+#include "payroll/salarydata.h"
+#include "payroll/salaryformula.h"
+#include "payroll/salaryitems.h"
+#include "payroll/salarysheets.h"
+#include "tests/payroll/payroll_fixture.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "dialogs.h"
-#include "local_http_server.h"
-#include "manifest.h"
-#include "u_update.h"
-#include "update_config.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/platform/download/local_http_server.h"
+#include "updater/manifest.h"
+#include "updater/u_update.h"
+#include "updater/update_config.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -9,7 +9,7 @@
 // It is not shipped with the program: the secret key never leaves the
 // release maker's machine.
 
-#include "manifest.h"
+#include "updater/manifest.h"
 
 #include <QCoreApplication>
 #include <QDir>

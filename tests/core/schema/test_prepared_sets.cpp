@@ -1,7 +1,7 @@
-#include "dialect.h"
-#include "schema.h"
-#include "setfile.h"
-#include "testdb.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "core/schema/setfile.h"
+#include "tests/core/schema/testdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "dialect.h"
-#include "schema.h"
-#include "testdb.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "tests/core/schema/testdb.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
 // An SQLite connection of its own for one test, with a few query helpers.
 
-#include "setfile.h"
+#include "core/schema/setfile.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -3,9 +3,9 @@
 // fields of the chart filled in, balance rows of several years, voucher
 // lines, and writes made to fail on purpose.
 
-#include "chart.h"
-#include "ledger_fixture.h"
-#include "testengine.h"
+#include "ledger/base/chart.h"
+#include "tests/ledger/rules/ledger_fixture.h"
+#include "tests/testengine.h"
 
 #include <QStringList>
 #include <QTest>

@@ -3,10 +3,10 @@
 // write every row they touch or, on a failure, leave the database and the
 // cached sets as they were.
 
-#include "base_fixture.h"
-#include "batch.h"
-#include "chart.h"
-#include "currency.h"
+#include "ledger/base/batch.h"
+#include "ledger/base/chart.h"
+#include "ledger/base/currency.h"
+#include "tests/ledger/base/base_fixture.h"
 
 #include <QTest>
 

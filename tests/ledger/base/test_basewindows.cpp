@@ -3,20 +3,20 @@
 // currencies and the printable chart list. Modal windows and message boxes
 // are answered by the scripted responder, so nothing blocks.
 
-#include "base_fixture.h"
-#include "basewindows.h"
-#include "codetree.h"
-#include "dialogs.h"
-#include "editors.h"
-#include "formfactory.h"
-#include "kmzddy.h"
-#include "printform.h"
-#include "zw_kmzd.h"
-#include "zw_kmzd1.h"
-#include "zw_wb.h"
-#include "zw_wb1.h"
-#include "zw_zy.h"
-#include "zw_zy1.h"
+#include "core/formfactory.h"
+#include "core/printform.h"
+#include "ledger/base/basewindows.h"
+#include "ledger/base/codetree.h"
+#include "ledger/base/kmzddy.h"
+#include "ledger/base/zw_kmzd.h"
+#include "ledger/base/zw_kmzd1.h"
+#include "ledger/base/zw_wb.h"
+#include "ledger/base/zw_wb1.h"
+#include "ledger/base/zw_zy.h"
+#include "ledger/base/zw_zy1.h"
+#include "platform/controls/editors.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/base/base_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

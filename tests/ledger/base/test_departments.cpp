@@ -3,13 +3,13 @@
 // and deleting with their exact texts, the code box of a used department,
 // and the saves that check again inside the locked transaction.
 
-#include "base_fixture.h"
-#include "bmzdnew.h"
-#include "bmzdnew1.h"
-#include "codetree.h"
-#include "departments.h"
-#include "dialogs.h"
-#include "window_answers.h"
+#include "ledger/base/bmzdnew.h"
+#include "ledger/base/bmzdnew1.h"
+#include "ledger/base/codetree.h"
+#include "ledger/base/departments.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/base/base_fixture.h"
+#include "tests/ledger/base/window_answers.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,19 +3,19 @@
 // as they are posted, the department, project and foreign dialogs, and the
 // trial check with its exact texts.
 
-#include "base_fixture.h"
-#include "bmqc.h"
-#include "closing.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "editors.h"
-#include "keyboard.h"
-#include "kmqc.h"
-#include "kmqc1.h"
-#include "openings.h"
-#include "wbqc.h"
-#include "window_answers.h"
-#include "xmqc.h"
+#include "ledger/base/bmqc.h"
+#include "ledger/base/kmqc.h"
+#include "ledger/base/kmqc1.h"
+#include "ledger/base/openings.h"
+#include "ledger/base/wbqc.h"
+#include "ledger/base/xmqc.h"
+#include "ledger/closing/closing.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/keyboard.h"
+#include "tests/ledger/base/base_fixture.h"
+#include "tests/ledger/base/window_answers.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -4,21 +4,21 @@
 // account opens with exactly those figures, and closing December carries
 // them into the next year.
 
-#include "base_fixture.h"
-#include "basewindows.h"
-#include "bmqc.h"
-#include "bmzdnew.h"
-#include "bookrows.h"
-#include "closing.h"
-#include "dialogs.h"
-#include "editors.h"
-#include "formfactory.h"
-#include "kmqc.h"
-#include "kmqc1.h"
-#include "main.h"
-#include "mxz.h"
-#include "mxz1.h"
-#include "xmzd.h"
+#include "core/formfactory.h"
+#include "core/main.h"
+#include "ledger/base/basewindows.h"
+#include "ledger/base/bmqc.h"
+#include "ledger/base/bmzdnew.h"
+#include "ledger/base/kmqc.h"
+#include "ledger/base/kmqc1.h"
+#include "ledger/base/xmzd.h"
+#include "ledger/books/mxz.h"
+#include "ledger/books/mxz1.h"
+#include "ledger/closing/closing.h"
+#include "ledger/engine/bookrows.h"
+#include "platform/controls/editors.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/base/base_fixture.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,13 +3,13 @@
 // the code box of a used project, the picker's hand-back, and the saves
 // that check again inside the locked transaction.
 
-#include "base_fixture.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "projects.h"
-#include "window_answers.h"
-#include "xmzd.h"
-#include "xmzd1.h"
+#include "ledger/base/projects.h"
+#include "ledger/base/xmzd.h"
+#include "ledger/base/xmzd1.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/base/base_fixture.h"
+#include "tests/ledger/base/window_answers.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 // Answering the modal windows of a base-data test.
 
-#include "dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QDialog>
 #include <QStringList>

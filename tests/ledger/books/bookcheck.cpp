@@ -1,10 +1,10 @@
-#include "bookcheck.h"
+#include "tests/ledger/books/bookcheck.h"
 
-#include "dbgrid.h"
-#include "formfactory.h"
-#include "printform.h"
-#include "query.h"
-#include "syspublic.h"
+#include "core/formfactory.h"
+#include "core/printform.h"
+#include "core/syspublic.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/query.h"
 
 #include <QDialog>
 

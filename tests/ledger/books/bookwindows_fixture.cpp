@@ -1,9 +1,9 @@
-#include "bookwindows_fixture.h"
+#include "tests/ledger/books/bookwindows_fixture.h"
 
-#include "bookpattern.h"
-#include "dialogs.h"
-#include "main.h"
-#include "query.h"
+#include "core/main.h"
+#include "ledger/books/bookpattern.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 

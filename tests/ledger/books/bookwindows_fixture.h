@@ -4,10 +4,10 @@
 // the print service's first template printed with the request's variables,
 // and the login state they start from.
 
-#include "bookcheck.h"
-#include "formfactory.h"
-#include "printform.h"
-#include "syspublic.h"
+#include "core/formfactory.h"
+#include "core/printform.h"
+#include "core/syspublic.h"
+#include "tests/ledger/books/bookcheck.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -2,14 +2,14 @@
 // opening, and the result windows with the selector, the voucher button,
 // the shading and printing.
 
-#include "bookwindows.h"
-#include "bookwindows_fixture.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "dimensionwindows.h"
-#include "editors.h"
-#include "query.h"
-#include "setdata.h"
+#include "ledger/books/bookwindows.h"
+#include "ledger/books/dimensionwindows.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/books/bookwindows_fixture.h"
+#include "tests/ledger/engine/setdata.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,17 +1,17 @@
 // The account summary: its condition dialog and its result window.
 
-#include "bookwindows.h"
-#include "bookwindows_fixture.h"
-#include "conditionedits.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "editors.h"
-#include "kmhz.h"
-#include "kmhz1.h"
-#include "main.h"
-#include "query.h"
-#include "setdata.h"
-#include "statement.h"
+#include "core/main.h"
+#include "ledger/books/bookwindows.h"
+#include "ledger/books/conditionedits.h"
+#include "ledger/books/kmhz.h"
+#include "ledger/books/kmhz1.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/db/query.h"
+#include "platform/db/statement.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/books/bookwindows_fixture.h"
+#include "tests/ledger/engine/setdata.h"
 
 #include <QLabel>
 #include <QPushButton>

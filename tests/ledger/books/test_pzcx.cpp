@@ -1,17 +1,17 @@
 // The voucher query: its condition dialog and its result window.
 
-#include "bookwindows.h"
-#include "bookwindows_fixture.h"
-#include "conditionedits.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "editors.h"
-#include "main.h"
-#include "pzcx.h"
-#include "pzcx1.h"
-#include "query.h"
-#include "setdata.h"
+#include "core/main.h"
+#include "ledger/books/bookwindows.h"
+#include "ledger/books/conditionedits.h"
+#include "ledger/books/pzcx.h"
+#include "ledger/books/pzcx1.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/books/bookwindows_fixture.h"
+#include "tests/ledger/engine/setdata.h"
 
 #include <QLabel>
 #include <QLineEdit>

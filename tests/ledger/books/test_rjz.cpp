@@ -1,14 +1,14 @@
 // The journal: its condition dialog and its result window.
 
-#include "bookwindows.h"
-#include "bookwindows_fixture.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "main.h"
-#include "query.h"
-#include "rjz.h"
-#include "rjz1.h"
-#include "setdata.h"
+#include "core/main.h"
+#include "ledger/books/bookwindows.h"
+#include "ledger/books/rjz.h"
+#include "ledger/books/rjz1.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/books/bookwindows_fixture.h"
+#include "tests/ledger/engine/setdata.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,15 +3,15 @@
 // texts, the code box of a used or summary item, and the one window the menu
 // shows however often it is asked for.
 
-#include "codetree.h"
-#include "dialogs.h"
-#include "formfactory.h"
-#include "ledger_fixture.h"
-#include "main.h"
-#include "testengine.h"
-#include "windows.h"
-#include "xjllzd.h"
-#include "xjllzd1.h"
+#include "core/formfactory.h"
+#include "core/main.h"
+#include "core/windows.h"
+#include "ledger/base/codetree.h"
+#include "ledger/cashflow/xjllzd.h"
+#include "ledger/cashflow/xjllzd1.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/rules/ledger_fixture.h"
+#include "tests/testengine.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 // working paper, and the split rows following their voucher when it is
 // deleted or moved.
 
-#include "cashflowsplit.h"
-#include "ledger_fixture.h"
-#include "testengine.h"
-#include "voucher.h"
+#include "ledger/cashflow/cashflowsplit.h"
+#include "ledger/rules/voucher.h"
+#include "tests/ledger/rules/ledger_fixture.h"
+#include "tests/testengine.h"
 
 #include <QTest>
 

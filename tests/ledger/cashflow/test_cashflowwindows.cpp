@@ -2,21 +2,21 @@
 // the split window from the voucher form, the working paper and the menu's
 // initial values, with every question answered by the test.
 
-#include "bookpattern.h"
-#include "cashflowsplit.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "formfactory.h"
-#include "ledger_fixture.h"
-#include "main.h"
-#include "query.h"
-#include "testengine.h"
-#include "windows.h"
-#include "xjllcf.h"
-#include "xjllgzdg.h"
-#include "xjllgzdg1.h"
-#include "zw_kjpz.h"
+#include "core/formfactory.h"
+#include "core/main.h"
+#include "core/windows.h"
+#include "ledger/books/bookpattern.h"
+#include "ledger/cashflow/cashflowsplit.h"
+#include "ledger/cashflow/xjllcf.h"
+#include "ledger/cashflow/xjllgzdg.h"
+#include "ledger/cashflow/xjllgzdg1.h"
+#include "ledger/voucher/zw_kjpz.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/rules/ledger_fixture.h"
+#include "tests/testengine.h"
 
 #include <QAbstractButton>
 #include <QApplication>

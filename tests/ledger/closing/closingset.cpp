@@ -1,4 +1,4 @@
-#include "closingset.h"
+#include "tests/ledger/closing/closingset.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

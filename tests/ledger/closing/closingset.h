@@ -3,7 +3,7 @@
 // writers for balance columns, voucher lines, departments, projects and
 // their opening balances, and a snapshot of a year's stored balances.
 
-#include "ledger_fixture.h"
+#include "tests/ledger/rules/ledger_fixture.h"
 
 #include <QString>
 #include <QStringList>

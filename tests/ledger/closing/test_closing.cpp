@@ -1,10 +1,10 @@
 // Month-end and year-end closing and reverse closing on a real set.
-#include "balances.h"
-#include "closing.h"
-#include "closingset.h"
-#include "ledgerengine.h"
-#include "posting.h"
-#include "testengine.h"
+#include "ledger/closing/closing.h"
+#include "ledger/engine/balances.h"
+#include "ledger/engine/ledgerengine.h"
+#include "ledger/rules/posting.h"
+#include "tests/ledger/closing/closingset.h"
+#include "tests/testengine.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,14 +1,14 @@
 // The closing and reverse-closing dialogs, opened from the main menu as the
 // program does, with every message answered by the test.
-#include "closingset.h"
-#include "dialogs.h"
-#include "fixture.h"
-#include "formfactory.h"
-#include "fymjz.h"
-#include "main.h"
-#include "testengine.h"
-#include "windows.h"
-#include "ymjz.h"
+#include "core/formfactory.h"
+#include "core/main.h"
+#include "core/windows.h"
+#include "ledger/closing/fymjz.h"
+#include "ledger/closing/ymjz.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/core/fixture.h"
+#include "tests/ledger/closing/closingset.h"
+#include "tests/testengine.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -4,17 +4,17 @@
 // review, post, and closing without the question about untransferred
 // accounts. Then renumbering a month with gaps.
 
-#include "closing.h"
-#include "closingset.h"
-#include "generatedvouchers.h"
-#include "posting.h"
-#include "renumber.h"
-#include "reportfunctions.h"
-#include "splitrows.h"
-#include "statement.h"
-#include "testengine.h"
-#include "transfer.h"
-#include "voucher.h"
+#include "ledger/closing/closing.h"
+#include "ledger/closing/transfer.h"
+#include "ledger/engine/reportfunctions.h"
+#include "ledger/rules/generatedvouchers.h"
+#include "ledger/rules/posting.h"
+#include "ledger/rules/renumber.h"
+#include "ledger/rules/splitrows.h"
+#include "ledger/rules/voucher.h"
+#include "platform/db/statement.h"
+#include "tests/ledger/closing/closingset.h"
+#include "tests/testengine.h"
 
 #include <QTest>
 

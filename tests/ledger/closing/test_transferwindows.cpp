@@ -2,16 +2,16 @@
 // main menu as the program does: the transfer hands its lines to the voucher
 // form and writes nothing itself; renumbering asks, renumbers and says so.
 
-#include "closingset.h"
-#include "dialogs.h"
-#include "formfactory.h"
-#include "jzsy.h"
-#include "main.h"
-#include "renumber.h"
-#include "testengine.h"
-#include "transfer.h"
-#include "windows.h"
-#include "zw_kjpz.h"
+#include "core/formfactory.h"
+#include "core/main.h"
+#include "core/windows.h"
+#include "ledger/closing/jzsy.h"
+#include "ledger/closing/transfer.h"
+#include "ledger/rules/renumber.h"
+#include "ledger/voucher/zw_kjpz.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/closing/closingset.h"
+#include "tests/testengine.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "setdata.h"
+#include "tests/ledger/engine/setdata.h"
 
-#include "dialect.h"
-#include "schema.h"
-#include "setfile.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "core/schema/setfile.h"
 
 #include <QVariant>
 

@@ -2,8 +2,8 @@
 // An account set built from the real schema, with small writers for the
 // chart, balance rows, department and project openings and voucher lines.
 
-#include "fixture.h"
-#include "money.h"
+#include "platform/money/money.h"
+#include "tests/core/fixture.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "balancebooks.h"
-#include "bookconditions.h"
-#include "closingset.h"
-#include "linereader.h"
-#include "posting.h"
+#include "ledger/engine/balancebooks.h"
+#include "ledger/engine/bookconditions.h"
+#include "ledger/engine/linereader.h"
+#include "ledger/rules/posting.h"
+#include "tests/ledger/closing/closingset.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

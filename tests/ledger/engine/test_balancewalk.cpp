@@ -1,5 +1,5 @@
 // The walk shared by the opening-balance check and closing.
-#include "balancewalk.h"
+#include "ledger/engine/balancewalk.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 // conditions, its shading, the account summary and the cash and bank
 // accounts, on a real set built from the schema.
 
-#include "bookqueries.h"
-#include "query.h"
-#include "setdata.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/bookqueries.h"
+#include "platform/db/query.h"
+#include "tests/ledger/engine/setdata.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -2,9 +2,9 @@
 // account get rows, and every figure of the ledgers and detail books
 // against a computation written pair by pair from their definitions.
 
-#include "dimensionbooks.h"
-#include "setdata.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/dimensionbooks.h"
+#include "tests/ledger/engine/setdata.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

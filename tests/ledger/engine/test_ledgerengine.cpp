@@ -1,10 +1,10 @@
 // The ledger engine on a real SQLite set built from the schema.
 
-#include "bookconditions.h"
-#include "ledgerengine.h"
-#include "query.h"
-#include "setdata.h"
-#include "syspublic.h"
+#include "core/syspublic.h"
+#include "ledger/engine/bookconditions.h"
+#include "ledger/engine/ledgerengine.h"
+#include "platform/db/query.h"
+#include "tests/ledger/engine/setdata.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

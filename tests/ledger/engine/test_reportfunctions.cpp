@@ -3,8 +3,8 @@
 // profit-and-loss transfer sums and the cash-flow totals; then the formula
 // check and the arithmetic of a cell as tables of cases.
 
-#include "reportfunctions.h"
-#include "setdata.h"
+#include "ledger/engine/reportfunctions.h"
+#include "tests/ledger/engine/setdata.h"
 
 #include <QTest>
 

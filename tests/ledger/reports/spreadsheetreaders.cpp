@@ -1,4 +1,4 @@
-#include "spreadsheetreaders.h"
+#include "tests/ledger/reports/spreadsheetreaders.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,18 +2,18 @@
 // its refusals, 修改名称 carrying the workbook, 删除 keeping it, 编辑 through
 // the opener, and 帐转表 through the period dialog.
 
-#include "baobiao1.h"
-#include "baobiao2.h"
-#include "baobiao4.h"
-#include "dialogs.h"
-#include "editors.h"
-#include "ledger_fixture.h"
-#include "query.h"
-#include "reportbook.h"
-#include "reportlist.h"
-#include "syspublic.h"
-#include "testengine.h"
-#include "workbook.h"
+#include "core/syspublic.h"
+#include "ledger/reports/baobiao1.h"
+#include "ledger/reports/baobiao2.h"
+#include "ledger/reports/baobiao4.h"
+#include "ledger/reports/reportbook.h"
+#include "ledger/reports/reportlist.h"
+#include "platform/controls/editors.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/workbook/workbook.h"
+#include "tests/ledger/rules/ledger_fixture.h"
+#include "tests/testengine.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -4,15 +4,15 @@
 // period sheet, reruns, the refusals with the file left as it was, and the
 // list's files.
 
-#include "document.h"
-#include "package.h"
-#include "reportbook.h"
-#include "reportlist.h"
-#include "setdata.h"
-#include "spreadsheetreaders.h"
-#include "testengine.h"
-#include "workbook.h"
-#include "xmldom.h"
+#include "ledger/reports/reportbook.h"
+#include "ledger/reports/reportlist.h"
+#include "platform/workbook/document.h"
+#include "platform/workbook/package.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/xmldom.h"
+#include "tests/ledger/engine/setdata.h"
+#include "tests/ledger/reports/spreadsheetreaders.h"
+#include "tests/testengine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,22 +1,22 @@
 // The review and posting windows on a real set: the month dialog, the review
 // list's batch and single review and its print, the menu's review reversal,
 // the posting window and the un-posting dialog with every message they show.
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "fjz.h"
-#include "formfactory.h"
-#include "ledger_fixture.h"
-#include "posting.h"
-#include "printform.h"
-#include "pzjz.h"
-#include "pzsh.h"
-#include "pzsh1.h"
-#include "query.h"
-#include "reviewwindows.h"
-#include "testengine.h"
-#include "voucher.h"
-#include "voucherwindows.h"
-#include "zw_kjpz.h"
+#include "core/formfactory.h"
+#include "core/printform.h"
+#include "ledger/review/fjz.h"
+#include "ledger/review/pzjz.h"
+#include "ledger/review/pzsh.h"
+#include "ledger/review/pzsh1.h"
+#include "ledger/review/reviewwindows.h"
+#include "ledger/rules/posting.h"
+#include "ledger/rules/voucher.h"
+#include "ledger/voucher/voucherwindows.h"
+#include "ledger/voucher/zw_kjpz.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "tests/ledger/rules/ledger_fixture.h"
+#include "tests/testengine.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "ledger_fixture.h"
+#include "tests/ledger/rules/ledger_fixture.h"
 
-#include "dialect.h"
-#include "schema.h"
-#include "setfile.h"
-#include "testengine.h"
+#include "core/schema/dialect.h"
+#include "core/schema/schema.h"
+#include "core/schema/setfile.h"
+#include "tests/testengine.h"
 
 LedgerSet::LedgerSet(const ledger::CodeLengths& lengths, int year, int month) {
     // A test set need not survive a power cut; without waiting for the

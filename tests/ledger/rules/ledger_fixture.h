@@ -3,10 +3,10 @@
 // login state of an operator in a chosen period, and small helpers to put
 // accounts, balance rows and vouchers into it.
 
-#include "accountcode.h"
-#include "fixture.h"
-#include "syspublic.h"
-#include "voucher.h"
+#include "core/syspublic.h"
+#include "ledger/rules/accountcode.h"
+#include "ledger/rules/voucher.h"
+#include "tests/core/fixture.h"
 
 #include <QDate>
 #include <QString>

@@ -2,8 +2,8 @@
 // trailing levels, lookups and the values they leave behind, proposals of
 // the next child code and the full name.
 
-#include "accountcode.h"
-#include "ledger_fixture.h"
+#include "ledger/rules/accountcode.h"
+#include "tests/ledger/rules/ledger_fixture.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 // ancestor, created rows, accumulation, refusals, roll-back, exact totals,
 // un-posting back to the former balances, and two desktops at once.
 
-#include "ledger_fixture.h"
-#include "posting.h"
-#include "review.h"
-#include "testengine.h"
+#include "ledger/rules/posting.h"
+#include "ledger/rules/review.h"
+#include "tests/ledger/rules/ledger_fixture.h"
+#include "tests/testengine.h"
 
 #include <QTest>
 #include <QThread>

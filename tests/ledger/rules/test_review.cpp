@@ -1,9 +1,9 @@
 // Batch review and un-review on a real set: who may review what, a list
 // that went stale while open, and the un-review of the current period.
 
-#include "ledger_fixture.h"
-#include "review.h"
-#include "testengine.h"
+#include "ledger/rules/review.h"
+#include "tests/ledger/rules/ledger_fixture.h"
+#include "tests/testengine.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 // numbering of new and stored vouchers, the stored columns, one transaction
 // for the write, the delete, and the review in the form.
 
-#include "ledger_fixture.h"
-#include "testengine.h"
-#include "voucher.h"
+#include "ledger/rules/voucher.h"
+#include "tests/ledger/rules/ledger_fixture.h"
+#include "tests/testengine.h"
 
 #include <QTest>
 #include <QThread>

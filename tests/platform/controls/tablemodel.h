@@ -3,7 +3,7 @@
 // one column per field (field name in headerData UserRole), raw values in
 // EditRole, plain text in DisplayRole. CursorTableModel adds a cursor.
 
-#include "money.h"
+#include "platform/money/money.h"
 
 #include <QAbstractTableModel>
 #include <QDate>

@@ -1,8 +1,8 @@
-#include "dbgrid.h"
-#include "dialogs.h"
-#include "displayformat.h"
-#include "editors.h"
-#include "tablemodel.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/editors.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/money/displayformat.h"
+#include "tests/platform/controls/tablemodel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "dbtreelist.h"
-#include "tablemodel.h"
+#include "platform/controls/dbtreelist.h"
+#include "tests/platform/controls/tablemodel.h"
 
 #include <QSignalSpy>
 #include <QTest>

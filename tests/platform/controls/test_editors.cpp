@@ -1,7 +1,7 @@
-#include "displayformat.h"
-#include "editors.h"
-#include "statusbar.h"
-#include "tablemodel.h"
+#include "platform/controls/editors.h"
+#include "platform/controls/statusbar.h"
+#include "platform/money/displayformat.h"
+#include "tests/platform/controls/tablemodel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 // The grid and tree over the data layer's own model, on a real SQLite set:
 // the convention they were written against, checked end to end.
-#include "connection.h"
-#include "dataset_model.h"
-#include "dbgrid.h"
-#include "dbtreelist.h"
-#include "dialogs.h"
-#include "displayformat.h"
-#include "engine.h"
-#include "query.h"
-#include "testengine.h"
+#include "platform/controls/dbgrid.h"
+#include "platform/controls/dbtreelist.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset_model.h"
+#include "platform/db/engine.h"
+#include "platform/db/query.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/money/displayformat.h"
+#include "tests/testengine.h"
 
 #include <QTableView>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 // A fresh "server" per test (a data folder, or the emptied PostgreSQL test
 // server) with an open connection to a database on it.
 
-#include "connection.h"
-#include "query.h"
-#include "testengine.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "tests/testengine.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

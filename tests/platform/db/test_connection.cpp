@@ -1,6 +1,6 @@
-#include "db_fixture.h"
-#include "postgres_engine.h"
-#include "sqlite_engine.h"
+#include "platform/db/postgres_engine.h"
+#include "platform/db/sqlite_engine.h"
+#include "tests/platform/db/db_fixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>

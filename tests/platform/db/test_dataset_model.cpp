@@ -1,5 +1,5 @@
-#include "dataset_model.h"
-#include "db_fixture.h"
+#include "platform/db/dataset_model.h"
+#include "tests/platform/db/db_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

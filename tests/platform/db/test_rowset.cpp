@@ -1,9 +1,9 @@
 // The read-only row set: what it reads is what the engine gave, value for
 // value, however compactly it keeps it.
 
-#include "db_fixture.h"
-#include "rowset.h"
-#include "rowsink.h"
+#include "platform/db/rowset.h"
+#include "platform/db/rowsink.h"
+#include "tests/platform/db/db_fixture.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,10 +1,10 @@
 // The statement pieces outside a data set: a statement prepared once and run
 // for many rows, and the forward-only reader that reads columns by position.
 
-#include "db_fixture.h"
-#include "postgres_rows.h"
-#include "prefixrange.h"
-#include "statement.h"
+#include "platform/db/postgres_rows.h"
+#include "platform/db/prefixrange.h"
+#include "platform/db/statement.h"
+#include "tests/platform/db/db_fixture.h"
 
 #include <optional>
 

@@ -2,9 +2,9 @@
 // data layer: past 2^53, which no double holds exactly, they come out to the
 // cent; past 64 bits they are refused, never a wrong figure.
 
-#include "db_fixture.h"
-#include "rowset.h"
-#include "statement.h"
+#include "platform/db/rowset.h"
+#include "platform/db/statement.h"
+#include "tests/platform/db/db_fixture.h"
 
 using namespace db;
 

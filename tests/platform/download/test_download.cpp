@@ -1,5 +1,5 @@
-#include "download.h"
-#include "local_http_server.h"
+#include "platform/download/download.h"
+#include "tests/platform/download/local_http_server.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // arithmetic (overflow is an error, never a wrong number), deep nesting that
 // is refused without running out of stack, and names with values.
 
-#include "formula.h"
+#include "platform/formula/formula.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "money.h"
-#include "moneysum.h"
+#include "platform/money/money.h"
+#include "platform/money/moneysum.h"
 
 #include <QtTest>
 

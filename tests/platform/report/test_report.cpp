@@ -1,13 +1,13 @@
-#include "displayformat.h"
-#include "expression.h"
-#include "fixture.h"
-#include "layout.h"
-#include "pdftext.h"
-#include "render.h"
-#include "report.h"
-#include "spreadsheetreaders.h"
-#include "templateformat.h"
-#include "workbook.h"
+#include "platform/money/displayformat.h"
+#include "platform/report/expression.h"
+#include "platform/report/layout.h"
+#include "platform/report/pdftext.h"
+#include "platform/report/render.h"
+#include "platform/report/report.h"
+#include "platform/report/templateformat.h"
+#include "platform/workbook/workbook.h"
+#include "tests/ledger/reports/spreadsheetreaders.h"
+#include "tests/platform/report/report_fixture.h"
 
 #include <QBuffer>
 #include <QPrinter>

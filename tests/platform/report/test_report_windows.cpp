@@ -1,11 +1,11 @@
-#include "designer.h"
-#include "designercanvas.h"
-#include "dialogs.h"
-#include "fixture.h"
-#include "previewwindow.h"
-#include "report.h"
-#include "templateformat.h"
-#include "workbook.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/report/designer.h"
+#include "platform/report/designercanvas.h"
+#include "platform/report/previewwindow.h"
+#include "platform/report/report.h"
+#include "platform/report/templateformat.h"
+#include "platform/workbook/workbook.h"
+#include "tests/platform/report/report_fixture.h"
 
 #include <QApplication>
 #include <QLabel>

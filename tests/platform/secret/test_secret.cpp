@@ -1,4 +1,4 @@
-#include "secret.h"
+#include "platform/secret/secret.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "document.h"
-#include "jpeg.h"
-#include "package.h"
-#include "workbook.h"
-#include "xmldom.h"
+#include "platform/jpeg/jpeg.h"
+#include "platform/workbook/document.h"
+#include "platform/workbook/package.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/xmldom.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

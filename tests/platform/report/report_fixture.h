@@ -2,10 +2,10 @@
 // Shared fixture of the report tests: a ledger-like data source and a
 // template that uses every band.
 
-#include "datasource.h"
-#include "jpeg.h"
-#include "money.h"
-#include "template.h"
+#include "platform/jpeg/jpeg.h"
+#include "platform/money/money.h"
+#include "platform/report/datasource.h"
+#include "platform/report/template.h"
 
 #include <QFile>
 #include <QImage>
