@@ -50,13 +50,19 @@ QToolButton* VoucherToolBar::addTool(const QString& text, const QString& hint, v
     b->setToolTip(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QToolButton::clicked, this, [this, handler] {
-        // The buttons take no focus, so a cell may still be in typing.
-        m_form.commitTyping();
-        (m_form.*handler)();
-    });
+    m_handlers.insert(b, handler);
+    connect(b, &QToolButton::clicked, this, &VoucherToolBar::toolClicked);
     m_buttons.insert(text, b);
     return b;
+}
+
+void VoucherToolBar::toolClicked() {
+    const auto handler = m_handlers.value(qobject_cast<QToolButton*>(sender()));
+    if (!handler)
+        return;
+    // The buttons take no focus, so a cell may still be in typing.
+    m_form.commitTyping();
+    (m_form.*handler)();
 }
 
 QAbstractButton* VoucherToolBar::button(const QString& text) const {

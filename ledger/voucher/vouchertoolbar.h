@@ -31,6 +31,8 @@ public:
     void splitVoucher();
 
 private:
+    // A tool button's handler, run once what is typed went into the line.
+    void toolClicked();
     QToolButton* addTool(const QString& text, const QString& hint, void (Tzw_kjpz::*handler)());
     // Some line has an account (printing and splitting need one).
     bool hasAccountLine() const;
@@ -38,6 +40,7 @@ private:
     db::Connection& m_connection;
     Tzw_kjpz& m_form;
     QHash<QString, QToolButton*> m_buttons;
+    QHash<const QToolButton*, void (Tzw_kjpz::*)()> m_handlers;
     QAction* m_reviewAction = nullptr;
 };
 
