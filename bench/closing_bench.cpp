@@ -11,6 +11,7 @@
 //
 //   closing_bench [lines [vouchers [runs]]]      (default 100000 10000 5)
 
+#include "bench/benchstate.h"
 #include "bench/ledgerset.h"
 #include "core/syspublic.h"
 #include "ledger/closing/closing.h"
@@ -25,14 +26,9 @@
 namespace {
 
 SysPublic closingState(int month) {
-    SysPublic s;
-    s.code_len = {4, 2, 0, 0, 0, 0};
+    SysPublic s = benchLoginState(kLevels, kYear, month);
     s.open_year = kYear;
     s.open_month = 1;
-    s.setCurrentPeriod(kYear, month);
-    s.operator_name = QStringLiteral("张三");
-    s.right_entry = QStringLiteral("1");
-    s.rights = right_flag::all;
     return s;
 }
 

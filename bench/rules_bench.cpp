@@ -9,6 +9,7 @@
 //                                them, the large months 8.3 times as many)
 
 #include "bench/benchset.h"
+#include "bench/benchstate.h"
 #include "core/syspublic.h"
 #include "ledger/rules/posting.h"
 #include "ledger/rules/voucher.h"
@@ -57,13 +58,7 @@ QStringList makeChart(db::Connection& c) {
 }
 
 SysPublic benchState() {
-    SysPublic state;
-    state.code_len = {4, 2, 2, 2, 0, 0};
-    state.setCurrentPeriod(kYear, kMonth);
-    state.operator_name = QStringLiteral("张三");
-    state.right_entry = QStringLiteral("1");
-    state.rights = right_flag::all;
-    return state;
+    return benchLoginState({4, 2, 2, 2, 0, 0}, kYear, kMonth);
 }
 
 QStringList makeSet(db::Connection& c) {

@@ -8,6 +8,7 @@
 //   transfer_bench [profit-and-loss accounts]   (default 4000)
 
 #include "bench/benchset.h"
+#include "bench/benchstate.h"
 #include "bench/ledgerset.h"
 #include "core/syspublic.h"
 #include "ledger/closing/transfer.h"
@@ -27,13 +28,7 @@ constexpr int kTransferYear = 2024;
 constexpr int kTransferMonth = 3;
 
 SysPublic benchState() {
-    SysPublic state;
-    state.code_len = {4, 2, 0, 0, 0, 0};
-    state.setCurrentPeriod(kTransferYear, kTransferMonth);
-    state.operator_name = QStringLiteral("张三");
-    state.right_entry = QStringLiteral("1");
-    state.rights = right_flag::all;
-    return state;
+    return benchLoginState(kLevels, kTransferYear, kTransferMonth);
 }
 
 // The bank, the profit account and `accounts` profit-and-loss accounts
