@@ -4,9 +4,12 @@
 #include "ledger/base/codedictionary.h"
 #include "ledger/engine/balances.h"
 #include "ledger/rules/ledgerdb.h"
+#include "platform/db/statement.h"
 #include "platform/money/moneysum.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace ledger {
 
@@ -296,13 +299,18 @@ void OpeningBreakdown::open() {
     m_rows->setParam(QStringLiteral("kmbm"), m_account);
     m_rows->open();
     m_stored.clear();
+    m_read.clear();
     QSet<QString> present;
     for (m_rows->first(); !m_rows->eof(); m_rows->next()) {
         const QString code = m_rows->asString(column).trimmed();
+        const Money amount = m_rows->asMoney(QStringLiteral("qcye"));
         present.insert(code);
         if (!m_stored.contains(code))
-            m_stored.insert(code, m_rows->asMoney(QStringLiteral("qcye")));
+            m_stored.insert(code, amount);
+        m_read[code].append(amount.cents());
     }
+    for (QList<qint64>& cents : m_read)
+        std::sort(cents.begin(), cents.end());
     for (const QString& code : std::as_const(candidates)) {
         if (present.contains(code))
             continue;
@@ -356,6 +364,25 @@ QString OpeningBreakdown::save(const SysPublic& state) {
     const QString refusal = opening_write_refusal(m_connection, state, m_year, {true, false});
     if (!refusal.isEmpty())
         return refusal;
+    // What was read of a code is what is stored now, or another desktop's
+    // figure would be replaced unseen.
+    for (const auto& [code, amount] : std::as_const(typed)) {
+        if (unchanged(code, amount))
+            continue;
+        QList<qint64> now;
+        db::Reader stored(
+            m_connection,
+            QStringLiteral("select qcye from %1 where kjnf = ? and itembm = ? and %2 = ?").arg(table, column),
+            {m_year, m_account, code});
+        while (stored.next())
+            now.append(stored.money(0).cents());
+        std::sort(now.begin(), now.end());
+        if (now != m_read.value(code))
+            throw db::Error(
+                QStringLiteral("the opening of %1 %2 was changed by someone else since it was read")
+                    .arg(table, code),
+                {}, db::Error::Reason::RowChanged);
+    }
     for (const auto& [code, amount] : std::as_const(typed)) {
         if (unchanged(code, amount))
             continue;
@@ -369,10 +396,13 @@ QString OpeningBreakdown::save(const SysPublic& state) {
     }
     transaction.commit();
     for (const auto& [code, amount] : std::as_const(typed)) {
-        if (amount.isZero())
+        if (amount.isZero()) {
             m_stored.remove(code);
-        else
+            m_read.remove(code);
+        } else {
             m_stored.insert(code, amount);
+            m_read.insert(code, {amount.cents()});
+        }
     }
     return QString();
 }

@@ -134,9 +134,11 @@ public:
     // Writes the rows whose amount differs from what is stored, in one
     // transaction under the set's write lock, once opening_write_refusal
     // lets a year opening be written: each such row is replaced by its key,
-    // so another desktop's rows of other departments (projects) stay.
-    // Returns the refusal with nothing written; on failure nothing is
-    // written, the rows stay as typed and db::Error is thrown.
+    // so another desktop's rows of other departments (projects) stay; a
+    // department (project) whose stored rows another desktop changed since
+    // they were read is not written over: db::Error (RowChanged), nothing
+    // written. Returns the refusal with nothing written; on failure nothing
+    // is written, the rows stay as typed and db::Error is thrown.
     QString save(const SysPublic& state = sys());
 
 private:
@@ -146,7 +148,8 @@ private:
     QString m_account;
     db::Query* m_rows;
     QHash<QString, QString> m_names;
-    QHash<QString, Money> m_stored; // the amounts as read, by code
+    QHash<QString, Money> m_stored;       // the amounts as read, by code
+    QHash<QString, QList<qint64>> m_read; // every stored row's cents as read, by code, sorted
 };
 
 } // namespace ledger

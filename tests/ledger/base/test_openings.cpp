@@ -670,6 +670,73 @@ private slots:
         QCOMPARE(set.breakdown(QStringLiteral("bmqc"), QStringLiteral("1122")), QStringList());
     }
 
+    // Another desktop wrote a figure of the same department (project) while
+    // the dialog was open: the dialog writes nothing over it and stays open
+    // with what was typed; another code's figure written meanwhile is kept.
+    void aFigureWrittenMeanwhileIsNotWrittenOver_data() {
+        QTest::addColumn<bool>("departments");
+        QTest::newRow("部门期初") << true;
+        QTest::newRow("项目期初") << false;
+    }
+    void aFigureWrittenMeanwhileIsNotWrittenOver() {
+        QFETCH(bool, departments);
+        OpeningSet set;
+        set.opening(QStringLiteral("1122"), 1, 1, "0", "0", "0", 2024, departments ? 1 : 0,
+                    departments ? 0 : 1);
+        const QString table = departments ? QStringLiteral("bmqc") : QStringLiteral("xmqc");
+        const QString column = departments ? QStringLiteral("bmbm") : QStringLiteral("xmbm");
+        if (departments)
+            set.departments({"01", "02"});
+        else
+            set.projects({"01", "02"});
+        const auto kind =
+            departments ? ledger::OpeningBreakdown::Departments : ledger::OpeningBreakdown::Projects;
+        const auto other = [&](const char* code, const char* amount) {
+            ledger::OpeningBreakdown b(set.conn(), kind, 2024, QStringLiteral("1122"));
+            b.open();
+            QVERIFY(b.rows().locate(column, QString::fromLatin1(code)));
+            b.rows().setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan(amount)));
+            QCOMPARE(b.save(), QString());
+        };
+        dialogs::ScriptedResponder answers;
+        Grid g(set);
+        g.at(QStringLiteral("1122"));
+        onNextWindow(answers, [&](QDialog* d) {
+            auto& dialog = *static_cast<OpeningBreakdownDialog*>(d);
+            d->show();
+            db::Query& rows = dialog.breakdown()->rows();
+            other("02", "7");
+            QVERIFY(rows.locate(column, QStringLiteral("01")));
+            rows.setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan("9")));
+            // Another code only: written, the other desktop's figure kept.
+            d->accept();
+            QVERIFY(!d->isVisible());
+        });
+        g.w->BitBtnBmqc->isEnabled() ? g.w->BitBtnBmqcClick() : g.w->BitBtnXmqcClick();
+        QCOMPARE(set.breakdown(table, QStringLiteral("1122")), (QStringList{"01=9.00", "02=7.00"}));
+        QVERIFY(answers.messages().isEmpty());
+
+        onNextWindow(answers, [&](QDialog* d) {
+            auto& dialog = *static_cast<OpeningBreakdownDialog*>(d);
+            d->show();
+            db::Query& rows = dialog.breakdown()->rows();
+            other("01", "5");
+            QVERIFY(rows.locate(column, QStringLiteral("01")));
+            rows.setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan("11")));
+            QVERIFY(rows.locate(column, QStringLiteral("02")));
+            rows.setValue(QStringLiteral("qcye"), QVariant::fromValue(yuan("8")));
+            d->accept();
+            // Still open, with what was typed; nothing of it written.
+            QVERIFY(d->isVisible());
+            QCOMPARE(rows.asMoney(QStringLiteral("qcye")), yuan("8"));
+            d->hide();
+        });
+        g.w->BitBtnBmqc->isEnabled() ? g.w->BitBtnBmqcClick() : g.w->BitBtnXmqcClick();
+        QCOMPARE(answers.messageTexts(), QStringList{"另一操作员已修改或删除了这一行，本次保存没有写入。您输"
+                                                     "入的内容仍在窗口中，请重新打开窗口后再修改。"});
+        QCOMPARE(set.breakdown(table, QStringLiteral("1122")), (QStringList{"01=5.00", "02=7.00"}));
+    }
+
     void anEarlierYearsBreakdownIsShownOnly() {
         OpeningSet set(2023, 1, 2024, 1);
         set.opening(QStringLiteral("1122"), 1, 1, "0", "0", "0", 2023, 1);
