@@ -1,6 +1,5 @@
 #include "platform/db/query.h"
 
-#include "platform/db/query_edit.h"
 #include "platform/db/query_feed.h"
 #include "platform/db/query_filter.h"
 #include "platform/db/query_writer.h"
@@ -13,10 +12,11 @@
 // The data set itself: its statement and parameters, opening and closing,
 // its fields. The other pieces: the visible rows and the cursor over them
 // (row_cursor.*), which rows are visible, in which order, and locating
-// (query_view.cpp), reading values (query_values.cpp), the edit overlay
-// (query_edit.*), the edit under way (row_edit.*) and the writer
-// (query_writer.*), the read of a list as it is shown (query_feed.*), the
-// filter (query_filter.*), files (query_xml.cpp).
+// (query_view.cpp), reading values (query_values.cpp), editing
+// (query_edit.cpp) with the edit overlay (edit_overlay.*) and the edit
+// under way (row_edit.*), the writer (query_writer.*), the read of a list as
+// it is shown (query_feed.*), the filter (query_filter.*), files
+// (query_xml.cpp).
 
 namespace db {
 

@@ -8,7 +8,7 @@
 // A thin face over its pieces: the rows as they were read, kept in a compact
 // read-only row set (rowset.h); the rows shown and the cursor over them
 // (row_cursor.h); beside the rows only what was edited, added or deleted
-// (query_edit.h) and the edit under way of the current row (row_edit.h). A
+// (edit_overlay.h) and the edit under way of the current row (row_edit.h). A
 // read-only data set is its row set and a cursor. The writer
 // (query_writer.h) sends only the columns that changed, and only to a row
 // that still holds, in those columns, what was read: a row another desktop
@@ -19,6 +19,7 @@
 // never written.
 
 #include "platform/db/connection.h"
+#include "platform/db/edit_overlay.h"
 #include "platform/db/kinds.h"
 #include "platform/db/row_cursor.h"
 #include "platform/db/row_edit.h"
@@ -272,19 +273,13 @@ private:
     class Writer;
     friend class Writer;
     struct WriteTarget; // query_writer.h
-    struct Overlay;     // query_edit.h
     class Feed;         // query_feed.h
     friend class Feed;
 
     // A row is a handle: the rows read are 0 .. loaded count - 1 in the row
     // set, rows added come after them. What is edited of a row is kept
     // beside the row set, only for the rows that have it.
-    struct Edit {
-        RowState state = RowState::Unchanged;
-        bool gone = false;     // written as deleted, or a new row dropped: no longer in the set
-        QVariantList values;   // the row as it stands, when that is not what was read
-        QVariantList original; // what was last written, when that is not what was read
-    };
+    using Edit = EditOverlay::Edit;
 
     void requireOpen() const;
     void requireWritable() const;
@@ -293,7 +288,7 @@ private:
     int handleCount() const;
     int currentHandle() const { return m_cursor.currentHandle(); }
     int handleForValues() const;
-    Overlay& overlay(); // made on first use
+    EditOverlay& overlay(); // made on first use
     void dropOverlay();
     bool hasEdits() const; // whether any row was edited, added or deleted since the set opened
     const Edit* editOf(int handle) const;
@@ -346,10 +341,10 @@ private:
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     RowSet m_loaded;                  // the rows as read
     bool m_fetchAsShown = false;
-    std::unique_ptr<Feed> m_feed;       // the rows of m_loaded still to come; null when none are
-    std::unique_ptr<Overlay> m_overlay; // null until a row is edited, added or deleted
-    RowCursor m_cursor;                 // the visible rows (handles) and the current one
-    RowEdit m_edit;                     // the edit under way of the current row
+    std::unique_ptr<Feed> m_feed;           // the rows of m_loaded still to come; null when none are
+    std::unique_ptr<EditOverlay> m_overlay; // null until a row is edited, added or deleted
+    RowCursor m_cursor;                     // the visible rows (handles) and the current one
+    RowEdit m_edit;                         // the edit under way of the current row
     int m_disabled = 0;
     mutable int m_computing = -1; // the row a calculated field is computed for
 

@@ -1,18 +1,20 @@
-#include "platform/db/query_edit.h"
+#include "platform/db/query.h"
+
 #include "platform/db/query_writer.h"
 
 #include <algorithm>
 
-// The edit overlay of a data set: beside the rows as read, only what was
-// edited, added or deleted; the data set's side of the edit under way
-// (edit/post/cancel; row_edit.h keeps what the edit must know), and the
-// writes the writer (query_writer.h) makes of them, at once or in a batch.
+// Editing a data set: what was edited, added or deleted of its rows, kept
+// beside the rows as read (edit_overlay.h, made with the first such row);
+// the data set's side of the edit under way (edit/post/cancel; row_edit.h
+// keeps what the edit must know), and the writes the writer
+// (query_writer.h) makes of them, at once or in a batch.
 
 namespace db {
 
-Query::Overlay& Query::overlay() {
+EditOverlay& Query::overlay() {
     if (!m_overlay)
-        m_overlay = std::make_unique<Overlay>();
+        m_overlay = std::make_unique<EditOverlay>(loadedCount());
     return *m_overlay;
 }
 
@@ -24,35 +26,22 @@ bool Query::hasEdits() const {
     return m_overlay != nullptr;
 }
 
+// The rows read stay as they are while rows are edited: only a list that
+// reads as it is shown takes in rows after opening, and it takes no edit.
 int Query::handleCount() const {
-    return loadedCount() + (m_overlay ? int(m_overlay->added.size()) : 0);
+    return m_overlay ? m_overlay->handleCount() : loadedCount();
 }
 
 const Query::Edit* Query::editOf(int handle) const {
-    if (!m_overlay)
-        return nullptr;
-    const Overlay& o = *m_overlay;
-    if (handle >= loadedCount())
-        return &o.added[std::size_t(handle - loadedCount())];
-    if (o.editOf.empty() || handle < 0)
-        return nullptr;
-    const quint32 e = o.editOf[std::size_t(handle)];
-    return e ? &o.edits[e - 1] : nullptr;
+    return m_overlay ? m_overlay->find(handle) : nullptr;
 }
 
 Query::Edit* Query::editOf(int handle) {
-    return const_cast<Edit*>(std::as_const(*this).editOf(handle));
+    return m_overlay ? m_overlay->find(handle) : nullptr;
 }
 
 Query::Edit& Query::editFor(int handle) {
-    if (Edit* e = editOf(handle))
-        return *e;
-    Overlay& o = overlay();
-    if (o.editOf.empty())
-        o.editOf.assign(std::size_t(loadedCount()), 0);
-    o.edits.emplace_back();
-    o.editOf[std::size_t(handle)] = quint32(o.edits.size());
-    return o.edits.back();
+    return overlay().of(handle);
 }
 
 RowState Query::stateOf(int handle) const {
@@ -178,11 +167,11 @@ void Query::insertAt(int viewPosition) {
     e.values =
         m_target && m_target->defaults.size() == m_baseCount ? m_target->defaults : QVariantList(m_baseCount);
     e.state = RowState::New;
-    overlay().added.push_back(std::move(e));
+    const int handle = overlay().add(std::move(e));
     viewPosition = std::clamp(viewPosition, 0, m_cursor.count());
     if (!controlsDisabled())
         emit rowAboutToBeInserted(viewPosition);
-    m_cursor.insert(viewPosition, handleCount() - 1);
+    m_cursor.insert(viewPosition, handle);
     m_edit.beginInsert();
     if (!controlsDisabled()) {
         emit rowInserted(viewPosition);
@@ -369,13 +358,7 @@ bool Query::isModified() const {
 }
 
 int Query::pendingCount() const {
-    if (!m_overlay)
-        return 0;
-    int n = 0;
-    for (const std::deque<Edit>* edits : {&m_overlay->edits, &m_overlay->added})
-        for (const Edit& e : *edits)
-            n += !e.gone && e.state != RowState::Unchanged ? 1 : 0;
-    return n;
+    return m_overlay ? m_overlay->pendingCount() : 0;
 }
 
 } // namespace db
