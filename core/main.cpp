@@ -56,6 +56,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
             for (int i = 0; i < panels.size(); ++i)
                 setStatusPanel(i, panels[i]);
         });
+        set_main_window_size([this] { return size(); });
     }
 
     Panel1 = new QWidget(this);
@@ -84,6 +85,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
 Tmainform::~Tmainform() {
     if (mainform == this) {
         set_status_sink({});
+        set_main_window_size({});
         mainform = nullptr;
     }
 }

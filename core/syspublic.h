@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -157,5 +158,9 @@ template <typename W, typename Make> W* find_or_make_form(const QString& name, M
 // window is placed once before it is first shown, so that its frame's corner
 // stays where it is put.
 void place_result_window(QWidget* window);
+// The size of the main window, which place_result_window() sizes from: the
+// main window registers itself (an empty one: no main window).
+using MainWindowSize = std::function<QSize()>;
+void set_main_window_size(MainWindowSize size);
 
 inline constexpr char kProductName[] = "Quorvane";

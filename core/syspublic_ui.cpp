@@ -2,7 +2,6 @@
 // and the form lookup.
 #include "core/syspublic.h"
 
-#include "core/main.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/placement.h"
 
@@ -14,6 +13,11 @@ namespace {
 StatusSink& statusSink() {
     static StatusSink sink;
     return sink;
+}
+
+MainWindowSize& mainWindowSize() {
+    static MainWindowSize size;
+    return size;
 }
 
 } // namespace
@@ -46,13 +50,17 @@ void refresh_status_bar() {
           QStringLiteral("操作员：") + s.operator_name});
 }
 
+void set_main_window_size(MainWindowSize size) {
+    mainWindowSize() = std::move(size);
+}
+
 void place_result_window(QWidget* window) {
     if (!window)
         return;
     // Both windows carry the same frame, so their inner sizes differ by as
     // much as their frames do.
-    if (mainform)
-        window->resize(mainform->width() - 8, mainform->height() - 58);
+    if (const MainWindowSize& main = mainWindowSize())
+        window->resize(main() - QSize(8, 58));
     dialogs::moveFrameTo(window, QPoint(0, 50));
 }
 

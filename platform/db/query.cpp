@@ -1,6 +1,5 @@
 #include "platform/db/query.h"
 
-#include "platform/db/query_edit.h"
 #include "platform/db/query_feed.h"
 #include "platform/db/query_filter.h"
 #include "platform/db/query_writer.h"
@@ -11,16 +10,24 @@
 #include <QSqlQuery>
 
 // The data set itself: its statement and parameters, opening and closing,
-// its fields. The other pieces: the visible rows and the cursor
-// (query_view.cpp), reading values (query_values.cpp), the edit overlay
-// (query_edit.cpp) and its writer (query_writer.*), the read of a list as it
-// is shown (query_feed.*), the filter (query_filter.*), files (query_xml.cpp).
+// its fields. The other pieces: the visible rows and the cursor over them
+// (row_cursor.*), which rows are visible, in which order, and locating
+// (query_view.cpp), reading values (query_values.cpp), editing
+// (query_edit.cpp) with the edit overlay (edit_overlay.*) and the edit
+// under way (row_edit.*), the writer (query_writer.*), the read of a list as
+// it is shown (query_feed.*), the filter (query_filter.*), files
+// (query_xml.cpp).
 
 namespace db {
 
 // --- set-up ---------------------------------------------------------------------
 
-Query::Query(Connection* connection, QObject* parent) : QObject(parent), m_connection(connection) {}
+Query::Query(Connection* connection, QObject* parent) : QObject(parent), m_connection(connection) {
+    // Leaving a row posts the edit under way, or drops a new row nobody
+    // typed into.
+    m_cursor.leaving = [this] { autoPost(); };
+    m_cursor.moved = [this](int) { emitCurrent(); };
+}
 
 Query::~Query() {
     endFeed();
@@ -135,8 +142,8 @@ int Query::exec() {
 
 void Query::finishOpen() {
     m_open = true;
-    ++m_opening;
-    m_state = EditState::Browse;
+    m_cursor.beginOpening();
+    m_edit.open();
     try {
         if (!m_filterText.trimmed().isEmpty())
             m_filter = std::make_shared<Filter>(*this, m_filterText);
@@ -149,8 +156,7 @@ void Query::finishOpen() {
         throw;
     }
     rebuildView(false);
-    m_bof = true;
-    m_eof = m_view.empty();
+    m_cursor.opened();
     if (!controlsDisabled())
         emit opened();
     if (afterOpen)
@@ -161,14 +167,11 @@ void Query::resetData() {
     endFeed();
     m_loaded.clear();
     dropOverlay();
-    m_view.clear();
+    m_cursor.clear();
     m_fields.clear();
     m_fieldIndex.clear();
     m_baseCount = 0;
-    m_cursor = -1;
-    m_bof = m_eof = true;
-    m_state = EditState::Inactive;
-    m_editSaved.clear();
+    m_edit.close();
     m_filter.reset();
     m_sortKeys.clear();
     m_target.reset();

@@ -5,9 +5,11 @@
 // (Optimistic) or keep every change pending until applyUpdates() writes them
 // all in one transaction (BatchOptimistic).
 //
-// A thin face over two pieces: the rows as they were read, kept in a compact
-// read-only row set (rowset.h), and beside them only what was edited, added
-// or deleted. A read-only data set is its row set and a cursor. The writer
+// A thin face over its pieces: the rows as they were read, kept in a compact
+// read-only row set (rowset.h); the rows shown and the cursor over them
+// (row_cursor.h); beside the rows only what was edited, added or deleted
+// (edit_overlay.h) and the edit under way of the current row (row_edit.h). A
+// read-only data set is its row set and a cursor. The writer
 // (query_writer.h) sends only the columns that changed, and only to a row
 // that still holds, in those columns, what was read: a row another desktop
 // changed meanwhile is refused (db::Error::rowChanged()), never overwritten.
@@ -17,7 +19,10 @@
 // never written.
 
 #include "platform/db/connection.h"
+#include "platform/db/edit_overlay.h"
 #include "platform/db/kinds.h"
+#include "platform/db/row_cursor.h"
+#include "platform/db/row_edit.h"
 #include "platform/db/rowset.h"
 
 #include "platform/money/money.h"
@@ -41,18 +46,6 @@
 namespace db {
 
 enum class LockType { ReadOnly, Optimistic, BatchOptimistic };
-enum class RowState { Unchanged, New, Changed, Deleted };
-// Browse: no edit under way; Edit: the current row is being changed;
-// Insert: the current row was appended/inserted and is not posted yet.
-enum class EditState { Inactive, Browse, Edit, Insert };
-
-// A place in the data set that stays valid while the row exists, also after
-// filtering and sorting. Default-constructed: no place.
-struct Bookmark {
-    qint64 id = -1;
-    bool isValid() const { return id >= 0; }
-    bool operator==(const Bookmark&) const = default;
-};
 
 class Query : public QObject {
     Q_OBJECT
@@ -126,20 +119,20 @@ public:
     void next();
     void prior();
     void last();
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
-    bool isEmpty() const { return m_view.empty(); }
+    bool eof() const { return m_cursor.eof(); }
+    bool bof() const { return m_cursor.bof(); }
+    bool isEmpty() const { return m_cursor.isEmpty(); }
     // The visible rows in so far: of a set read as it is shown, rows still
     // to come (moreToFetch()) are not counted, which is what a model or a
     // walk over the rows shown wants. totalRecordCount() reads the rest
     // first and counts every visible row.
-    int recordCount() const { return int(m_view.size()); }
+    int recordCount() const { return m_cursor.count(); }
     int totalRecordCount();
-    int recNo() const { return m_cursor + 1; } // 1-based; 0 when empty
+    int recNo() const { return m_cursor.position() + 1; } // 1-based; 0 when empty
     void setRecNo(int recNo);
     Bookmark bookmark() const;
-    void gotoBookmark(const Bookmark& mark);      // throws db::Error when the row is gone
-    int currentIndex() const { return m_cursor; } // 0-based visible row, -1 when empty
+    void gotoBookmark(const Bookmark& mark);                 // throws db::Error when the row is gone
+    int currentIndex() const { return m_cursor.position(); } // 0-based visible row, -1 when empty
 
     // Attached models pause while controls are disabled (nested counts) and
     // reset once when they are enabled again.
@@ -178,7 +171,7 @@ public:
     RowState rowStateAt(int row) const;
 
     // --- editing ---------------------------------------------------------
-    EditState state() const { return m_state; }
+    EditState state() const { return m_edit.state(); }
     void edit(); // also implicit on the first setValue()
     void setValue(const QString& name, const QVariant& value);
     void setValue(int index, const QVariant& value);
@@ -280,28 +273,22 @@ private:
     class Writer;
     friend class Writer;
     struct WriteTarget; // query_writer.h
-    struct Overlay;     // query_edit.h
     class Feed;         // query_feed.h
     friend class Feed;
 
     // A row is a handle: the rows read are 0 .. loaded count - 1 in the row
     // set, rows added come after them. What is edited of a row is kept
     // beside the row set, only for the rows that have it.
-    struct Edit {
-        RowState state = RowState::Unchanged;
-        bool gone = false;     // written as deleted, or a new row dropped: no longer in the set
-        QVariantList values;   // the row as it stands, when that is not what was read
-        QVariantList original; // what was last written, when that is not what was read
-    };
+    using Edit = EditOverlay::Edit;
 
     void requireOpen() const;
     void requireWritable() const;
     int requireField(const QString& name) const;
     int loadedCount() const { return m_loaded.rowCount(); }
     int handleCount() const;
-    int currentHandle() const { return m_cursor < 0 ? -1 : m_view[std::size_t(m_cursor)]; }
+    int currentHandle() const { return m_cursor.currentHandle(); }
     int handleForValues() const;
-    Overlay& overlay(); // made on first use
+    EditOverlay& overlay(); // made on first use
     void dropOverlay();
     bool hasEdits() const; // whether any row was edited, added or deleted since the set opened
     const Edit* editOf(int handle) const;
@@ -315,8 +302,8 @@ private:
     void markWritten(int handle, const QVariant& assignedIdentity);
     QVariant rowValue(int handle, int field) const;
     QVariant converted(int field, const QVariant& value) const;
-    void moveTo(int index);
     void autoPost();
+    void restoreEdited(); // the current row back as its edit under way found it
     void rebuildView(bool keepCurrent);
     QList<std::pair<int, bool>> sortKeys(const QString& text) const;
     bool passesFilter(int handle) const;
@@ -330,7 +317,6 @@ private:
     void insertAt(int viewPosition);
     void forget(int handle);                    // the row leaves the set
     void dropFromView(int pos, bool forgetRow); // takes a visible row away, telling models
-    int viewIndexOf(int handle) const;
     void resetData();
     void finishOpen(); // shared tail of open() and loadFromXml()
     // Of a set read as it is shown (query_feed.cpp): open()'s first rows,
@@ -355,18 +341,11 @@ private:
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     RowSet m_loaded;                  // the rows as read
     bool m_fetchAsShown = false;
-    std::unique_ptr<Feed> m_feed;       // the rows of m_loaded still to come; null when none are
-    std::unique_ptr<Overlay> m_overlay; // null until a row is edited, added or deleted
-    std::vector<int> m_view;            // visible rows, handles
-    qint64 m_opening = 0;               // counts the openings, so a bookmark of an earlier one finds no row
-    int m_cursor = -1;
-    bool m_eof = true;
-    bool m_bof = true;
+    std::unique_ptr<Feed> m_feed;           // the rows of m_loaded still to come; null when none are
+    std::unique_ptr<EditOverlay> m_overlay; // null until a row is edited, added or deleted
+    RowCursor m_cursor;                     // the visible rows (handles) and the current one
+    RowEdit m_edit;                         // the edit under way of the current row
     int m_disabled = 0;
-    EditState m_state = EditState::Inactive;
-    QVariantList m_editSaved;
-    RowState m_editSavedState = RowState::Unchanged;
-    bool m_insertTouched = false; // a value was set in the row being inserted
     mutable int m_computing = -1; // the row a calculated field is computed for
 
     QString m_filterText;

@@ -1,17 +1,20 @@
-#include "platform/db/query_edit.h"
+#include "platform/db/query.h"
+
 #include "platform/db/query_writer.h"
 
 #include <algorithm>
 
-// The edit overlay of a data set: beside the rows as read, only what was
-// edited, added or deleted, the edit under way (edit/post/cancel), and the
-// writes the writer (query_writer.h) makes of them, at once or in a batch.
+// Editing a data set: what was edited, added or deleted of its rows, kept
+// beside the rows as read (edit_overlay.h, made with the first such row);
+// the data set's side of the edit under way (edit/post/cancel; row_edit.h
+// keeps what the edit must know), and the writes the writer
+// (query_writer.h) makes of them, at once or in a batch.
 
 namespace db {
 
-Query::Overlay& Query::overlay() {
+EditOverlay& Query::overlay() {
     if (!m_overlay)
-        m_overlay = std::make_unique<Overlay>();
+        m_overlay = std::make_unique<EditOverlay>(loadedCount());
     return *m_overlay;
 }
 
@@ -23,35 +26,22 @@ bool Query::hasEdits() const {
     return m_overlay != nullptr;
 }
 
+// The rows read stay as they are while rows are edited: only a list that
+// reads as it is shown takes in rows after opening, and it takes no edit.
 int Query::handleCount() const {
-    return loadedCount() + (m_overlay ? int(m_overlay->added.size()) : 0);
+    return m_overlay ? m_overlay->handleCount() : loadedCount();
 }
 
 const Query::Edit* Query::editOf(int handle) const {
-    if (!m_overlay)
-        return nullptr;
-    const Overlay& o = *m_overlay;
-    if (handle >= loadedCount())
-        return &o.added[std::size_t(handle - loadedCount())];
-    if (o.editOf.empty() || handle < 0)
-        return nullptr;
-    const quint32 e = o.editOf[std::size_t(handle)];
-    return e ? &o.edits[e - 1] : nullptr;
+    return m_overlay ? m_overlay->find(handle) : nullptr;
 }
 
 Query::Edit* Query::editOf(int handle) {
-    return const_cast<Edit*>(std::as_const(*this).editOf(handle));
+    return m_overlay ? m_overlay->find(handle) : nullptr;
 }
 
 Query::Edit& Query::editFor(int handle) {
-    if (Edit* e = editOf(handle))
-        return *e;
-    Overlay& o = overlay();
-    if (o.editOf.empty())
-        o.editOf.assign(std::size_t(loadedCount()), 0);
-    o.edits.emplace_back();
-    o.editOf[std::size_t(handle)] = quint32(o.edits.size());
-    return o.edits.back();
+    return overlay().of(handle);
 }
 
 RowState Query::stateOf(int handle) const {
@@ -139,7 +129,7 @@ QVariant Query::converted(int field, const QVariant& value) const {
 
 void Query::edit() {
     requireWritable();
-    if (m_state != EditState::Browse)
+    if (m_edit.state() != EditState::Browse)
         return;
     const int h = currentHandle();
     if (h < 0)
@@ -147,9 +137,7 @@ void Query::edit() {
     const QVariantList values = valuesOf(h);
     Edit& e = editFor(h);
     e.values = values;
-    m_editSaved = values;
-    m_editSavedState = e.state;
-    m_state = EditState::Edit;
+    m_edit.beginEdit(values, e.state);
 }
 
 void Query::setValue(const QString& name, const QVariant& value) {
@@ -164,12 +152,12 @@ void Query::setValue(int index, const QVariant& value) {
     if (m_fields[index].calculated)
         throw Error(QStringLiteral("field \"%1\" is calculated and cannot be set").arg(m_fields[index].name));
     const QVariant v = converted(index, value);
-    if (m_state == EditState::Browse)
+    if (m_edit.state() == EditState::Browse)
         edit();
     editFor(currentHandle()).values[index] = v;
-    m_insertTouched = true;
+    m_edit.valueSet();
     if (!controlsDisabled())
-        emit rowChanged(m_cursor);
+        emit rowChanged(m_cursor.position());
 }
 
 void Query::insertAt(int viewPosition) {
@@ -179,53 +167,54 @@ void Query::insertAt(int viewPosition) {
     e.values =
         m_target && m_target->defaults.size() == m_baseCount ? m_target->defaults : QVariantList(m_baseCount);
     e.state = RowState::New;
-    overlay().added.push_back(std::move(e));
-    viewPosition = std::clamp(viewPosition, 0, int(m_view.size()));
+    const int handle = overlay().add(std::move(e));
+    viewPosition = std::clamp(viewPosition, 0, m_cursor.count());
     if (!controlsDisabled())
         emit rowAboutToBeInserted(viewPosition);
-    m_view.insert(m_view.begin() + viewPosition, handleCount() - 1);
-    m_cursor = viewPosition;
-    m_state = EditState::Insert;
-    m_bof = m_eof = false;
+    m_cursor.insert(viewPosition, handle);
+    m_edit.beginInsert();
     if (!controlsDisabled()) {
         emit rowInserted(viewPosition);
-        emit currentRowChanged(m_cursor);
+        emit currentRowChanged(m_cursor.position());
     }
     if (afterInsert)
         afterInsert(*this);
-    m_insertTouched = false; // defaults set by afterInsert are not typing
+    m_edit.defaultsSet(); // what afterInsert set is not typing
 }
 
 void Query::append() {
     requireWritable();
     autoPost();
-    insertAt(int(m_view.size()));
+    insertAt(m_cursor.count());
 }
 
 void Query::insert() {
     requireWritable();
     autoPost();
-    insertAt(std::max(m_cursor, 0));
+    insertAt(std::max(m_cursor.position(), 0));
 }
 
 void Query::autoPost() {
-    // A new row nobody typed into is dropped, not posted, when the cursor
-    // leaves it (a grid's blank row below the last one).
-    if (m_state == EditState::Insert && !m_insertTouched)
+    switch (m_edit.onLeave()) {
+    case RowEdit::OnLeave::Drop:
         cancel();
-    else if (m_state == EditState::Edit || m_state == EditState::Insert)
+        break;
+    case RowEdit::OnLeave::Post:
         post();
+        break;
+    case RowEdit::OnLeave::Nothing:
+        break;
+    }
 }
 
 void Query::post() {
-    if (m_state != EditState::Edit && m_state != EditState::Insert)
+    if (!m_edit.isUnderWay())
         return;
     const int h = currentHandle();
     Edit& e = editFor(h);
-    if (m_state == EditState::Edit) {
-        if (e.values == m_editSaved) {
-            m_state = EditState::Browse;
-            m_editSaved.clear();
+    if (m_edit.state() == EditState::Edit) {
+        if (m_edit.holds(e.values)) {
+            m_edit.end();
             return;
         }
         if (e.state == RowState::Unchanged)
@@ -240,9 +229,8 @@ void Query::post() {
         const QVariant id = w.write(pendingRow(h)); // on failure the edit stays open
         markWritten(h, id);
     }
-    m_state = EditState::Browse;
-    m_editSaved.clear();
-    const int pos = m_cursor;
+    m_edit.end();
+    const int pos = m_cursor.position();
     if (!controlsDisabled())
         emit rowChanged(pos);
     if (!passesFilter(h))
@@ -260,49 +248,44 @@ void Query::forget(int handle) {
 void Query::dropFromView(int pos, bool forgetRow) {
     if (!controlsDisabled())
         emit rowAboutToBeRemoved(pos);
-    const int h = m_view[std::size_t(pos)];
-    m_view.erase(m_view.begin() + pos);
+    const int h = m_cursor.remove(pos);
     if (forgetRow)
         forget(h);
-    m_cursor = std::min(pos, int(m_view.size()) - 1);
-    m_bof = m_eof = m_view.empty();
     if (!controlsDisabled()) {
         emit rowRemoved(pos);
-        emit currentRowChanged(m_cursor);
+        emit currentRowChanged(m_cursor.position());
     }
 }
 
+void Query::restoreEdited() {
+    Edit& e = editFor(currentHandle());
+    RowEdit::Saved saved = m_edit.end();
+    e.values = std::move(saved.values);
+    e.state = saved.state;
+}
+
 void Query::cancel() {
-    if (m_state == EditState::Edit) {
-        Edit& e = editFor(currentHandle());
-        e.values = m_editSaved;
-        e.state = m_editSavedState;
-        m_state = EditState::Browse;
-        m_editSaved.clear();
+    if (m_edit.state() == EditState::Edit) {
+        restoreEdited();
         if (!controlsDisabled())
-            emit rowChanged(m_cursor);
-    } else if (m_state == EditState::Insert) {
-        m_state = EditState::Browse;
-        dropFromView(m_cursor, true);
+            emit rowChanged(m_cursor.position());
+    } else if (m_edit.state() == EditState::Insert) {
+        m_edit.end();
+        dropFromView(m_cursor.position(), true);
     }
 }
 
 void Query::deleteRecord() {
     requireWritable();
-    if (m_state == EditState::Insert) {
+    if (m_edit.state() == EditState::Insert) {
         cancel();
         return;
     }
     const int h = currentHandle();
     if (h < 0)
         throw Error(QStringLiteral("no record to delete"));
-    if (m_state == EditState::Edit) {
-        Edit& e = editFor(h);
-        e.values = m_editSaved;
-        e.state = m_editSavedState;
-        m_state = EditState::Browse;
-        m_editSaved.clear();
-    }
+    if (m_edit.state() == EditState::Edit)
+        restoreEdited();
     if (m_lock == LockType::Optimistic || stateOf(h) == RowState::New) {
         if (stateOf(h) != RowState::New) {
             Writer w(*this);
@@ -310,10 +293,10 @@ void Query::deleteRecord() {
             gone.state = RowState::Deleted;
             w.write(gone);
         }
-        dropFromView(m_cursor, true);
+        dropFromView(m_cursor.position(), true);
     } else {
         editFor(h).state = RowState::Deleted; // kept, pending, out of sight
-        dropFromView(m_cursor, false);
+        dropFromView(m_cursor.position(), false);
     }
 }
 
@@ -345,7 +328,7 @@ void Query::applyUpdates() {
         else
             markWritten(pending[p], assigned[p]);
     }
-    m_cursor = std::min(m_cursor, int(m_view.size()) - 1);
+    m_cursor.keepWithin();
     emitReset();
     emitCurrent();
 }
@@ -368,20 +351,14 @@ void Query::cancelUpdates() {
 }
 
 bool Query::isModified() const {
-    if (m_state == EditState::Insert ||
-        (m_state == EditState::Edit && editOf(currentHandle())->values != m_editSaved))
+    if (m_edit.state() == EditState::Insert ||
+        (m_edit.state() == EditState::Edit && !m_edit.holds(editOf(currentHandle())->values)))
         return true;
     return pendingCount() > 0;
 }
 
 int Query::pendingCount() const {
-    if (!m_overlay)
-        return 0;
-    int n = 0;
-    for (const std::deque<Edit>* edits : {&m_overlay->edits, &m_overlay->added})
-        for (const Edit& e : *edits)
-            n += !e.gone && e.state != RowState::Unchanged ? 1 : 0;
-    return n;
+    return m_overlay ? m_overlay->pendingCount() : 0;
 }
 
 } // namespace db

@@ -85,13 +85,13 @@ void Query::fetchMore() {
     }
     // Nothing is added to a read-only set, so the rows read are the last
     // handles and come at the end of the view (no sort, no filter).
-    const int first = int(m_view.size());
+    const int first = m_cursor.count();
     const int last = first + loadedCount() - before - 1;
     if (last >= first) {
         if (!controlsDisabled())
             emit rowsAboutToBeAppended(first, last);
         for (int h = before; h < loadedCount(); ++h)
-            m_view.push_back(h);
+            m_cursor.append(h);
         if (!controlsDisabled())
             emit rowsAppended(first, last);
     }
@@ -100,7 +100,7 @@ void Query::fetchMore() {
 }
 
 void Query::needRows(qint64 count) {
-    while (m_feed && qint64(m_view.size()) < count)
+    while (m_feed && qint64(m_cursor.count()) < count)
         fetchMore();
 }
 

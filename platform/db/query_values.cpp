@@ -46,7 +46,7 @@ QVariant Query::rowValue(int handle, int field) const {
     const QVariant k = rowValue(handle, key);
     if (k.isNull())
         return QVariant();
-    for (int h : src->m_view)
+    for (int h : src->m_cursor.rows())
         if (valuesEqual(src->rowValue(h, srcKey), k))
             return src->rowValue(h, srcResult);
     return QVariant();
@@ -125,9 +125,9 @@ bool Query::isNull(const QString& name) const {
 }
 
 QVariant Query::valueAt(int row, int fieldIndex) const {
-    if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+    if (row < 0 || row >= m_cursor.count() || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return QVariant();
-    return rowValue(m_view[std::size_t(row)], fieldIndex);
+    return rowValue(m_cursor.handleAt(row), fieldIndex);
 }
 
 namespace {
@@ -139,7 +139,7 @@ bool isNullVariant(const QVariant& v) {
 // A row as read is read in the row set; an edited one, or a calculated
 // field, through its value.
 qint64 Query::integerAt(int row, int fieldIndex) const {
-    const int h = row >= 0 && row < int(m_view.size()) ? m_view[std::size_t(row)] : -1;
+    const int h = row >= 0 && row < m_cursor.count() ? m_cursor.handleAt(row) : -1;
     if (h >= 0 && h < loadedCount() && fieldIndex < m_baseCount && !editOf(h))
         return m_loaded.integer(h, fieldIndex);
     const QVariant v = valueAt(row, fieldIndex);
@@ -150,7 +150,7 @@ qint64 Query::integerAt(int row, int fieldIndex) const {
 }
 
 Money Query::moneyAt(int row, int fieldIndex) const {
-    const int h = row >= 0 && row < int(m_view.size()) ? m_view[std::size_t(row)] : -1;
+    const int h = row >= 0 && row < m_cursor.count() ? m_cursor.handleAt(row) : -1;
     if (h >= 0 && h < loadedCount() && fieldIndex < m_baseCount && !editOf(h))
         return m_loaded.money(h, fieldIndex);
     const QVariant v = valueAt(row, fieldIndex);
@@ -158,7 +158,7 @@ Money Query::moneyAt(int row, int fieldIndex) const {
 }
 
 QString Query::textAt(int row, int fieldIndex) const {
-    const int h = row >= 0 && row < int(m_view.size()) ? m_view[std::size_t(row)] : -1;
+    const int h = row >= 0 && row < m_cursor.count() ? m_cursor.handleAt(row) : -1;
     if (h >= 0 && h < loadedCount() && fieldIndex < m_baseCount && !editOf(h))
         return m_loaded.text(h, fieldIndex);
     const QVariant v = valueAt(row, fieldIndex);
@@ -166,16 +166,16 @@ QString Query::textAt(int row, int fieldIndex) const {
 }
 
 QDate Query::dateAt(int row, int fieldIndex) const {
-    const int h = row >= 0 && row < int(m_view.size()) ? m_view[std::size_t(row)] : -1;
+    const int h = row >= 0 && row < m_cursor.count() ? m_cursor.handleAt(row) : -1;
     if (h >= 0 && h < loadedCount() && fieldIndex < m_baseCount && !editOf(h))
         return m_loaded.date(h, fieldIndex);
     return Engine::parseDateTime(valueAt(row, fieldIndex)).date();
 }
 
 RowState Query::rowStateAt(int row) const {
-    if (row < 0 || row >= int(m_view.size()))
+    if (row < 0 || row >= m_cursor.count())
         return RowState::Unchanged;
-    return stateOf(m_view[std::size_t(row)]);
+    return stateOf(m_cursor.handleAt(row));
 }
 
 RowState Query::rowState() const {

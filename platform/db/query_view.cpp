@@ -5,10 +5,11 @@
 
 #include <algorithm>
 
-// The visible rows of a data set and the cursor over them: which rows are
-// shown (filtered, sorted, none deleted), moving the cursor, bookmarks, the
-// pause of attached models, and locating a row. Rows of a list read as it
-// is shown that are not in yet are asked for through needRows().
+// Which rows of a data set are visible (filtered, sorted, none deleted) and
+// the data set's side of moving the cursor over them (row_cursor.h holds the
+// rows and the cursor), the pause of attached models, and locating a row.
+// Rows of a list read as it is shown that are not in yet are asked for
+// through needRows().
 
 namespace db {
 
@@ -23,141 +24,87 @@ void Query::emitReset() {
 
 void Query::emitCurrent() {
     if (!controlsDisabled())
-        emit currentRowChanged(m_cursor);
+        emit currentRowChanged(m_cursor.position());
 }
 
 void Query::rebuildView(bool keepCurrent) {
-    const int current = keepCurrent ? currentHandle() : -1;
-    const int oldCursor = m_cursor;
-    m_view.clear();
-    const int count = handleCount();
-    m_view.reserve(std::size_t(count));
-    if (!hasEdits() && !(m_filtered && m_filter)) {
-        // Rows as read, none edited: every one is shown.
-        for (int h = 0; h < count; ++h)
-            m_view.push_back(h);
-    } else {
-        for (int h = 0; h < count; ++h) {
-            const Edit* e = editOf(h);
-            if (e && (e->gone || e->state == RowState::Deleted))
-                continue;
-            if (passesFilter(h))
-                m_view.push_back(h);
-        }
-    }
-    bool inRowSet = !hasEdits();
-    for (const auto& key : m_sortKeys)
-        inRowSet = inRowSet && key.first < m_baseCount;
-    // Rows as read are sorted by the row set in one pass; edited ones, and
-    // calculated fields, value by value.
-    if (!m_sortKeys.isEmpty() && !(inRowSet && m_loaded.sortRows(m_view, m_sortKeys)))
-        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
-            // Rows as read compare in the row set, without making values.
-            const bool asRead = a < loadedCount() && b < loadedCount() && !editOf(a) && !editOf(b);
-            for (const auto& [field, descending] : m_sortKeys) {
-                const int c = asRead && field < m_baseCount
-                                  ? m_loaded.compare(a, b, field)
-                                  : compareValues(rowValue(a, field), rowValue(b, field));
-                if (c != 0)
-                    return descending ? c > 0 : c < 0;
+    m_cursor.rebuild(keepCurrent, [this](std::vector<int>& view) {
+        const int count = handleCount();
+        view.reserve(std::size_t(count));
+        if (!hasEdits() && !(m_filtered && m_filter)) {
+            // Rows as read, none edited: every one is shown.
+            for (int h = 0; h < count; ++h)
+                view.push_back(h);
+        } else {
+            for (int h = 0; h < count; ++h) {
+                const Edit* e = editOf(h);
+                if (e && (e->gone || e->state == RowState::Deleted))
+                    continue;
+                if (passesFilter(h))
+                    view.push_back(h);
             }
-            return false;
-        });
-    int cursor = m_view.empty() ? -1 : 0;
-    if (current >= 0) {
-        const int found = viewIndexOf(current);
-        cursor = found >= 0 ? found : std::min(std::max(oldCursor, 0), int(m_view.size()) - 1);
-    }
-    m_cursor = cursor;
-    m_bof = m_eof = m_view.empty();
+        }
+        bool inRowSet = !hasEdits();
+        for (const auto& key : m_sortKeys)
+            inRowSet = inRowSet && key.first < m_baseCount;
+        // Rows as read are sorted by the row set in one pass; edited ones, and
+        // calculated fields, value by value.
+        if (!m_sortKeys.isEmpty() && !(inRowSet && m_loaded.sortRows(view, m_sortKeys)))
+            std::stable_sort(view.begin(), view.end(), [this](int a, int b) {
+                // Rows as read compare in the row set, without making values.
+                const bool asRead = a < loadedCount() && b < loadedCount() && !editOf(a) && !editOf(b);
+                for (const auto& [field, descending] : m_sortKeys) {
+                    const int c = asRead && field < m_baseCount
+                                      ? m_loaded.compare(a, b, field)
+                                      : compareValues(rowValue(a, field), rowValue(b, field));
+                    if (c != 0)
+                        return descending ? c > 0 : c < 0;
+                }
+                return false;
+            });
+    });
     emitReset();
-    emitCurrent();
-}
-
-int Query::viewIndexOf(int handle) const {
-    for (int i = 0; i < int(m_view.size()); ++i)
-        if (m_view[std::size_t(i)] == handle)
-            return i;
-    return -1;
-}
-
-void Query::moveTo(int index) {
-    autoPost();
-    if (m_view.empty()) {
-        m_cursor = -1;
-        return;
-    }
-    index = std::clamp(index, 0, int(m_view.size()) - 1);
-    if (index == m_cursor)
-        return;
-    m_cursor = index;
     emitCurrent();
 }
 
 void Query::first() {
     requireOpen();
-    moveTo(0);
-    m_bof = true;
-    m_eof = m_view.empty();
+    m_cursor.first();
 }
 
 void Query::last() {
     requireOpen();
     fetchAll();
-    moveTo(int(m_view.size()) - 1);
-    m_eof = true;
-    m_bof = m_view.empty();
+    m_cursor.last();
 }
 
 void Query::next() {
     requireOpen();
-    needRows(qint64(m_cursor) + 2);
-    if (m_cursor + 1 < int(m_view.size())) {
-        moveTo(m_cursor + 1);
-        m_bof = false;
-        m_eof = false;
-    } else {
-        autoPost();
-        m_eof = true;
-        m_bof = m_view.empty();
-    }
+    needRows(qint64(m_cursor.position()) + 2);
+    m_cursor.next();
 }
 
 void Query::prior() {
     requireOpen();
-    if (m_cursor > 0) {
-        moveTo(m_cursor - 1);
-        m_bof = false;
-        m_eof = false;
-    } else {
-        autoPost();
-        m_bof = true;
-        m_eof = m_view.empty();
-    }
+    m_cursor.prior();
 }
 
 void Query::setRecNo(int recNo) {
     requireOpen();
     needRows(recNo);
-    if (m_view.empty())
-        return;
-    moveTo(recNo - 1);
-    m_bof = m_eof = false;
+    m_cursor.go(recNo - 1);
 }
 
 Bookmark Query::bookmark() const {
-    const int h = currentHandle();
-    return h >= 0 ? Bookmark{(m_opening << 32) | h} : Bookmark{};
+    return m_cursor.bookmark();
 }
 
 void Query::gotoBookmark(const Bookmark& mark) {
     requireOpen();
-    const bool thisOpening = mark.isValid() && (mark.id >> 32) == m_opening;
-    const int i = thisOpening ? viewIndexOf(int(mark.id & 0xffffffff)) : -1;
+    const int i = m_cursor.find(mark);
     if (i < 0)
         throw Error(QStringLiteral("the bookmarked row is no longer in the data set"));
-    moveTo(i);
-    m_bof = m_eof = false;
+    m_cursor.go(i);
 }
 
 void Query::disableControls() {
@@ -173,7 +120,7 @@ void Query::enableControls() {
         // reset, which ends with controlsDisabledChanged(false).
         emit reset();
         emit controlsDisabledChanged(false);
-        emit currentRowChanged(m_cursor);
+        emit currentRowChanged(m_cursor.position());
     }
 }
 
@@ -203,10 +150,10 @@ bool Query::locate(const QString& fields, const QVariantList& values, LocateOpti
     // Rows still to come are taken in until one matches.
     const auto within = [this](int row) {
         needRows(qint64(row) + 1);
-        return row < int(m_view.size());
+        return row < m_cursor.count();
     };
     for (int row = 0; within(row); ++row) {
-        const int h = m_view[std::size_t(row)];
+        const int h = m_cursor.handleAt(row);
         const bool asRead = h < loadedCount() && !editOf(h);
         bool match = true;
         for (int i = 0; i < idx.size() && match; ++i) {
@@ -221,8 +168,7 @@ bool Query::locate(const QString& fields, const QVariantList& values, LocateOpti
                 match = valuesEqual(v, wanted[i], cs);
         }
         if (match) {
-            moveTo(row);
-            m_bof = m_eof = false;
+            m_cursor.go(row);
             return true;
         }
     }

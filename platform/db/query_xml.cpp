@@ -164,7 +164,7 @@ void Query::saveToXml(const QString& path) const {
     w.writeEndElement();
     w.writeStartElement(QStringLiteral("rows"));
     // Visible rows in their order, then the deleted ones that are pending.
-    std::vector<int> order = m_view;
+    std::vector<int> order = m_cursor.rows();
     for (int h = 0; h < handleCount(); ++h)
         if (!isGone(h) && stateOf(h) == RowState::Deleted)
             order.push_back(h);

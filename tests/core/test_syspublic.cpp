@@ -189,6 +189,23 @@ private slots:
         QVERIFY(panels.isEmpty());
     }
 
+    // A result window is sized from the registered main window's size as
+    // it is when the window is placed, and keeps its own without one.
+    void aResultWindowIsSizedFromTheRegisteredMainWindow() {
+        QSize main(1000, 700);
+        set_main_window_size([&] { return main; });
+        QWidget window;
+        place_result_window(&window);
+        QCOMPARE(window.size(), QSize(992, 642));
+        main = QSize(800, 600);
+        place_result_window(&window);
+        QCOMPARE(window.size(), QSize(792, 542));
+        set_main_window_size({});
+        window.resize(300, 200);
+        place_result_window(&window);
+        QCOMPARE(window.size(), QSize(300, 200));
+    }
+
     void currentPeriodMovesTogether() {
         sys().setCurrentPeriod(2011, 3);
         QCOMPARE(int(sys().cur_period), 2011 * 12 + 3);
