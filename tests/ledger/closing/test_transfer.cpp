@@ -337,9 +337,26 @@ void TestTransfer::renumberingKeepsWhatItDoesNotRenumber() {
                                        "values (2024, ?, ?, ?, 100, 0)"),
                         {month, number, QString::fromLatin1(bm)});
 
+    // Every line by its id, each column but the number.
+    const auto lines = [&] {
+        QStringList out;
+        db::Query q(&set.conn());
+        q.setSql(QStringLiteral("select * from account order by id"));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList row;
+            for (int f = 0; f < q.fieldCount(); ++f)
+                if (q.fieldName(f).compare(QLatin1String("pzbh"), Qt::CaseInsensitive) != 0)
+                    row << q.fieldName(f) + u'=' + q.value(f).toString();
+            out << row.join(u' ');
+        }
+        return out;
+    };
+    const QStringList before = lines();
     QVERIFY(renumber_vouchers(set.conn(), sys()).isEmpty());
     QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{1, 2}));
     QCOMPARE(set.voucherNumbers(2024, 4), (QList<int>{1, 5}));
+    QCOMPARE(lines(), before);
     const auto line = [&](const char* column, int number, int pzfl) {
         return set.conn()
             .scalar(QStringLiteral(
@@ -418,6 +435,8 @@ void TestTransfer::failedRenumberingChangesNothing() {
     // lines get there).
     testengine::failWrites(set.conn(), QStringLiteral("fail_move"), QStringLiteral("account"),
                            QStringLiteral("update"), QStringLiteral("new.pzbh = 2 and old.pzbh <> 2"));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_write"), QStringLiteral("account"),
+                           QStringLiteral("insert"), QStringLiteral("new.pzbh = 2"));
     QVERIFY_THROWS_EXCEPTION(db::Error, renumber_vouchers(set.conn(), sys()));
     QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{2, 4, 6}));
     QCOMPARE(set.count(QStringLiteral("select count(*) from xjll_gzdg where pzbh in (2, 4, 6)")), 3);
