@@ -9,6 +9,7 @@
 #include "platform/db/statement.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -108,11 +109,18 @@ qint64 renumberThroughCopy(db::Connection& connection, int year, int month) {
                         columns.join(QStringLiteral(", ")) + QStringLiteral(" from renumbered"));
     connection.exec(QStringLiteral("drop table renumbered"));
 
+    // A run's rows must not land in the range of a run still to move: the
+    // runs that move up (stored numbers below their rank, as a number below
+    // 1 makes them) go first and from the highest down, then the runs that
+    // move down from the lowest up.
+    const auto down = std::find_if(runs.begin(), runs.end(), [](const Run& r) { return r.shift > 0; });
+    std::vector<Run> order(std::make_reverse_iterator(down), runs.rend());
+    order.insert(order.end(), down, runs.end());
     const QSet<quint16> withSplitRows = split_row_numbers(connection, quint16(year), quint16(month));
     std::optional<db::PreparedStatement> splits;
-    for (const Run& r : runs) {
+    for (const Run& r : order) {
         if (std::none_of(withSplitRows.begin(), withSplitRows.end(),
-                         [&](quint16 n) { return n >= r.first && n <= r.last; }))
+                         [&](quint16 n) { return int(qint16(n)) >= r.first && int(qint16(n)) <= r.last; }))
             continue;
         if (!splits)
             splits.emplace(connection,
