@@ -1,5 +1,6 @@
 #include "ledger/rules/renumber.h"
 
+#include "core/schema/schema.h"
 #include "ledger/rules/ledgerdb.h"
 #include "ledger/rules/splitrows.h"
 #include "ledger/rules/voucher.h"
@@ -8,6 +9,7 @@
 #include "platform/db/statement.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,18 +56,12 @@ struct Run {
     int first = 0, last = 0, shift = 0;
 };
 
-// The same in a statement for each run of vouchers that move down alike
-// (after one gap, every voucher behind it), for a server, where each
-// statement is a round trip; a range of the key's index finds each run's
-// lines, whatever the planner knows of the table. The lines pass through the
-// negative of their new number, so that no line ever takes a number another
-// still holds (the key of a line is checked row by row, in no given order);
-// the split rows, which have no such key, move at once, and only where a
-// voucher of the run has some. The lines moved.
-qint64 renumberByRuns(db::Connection& connection, int year, int month) {
+// The runs of vouchers that move down alike (after one gap, every voucher
+// behind it) among the month's numbers in ascending order.
+std::vector<Run> runsOf(const std::vector<int>& numbers) {
     std::vector<Run> runs;
     int next = 1;
-    for (int old : numbersOf(connection, year, month)) {
+    for (int old : numbers) {
         const int shift = old - next++;
         if (shift == 0)
             continue;
@@ -75,25 +71,63 @@ qint64 renumberByRuns(db::Connection& connection, int year, int month) {
         else
             runs.push_back({old, old, shift});
     }
+    return runs;
+}
+
+// The same for a server, where each statement is a round trip and each line
+// rewritten writes an entry into every index of the table (the number is in
+// the key, so no rewrite stays in place). The key of a line is checked row by
+// row, in no given order: a statement moving the lines down in place could
+// meet a number another line still holds. So the lines from the first voucher
+// that moves on are copied into a scratch table beside their new number (the
+// rank of their old one), deleted, and written back once under the new
+// number; the indexes of a range of the key find them whatever the planner
+// knows of the table. The split rows, which have no such key, move a run at a
+// time, and only where a voucher of the run has some. The lines written.
+qint64 renumberThroughCopy(db::Connection& connection, int year, int month) {
+    const std::vector<Run> runs = runsOf(numbersOf(connection, year, month));
+    if (runs.empty())
+        return 0;
+    // The number the first voucher that moves takes, less one.
+    const int before = runs.front().first - runs.front().shift - 1;
+    const QString from = QStringLiteral(" from account where kjnf = ? and kjyf = ? and pzbh >= ?");
+    const QVariantList fromValues{year, month, runs.front().first};
+    QStringList columns = schema::findTable(QStringLiteral("account"))->columnNames();
+    const QString names = columns.join(QStringLiteral(", "));
+    // Made empty by a statement that names its columns, then filled through bound values.
+    connection.exec(QStringLiteral("create temporary table renumbered as select pzbh as new_pzbh, ") + names +
+                    QStringLiteral(" from account where 1 = 0"));
+    connection.exec(
+        QStringLiteral(
+            "insert into renumbered select cast(? as integer) + dense_rank() over (order by pzbh), ") +
+            names + from,
+        QVariantList{before} + fromValues);
+    connection.exec(QStringLiteral("delete") + from, fromValues);
+    std::replace(columns.begin(), columns.end(), QStringLiteral("pzbh"), QStringLiteral("new_pzbh"));
+    const qint64 moved =
+        connection.exec(QStringLiteral("insert into account (") + names + QStringLiteral(") select ") +
+                        columns.join(QStringLiteral(", ")) + QStringLiteral(" from renumbered"));
+    connection.exec(QStringLiteral("drop table renumbered"));
+
+    // A run's rows must not land in the range of a run still to move: the
+    // runs that move up (stored numbers below their rank, as a number below
+    // 1 makes them) go first and from the highest down, then the runs that
+    // move down from the lowest up.
+    const auto down = std::find_if(runs.begin(), runs.end(), [](const Run& r) { return r.shift > 0; });
+    std::vector<Run> order(std::make_reverse_iterator(down), runs.rend());
+    order.insert(order.end(), down, runs.end());
     const QSet<quint16> withSplitRows = split_row_numbers(connection, quint16(year), quint16(month));
-    const QString range = QStringLiteral(" where kjnf = ? and kjyf = ? and pzbh >= ? and pzbh <= ?");
-    db::PreparedStatement lines(
-        connection, QStringLiteral("update account set pzbh = cast(? as integer) - pzbh") + range);
     std::optional<db::PreparedStatement> splits;
-    qint64 moved = 0;
-    for (const Run& r : runs) {
-        moved += lines.run({r.shift, year, month, r.first, r.last});
+    for (const Run& r : order) {
         if (std::none_of(withSplitRows.begin(), withSplitRows.end(),
-                         [&](quint16 n) { return n >= r.first && n <= r.last; }))
+                         [&](quint16 n) { return int(qint16(n)) >= r.first && int(qint16(n)) <= r.last; }))
             continue;
         if (!splits)
             splits.emplace(connection,
-                           QStringLiteral("update xjll_gzdg set pzbh = pzbh - cast(? as integer)") + range);
+                           QStringLiteral("update xjll_gzdg set pzbh = pzbh - cast(? as integer) "
+                                          "where kjnf = ? and kjyf = ? and pzbh >= ? and pzbh <= ?"));
         splits->run({r.shift, year, month, r.first, r.last});
     }
-    connection.exec(
-        QStringLiteral("update account set pzbh = -pzbh where kjnf = ? and kjyf = ? and pzbh < 0"),
-        {year, month});
     return moved;
 }
 
@@ -128,7 +162,7 @@ QString renumber_vouchers(db::Connection& connection, const SysPublic& state) {
                        "(select pzbh from account where kjnf = ? and kjyf = ?)"),
         {year, month, year, month});
     const qint64 moved = engine.runsInProcess() ? renumberOneByOne(connection, year, month)
-                                                : renumberByRuns(connection, year, month);
+                                                : renumberThroughCopy(connection, year, month);
     keep_statistics(connection, moved);
     tx.commit();
     return QString();

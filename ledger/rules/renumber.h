@@ -27,10 +27,12 @@ QString question(int after);
 std::optional<int> first_gap(db::Connection& connection, int year, int month);
 
 // Gives the vouchers of the current period of `state` the numbers 1..n in
-// the order of their old numbers, in one transaction under the write lock:
-// voucher by voucher in ascending old number (numbers only move down, so no
-// two vouchers ever share one), each with its split rows; split rows of the
-// month whose voucher is gone are dropped. Returns "您没有使用授权！  "
+// the order of their old numbers, in one transaction under the write lock,
+// each voucher with its split rows: on the embedded engine voucher by voucher
+// in ascending old number (numbers only move down, so no two vouchers ever
+// share one); on a server the lines from the first voucher that moves are
+// written once under their new numbers, every other column (the id too)
+// kept. Split rows of the month whose voucher is gone are dropped. Returns "您没有使用授权！  "
 // without the right bz3 of the login state, kPeriodMoved when another
 // desktop moved the period meanwhile (nothing written either way), else an
 // empty text.

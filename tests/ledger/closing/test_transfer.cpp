@@ -92,6 +92,7 @@ private slots:
     void renumberingKeepsWhatItDoesNotRenumber();
     void renumberingTheOpeningJanuaryKeepsTheCashFlowInitialValues();
     void failedRenumberingChangesNothing();
+    void renumberingNumbersBelowOne();
 };
 
 void TestTransfer::linesInOrder_data() {
@@ -337,9 +338,26 @@ void TestTransfer::renumberingKeepsWhatItDoesNotRenumber() {
                                        "values (2024, ?, ?, ?, 100, 0)"),
                         {month, number, QString::fromLatin1(bm)});
 
+    // Every line by its id, each column but the number.
+    const auto lines = [&] {
+        QStringList out;
+        db::Query q(&set.conn());
+        q.setSql(QStringLiteral("select * from account order by id"));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList row;
+            for (int f = 0; f < q.fieldCount(); ++f)
+                if (q.fieldName(f).compare(QLatin1String("pzbh"), Qt::CaseInsensitive) != 0)
+                    row << q.fieldName(f) + u'=' + q.value(f).toString();
+            out << row.join(u' ');
+        }
+        return out;
+    };
+    const QStringList before = lines();
     QVERIFY(renumber_vouchers(set.conn(), sys()).isEmpty());
     QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{1, 2}));
     QCOMPARE(set.voucherNumbers(2024, 4), (QList<int>{1, 5}));
+    QCOMPARE(lines(), before);
     const auto line = [&](const char* column, int number, int pzfl) {
         return set.conn()
             .scalar(QStringLiteral(
@@ -418,9 +436,44 @@ void TestTransfer::failedRenumberingChangesNothing() {
     // lines get there).
     testengine::failWrites(set.conn(), QStringLiteral("fail_move"), QStringLiteral("account"),
                            QStringLiteral("update"), QStringLiteral("new.pzbh = 2 and old.pzbh <> 2"));
+    testengine::failWrites(set.conn(), QStringLiteral("fail_write"), QStringLiteral("account"),
+                           QStringLiteral("insert"), QStringLiteral("new.pzbh = 2"));
     QVERIFY_THROWS_EXCEPTION(db::Error, renumber_vouchers(set.conn(), sys()));
     QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{2, 4, 6}));
     QCOMPARE(set.count(QStringLiteral("select count(*) from xjll_gzdg where pzbh in (2, 4, 6)")), 3);
+}
+
+// A stored number below 1 moves its voucher up to its rank. Voucher by
+// voucher, the first move meets the number the second still holds, and the
+// renumbering fails with nothing written; on a server each voucher gets its
+// rank, its split rows with it (not those of the voucher whose old number
+// the first took).
+void TestTransfer::renumberingNumbersBelowOne() {
+    ClosingSet set;
+    chart(set, "1", "1");
+    set.conn().exec(QStringLiteral("delete from account"));
+    for (const auto& [number, bm] : {std::pair{-10, "01"}, std::pair{1, "02"}, std::pair{4, "03"}}) {
+        set.line(2024, 3, number, QStringLiteral("1002"), "1", "0");
+        set.conn().exec(QStringLiteral("insert into xjll_gzdg (kjnf, kjyf, pzbh, bm, lrje, lcje) "
+                                       "values (2024, 3, ?, ?, 100, 0)"),
+                        {number, QString::fromLatin1(bm)});
+    }
+    const auto splits = [&] {
+        QStringList out;
+        db::Reader r(set.conn(), QStringLiteral("select pzbh, bm from xjll_gzdg order by bm"));
+        while (r.next())
+            out << QStringLiteral("%1 %2").arg(r.integer(0)).arg(r.text(1));
+        return out;
+    };
+    if (!testengine::onPostgres()) {
+        QVERIFY_THROWS_EXCEPTION(db::Error, renumber_vouchers(set.conn(), sys()));
+        QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{-10, 1, 4}));
+        QCOMPARE(splits(), (QStringList{"-10 01", "1 02", "4 03"}));
+        return;
+    }
+    QVERIFY(renumber_vouchers(set.conn(), sys()).isEmpty());
+    QCOMPARE(set.voucherNumbers(2024, 3), (QList<int>{1, 2, 3}));
+    QCOMPARE(splits(), (QStringList{"1 01", "2 02", "3 03"}));
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)
