@@ -78,7 +78,12 @@ private:
 // value read as SQLite keeps it, with no copy of the row as variants.
 class Reader {
 public:
-    Reader(Connection& connection, const QString& sql, const QVariantList& values = {});
+    // With `readAhead`, on a server the next batch is asked for as soon as
+    // one arrives, so that the server reads it while the caller takes in
+    // this one: for a caller that reads every row before it runs anything
+    // else on the connection.
+    Reader(Connection& connection, const QString& sql, const QVariantList& values = {},
+           bool readAhead = false);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -89,7 +94,8 @@ public:
     // A null text reads as a null QString.
     QString text(int column) const;
     // The same, giving `same` itself (no new string) when the text equals
-    // it: rows in the order of a code read each code once.
+    // it: rows in the order of a code read each code once, the lines of a
+    // voucher their summary.
     QString text(int column, const QString& same) const;
     int integer(int column) const;
     qint64 integer64(int column) const;
