@@ -13,6 +13,9 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace ledger {
 
@@ -78,35 +81,38 @@ private:
 class LinesByAccount : public LineSource {
 public:
     explicit LinesByAccount(db::Reader& reader) {
-        QHash<QString, std::size_t> byCode;
+        // Codes looked up by their bytes, no string made for each line.
+        std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> byCode;
+        std::optional<std::size_t> nullCode;
+        // The lines of a voucher come one after another and share their
+        // summary, often their contra account.
+        LastText code, pzzy, dfkm;
         Line l;
-        QString code, pzzy, dfkm; // of the line read last
-        quint32 pzzyId = 0, dfkmId = 0;
-        std::size_t account = 0;
         while (reader.next()) {
             readLineFigures(reader, l);
-            // The lines of a voucher come one after another and share their
-            // summary, often their contra account.
-            if (const QString c = reader.text(4, code); m_accounts.empty() || !c.isSharedWith(code)) {
-                auto it = byCode.constFind(c);
-                if (it == byCode.constEnd()) {
-                    it = byCode.insert(c, m_accounts.size());
-                    m_accounts.push_back({c, {}});
+            if (!code.same(reader, 4)) {
+                const QByteArrayView bytes = code.bytes;
+                auto add = [&] {
+                    m_accounts.push_back({code.null ? QString() : QString::fromUtf8(bytes), {}});
+                    return m_accounts.size() - 1;
+                };
+                if (code.null) {
+                    if (!nullCode)
+                        nullCode = add();
+                    code.id = quint32(*nullCode);
+                } else {
+                    const std::string_view key(bytes.data(), std::size_t(bytes.size()));
+                    auto it = byCode.find(key);
+                    if (it == byCode.end())
+                        it = byCode.emplace(std::string(key), add()).first;
+                    code.id = quint32(it->second);
                 }
-                account = *it;
-                code = c;
             }
-            if (const QString t = reader.text(5, pzzy);
-                !t.isSharedWith(pzzy) || t.isNull() != pzzy.isNull()) {
-                pzzy = t;
-                pzzyId = m_texts.add(t);
-            }
-            if (const QString t = reader.text(11, dfkm);
-                !t.isSharedWith(dfkm) || t.isNull() != dfkm.isNull()) {
-                dfkm = t;
-                dfkmId = m_texts.add(t);
-            }
-            m_accounts[account].lines.push_back(stored(l, pzzyId, dfkmId));
+            if (!pzzy.same(reader, 5))
+                pzzy.id = m_texts.add(pzzy.text());
+            if (!dfkm.same(reader, 11))
+                dfkm.id = m_texts.add(dfkm.text());
+            m_accounts[code.id].lines.push_back(stored(l, pzzy.id, dfkm.id));
         }
         m_order.resize(m_accounts.size());
         for (std::size_t i = 0; i < m_order.size(); ++i)
@@ -130,6 +136,30 @@ public:
     }
 
 private:
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // A text column as the row before had it, and what it stands for.
+    struct LastText {
+        QByteArray bytes;
+        bool null = false;
+        bool read = false; // a row was read
+        quint32 id = 0;
+        // Whether the column holds the same text; if not, it is taken in.
+        bool same(const db::Reader& reader, int column) {
+            const QByteArrayView now = reader.utf8(column);
+            const bool isNull = now.isEmpty() && reader.isNull(column);
+            if (read && isNull == null && now == QByteArrayView(bytes))
+                return true;
+            bytes.resize(now.size());
+            std::copy(now.begin(), now.end(), bytes.begin());
+            null = isNull;
+            read = true;
+            return false;
+        }
+        QString text() const { return null ? QString() : QString::fromUtf8(bytes); }
+    };
     static constexpr qint64 kDayMs = 86400000;
     struct Stored {
         qint64 jfje, dfje, wb, hl;

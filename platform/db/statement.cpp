@@ -219,6 +219,15 @@ QString Reader::text(int column, const QString& same) const {
     return text(column);
 }
 
+QByteArrayView Reader::utf8(int column) const {
+    if (m_rows && m_rows->type(column) == PostgresRows::Type::Text)
+        return m_rows->raw(column);
+    if (sqliteIs(m_sqlite.get(), column, SqliteStatement::Type::Text))
+        return m_sqlite->text(column);
+    m_utf8 = text(column).toUtf8();
+    return m_utf8;
+}
+
 int Reader::integer(int column) const {
     if (m_rows && m_rows->type(column) == PostgresRows::Type::Integer)
         return int(PostgresRows::wholeNumber(m_rows->raw(column)));

@@ -97,6 +97,9 @@ public:
     // it: rows in the order of a code read each code once, the lines of a
     // voucher their summary.
     QString text(int column, const QString& same) const;
+    // The text as UTF-8 bytes, valid until the next row (empty for a null):
+    // for a caller that only compares it or looks it up.
+    QByteArrayView utf8(int column) const;
     int integer(int column) const;
     qint64 integer64(int column) const;
     // A money column; empty counts as zero.
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<PostgresRows> m_rows;
     std::unique_ptr<SqliteStatement> m_sqlite;
     std::vector<bool> m_textNumerics; // read through the driver: PostgresRows::textNumerics()
+    mutable QByteArray m_utf8;        // utf8() of a text read through the driver
     enum class Step { First, Row, Done };
     Step m_step = Step::First;
     bool m_firstRow = false; // what the step made when the statement ran

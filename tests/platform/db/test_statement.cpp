@@ -145,8 +145,12 @@ private slots:
             QCOMPARE(r.text(1, differs), QStringLiteral("现金 ?"));
             QVERIFY(!r.text(1, differs).isSharedWith(differs));
         }
+        // The bytes of a text, for a look-up.
+        QCOMPARE(r.utf8(1), QByteArrayView("现金 ?"));
+        QCOMPARE(r.utf8(0), QByteArrayView("1001"));
         QVERIFY(r.next());
         QVERIFY(r.isNull(1));
+        QVERIFY(r.utf8(1).isEmpty());
         QVERIFY(r.text(1).isNull());
         QVERIFY(r.value(1).isNull());
         QCOMPARE(r.money(2), yuan("987654321098.76"));
