@@ -75,7 +75,7 @@ private:
 // From a read that takes the lines in the order they lie: kept per account
 // as they come (no engine sorts a year of lines, which takes a server's
 // disk or the embedded engine's temporary tree), then handed out account by
-// account in code order, each account's lines in the order read. 64 bytes a
+// account in code order, each account's lines in the order read. 48 bytes a
 // line, the summaries and contra accounts in a text pool; an account's lines
 // are let go once handed out.
 class LinesByAccount : public LineSource {
@@ -161,54 +161,57 @@ private:
         QString text() const { return null ? QString() : QString::fromUtf8(bytes); }
     };
     static constexpr qint64 kDayMs = 86400000;
+    // A line in 48 bytes; what few lines have (a foreign amount, a rate
+    // that is not zero, a time of day) is kept aside.
     struct Stored {
-        qint64 jfje, dfje, wb, hl;
-        qint32 day, ms; // the date's Julian day, the order number's milliseconds in it
+        qint64 jfje, dfje;
+        qint32 day; // the date's Julian day
         qint32 kjyf, pzbh, pzfl;
         quint32 pzzy, dfkm;
+        quint32 extra; // 1 + its place in m_extras, 0 for none
         bool hasDate, hasTime, hasHl;
     };
-    static_assert(sizeof(Stored) == 64);
+    static_assert(sizeof(Stored) == 48);
+    struct Extra {
+        qint64 wb, hl;
+        qint32 ms; // the order number's milliseconds in the day
+    };
     struct Account {
         QString code;
         std::vector<Stored> lines;
     };
 
-    static Stored stored(const Line& l, quint32 pzzy, quint32 dfkm) {
+    Stored stored(const Line& l, quint32 pzzy, quint32 dfkm) {
         // The order number of a stored date is its day and milliseconds.
         const qint32 day = l.rq.isValid() ? qint32(l.rq.toJulianDay()) : 0;
         const bool hasTime = l.rqOrder != 0;
-        return {l.jfje.cents(),
-                l.dfje.cents(),
-                l.wb.cents(),
-                l.hl ? l.hl->micros() : 0,
-                day,
-                qint32(l.rqOrder - qint64(day) * kDayMs),
-                l.kjyf,
-                l.pzbh,
-                l.pzfl,
-                pzzy,
-                dfkm,
-                l.rq.isValid(),
-                hasTime,
-                l.hl.has_value()};
+        const Extra extra{l.wb.cents(), l.hl ? l.hl->micros() : 0,
+                          hasTime ? qint32(l.rqOrder - qint64(day) * kDayMs) : 0};
+        quint32 at = 0;
+        if (extra.wb != 0 || extra.hl != 0 || extra.ms != 0) {
+            m_extras.push_back(extra);
+            at = quint32(m_extras.size());
+        }
+        return {l.jfje.cents(), l.dfje.cents(), day, l.kjyf,         l.pzbh,  l.pzfl,
+                pzzy,           dfkm,           at,  l.rq.isValid(), hasTime, l.hl.has_value()};
     }
 
     Line lineOf(const QString& code, const Stored& s) const {
+        const Extra extra = s.extra ? m_extras[s.extra - 1] : Extra{0, 0, 0};
         Line l;
         l.kjyf = s.kjyf;
         l.pzbh = s.pzbh;
         l.pzfl = s.pzfl;
         if (s.hasDate)
             l.rq = QDate::fromJulianDay(s.day);
-        l.rqOrder = s.hasTime ? qint64(s.day) * kDayMs + s.ms : 0;
+        l.rqOrder = s.hasTime ? qint64(s.day) * kDayMs + extra.ms : 0;
         l.itembm = code;
         l.pzzy = text(s.pzzy);
         l.jfje = Money::fromCents(s.jfje);
         l.dfje = Money::fromCents(s.dfje);
-        l.wb = Money::fromCents(s.wb);
+        l.wb = Money::fromCents(extra.wb);
         if (s.hasHl)
-            l.hl = Rate::fromMicros(s.hl);
+            l.hl = Rate::fromMicros(extra.hl);
         l.dfkm = text(s.dfkm);
         return l;
     }
@@ -223,7 +226,8 @@ private:
         return t;
     }
 
-    std::vector<Account> m_accounts;  // in the order first read
+    std::vector<Account> m_accounts; // in the order first read
+    std::vector<Extra> m_extras;
     std::vector<std::size_t> m_order; // of m_accounts, by code
     std::size_t m_at = 0, m_line = 0;
     db::TextPool m_texts;
