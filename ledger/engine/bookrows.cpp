@@ -82,7 +82,9 @@ Side sideOf(const QString& text) {
     return SideOther;
 }
 
-constexpr int kRowsPerChunk = 4096;
+// 80 KB a chunk: below the size the allocator maps fresh from the system,
+// so a build's chunks take up again the memory its lines were held in.
+constexpr int kRowsPerChunk = 2048;
 constexpr std::size_t kPoolPerChunk = 8192;
 constexpr qint32 kNoDate = INT_MIN;
 constexpr qint64 kEmptyAnalysis = LLONG_MIN;

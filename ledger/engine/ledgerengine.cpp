@@ -5,6 +5,7 @@
 #include "ledger/engine/linereader.h"
 #include "platform/db/connection.h"
 #include "platform/db/prefixrange.h"
+#include "platform/db/textpool.h"
 
 #include <QHash>
 
@@ -12,6 +13,9 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace ledger {
 
@@ -44,14 +48,200 @@ QString rangeSql(const QString& column, const CodeRange& range, QVariantList& va
     return db::rangeCondition(column, range.lo, range.hi, values);
 }
 
-// The lines of a read ordered by account, handed out per book: the lines of
-// an account and all its sub-accounts, in book order. The books must be
-// asked for in ascending code order; lines below the asked code are let go,
-// so only the lines of one account's subtree are held at a time. The lines
-// handed out stay valid until the next call.
+// The lines of a build, one after another in code order.
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual bool next(Line& line) = 0;
+};
+
+// Straight from a read ordered by code.
+class OrderedLines : public LineSource {
+public:
+    explicit OrderedLines(db::Reader& reader) : m_reader(reader) {}
+    bool next(Line& line) override {
+        if (!m_reader.next())
+            return false;
+        line = readLine(m_reader, m_lastCode);
+        m_lastCode = line.itembm;
+        return true;
+    }
+
+private:
+    db::Reader& m_reader;
+    QString m_lastCode; // of the line read last
+};
+
+// From a read that takes the lines in the order they lie: kept per account
+// as they come (no engine sorts a year of lines, which takes a server's
+// disk or the embedded engine's temporary tree), then handed out account by
+// account in code order, each account's lines in the order read. 48 bytes a
+// line, the summaries and contra accounts in a text pool; an account's lines
+// are let go once handed out.
+class LinesByAccount : public LineSource {
+public:
+    explicit LinesByAccount(db::Reader& reader) {
+        // Codes looked up by their bytes, no string made for each line.
+        std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> byCode;
+        std::optional<std::size_t> nullCode;
+        // The lines of a voucher come one after another and share their
+        // summary, often their contra account.
+        LastText code, pzzy, dfkm;
+        Line l;
+        while (reader.next()) {
+            readLineFigures(reader, l);
+            if (!code.same(reader, 4)) {
+                const QByteArrayView bytes = code.bytes;
+                auto add = [&] {
+                    m_accounts.push_back({code.null ? QString() : QString::fromUtf8(bytes), {}});
+                    return m_accounts.size() - 1;
+                };
+                if (code.null) {
+                    if (!nullCode)
+                        nullCode = add();
+                    code.id = quint32(*nullCode);
+                } else {
+                    const std::string_view key(bytes.data(), std::size_t(bytes.size()));
+                    auto it = byCode.find(key);
+                    if (it == byCode.end())
+                        it = byCode.emplace(std::string(key), add()).first;
+                    code.id = quint32(it->second);
+                }
+            }
+            if (!pzzy.same(reader, 5))
+                pzzy.id = m_texts.add(pzzy.text());
+            if (!dfkm.same(reader, 11))
+                dfkm.id = m_texts.add(dfkm.text());
+            m_accounts[code.id].lines.push_back(stored(l, pzzy.id, dfkm.id));
+        }
+        m_order.resize(m_accounts.size());
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = i;
+        std::sort(m_order.begin(), m_order.end(),
+                  [&](std::size_t a, std::size_t b) { return m_accounts[a].code < m_accounts[b].code; });
+    }
+
+    bool next(Line& line) override {
+        while (m_at < m_order.size()) {
+            Account& a = m_accounts[m_order[m_at]];
+            if (m_line < a.lines.size()) {
+                line = lineOf(a.code, a.lines[m_line++]);
+                return true;
+            }
+            std::vector<Stored>().swap(a.lines);
+            ++m_at;
+            m_line = 0;
+        }
+        return false;
+    }
+
+private:
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // A text column as the row before had it, and what it stands for.
+    struct LastText {
+        QByteArray bytes;
+        bool null = false;
+        bool read = false; // a row was read
+        quint32 id = 0;
+        // Whether the column holds the same text; if not, it is taken in.
+        bool same(const db::Reader& reader, int column) {
+            const QByteArrayView now = reader.utf8(column);
+            const bool isNull = now.isEmpty() && reader.isNull(column);
+            if (read && isNull == null && now == QByteArrayView(bytes))
+                return true;
+            bytes.resize(now.size());
+            std::copy(now.begin(), now.end(), bytes.begin());
+            null = isNull;
+            read = true;
+            return false;
+        }
+        QString text() const { return null ? QString() : QString::fromUtf8(bytes); }
+    };
+    static constexpr qint64 kDayMs = 86400000;
+    // A line in 48 bytes; what few lines have (a foreign amount, a rate
+    // that is not zero, a time of day) is kept aside.
+    struct Stored {
+        qint64 jfje, dfje;
+        qint32 day; // the date's Julian day
+        qint32 kjyf, pzbh, pzfl;
+        quint32 pzzy, dfkm;
+        quint32 extra; // 1 + its place in m_extras, 0 for none
+        bool hasDate, hasTime, hasHl;
+    };
+    static_assert(sizeof(Stored) == 48);
+    struct Extra {
+        qint64 wb, hl;
+        qint32 ms; // the order number's milliseconds in the day
+    };
+    struct Account {
+        QString code;
+        std::vector<Stored> lines;
+    };
+
+    Stored stored(const Line& l, quint32 pzzy, quint32 dfkm) {
+        // The order number of a stored date is its day and milliseconds.
+        const qint32 day = l.rq.isValid() ? qint32(l.rq.toJulianDay()) : 0;
+        const bool hasTime = l.rqOrder != 0;
+        const Extra extra{l.wb.cents(), l.hl ? l.hl->micros() : 0,
+                          hasTime ? qint32(l.rqOrder - qint64(day) * kDayMs) : 0};
+        quint32 at = 0;
+        if (extra.wb != 0 || extra.hl != 0 || extra.ms != 0) {
+            m_extras.push_back(extra);
+            at = quint32(m_extras.size());
+        }
+        return {l.jfje.cents(), l.dfje.cents(), day, l.kjyf,         l.pzbh,  l.pzfl,
+                pzzy,           dfkm,           at,  l.rq.isValid(), hasTime, l.hl.has_value()};
+    }
+
+    Line lineOf(const QString& code, const Stored& s) const {
+        const Extra extra = s.extra ? m_extras[s.extra - 1] : Extra{0, 0, 0};
+        Line l;
+        l.kjyf = s.kjyf;
+        l.pzbh = s.pzbh;
+        l.pzfl = s.pzfl;
+        if (s.hasDate)
+            l.rq = QDate::fromJulianDay(s.day);
+        l.rqOrder = s.hasTime ? qint64(s.day) * kDayMs + extra.ms : 0;
+        l.itembm = code;
+        l.pzzy = text(s.pzzy);
+        l.jfje = Money::fromCents(s.jfje);
+        l.dfje = Money::fromCents(s.dfje);
+        l.wb = Money::fromCents(extra.wb);
+        if (s.hasHl)
+            l.hl = Rate::fromMicros(extra.hl);
+        l.dfkm = text(s.dfkm);
+        return l;
+    }
+
+    // The pool's text as one string however many lines show it.
+    QString text(quint32 id) const {
+        if (id >= m_shown.size())
+            m_shown.resize(id + 1);
+        QString& t = m_shown[id];
+        if (t.isNull() && id != 0)
+            t = m_texts.text(id);
+        return t;
+    }
+
+    std::vector<Account> m_accounts; // in the order first read
+    std::vector<Extra> m_extras;
+    std::vector<std::size_t> m_order; // of m_accounts, by code
+    std::size_t m_at = 0, m_line = 0;
+    db::TextPool m_texts;
+    mutable std::vector<QString> m_shown; // by text id, as first shown
+};
+
+// The lines of a build handed out per book: the lines of an account and all
+// its sub-accounts, in book order. The books must be asked for in ascending
+// code order; lines below the asked code are let go, so only the lines of
+// one account's subtree are held at a time. The lines handed out stay valid
+// until the next call.
 class BookLines {
 public:
-    explicit BookLines(db::Reader& reader) : m_reader(reader) {}
+    explicit BookLines(LineSource& source) : m_source(source) {}
 
     std::vector<const Line*> linesOf(const QString& code) {
         while (!m_held.empty() && m_held.front().itembm < code)
@@ -60,12 +250,12 @@ public:
         auto below = [&](const Line& l) { return hi.isEmpty() || l.itembm < hi; };
         while (true) {
             if (!m_pending) {
-                if (m_done || !m_reader.next()) {
+                Line l;
+                if (m_done || !m_source.next(l)) {
                     m_done = true;
                     break;
                 }
-                m_pending = readLine(m_reader, m_lastCode);
-                m_lastCode = m_pending->itembm;
+                m_pending = std::move(l);
             }
             if (!below(*m_pending))
                 break;
@@ -82,7 +272,7 @@ public:
                 ordered = false;
             out.push_back(&l);
         }
-        // One account's lines come in book order already; a summary account
+        // One account's lines come in book order mostly; a summary account
         // merges those of its sub-accounts.
         if (!ordered)
             std::stable_sort(out.begin(), out.end(),
@@ -91,19 +281,44 @@ public:
     }
 
 private:
-    db::Reader& m_reader;
+    LineSource& m_source;
     std::deque<Line> m_held;
     std::optional<Line> m_pending;
-    QString m_lastCode; // of the line read last
     bool m_done = false;
 };
 
-// The lines of a build: one read, ordered by account (BookLines puts each
-// account's lines in book order).
-QString linesSql(const db::Engine::SortedRead& read, const QString& where) {
+// How a build reads its lines: the FROM item, and whether the read takes
+// them in the order they lie (else it orders them by code).
+struct LinesRead {
+    QString from;
+    bool storedOrder = false;
+};
+
+QString linesSql(const LinesRead& read, const QString& where) {
     return QStringLiteral("select ") + lineColumns() + QStringLiteral(" from ") + read.from +
-           QStringLiteral(" where ") + where + QStringLiteral(" order by ") + read.orderBy;
+           QStringLiteral(" where ") + where +
+           (read.storedOrder ? QString() : QStringLiteral(" order by itembm"));
 }
+
+// The lines of a build in code order, from a read of `read`; a read in
+// stored order is taken in whole before anything else runs.
+class BuildLines {
+public:
+    BuildLines(db::Connection& connection, const LinesRead& read, const QString& where,
+               const QVariantList& values)
+        : m_reader(connection, linesSql(read, where), values, read.storedOrder) {
+        if (read.storedOrder)
+            m_byAccount.emplace(m_reader);
+        else
+            m_ordered.emplace(m_reader);
+    }
+    LineSource& source() { return m_byAccount ? static_cast<LineSource&>(*m_byAccount) : *m_ordered; }
+
+private:
+    db::Reader m_reader;
+    std::optional<OrderedLines> m_ordered;
+    std::optional<LinesByAccount> m_byAccount;
+};
 
 // year, months, posting flag and code range of a line read.
 QString lineSelection(const PeriodOptions& o, int firstMonth, const CodeRange& range, QVariantList& values) {
@@ -118,14 +333,32 @@ constexpr int kManyAccounts = 200;
 // How a build reads its lines. Followed account by account through the
 // code index, a read fetches every line from its own place in the table; a
 // read of a quarter of the year's lines or more is faster taking the lines
-// in the order they lie (voucher order) and sorting them by account after.
-db::Engine::SortedRead linesRead(db::Connection& c, const PeriodOptions& o, int firstMonth,
-                                 const CodeRange& range, int accounts) {
+// in the order they lie (voucher order) and putting them by account after.
+LinesRead linesRead(db::Connection& c, const PeriodOptions& o, int firstMonth, const CodeRange& range,
+                    int accounts) {
     const QString table = QStringLiteral("account");
     const QString code = QStringLiteral("itembm");
-    const db::Engine::SortedRead plain{table, code};
+    const LinesRead plain{table};
     if (accounts < kManyAccounts)
         return plain;
+    const LinesRead stored{c.engine().storedOrder(table, QStringLiteral("account_voucher")), true};
+    // A range that takes in the first and the last code of the year's lines
+    // takes in all of them (two look-ups at the ends of the code index); it
+    // is read whole when the months have a line.
+    const QVariantList ofYear{o.year};
+    const QString first =
+        c.scalar(QStringLiteral("select min(itembm) from account where kjnf = ?"), ofYear).toString();
+    const QString last =
+        c.scalar(QStringLiteral("select max(itembm) from account where kjnf = ?"), ofYear).toString();
+    if (!first.isEmpty() && first >= range.lo && (range.hi.isEmpty() || last < range.hi)) {
+        const bool any =
+            c.scalar(
+                 QStringLiteral("select count(*) from (select 1 from account where kjnf = ? and kjyf >= ? "
+                                "and kjyf <= ? limit 1) t"),
+                 {o.year, firstMonth, o.lastMonth})
+                .toLongLong() > 0;
+        return any ? stored : plain;
+    }
     // Counted from the index alone: the posting flag is left out.
     QVariantList values{o.year, firstMonth, o.lastMonth};
     const QString year =
@@ -133,9 +366,7 @@ db::Engine::SortedRead linesRead(db::Connection& c, const PeriodOptions& o, int 
     const qint64 inYear = c.scalar(year, values).toLongLong();
     const QString inRangeSql = year + QStringLiteral(" and ") + rangeSql(code, range, values);
     const qint64 inRange = c.scalar(inRangeSql, values).toLongLong();
-    if (inRange == 0 || inRange * 4 < inYear)
-        return plain;
-    return c.engine().sortedRead(table, code, QStringLiteral("account_voucher"));
+    return inRange == 0 || inRange * 4 < inYear ? plain : stored;
 }
 
 // All lines of the vouchers that have a line in the range, by voucher.
@@ -389,10 +620,9 @@ QStringList LedgerEngine::build_detail_ledger(BookRowSet& rows, const QStringLis
         vouchers = readVouchers(m_connection, o, range);
     QVariantList values;
     const QString where = lineSelection(o, o.firstMonth, range, values);
-    db::Reader reader(m_connection,
-                      linesSql(linesRead(m_connection, o, o.firstMonth, range, int(codes.size())), where),
-                      values);
-    BookLines lines(reader);
+    BuildLines lineRead(m_connection, linesRead(m_connection, o, o.firstMonth, range, int(codes.size())),
+                        where, values);
+    BookLines lines(lineRead.source());
 
     QStringList ordered = codes;
     std::sort(ordered.begin(), ordered.end());
@@ -463,9 +693,8 @@ QStringList LedgerEngine::buildDimension(BookRowSet& rows, Dimension dimension,
     QVariantList values;
     QString where = lineSelection(o, 1, range, values) + QStringLiteral(" and ") + dimCondition;
     values << dimValues;
-    db::Reader reader(m_connection, linesSql(linesRead(m_connection, o, 1, range, int(codes.size())), where),
-                      values);
-    BookLines bookLines(reader);
+    BuildLines lineRead(m_connection, linesRead(m_connection, o, 1, range, int(codes.size())), where, values);
+    BookLines bookLines(lineRead.source());
 
     std::vector<DimensionAccount> ordered = accounts;
     std::sort(ordered.begin(), ordered.end(),
@@ -598,9 +827,8 @@ bool LedgerEngine::build_multicolumn_ledger(BookRowSet& rows, const std::vector<
 
     QVariantList values;
     const QString where = lineSelection(o, o.firstMonth, rangeOf({code}), values);
-    db::Reader reader(m_connection, linesSql({QStringLiteral("account"), QStringLiteral("itembm")}, where),
-                      values);
-    BookLines bookLines(reader);
+    BuildLines lineRead(m_connection, {QStringLiteral("account")}, where, values);
+    BookLines bookLines(lineRead.source());
     int lastVoucher = -1;
     for (const Line* line : bookLines.linesOf(code)) {
         const Line& l = *line;

@@ -22,14 +22,20 @@ QString lineColumns(const QString& alias) {
 
 Line readLine(const db::Reader& r, const QString& codeBefore) {
     Line l;
+    readLineFigures(r, l);
+    l.itembm = r.text(4, codeBefore);
+    l.pzzy = r.text(5);
+    l.dfkm = r.text(11);
+    return l;
+}
+
+void readLineFigures(const db::Reader& r, Line& l) {
     l.kjyf = r.integer(0);
     l.pzbh = r.integer(1);
     l.pzfl = r.integer(2);
     const QDateTime rq = r.dateTime(3);
     l.rq = rq.date();
     l.rqOrder = rq.isValid() ? l.rq.toJulianDay() * 86400000 + rq.time().msecsSinceStartOfDay() : 0;
-    l.itembm = r.text(4, codeBefore);
-    l.pzzy = r.text(5);
     l.jfje = r.money(6);
     l.dfje = r.money(7);
     // The voucher form keeps a line's foreign amount in `wbjf` on either
@@ -37,8 +43,6 @@ Line readLine(const db::Reader& r, const QString& codeBefore) {
     const Money wbjf = r.money(8);
     l.wb = wbjf.isZero() ? r.money(9) : wbjf;
     l.hl = r.rate(10);
-    l.dfkm = r.text(11);
-    return l;
 }
 
 } // namespace ledger

@@ -42,5 +42,7 @@ QString lineColumns(const QString& alias = {});
 // `codeBefore`, the code of the line read before, is shared when the code is
 // the same: lines read in code order read each code once.
 Line readLine(const db::Reader& reader, const QString& codeBefore = {});
+// The columns of the line at the reader's current row but its three texts.
+void readLineFigures(const db::Reader& reader, Line& line);
 
 } // namespace ledger

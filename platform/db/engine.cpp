@@ -99,8 +99,8 @@ QString Engine::tableThroughIndex(const QString& table, const QString&, const QS
     return quoteIdentifier(table);
 }
 
-Engine::SortedRead Engine::sortedRead(const QString& table, const QString& column, const QString&) const {
-    return {quoteIdentifier(table), quoteIdentifier(column)};
+QString Engine::storedOrder(const QString& table, const QString&) const {
+    return quoteIdentifier(table);
 }
 
 QString Engine::likeClause(const QString& expression, const QString& placeholder) const {

@@ -140,20 +140,13 @@ public:
     // query). The outer query's conditions still narrow the read.
     virtual QString tableThroughIndex(const QString& table, const QString& index,
                                       const QStringList& indexColumns) const;
-    // A read of most of a table's rows sorted by the text `column`: its FROM item and
-    // its ORDER BY expression. The rows are read in the order they lie and
-    // then sorted, where an engine would rather follow an index of `column`
-    // and fetch them one by one all over the table: SQLite reads them
-    // through `storedOrderIndex` (the index in the order rows are added),
-    // PostgreSQL sorts by an expression of the same order that no index
-    // serves, so that its planner scans the table or the index the
-    // conditions pick.
-    struct SortedRead {
-        QString from;
-        QString orderBy;
-    };
-    virtual SortedRead sortedRead(const QString& table, const QString& column,
-                                  const QString& storedOrderIndex) const;
+    // The FROM item of a read of most of a table's rows in the order they
+    // lie, with no ORDER BY, where an engine would rather follow an index of
+    // the conditions and fetch the rows one by one all over the table:
+    // SQLite reads them through `storedOrderIndex` (the index in the order
+    // rows are added), PostgreSQL's planner scans the table. The caller puts
+    // them in its own order.
+    virtual QString storedOrder(const QString& table, const QString& storedOrderIndex) const;
     // Whether the engine runs inside the program, so that a statement costs
     // a call rather than a round trip to a server (and the server's own work
     // for each statement): many small statements may then cost less than one

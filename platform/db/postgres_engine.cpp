@@ -262,16 +262,6 @@ QString PostgresEngine::tableThroughIndex(const QString& table, const QString&,
            order.join(QStringLiteral(", ")) + QStringLiteral(") ") + quoteIdentifier(table);
 }
 
-Engine::SortedRead PostgresEngine::sortedRead(const QString& table, const QString& column,
-                                              const QString&) const {
-    // Left to itself the planner follows an index of the column for most of
-    // a table and fetches the rows one by one all over it: seconds where
-    // scanning and sorting take a fraction. The text with nothing appended
-    // sorts as the column does (same collation, nulls alike), and no index
-    // serves it.
-    return {quoteIdentifier(table), u'(' + quoteIdentifier(column) + QStringLiteral(" || '')")};
-}
-
 QString PostgresEngine::typeName(const ColumnDef& column) const {
     switch (column.type) {
     case ColumnType::TinyInt:

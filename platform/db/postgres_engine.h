@@ -42,8 +42,6 @@ public:
     QString textLength(const QString& expression) const override;
     QString tableThroughIndex(const QString& table, const QString& index,
                               const QStringList& indexColumns) const override;
-    SortedRead sortedRead(const QString& table, const QString& column,
-                          const QString& storedOrderIndex) const override;
     bool isUniqueViolation(const Error& error) const override;
 
     bool tableExists(Connection& connection, const QString& table) const override;

@@ -258,9 +258,8 @@ QString SqliteEngine::tableThroughIndex(const QString& table, const QString& ind
     return quoteIdentifier(table) + QStringLiteral(" INDEXED BY ") + quoteIdentifier(index);
 }
 
-Engine::SortedRead SqliteEngine::sortedRead(const QString& table, const QString& column,
-                                            const QString& storedOrderIndex) const {
-    return {tableThroughIndex(table, storedOrderIndex, {}), quoteIdentifier(column)};
+QString SqliteEngine::storedOrder(const QString& table, const QString& storedOrderIndex) const {
+    return tableThroughIndex(table, storedOrderIndex, {});
 }
 
 bool SqliteEngine::tableExists(Connection& connection, const QString& table) const {

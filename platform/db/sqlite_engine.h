@@ -24,8 +24,7 @@ public:
     QString textLength(const QString& expression) const override;
     QString tableThroughIndex(const QString& table, const QString& index,
                               const QStringList& indexColumns) const override;
-    SortedRead sortedRead(const QString& table, const QString& column,
-                          const QString& storedOrderIndex) const override;
+    QString storedOrder(const QString& table, const QString& storedOrderIndex) const override;
     // A unary plus keeps the condition from every index: likelihood() alone
     // is outweighed by the statistics of ANALYZE, and the plan then reads
     // most of the table through the index, a row lookup a line.

@@ -7,6 +7,7 @@
 #include "platform/db/postgres_rows.h"
 #include "platform/db/sqlite_statement.h"
 
+#include <QAnyStringView>
 #include <QScopeGuard>
 
 namespace db {
@@ -87,14 +88,15 @@ void BatchInsert::write() {
     m_values.clear();
 }
 
-Reader::Reader(Connection& connection, const QString& sql, const QVariantList& values) : m_sql(sql) {
+Reader::Reader(Connection& connection, const QString& sql, const QVariantList& values, bool readAhead)
+    : m_sql(sql) {
     const QString text = prepareNamed(sql).sql;
     const Engine& engine = connection.engine();
     QVariantList engineValues;
     engineValues.reserve(values.size());
     for (const QVariant& v : values)
         engineValues << engine.toEngine(toStored(v));
-    m_rows = PostgresRows::open(connection, text, engineValues);
+    m_rows = PostgresRows::open(connection, text, engineValues, readAhead);
     if (m_rows)
         return;
     if (isSqliteHandle(connection.database())) {
@@ -190,11 +192,14 @@ QString Reader::text(int column) const {
 
 namespace {
 
-// Whether UTF-8 `bytes` hold the text `s`, for a text of plain ASCII (codes);
-// false for anything else, which the caller then reads as usual.
-bool sameAscii(QByteArrayView bytes, const QString& s) {
-    if (bytes.size() != s.size() || s.isNull())
+// Whether UTF-8 `bytes` hold the text `s`; false when unsure, and the
+// caller then reads the text as usual.
+bool sameText(QByteArrayView bytes, const QString& s) {
+    if (s.isNull() || bytes.size() < s.size())
         return false;
+    // A longer text in UTF-8 holds other than plain ASCII.
+    if (bytes.size() > s.size())
+        return QAnyStringView::equal(QUtf8StringView(bytes), QStringView(s));
     const QChar* c = s.constData();
     for (qsizetype i = 0; i < bytes.size(); ++i)
         if (uchar(bytes[i]) >= 0x80 || char16_t(uchar(bytes[i])) != c[i].unicode())
@@ -206,12 +211,21 @@ bool sameAscii(QByteArrayView bytes, const QString& s) {
 
 QString Reader::text(int column, const QString& same) const {
     if (m_rows && m_rows->type(column) == PostgresRows::Type::Text && !m_rows->isNull(column) &&
-        sameAscii(m_rows->raw(column), same))
+        sameText(m_rows->raw(column), same))
         return same;
     if (sqliteIs(m_sqlite.get(), column, SqliteStatement::Type::Text) &&
-        sameAscii(m_sqlite->text(column), same))
+        sameText(m_sqlite->text(column), same))
         return same;
     return text(column);
+}
+
+QByteArrayView Reader::utf8(int column) const {
+    if (m_rows && m_rows->type(column) == PostgresRows::Type::Text)
+        return m_rows->raw(column);
+    if (sqliteIs(m_sqlite.get(), column, SqliteStatement::Type::Text))
+        return m_sqlite->text(column);
+    m_utf8 = text(column).toUtf8();
+    return m_utf8;
 }
 
 int Reader::integer(int column) const {

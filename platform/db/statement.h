@@ -78,7 +78,12 @@ private:
 // value read as SQLite keeps it, with no copy of the row as variants.
 class Reader {
 public:
-    Reader(Connection& connection, const QString& sql, const QVariantList& values = {});
+    // With `readAhead`, on a server the next batch is asked for as soon as
+    // one arrives, so that the server reads it while the caller takes in
+    // this one: for a caller that reads every row before it runs anything
+    // else on the connection.
+    Reader(Connection& connection, const QString& sql, const QVariantList& values = {},
+           bool readAhead = false);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -89,8 +94,12 @@ public:
     // A null text reads as a null QString.
     QString text(int column) const;
     // The same, giving `same` itself (no new string) when the text equals
-    // it: rows in the order of a code read each code once.
+    // it: rows in the order of a code read each code once, the lines of a
+    // voucher their summary.
     QString text(int column, const QString& same) const;
+    // The text as UTF-8 bytes, valid until the next row (empty for a null):
+    // for a caller that only compares it or looks it up.
+    QByteArrayView utf8(int column) const;
     int integer(int column) const;
     qint64 integer64(int column) const;
     // A money column; empty counts as zero.
@@ -106,6 +115,7 @@ private:
     std::unique_ptr<PostgresRows> m_rows;
     std::unique_ptr<SqliteStatement> m_sqlite;
     std::vector<bool> m_textNumerics; // read through the driver: PostgresRows::textNumerics()
+    mutable QByteArray m_utf8;        // utf8() of a text read through the driver
     enum class Step { First, Row, Done };
     Step m_step = Step::First;
     bool m_firstRow = false; // what the step made when the statement ran

@@ -682,7 +682,7 @@ private slots:
     }
 
     // A build of many accounts reads most of the year's lines in one go, in
-    // the order they lie, and sorts them by account; each account's book is
+    // the order they lie, and puts them by account; each account's book is
     // the one it gets built alone, which reads it through the code index.
     void aBuildOfManyAccountsGivesEachAccountItsOwnBook() {
         SetData s;
@@ -726,28 +726,48 @@ private slots:
             credit.dfkm = a;
             s.line(kYear, credit);
         }
+        // Some lines carry a foreign amount and rate, and a time of day that
+        // puts them after the other lines of their day.
+        s.conn().exec(QStringLiteral("update account set wbjf = 1234, hl = 6500000 where pzbh % 7 = 0"));
+        for (int month = 1; month <= 12; ++month)
+            s.conn().exec(QStringLiteral("update account set rq = ? where kjyf = ? and pzbh % 5 = 1"),
+                          {QDateTime(day(month, 1), QTime(15, 30)), month});
         auto texts = [](const BookRowSet& rows, const RowIndices& of) {
             QStringList out;
             for (int i : of) {
                 const BookRow r = rows.at(i);
                 QStringList cells;
-                for (const QString& c : bookColumns())
-                    cells << cellValue(r, c).toString();
+                for (const QString& c : bookColumns()) {
+                    // Amounts and rates as their texts (a variant of them
+                    // has none of its own).
+                    const QVariant v = cellValue(r, c);
+                    if (v.metaType() == QMetaType::fromType<Money>())
+                        cells << v.value<Money>().toString();
+                    else if (v.metaType() == QMetaType::fromType<Rate>())
+                        cells << v.value<Rate>().toString();
+                    else
+                        cells << v.toString();
+                }
                 out << cells.join(u'|');
             }
             return out;
         };
         LedgerEngine engine(s.conn(), kLevels);
-        for (const DetailOptions& o : {months(1, 12, 0), months(3, 5, 1)}) {
-            BookRowSet all;
-            const QStringList built = engine.build_detail_ledger(all, chart, o);
-            QVERIFY(built.size() > 200);
-            for (const QString& code : chart) {
-                BookRowSet one;
-                QCOMPARE(built.contains(code), engine.build_detail_ledger(one, code, o));
-                QCOMPARE(texts(all, all.rowsOf(code)), texts(one, one.rowsOf(code)));
+        // The whole chart, and all but its last level-1 account (a range
+        // that holds most of the lines but not all).
+        QStringList most = chart;
+        most.removeIf([](const QString& c) { return c.startsWith(QStringLiteral("1010")); });
+        for (const QStringList& codes : {chart, most})
+            for (const DetailOptions& o : {months(1, 12, 0), months(3, 5, 1)}) {
+                BookRowSet all;
+                const QStringList built = engine.build_detail_ledger(all, codes, o);
+                QVERIFY(built.size() > 200);
+                for (const QString& code : codes) {
+                    BookRowSet one;
+                    QCOMPARE(built.contains(code), engine.build_detail_ledger(one, code, o));
+                    QCOMPARE(texts(all, all.rowsOf(code)), texts(one, one.rowsOf(code)));
+                }
             }
-        }
     }
 
     void departmentBook() {

@@ -132,8 +132,25 @@ private slots:
         QCOMPARE(r.dateTime(4).date(), QDate(2026, 2, 5));
         QCOMPARE(r.dateTime(4).time(), QTime(13, 45, 30, 250));
         QCOMPARE(r.text(5), QStringLiteral("?"));
+        // Given the text it holds, a reader of its own rows (the embedded
+        // engine's, a server's cursor) gives back that very string, also
+        // beyond plain ASCII; any other text is read as it is.
+        const QString code = QString::fromUtf8("1001"), summary = QString::fromUtf8("现金 ?");
+        const QString other = QString::fromUtf8("现金 !"), longer = QString::fromUtf8("现金 ??");
+        const bool ownRows = inTransaction || f.conn.engine().runsInProcess();
+        QCOMPARE(r.text(0, code).isSharedWith(code), ownRows);
+        QCOMPARE(r.text(1, summary).isSharedWith(summary), ownRows);
+        QCOMPARE(r.text(1, summary), summary);
+        for (const QString& differs : {other, longer, QString()}) {
+            QCOMPARE(r.text(1, differs), QStringLiteral("现金 ?"));
+            QVERIFY(!r.text(1, differs).isSharedWith(differs));
+        }
+        // The bytes of a text, for a look-up.
+        QCOMPARE(r.utf8(1), QByteArrayView("现金 ?"));
+        QCOMPARE(r.utf8(0), QByteArrayView("1001"));
         QVERIFY(r.next());
         QVERIFY(r.isNull(1));
+        QVERIFY(r.utf8(1).isEmpty());
         QVERIFY(r.text(1).isNull());
         QVERIFY(r.value(1).isNull());
         QCOMPARE(r.money(2), yuan("987654321098.76"));
