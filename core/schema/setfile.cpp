@@ -230,33 +230,83 @@ struct CopyPlan {
     // The source is the file attached to the target's connection under
     // kSourceAlias (source still answers what tables and columns it has).
     bool attached = false;
+    // Rows into a server go in COPY's binary format; a value that needs its
+    // text read by the server ends the copy, and sets `textNeeded`.
+    bool binary = false;
+    bool* textNeeded = nullptr;
     TableCopied copied;
 };
 
-// Drops the indexes of `table` in `target` that can be made again and gives
-// their statements in `made`, so that the rows go in without them.
+// The name and the making statement of each row `sql` (of one bound value,
+// `table`'s name) lists, into `names` and `made`.
+bool listMade(const QString& sql, const TableDef& table, const QSqlDatabase& target, QStringList* names,
+              QStringList* made, QString* error) {
+    QSqlQuery q(target);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    q.addBindValue(table.name);
+    if (!q.exec()) {
+        fail(error, q.lastError().text() + QLatin1String("\nin: ") + sql);
+        return false;
+    }
+    while (q.next()) {
+        *names << q.value(0).toString();
+        *made << q.value(1).toString();
+    }
+    return true;
+}
+
+// Drops the key constraints and indexes of `table` in `target` that can be
+// made again and gives their statements in `made` (the keys first), so that
+// the rows go in without them.
 bool dropIndexes(const TableDef& table, const QSqlDatabase& target, const Dialect& dialect, QStringList* made,
                  QString* error) {
-    QStringList names;
-    {
-        QSqlQuery q(target);
-        q.setForwardOnly(true);
-        q.prepare(dialect.tableIndexesSql());
-        q.addBindValue(table.name);
-        if (!q.exec()) {
-            fail(error, q.lastError().text() + QLatin1String("\nin: ") + dialect.tableIndexesSql());
-            return false;
-        }
-        while (q.next()) {
-            names << q.value(0).toString();
-            *made << q.value(1).toString();
-        }
-    }
+    QStringList keys, names;
+    if (!dialect.tableKeysSql().isEmpty() &&
+        !listMade(dialect.tableKeysSql(), table, target, &keys, made, error))
+        return false;
+    if (!listMade(dialect.tableIndexesSql(), table, target, &names, made, error))
+        return false;
     QSqlQuery out(target);
+    for (const QString& key : keys)
+        if (!exec(out,
+                  QLatin1String("ALTER TABLE ") + dialect.quote(table.name) +
+                      QLatin1String(" DROP CONSTRAINT ") + dialect.quote(key),
+                  error))
+            return false;
     for (const QString& name : names)
         if (!exec(out, QLatin1String("DROP INDEX ") + dialect.quote(name), error))
             return false;
     return true;
+}
+
+// Whether `text` is a day (and time of day) in the canonical form the
+// program writes, "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", of a real day.
+bool canonicalDate(QByteArrayView text) {
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    auto digits = [&](qsizetype at, qsizetype count, int* value) {
+        int v = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char ch = text[i];
+            if (ch < '0' || ch > '9')
+                return false;
+            v = v * 10 + (ch - '0');
+        }
+        *value = v;
+        return true;
+    };
+    int year = 0, month = 0, day = 0;
+    if (!digits(0, 4, &year) || text[4] != '-' || !digits(5, 2, &month) || text[7] != '-' ||
+        !digits(8, 2, &day))
+        return false;
+    if (year < 1000 || month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth())
+        return false;
+    if (text.size() == 10)
+        return true;
+    int hour = 0, minute = 0, second = 0;
+    return text[10] == ' ' && digits(11, 2, &hour) && text[13] == ':' && digits(14, 2, &minute) &&
+           text[16] == ':' && digits(17, 2, &second) && hour <= 23 && minute <= 59 && second <= 59;
 }
 
 // A server's rows into an SQLite file: read with one COPY in the source's
@@ -309,17 +359,122 @@ void rowsFromServer(const TableDef& table, const QList<const ColumnDef*>& column
     }
 }
 
+// Days from 2000-01-01 to the day `year`-`month`-`day` of the proleptic
+// Gregorian calendar, as the server counts them.
+qint64 serverDays(qint64 year, qint64 month, qint64 day) {
+    // Years counted from March, so that the leap day ends a year.
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468 - 10957; // from 1970-01-01, then from 2000-01-01
+}
+
+// A day, or a day and time, in the canonical text the program writes, as
+// the server keeps it in a column of `kind` (a date drops the time of day,
+// as the server's own reading of that text does), into `out`; false for
+// other text, which only the server's reading turns into what it would
+// keep.
+bool addServerDate(db::CopyIn& out, Kind kind, QByteArrayView text) {
+    if (!canonicalDate(text))
+        return false;
+    const auto number = [&](qsizetype at, qsizetype count) {
+        qint64 v = 0;
+        for (qsizetype i = at; i < at + count; ++i)
+            v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    const qint64 days = serverDays(number(0, 4), number(5, 2), number(8, 2));
+    if (kind == Kind::Date) {
+        out.addDate(qint32(days));
+        return true;
+    }
+    const qint64 seconds = text.size() == 10 ? 0 : number(11, 2) * 3600 + number(14, 2) * 60 + number(17, 2);
+    out.addTimestamp((days * 86400 + seconds) * 1000000);
+    return true;
+}
+
+// The width in bytes of an integer column of `kind` on the server (0 for
+// one that is no integer).
+int serverIntegerBytes(Kind kind) {
+    switch (kind) {
+    case Kind::Small:
+        return 2;
+    case Kind::Int:
+    case Kind::Identity:
+        return 4;
+    case Kind::BigInt:
+    case Kind::Money:
+    case Kind::Rate:
+        return 8;
+    case Kind::Text:
+    case Kind::Date:
+    case Kind::DateTime:
+    case Kind::Blob:
+        break;
+    }
+    return 0;
+}
+
+// Whether `in`'s value at `i`, of column `c`, went into `out` as the
+// server keeps it; false for a value whose kept form only the server's
+// reading of its text gives (a date written otherwise than the program
+// writes it, a number as text, bytes in a column of text).
+bool addBinaryValue(db::CopyIn& out, const ColumnDef& c, const db::SqliteStatement& in, int i) {
+    using Type = db::SqliteStatement::Type;
+    const Type type = in.type(i);
+    if (type == Type::Null) {
+        out.addNull();
+        return true;
+    }
+    if (const int bytes = serverIntegerBytes(c.kind)) {
+        if (type != Type::Integer)
+            return false;
+        out.addInteger(in.integer(i), bytes);
+        return true;
+    }
+    switch (c.kind) {
+    case Kind::Text:
+        if (type == Type::Blob)
+            return false;
+        out.addText(in.text(i));
+        return true;
+    case Kind::Blob:
+        if (type != Type::Blob)
+            return false;
+        out.addBytes(in.blob(i));
+        return true;
+    case Kind::Date:
+    case Kind::DateTime:
+        return type == Type::Text && addServerDate(out, c.kind, in.text(i));
+    default:
+        return false;
+    }
+}
+
 // An SQLite file's rows into a server: read through SQLite's own interface,
-// written with one COPY. Dates are kept as their canonical text, which the
-// server reads in its date columns.
-void rowsToServer(const TableDef& table, const QStringList& from, const QSqlDatabase& source,
-                  const QSqlDatabase& target, const Dialect& targetDialect, const QStringList& to) {
+// written with one COPY. In COPY's text format dates are kept as their
+// canonical text, which the server reads in its date columns; in its binary
+// format each value goes as the server keeps it, and a value that only the
+// server's reading of its text would turn into that ends the copy, which
+// then returns false (and leaves the transaction for its owner to roll
+// back).
+bool rowsToServer(const TableDef& table, const QList<const ColumnDef*>& columns, const QStringList& from,
+                  const QSqlDatabase& source, const QSqlDatabase& target, const Dialect& targetDialect,
+                  const QStringList& to, db::CopyIn::Format format) {
     db::SqliteStatement in(source, QLatin1String("SELECT ") + from.join(QLatin1String(", ")) +
                                        QLatin1String(" FROM ") + SqliteDialect().quote(table.name));
-    db::CopyIn out(target, targetDialect.quote(table.name), to);
+    db::CopyIn out(target, targetDialect.quote(table.name), to, format);
     const int n = int(from.size());
+    const bool binary = format == db::CopyIn::Format::Binary;
     while (in.step()) {
         for (int i = 0; i < n; ++i) {
+            if (binary) {
+                if (!addBinaryValue(out, *columns[i], in, i))
+                    return false;
+                continue;
+            }
             switch (in.type(i)) {
             case db::SqliteStatement::Type::Null:
                 out.addNull();
@@ -339,6 +494,7 @@ void rowsToServer(const TableDef& table, const QStringList& from, const QSqlData
         out.endRow();
     }
     out.finish();
+    return true;
 }
 
 // Whether `record` has the columns of `table`, each once, in the schema's
@@ -395,8 +551,13 @@ bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatab
             return true;
         }
         if (db::isSqliteHandle(source) && db::canCopyIn(target)) {
-            rowsToServer(table, from, source, target, targetDialect, to);
-            return true;
+            if (rowsToServer(table, columns, from, source, target, targetDialect, to,
+                             plan.binary ? db::CopyIn::Format::Binary : db::CopyIn::Format::Text))
+                return true;
+            if (plan.textNeeded)
+                *plan.textNeeded = true;
+            fail(error, QStringLiteral("a value of %1 needs the text form of COPY").arg(table.name));
+            return false;
         }
     } catch (const db::Error& e) {
         fail(error, e.message() + QLatin1String("\nin: ") + table.name);
@@ -597,35 +758,6 @@ std::pair<qint64, qint64> kindRange(Kind kind) {
     if (kind == Kind::Small)
         return {-32768, 32767};
     return {-2147483648LL, 2147483647LL};
-}
-
-// Whether `text` is a day (and time of day) in the canonical form the
-// program writes, "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", of a real day.
-bool canonicalDate(QByteArrayView text) {
-    if (text.size() != 10 && text.size() != 19)
-        return false;
-    auto digits = [&](qsizetype at, qsizetype count, int* value) {
-        int v = 0;
-        for (qsizetype i = at; i < at + count; ++i) {
-            const char ch = text[i];
-            if (ch < '0' || ch > '9')
-                return false;
-            v = v * 10 + (ch - '0');
-        }
-        *value = v;
-        return true;
-    };
-    int year = 0, month = 0, day = 0;
-    if (!digits(0, 4, &year) || text[4] != '-' || !digits(5, 2, &month) || text[7] != '-' ||
-        !digits(8, 2, &day))
-        return false;
-    if (year < 1000 || month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth())
-        return false;
-    if (text.size() == 10)
-        return true;
-    int hour = 0, minute = 0, second = 0;
-    return text[10] == ' ' && digits(11, 2, &hour) && text[13] == ':' && digits(14, 2, &minute) &&
-           text[16] == ':' && digits(17, 2, &second) && hour <= 23 && minute <= 59 && second <= 59;
 }
 
 // Characters of UTF-8 text as SQLite counts them (up to the first NUL).
@@ -1266,15 +1398,29 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
     CopyPlan plan;
     plan.attached = attached.attached();
     plan.copied = copied;
+    // Into a server the values go as it keeps them; a file holding one that
+    // only the server's reading of its text turns into that (a date written
+    // otherwise than the program writes it) is copied again as text.
+    bool textNeeded = false;
+    plan.binary = true;
+    plan.textNeeded = &textNeeded;
     QString copyError;
-    if (inTransaction(target, &copyError, [&] {
+    const auto copyAll = [&] {
+        return inTransaction(target, &copyError, [&] {
             QSqlQuery q(target);
             for (const QString& sql : targetDialect.bulkCopySettings())
                 if (!exec(q, sql, &copyError))
                     return false;
             return copyTables(file.db(), target, targetDialect, plan, &copyError);
-        }))
+        });
+    };
+    if (copyAll())
         return true;
+    if (textNeeded) {
+        plan.binary = false;
+        if (copyAll())
+            return true;
+    }
     fail(error, QStringLiteral("写入帐套时出错，帐套保持原样（%1）").arg(copyError));
     return false;
 }
