@@ -351,7 +351,7 @@ void rowsFromServer(const TableDef& table, const QList<const ColumnDef*>& column
                 else
                     out.bindText(at, text);
             } else {
-                out.bindText(at, text);
+                out.bindTextUncopied(at, text); // the row's text stays until the next row is read
             }
         }
         out.step();
@@ -735,6 +735,11 @@ bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString
     return writeContainer(
         path, setCode, programVersion, writtenAt, error,
         [&](const QSqlDatabase& db, bool attached) {
+            // A server's columns hold each width already; the container's
+            // checks of them would cost the copy of a year's lines a
+            // sixth of its time (a restore checks every width again).
+            if (!attached && !db::isSqliteHandle(set))
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
             CopyPlan plan;
             plan.indexes = false;
             plan.attached = attached;

@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 
 #include <cctype>
+#include <cstring>
 
 namespace db {
 
@@ -57,6 +58,13 @@ bool finishedResults(PGconn* connection, QString* message) {
 // A value of COPY's text format as its text: the escapes undone.
 void appendUnescaped(QByteArray& out, const char* from, const char* to) {
     while (from < to) {
+        // The run up to the next escape at once.
+        const char* escape = static_cast<const char*>(std::memchr(from, '\\', std::size_t(to - from)));
+        const char* plain = escape ? escape : to;
+        out.append(from, plain - from);
+        from = plain;
+        if (from == to)
+            break;
         const char c = *from++;
         if (c != '\\' || from == to) {
             out += c;
