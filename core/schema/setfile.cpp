@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -191,35 +192,52 @@ QString sqliteFileOf(const QSqlDatabase& db) {
     return QFileInfo(name).isFile() ? QFileInfo(name).absoluteFilePath() : QString();
 }
 
-// An SQLite connection's page cache made large while the object lives: an
-// index built over a whole table sorts its rows in the cache instead of in
-// many runs through temporary files, and the rows copied just before are
-// still in it for each index's pass over them (the cache grows only as far
-// as it is used). The cache is as before afterwards.
+// An SQLite connection set for copying whole tables and building their
+// indexes while the object lives: the rows copied stay in memory, up to
+// kBulkCacheKiB, for each index's pass over them, while an index's sort
+// goes in runs of kSortRunKiB that worker threads sort side by side (one
+// run the size of the cache would be sorted by one thread alone). The
+// connection is as before afterwards.
 class LargeCache {
 public:
     explicit LargeCache(const QSqlDatabase& db) : m_db(db) {
         if (db.driverName() != QLatin1String("QSQLITE"))
             return;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA cache_size")) || !q.next())
-            return;
-        m_before = q.value(0).toString();
+        for (const char* pragma : {"cache_size", "cache_spill", "threads", "page_size"}) {
+            if (!q.exec(QLatin1String("PRAGMA ") + QLatin1String(pragma)) || !q.next())
+                return;
+            m_before << q.value(0).toString();
+        }
         q.finish();
-        q.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kBulkCacheKiB));
+        const qint64 pageSize = std::max<qint64>(512, m_before.takeLast().toLongLong());
+        // SQLite takes a number's lowest byte for whether to spill at all:
+        // the threshold is made odd.
+        const qint64 spillPages = (kBulkCacheKiB * 1024LL / pageSize) | 1;
+        const int threads = std::clamp(QThread::idealThreadCount() - 1, 0, kSortThreads);
+        for (const QString& sql : {QStringLiteral("PRAGMA cache_size = -%1").arg(kSortRunKiB),
+                                   QStringLiteral("PRAGMA cache_spill = %1").arg(spillPages),
+                                   QStringLiteral("PRAGMA threads = %1").arg(threads)})
+            q.exec(sql);
     }
     ~LargeCache() {
-        if (!m_before.isEmpty())
-            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = ") + m_before);
+        if (m_before.size() != 3)
+            return;
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("PRAGMA cache_size = ") + m_before[0]);
+        q.exec(QStringLiteral("PRAGMA cache_spill = ") + m_before[1]);
+        q.exec(QStringLiteral("PRAGMA threads = ") + m_before[2]);
     }
     LargeCache(const LargeCache&) = delete;
     LargeCache& operator=(const LargeCache&) = delete;
 
     static constexpr int kBulkCacheKiB = 512 * 1024;
+    static constexpr int kSortRunKiB = 16 * 1024;
+    static constexpr int kSortThreads = 8;
 
 private:
     QSqlDatabase m_db;
-    QString m_before;
+    QStringList m_before;
 };
 
 // How copyTables() goes about it.
