@@ -20,10 +20,16 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <future>
 #include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace schema {
@@ -330,14 +336,140 @@ bool canonicalDate(QByteArrayView text) {
 // A server's rows into an SQLite file: read with one COPY in the source's
 // transaction, written through SQLite's own interface, each value as the
 // bytes it is kept in.
+// The rows of a COPY out of a server, read and unescaped on a thread of its
+// own a few batches ahead of the thread that writes them: the reading and
+// the writing of a year's lines take about a third and two thirds of a
+// backup's time, and go on side by side.
+class RowsAhead {
+public:
+    // Rows of `columns` values each; the COPY `in` belongs to the reading
+    // thread until the object is gone.
+    RowsAhead(db::CopyOut& in, qsizetype columns, const QString& table)
+        : m_in(in), m_columns(columns), m_table(table), m_batches(kBatches) {
+        for (Batch& b : m_batches)
+            m_free.push_back(&b);
+        m_reader = std::thread([this] { read(); });
+    }
+    ~RowsAhead() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_reader.join();
+    }
+    RowsAhead(const RowsAhead&) = delete;
+    RowsAhead& operator=(const RowsAhead&) = delete;
+
+    // The next row: false after the last one; throws what the reading
+    // threw. Its values are good until the next call.
+    bool next() {
+        if (m_batch && ++m_row < m_batch->rows)
+            return true;
+        std::unique_lock lock(m_mutex);
+        if (m_batch)
+            m_free.push_back(std::exchange(m_batch, nullptr));
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_full.empty() || m_done; });
+        if (m_full.empty()) {
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+            return false;
+        }
+        m_batch = m_full.front();
+        m_full.pop_front();
+        m_row = 0;
+        return true;
+    }
+    bool isNull(qsizetype column) const { return m_batch->nulls[std::size_t(at(column))] != 0; }
+    QByteArrayView text(qsizetype column) const {
+        const qsizetype i = at(column);
+        const qsizetype from = i == 0 ? 0 : m_batch->ends[std::size_t(i - 1)];
+        return QByteArrayView(m_batch->data.constData() + from, m_batch->ends[std::size_t(i)] - from);
+    }
+
+private:
+    struct Batch {
+        QByteArray data; // the values, one after the other
+        std::vector<qsizetype> ends;
+        std::vector<char> nulls;
+        qsizetype rows = 0;
+    };
+    static constexpr std::size_t kBatches = 4;
+    static constexpr qsizetype kBatchBytes = 256 * 1024;
+    static constexpr qsizetype kBatchRows = 4096;
+
+    qsizetype at(qsizetype column) const { return m_row * m_columns + column; }
+
+    void read() {
+        try {
+            for (bool more = true; more;) {
+                Batch* batch = nullptr;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return !m_free.empty() || m_stop; });
+                    if (m_stop)
+                        break;
+                    batch = m_free.front();
+                    m_free.pop_front();
+                }
+                batch->data.clear();
+                batch->ends.clear();
+                batch->nulls.clear();
+                batch->rows = 0;
+                while (batch->data.size() < kBatchBytes && batch->rows < kBatchRows && (more = m_in.next())) {
+                    if (m_in.size() != m_columns)
+                        throw db::Error(QStringLiteral("COPY of %1 gave %2 values a row, not %3")
+                                            .arg(m_table)
+                                            .arg(m_in.size())
+                                            .arg(m_columns));
+                    for (qsizetype i = 0; i < m_columns; ++i) {
+                        const QByteArrayView text = m_in.text(i);
+                        batch->data.append(text.data(), text.size());
+                        batch->ends.push_back(batch->data.size());
+                        batch->nulls.push_back(m_in.isNull(i) ? 1 : 0);
+                    }
+                    ++batch->rows;
+                }
+                const std::lock_guard lock(m_mutex);
+                if (batch->rows > 0)
+                    m_full.push_back(batch);
+                else
+                    m_free.push_back(batch);
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+        }
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+    db::CopyOut& m_in;
+    const qsizetype m_columns;
+    const QString m_table;
+    std::vector<Batch> m_batches;
+    std::deque<Batch*> m_free, m_full;
+    Batch* m_batch = nullptr;
+    qsizetype m_row = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    bool m_done = false;
+    std::exception_ptr m_failure;
+    std::thread m_reader;
+};
+
 void rowsFromServer(const TableDef& table, const QList<const ColumnDef*>& columns, const QSqlDatabase& source,
                     const QSqlDatabase& target, const Dialect& targetDialect, const QStringList& to) {
     const Dialect& sourceDialect = dialectFor(source);
     QStringList select;
     for (const ColumnDef* c : columns)
         select << sourceDialect.textColumnSql(*c);
-    db::CopyOut in(source, QLatin1String("SELECT ") + select.join(QLatin1String(", ")) +
-                               QLatin1String(" FROM ") + sourceDialect.quote(table.name));
+    db::CopyOut copy(source, QLatin1String("SELECT ") + select.join(QLatin1String(", ")) +
+                                 QLatin1String(" FROM ") + sourceDialect.quote(table.name));
     db::SqliteStatement out(target, insertSql(table, targetDialect, to));
     const qsizetype n = columns.size();
     // The columns the file keeps as integers get integers, as SQLite would
@@ -345,12 +477,8 @@ void rowsFromServer(const TableDef& table, const QList<const ColumnDef*>& column
     QList<bool> integer;
     for (const ColumnDef* c : columns)
         integer << (targetDialect.typeName(*c) == QLatin1String("INTEGER"));
+    RowsAhead in(copy, n, table.name);
     while (in.next()) {
-        if (in.size() != n)
-            throw db::Error(QStringLiteral("COPY of %1 gave %2 values a row, not %3")
-                                .arg(table.name)
-                                .arg(in.size())
-                                .arg(n));
         for (qsizetype i = 0; i < n; ++i) {
             const int at = int(i);
             if (in.isNull(i)) {
@@ -578,6 +706,11 @@ bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatab
             return false;
         }
     } catch (const db::Error& e) {
+        // A set whose column is of another type than the schema's (made by
+        // an earlier version) refuses the binary form where it reads the
+        // text; the text form then tells what the server finds.
+        if (plan.binary && plan.textNeeded)
+            *plan.textNeeded = true;
         fail(error, e.message() + QLatin1String("\nin: ") + table.name);
         return false;
     }

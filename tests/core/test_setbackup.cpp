@@ -878,6 +878,22 @@ private slots:
                  QDateTime(QDate(2026, 1, 9), QTime(10, 0)));
     }
 
+    // A set whose column is wider than the schema's (as an earlier version
+    // may have made it on a server) takes the file's rows all the same.
+    void restoreIntoAWiderColumnTakesTheRows() {
+        MaintFixture fx;
+        addBookkeeping(fx);
+        const QString file = fx.path("wider.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        if (fx.set().engine().provider() == "postgresql")
+            fx.set().exec("alter table account alter column pzbh type integer");
+        const QMap<QString, QStringList> before = everyTable(fx);
+        fx.set().exec("delete from account");
+        QString error;
+        QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
+        QCOMPARE(everyTable(fx), before);
+    }
+
     // A file whose values pass but whose rows the set cannot take (two
     // balance rows of one account and year) fails while being copied in,
     // and the set stays as it was, on either engine.
