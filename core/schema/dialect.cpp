@@ -18,6 +18,10 @@ QStringList Dialect::afterRowsCopied(const TableDef&) const {
     return {};
 }
 
+QString Dialect::tableKeysSql() const {
+    return {};
+}
+
 QStringList Dialect::bulkCopySettings() const {
     return {};
 }
@@ -131,6 +135,16 @@ QString PostgresDialect::tableIndexesSql() const {
         "SELECT i.relname, pg_get_indexdef(i.oid) FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
         "WHERE x.indrelid = to_regclass(quote_ident(?)) AND pg_has_role(i.relowner, 'USAGE') AND NOT EXISTS "
         "(SELECT 1 FROM pg_constraint c WHERE c.conindid = i.oid) ORDER BY i.relname");
+}
+
+QString PostgresDialect::tableKeysSql() const {
+    return QStringLiteral(
+        "SELECT c.conname, format('ALTER TABLE %s ADD CONSTRAINT %I %s', c.conrelid::regclass, c.conname, "
+        "pg_get_constraintdef(c.oid)) FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "
+        "WHERE c.conrelid = to_regclass(quote_ident(?)) AND c.contype IN ('p', 'u') AND "
+        "pg_has_role(t.relowner, 'USAGE') AND NOT EXISTS "
+        "(SELECT 1 FROM pg_constraint f WHERE f.contype = 'f' AND f.conindid = c.conindid) ORDER BY "
+        "c.conname");
 }
 
 QStringList PostgresDialect::bulkCopySettings() const {

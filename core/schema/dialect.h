@@ -35,6 +35,11 @@ public:
     // table which this login may drop and make again: not the indexes
     // behind a key constraint, which stay.
     virtual QString tableIndexesSql() const = 0;
+    // The same for the key constraints of that table (primary key and
+    // unique) which this login may drop and add again and no foreign key
+    // rests on: their name and the whole ALTER TABLE statement that adds
+    // each; empty where the engine keeps its keys in the table itself.
+    virtual QString tableKeysSql() const;
     // Settings for the one transaction that replaces a whole set, run at its
     // start and lasting only as long as it does.
     virtual QStringList bulkCopySettings() const;
@@ -72,6 +77,9 @@ public:
     QString tableOptions(const TableDef& table) const override;
     QStringList afterRowsCopied(const TableDef& table) const override;
     QString tableIndexesSql() const override;
+    // A key's index kept up row by row costs a copy of a year's lines a
+    // third of its time; built once the rows are in, a fraction of that.
+    QString tableKeysSql() const override;
     // Memory enough to sort a year's lines for an index in one go.
     QStringList bulkCopySettings() const override;
     // TRUNCATE: the rows go at once, and the new ones fill fresh pages.

@@ -15,14 +15,21 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <future>
 #include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace schema {
@@ -191,35 +198,52 @@ QString sqliteFileOf(const QSqlDatabase& db) {
     return QFileInfo(name).isFile() ? QFileInfo(name).absoluteFilePath() : QString();
 }
 
-// An SQLite connection's page cache made large while the object lives: an
-// index built over a whole table sorts its rows in the cache instead of in
-// many runs through temporary files, and the rows copied just before are
-// still in it for each index's pass over them (the cache grows only as far
-// as it is used). The cache is as before afterwards.
+// An SQLite connection set for copying whole tables and building their
+// indexes while the object lives: the rows copied stay in memory, up to
+// kBulkCacheKiB, for each index's pass over them, while an index's sort
+// goes in runs of kSortRunKiB that worker threads sort side by side (one
+// run the size of the cache would be sorted by one thread alone). The
+// connection is as before afterwards.
 class LargeCache {
 public:
     explicit LargeCache(const QSqlDatabase& db) : m_db(db) {
         if (db.driverName() != QLatin1String("QSQLITE"))
             return;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA cache_size")) || !q.next())
-            return;
-        m_before = q.value(0).toString();
+        for (const char* pragma : {"cache_size", "cache_spill", "threads", "page_size"}) {
+            if (!q.exec(QLatin1String("PRAGMA ") + QLatin1String(pragma)) || !q.next())
+                return;
+            m_before << q.value(0).toString();
+        }
         q.finish();
-        q.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kBulkCacheKiB));
+        const qint64 pageSize = std::max<qint64>(512, m_before.takeLast().toLongLong());
+        // SQLite takes a number's lowest byte for whether to spill at all:
+        // the threshold is made odd.
+        const qint64 spillPages = (kBulkCacheKiB * 1024LL / pageSize) | 1;
+        const int threads = std::clamp(QThread::idealThreadCount() - 1, 0, kSortThreads);
+        for (const QString& sql : {QStringLiteral("PRAGMA cache_size = -%1").arg(kSortRunKiB),
+                                   QStringLiteral("PRAGMA cache_spill = %1").arg(spillPages),
+                                   QStringLiteral("PRAGMA threads = %1").arg(threads)})
+            q.exec(sql);
     }
     ~LargeCache() {
-        if (!m_before.isEmpty())
-            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = ") + m_before);
+        if (m_before.size() != 3)
+            return;
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("PRAGMA cache_size = ") + m_before[0]);
+        q.exec(QStringLiteral("PRAGMA cache_spill = ") + m_before[1]);
+        q.exec(QStringLiteral("PRAGMA threads = ") + m_before[2]);
     }
     LargeCache(const LargeCache&) = delete;
     LargeCache& operator=(const LargeCache&) = delete;
 
     static constexpr int kBulkCacheKiB = 512 * 1024;
+    static constexpr int kSortRunKiB = 16 * 1024;
+    static constexpr int kSortThreads = 8;
 
 private:
     QSqlDatabase m_db;
-    QString m_before;
+    QStringList m_before;
 };
 
 // How copyTables() goes about it.
@@ -230,46 +254,222 @@ struct CopyPlan {
     // The source is the file attached to the target's connection under
     // kSourceAlias (source still answers what tables and columns it has).
     bool attached = false;
+    // Rows into a server go in COPY's binary format; a value that needs its
+    // text read by the server ends the copy, and sets `textNeeded`.
+    bool binary = false;
+    bool* textNeeded = nullptr;
     TableCopied copied;
 };
 
-// Drops the indexes of `table` in `target` that can be made again and gives
-// their statements in `made`, so that the rows go in without them.
+// The name and the making statement of each row `sql` (of one bound value,
+// `table`'s name) lists, into `names` and `made`.
+bool listMade(const QString& sql, const TableDef& table, const QSqlDatabase& target, QStringList* names,
+              QStringList* made, QString* error) {
+    QSqlQuery q(target);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    q.addBindValue(table.name);
+    if (!q.exec()) {
+        fail(error, q.lastError().text() + QLatin1String("\nin: ") + sql);
+        return false;
+    }
+    while (q.next()) {
+        *names << q.value(0).toString();
+        *made << q.value(1).toString();
+    }
+    return true;
+}
+
+// Drops the key constraints and indexes of `table` in `target` that can be
+// made again and gives their statements in `made` (the keys first), so that
+// the rows go in without them.
 bool dropIndexes(const TableDef& table, const QSqlDatabase& target, const Dialect& dialect, QStringList* made,
                  QString* error) {
-    QStringList names;
-    {
-        QSqlQuery q(target);
-        q.setForwardOnly(true);
-        q.prepare(dialect.tableIndexesSql());
-        q.addBindValue(table.name);
-        if (!q.exec()) {
-            fail(error, q.lastError().text() + QLatin1String("\nin: ") + dialect.tableIndexesSql());
-            return false;
-        }
-        while (q.next()) {
-            names << q.value(0).toString();
-            *made << q.value(1).toString();
-        }
-    }
+    QStringList keys, names;
+    if (!dialect.tableKeysSql().isEmpty() &&
+        !listMade(dialect.tableKeysSql(), table, target, &keys, made, error))
+        return false;
+    if (!listMade(dialect.tableIndexesSql(), table, target, &names, made, error))
+        return false;
     QSqlQuery out(target);
+    for (const QString& key : keys)
+        if (!exec(out,
+                  QLatin1String("ALTER TABLE ") + dialect.quote(table.name) +
+                      QLatin1String(" DROP CONSTRAINT ") + dialect.quote(key),
+                  error))
+            return false;
     for (const QString& name : names)
         if (!exec(out, QLatin1String("DROP INDEX ") + dialect.quote(name), error))
             return false;
     return true;
 }
 
+// Whether `text` is a day (and time of day) in the canonical form the
+// program writes, "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", of a real day.
+bool canonicalDate(QByteArrayView text) {
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    auto digits = [&](qsizetype at, qsizetype count, int* value) {
+        int v = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const char ch = text[i];
+            if (ch < '0' || ch > '9')
+                return false;
+            v = v * 10 + (ch - '0');
+        }
+        *value = v;
+        return true;
+    };
+    int year = 0, month = 0, day = 0;
+    if (!digits(0, 4, &year) || text[4] != '-' || !digits(5, 2, &month) || text[7] != '-' ||
+        !digits(8, 2, &day))
+        return false;
+    if (year < 1000 || month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth())
+        return false;
+    if (text.size() == 10)
+        return true;
+    int hour = 0, minute = 0, second = 0;
+    return text[10] == ' ' && digits(11, 2, &hour) && text[13] == ':' && digits(14, 2, &minute) &&
+           text[16] == ':' && digits(17, 2, &second) && hour <= 23 && minute <= 59 && second <= 59;
+}
+
 // A server's rows into an SQLite file: read with one COPY in the source's
 // transaction, written through SQLite's own interface, each value as the
 // bytes it is kept in.
+// The rows of a COPY out of a server, read and unescaped on a thread of its
+// own a few batches ahead of the thread that writes them: the reading and
+// the writing of a year's lines take about a third and two thirds of a
+// backup's time, and go on side by side.
+class RowsAhead {
+public:
+    // Rows of `columns` values each; the COPY `in` belongs to the reading
+    // thread until the object is gone.
+    RowsAhead(db::CopyOut& in, qsizetype columns, const QString& table)
+        : m_in(in), m_columns(columns), m_table(table), m_batches(kBatches) {
+        for (Batch& b : m_batches)
+            m_free.push_back(&b);
+        m_reader = std::thread([this] { read(); });
+    }
+    ~RowsAhead() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_reader.join();
+    }
+    RowsAhead(const RowsAhead&) = delete;
+    RowsAhead& operator=(const RowsAhead&) = delete;
+
+    // The next row: false after the last one; throws what the reading
+    // threw. Its values are good until the next call.
+    bool next() {
+        if (m_batch && ++m_row < m_batch->rows)
+            return true;
+        std::unique_lock lock(m_mutex);
+        if (m_batch)
+            m_free.push_back(std::exchange(m_batch, nullptr));
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !m_full.empty() || m_done; });
+        if (m_full.empty()) {
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+            return false;
+        }
+        m_batch = m_full.front();
+        m_full.pop_front();
+        m_row = 0;
+        return true;
+    }
+    bool isNull(qsizetype column) const { return m_batch->nulls[std::size_t(at(column))] != 0; }
+    QByteArrayView text(qsizetype column) const {
+        const qsizetype i = at(column);
+        const qsizetype from = i == 0 ? 0 : m_batch->ends[std::size_t(i - 1)];
+        return QByteArrayView(m_batch->data.constData() + from, m_batch->ends[std::size_t(i)] - from);
+    }
+
+private:
+    struct Batch {
+        QByteArray data; // the values, one after the other
+        std::vector<qsizetype> ends;
+        std::vector<char> nulls;
+        qsizetype rows = 0;
+    };
+    static constexpr std::size_t kBatches = 4;
+    static constexpr qsizetype kBatchBytes = 256 * 1024;
+    static constexpr qsizetype kBatchRows = 4096;
+
+    qsizetype at(qsizetype column) const { return m_row * m_columns + column; }
+
+    void read() {
+        try {
+            for (bool more = true; more;) {
+                Batch* batch = nullptr;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [&] { return !m_free.empty() || m_stop; });
+                    if (m_stop)
+                        break;
+                    batch = m_free.front();
+                    m_free.pop_front();
+                }
+                batch->data.clear();
+                batch->ends.clear();
+                batch->nulls.clear();
+                batch->rows = 0;
+                while (batch->data.size() < kBatchBytes && batch->rows < kBatchRows && (more = m_in.next())) {
+                    if (m_in.size() != m_columns)
+                        throw db::Error(QStringLiteral("COPY of %1 gave %2 values a row, not %3")
+                                            .arg(m_table)
+                                            .arg(m_in.size())
+                                            .arg(m_columns));
+                    for (qsizetype i = 0; i < m_columns; ++i) {
+                        const QByteArrayView text = m_in.text(i);
+                        batch->data.append(text.data(), text.size());
+                        batch->ends.push_back(batch->data.size());
+                        batch->nulls.push_back(m_in.isNull(i) ? 1 : 0);
+                    }
+                    ++batch->rows;
+                }
+                const std::lock_guard lock(m_mutex);
+                if (batch->rows > 0)
+                    m_full.push_back(batch);
+                else
+                    m_free.push_back(batch);
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            m_failure = std::current_exception();
+        }
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+    db::CopyOut& m_in;
+    const qsizetype m_columns;
+    const QString m_table;
+    std::vector<Batch> m_batches;
+    std::deque<Batch*> m_free, m_full;
+    Batch* m_batch = nullptr;
+    qsizetype m_row = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    bool m_done = false;
+    std::exception_ptr m_failure;
+    std::thread m_reader;
+};
+
 void rowsFromServer(const TableDef& table, const QList<const ColumnDef*>& columns, const QSqlDatabase& source,
                     const QSqlDatabase& target, const Dialect& targetDialect, const QStringList& to) {
     const Dialect& sourceDialect = dialectFor(source);
     QStringList select;
     for (const ColumnDef* c : columns)
         select << sourceDialect.textColumnSql(*c);
-    db::CopyOut in(source, QLatin1String("SELECT ") + select.join(QLatin1String(", ")) +
-                               QLatin1String(" FROM ") + sourceDialect.quote(table.name));
+    db::CopyOut copy(source, QLatin1String("SELECT ") + select.join(QLatin1String(", ")) +
+                                 QLatin1String(" FROM ") + sourceDialect.quote(table.name));
     db::SqliteStatement out(target, insertSql(table, targetDialect, to));
     const qsizetype n = columns.size();
     // The columns the file keeps as integers get integers, as SQLite would
@@ -277,12 +477,8 @@ void rowsFromServer(const TableDef& table, const QList<const ColumnDef*>& column
     QList<bool> integer;
     for (const ColumnDef* c : columns)
         integer << (targetDialect.typeName(*c) == QLatin1String("INTEGER"));
+    RowsAhead in(copy, n, table.name);
     while (in.next()) {
-        if (in.size() != n)
-            throw db::Error(QStringLiteral("COPY of %1 gave %2 values a row, not %3")
-                                .arg(table.name)
-                                .arg(in.size())
-                                .arg(n));
         for (qsizetype i = 0; i < n; ++i) {
             const int at = int(i);
             if (in.isNull(i)) {
@@ -301,7 +497,7 @@ void rowsFromServer(const TableDef& table, const QList<const ColumnDef*>& column
                 else
                     out.bindText(at, text);
             } else {
-                out.bindText(at, text);
+                out.bindTextUncopied(at, text); // the row's text stays until the next row is read
             }
         }
         out.step();
@@ -309,17 +505,122 @@ void rowsFromServer(const TableDef& table, const QList<const ColumnDef*>& column
     }
 }
 
+// Days from 2000-01-01 to the day `year`-`month`-`day` of the proleptic
+// Gregorian calendar, as the server counts them.
+qint64 serverDays(qint64 year, qint64 month, qint64 day) {
+    // Years counted from March, so that the leap day ends a year.
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468 - 10957; // from 1970-01-01, then from 2000-01-01
+}
+
+// A day, or a day and time, in the canonical text the program writes, as
+// the server keeps it in a column of `kind` (a date drops the time of day,
+// as the server's own reading of that text does), into `out`; false for
+// other text, which only the server's reading turns into what it would
+// keep.
+bool addServerDate(db::CopyIn& out, Kind kind, QByteArrayView text) {
+    if (!canonicalDate(text))
+        return false;
+    const auto number = [&](qsizetype at, qsizetype count) {
+        qint64 v = 0;
+        for (qsizetype i = at; i < at + count; ++i)
+            v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    const qint64 days = serverDays(number(0, 4), number(5, 2), number(8, 2));
+    if (kind == Kind::Date) {
+        out.addDate(qint32(days));
+        return true;
+    }
+    const qint64 seconds = text.size() == 10 ? 0 : number(11, 2) * 3600 + number(14, 2) * 60 + number(17, 2);
+    out.addTimestamp((days * 86400 + seconds) * 1000000);
+    return true;
+}
+
+// The width in bytes of an integer column of `kind` on the server (0 for
+// one that is no integer).
+int serverIntegerBytes(Kind kind) {
+    switch (kind) {
+    case Kind::Small:
+        return 2;
+    case Kind::Int:
+    case Kind::Identity:
+        return 4;
+    case Kind::BigInt:
+    case Kind::Money:
+    case Kind::Rate:
+        return 8;
+    case Kind::Text:
+    case Kind::Date:
+    case Kind::DateTime:
+    case Kind::Blob:
+        break;
+    }
+    return 0;
+}
+
+// Whether `in`'s value at `i`, of column `c`, went into `out` as the
+// server keeps it; false for a value whose kept form only the server's
+// reading of its text gives (a date written otherwise than the program
+// writes it, a number as text, bytes in a column of text).
+bool addBinaryValue(db::CopyIn& out, const ColumnDef& c, const db::SqliteStatement& in, int i) {
+    using Type = db::SqliteStatement::Type;
+    const Type type = in.type(i);
+    if (type == Type::Null) {
+        out.addNull();
+        return true;
+    }
+    if (const int bytes = serverIntegerBytes(c.kind)) {
+        if (type != Type::Integer)
+            return false;
+        out.addInteger(in.integer(i), bytes);
+        return true;
+    }
+    switch (c.kind) {
+    case Kind::Text:
+        if (type == Type::Blob)
+            return false;
+        out.addText(in.text(i));
+        return true;
+    case Kind::Blob:
+        if (type != Type::Blob)
+            return false;
+        out.addBytes(in.blob(i));
+        return true;
+    case Kind::Date:
+    case Kind::DateTime:
+        return type == Type::Text && addServerDate(out, c.kind, in.text(i));
+    default:
+        return false;
+    }
+}
+
 // An SQLite file's rows into a server: read through SQLite's own interface,
-// written with one COPY. Dates are kept as their canonical text, which the
-// server reads in its date columns.
-void rowsToServer(const TableDef& table, const QStringList& from, const QSqlDatabase& source,
-                  const QSqlDatabase& target, const Dialect& targetDialect, const QStringList& to) {
+// written with one COPY. In COPY's text format dates are kept as their
+// canonical text, which the server reads in its date columns; in its binary
+// format each value goes as the server keeps it, and a value that only the
+// server's reading of its text would turn into that ends the copy, which
+// then returns false (and leaves the transaction for its owner to roll
+// back).
+bool rowsToServer(const TableDef& table, const QList<const ColumnDef*>& columns, const QStringList& from,
+                  const QSqlDatabase& source, const QSqlDatabase& target, const Dialect& targetDialect,
+                  const QStringList& to, db::CopyIn::Format format) {
     db::SqliteStatement in(source, QLatin1String("SELECT ") + from.join(QLatin1String(", ")) +
                                        QLatin1String(" FROM ") + SqliteDialect().quote(table.name));
-    db::CopyIn out(target, targetDialect.quote(table.name), to);
+    db::CopyIn out(target, targetDialect.quote(table.name), to, format);
     const int n = int(from.size());
+    const bool binary = format == db::CopyIn::Format::Binary;
     while (in.step()) {
         for (int i = 0; i < n; ++i) {
+            if (binary) {
+                if (!addBinaryValue(out, *columns[i], in, i))
+                    return false;
+                continue;
+            }
             switch (in.type(i)) {
             case db::SqliteStatement::Type::Null:
                 out.addNull();
@@ -339,6 +640,7 @@ void rowsToServer(const TableDef& table, const QStringList& from, const QSqlData
         out.endRow();
     }
     out.finish();
+    return true;
 }
 
 // Whether `record` has the columns of `table`, each once, in the schema's
@@ -395,10 +697,20 @@ bool copyRows(const TableDef& table, const QSqlDatabase& source, const QSqlDatab
             return true;
         }
         if (db::isSqliteHandle(source) && db::canCopyIn(target)) {
-            rowsToServer(table, from, source, target, targetDialect, to);
-            return true;
+            if (rowsToServer(table, columns, from, source, target, targetDialect, to,
+                             plan.binary ? db::CopyIn::Format::Binary : db::CopyIn::Format::Text))
+                return true;
+            if (plan.textNeeded)
+                *plan.textNeeded = true;
+            fail(error, QStringLiteral("a value of %1 needs the text form of COPY").arg(table.name));
+            return false;
         }
     } catch (const db::Error& e) {
+        // A set whose column is of another type than the schema's (made by
+        // an earlier version) refuses the binary form where it reads the
+        // text; the text form then tells what the server finds.
+        if (plan.binary && plan.textNeeded)
+            *plan.textNeeded = true;
         fail(error, e.message() + QLatin1String("\nin: ") + table.name);
         return false;
     }
@@ -574,6 +886,11 @@ bool writeBackupFile(const QSqlDatabase& set, const QString& path, const QString
     return writeContainer(
         path, setCode, programVersion, writtenAt, error,
         [&](const QSqlDatabase& db, bool attached) {
+            // A server's columns hold each width already; the container's
+            // checks of them would cost the copy of a year's lines a
+            // sixth of its time (a restore checks every width again).
+            if (!attached && !db::isSqliteHandle(set))
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
             CopyPlan plan;
             plan.indexes = false;
             plan.attached = attached;
@@ -597,35 +914,6 @@ std::pair<qint64, qint64> kindRange(Kind kind) {
     if (kind == Kind::Small)
         return {-32768, 32767};
     return {-2147483648LL, 2147483647LL};
-}
-
-// Whether `text` is a day (and time of day) in the canonical form the
-// program writes, "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", of a real day.
-bool canonicalDate(QByteArrayView text) {
-    if (text.size() != 10 && text.size() != 19)
-        return false;
-    auto digits = [&](qsizetype at, qsizetype count, int* value) {
-        int v = 0;
-        for (qsizetype i = at; i < at + count; ++i) {
-            const char ch = text[i];
-            if (ch < '0' || ch > '9')
-                return false;
-            v = v * 10 + (ch - '0');
-        }
-        *value = v;
-        return true;
-    };
-    int year = 0, month = 0, day = 0;
-    if (!digits(0, 4, &year) || text[4] != '-' || !digits(5, 2, &month) || text[7] != '-' ||
-        !digits(8, 2, &day))
-        return false;
-    if (year < 1000 || month < 1 || month > 12 || day < 1 || day > QDate(year, month, 1).daysInMonth())
-        return false;
-    if (text.size() == 10)
-        return true;
-    int hour = 0, minute = 0, second = 0;
-    return text[10] == ' ' && digits(11, 2, &hour) && text[13] == ':' && digits(14, 2, &minute) &&
-           text[16] == ':' && digits(17, 2, &second) && hour <= 23 && minute <= 59 && second <= 59;
 }
 
 // Characters of UTF-8 text as SQLite counts them (up to the first NUL).
@@ -1266,15 +1554,29 @@ bool restoreBackupFile(const QString& path, const QSqlDatabase& target, const Di
     CopyPlan plan;
     plan.attached = attached.attached();
     plan.copied = copied;
+    // Into a server the values go as it keeps them; a file holding one that
+    // only the server's reading of its text turns into that (a date written
+    // otherwise than the program writes it) is copied again as text.
+    bool textNeeded = false;
+    plan.binary = true;
+    plan.textNeeded = &textNeeded;
     QString copyError;
-    if (inTransaction(target, &copyError, [&] {
+    const auto copyAll = [&] {
+        return inTransaction(target, &copyError, [&] {
             QSqlQuery q(target);
             for (const QString& sql : targetDialect.bulkCopySettings())
                 if (!exec(q, sql, &copyError))
                     return false;
             return copyTables(file.db(), target, targetDialect, plan, &copyError);
-        }))
+        });
+    };
+    if (copyAll())
         return true;
+    if (textNeeded) {
+        plan.binary = false;
+        if (copyAll())
+            return true;
+    }
     fail(error, QStringLiteral("写入帐套时出错，帐套保持原样（%1）").arg(copyError));
     return false;
 }

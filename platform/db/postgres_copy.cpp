@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 
 #include <cctype>
+#include <cstring>
 
 namespace db {
 
@@ -57,6 +58,13 @@ bool finishedResults(PGconn* connection, QString* message) {
 // A value of COPY's text format as its text: the escapes undone.
 void appendUnescaped(QByteArray& out, const char* from, const char* to) {
     while (from < to) {
+        // The run up to the next escape at once.
+        const char* escape = static_cast<const char*>(std::memchr(from, '\\', std::size_t(to - from)));
+        const char* plain = escape ? escape : to;
+        out.append(from, plain - from);
+        from = plain;
+        if (from == to)
+            break;
         const char c = *from++;
         if (c != '\\' || from == to) {
             out += c;
@@ -136,13 +144,28 @@ bool canCopyIn(const QSqlDatabase& database) {
     return pgConnection(database) != nullptr;
 }
 
-CopyIn::CopyIn(const QSqlDatabase& database, const QString& quotedTable, const QStringList& quotedColumns) {
+CopyIn::CopyIn(const QSqlDatabase& database, const QString& quotedTable, const QStringList& quotedColumns,
+               Format format)
+    : m_format(format), m_columns(quotedColumns.size()) {
     m_connection = startCopy(database,
                              QStringLiteral("COPY ") + quotedTable + QStringLiteral(" (") +
-                                 quotedColumns.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN"),
+                                 quotedColumns.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN") +
+                                 (format == Format::Binary ? QStringLiteral(" (FORMAT binary)") : QString()),
                              PGRES_COPY_IN);
     m_open = true;
     m_buffer.reserve(kChunk + 4096);
+    if (format == Format::Binary) {
+        // The signature, no flags, no header extension.
+        m_buffer.append("PGCOPY\n\377\r\n\0", 11);
+        appendBinary(0, 4);
+        appendBinary(0, 4);
+    }
+}
+
+void CopyIn::appendBinary(quint64 value, int bytes) {
+    // Network byte order.
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        m_buffer += char((value >> shift) & 0xff);
 }
 
 CopyIn::~CopyIn() {
@@ -178,35 +201,75 @@ void CopyIn::add(const QVariantList& row) {
 }
 
 void CopyIn::separate() {
-    if (m_rowStarted)
+    if (m_format == Format::Binary) {
+        // A row starts with the number of its values.
+        if (!m_rowStarted)
+            appendBinary(quint64(m_columns), 2);
+    } else if (m_rowStarted) {
         m_buffer += '\t';
+    }
     m_rowStarted = true;
 }
 
 void CopyIn::addNull() {
     separate();
-    m_buffer += "\\N";
+    if (m_format == Format::Binary)
+        appendBinary(quint64(-1), 4);
+    else
+        m_buffer += "\\N";
 }
 
 void CopyIn::addText(QByteArrayView utf8) {
     separate();
-    appendEscaped(m_buffer, utf8);
+    if (m_format == Format::Binary) {
+        appendBinary(quint64(utf8.size()), 4);
+        m_buffer.append(utf8.data(), utf8.size());
+    } else {
+        appendEscaped(m_buffer, utf8);
+    }
 }
 
 void CopyIn::addInteger(qint64 value) {
+    if (m_format == Format::Binary)
+        return addInteger(value, 8);
     separate();
     m_buffer += QByteArray::number(value);
 }
 
-void CopyIn::addBytes(QByteArrayView bytes) {
-    // bytea in its hex form, its backslash escaped.
+void CopyIn::addInteger(qint64 value, int bytes) {
+    if (m_format != Format::Binary)
+        return addInteger(value);
+    const int bits = bytes * 8 - 1;
+    if (bytes < 8 && (value < -(qint64(1) << bits) || value >= (qint64(1) << bits)))
+        throw Error(QStringLiteral("COPY: %1 does not fit in %2 bytes").arg(value).arg(bytes));
     separate();
+    appendBinary(quint64(bytes), 4);
+    appendBinary(quint64(value), bytes);
+}
+
+void CopyIn::addTimestamp(qint64 microseconds) {
+    addInteger(microseconds, 8);
+}
+
+void CopyIn::addDate(qint32 days) {
+    addInteger(days, 4);
+}
+
+void CopyIn::addBytes(QByteArrayView bytes) {
+    separate();
+    if (m_format == Format::Binary) {
+        appendBinary(quint64(bytes.size()), 4);
+        m_buffer.append(bytes.data(), bytes.size());
+        return;
+    }
+    // bytea in its hex form, its backslash escaped.
     m_buffer += "\\\\x";
     m_buffer += QByteArray::fromRawData(bytes.data(), bytes.size()).toHex();
 }
 
 void CopyIn::endRow() {
-    m_buffer += '\n';
+    if (m_format == Format::Text)
+        m_buffer += '\n';
     m_rowStarted = false;
     if (m_buffer.size() >= kChunk)
         send();
@@ -221,6 +284,8 @@ void CopyIn::send() {
 
 void CopyIn::finish() {
     auto* c = static_cast<PGconn*>(m_connection);
+    if (m_format == Format::Binary)
+        appendBinary(quint64(-1), 2); // the trailer
     send();
     m_open = false;
     if (PQputCopyEnd(c, nullptr) != 1)

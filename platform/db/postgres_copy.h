@@ -24,10 +24,16 @@ bool canCopyIn(const QSqlDatabase& database);
 
 class CopyIn {
 public:
+    // COPY's text format reads every value from its text; its binary format
+    // takes each value as the server keeps it, a third cheaper for the
+    // server to store, but only in the width and form of its column's type.
+    enum class Format { Text, Binary };
+
     // Starts COPY into `quotedTable` (columns `quotedColumns`, in the order
     // of every row's values); identifiers are quoted by the caller. Throws
     // db::Error when the server refuses.
-    CopyIn(const QSqlDatabase& database, const QString& quotedTable, const QStringList& quotedColumns);
+    CopyIn(const QSqlDatabase& database, const QString& quotedTable, const QStringList& quotedColumns,
+           Format format = Format::Text);
     ~CopyIn();
     CopyIn(const CopyIn&) = delete;
     CopyIn& operator=(const CopyIn&) = delete;
@@ -40,6 +46,13 @@ public:
     void addText(QByteArrayView utf8);
     void addInteger(qint64 value);
     void addBytes(QByteArrayView bytes);
+    // In the binary format only: an integer of a column of `bytes` bytes
+    // (2 smallint, 4 integer, 8 bigint; throws db::Error for a value the
+    // column cannot hold), a timestamp as microseconds and a date as days
+    // since 2000-01-01. addText() and addBytes() take the value as it is.
+    void addInteger(qint64 value, int bytes);
+    void addTimestamp(qint64 microseconds);
+    void addDate(qint32 days);
     void endRow();
     // Ends the copy; throws db::Error when the server refused a row.
     void finish();
@@ -48,8 +61,12 @@ private:
     void separate();
     void send();
 
+    void appendBinary(quint64 value, int bytes);
+
     void* m_connection = nullptr; // the driver's PGconn
     QByteArray m_buffer;
+    Format m_format;
+    qsizetype m_columns;
     bool m_open = false;
     bool m_rowStarted = false;
 };

@@ -88,9 +88,20 @@ void SqliteStatement::bindInteger(int index, qint64 value) {
         fail(sqlite3_sql(m_statement));
 }
 
+namespace {
+int bindUtf8(sqlite3_stmt* statement, int index, QByteArrayView utf8, void (*keep)(void*)) {
+    return sqlite3_bind_text64(statement, index + 1, utf8.data(), sqlite3_uint64(utf8.size()), keep,
+                               SQLITE_UTF8);
+}
+} // namespace
+
 void SqliteStatement::bindText(int index, QByteArrayView utf8) {
-    if (sqlite3_bind_text64(m_statement, index + 1, utf8.data(), sqlite3_uint64(utf8.size()),
-                            SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+    if (bindUtf8(m_statement, index, utf8, SQLITE_TRANSIENT) != SQLITE_OK)
+        fail(sqlite3_sql(m_statement));
+}
+
+void SqliteStatement::bindTextUncopied(int index, QByteArrayView utf8) {
+    if (bindUtf8(m_statement, index, utf8, SQLITE_STATIC) != SQLITE_OK)
         fail(sqlite3_sql(m_statement));
 }
 

@@ -42,6 +42,9 @@ public:
     void bindNull(int index);
     void bindInteger(int index, qint64 value);
     void bindText(int index, QByteArrayView utf8);
+    // The same without the copy: `utf8` must stay as it is until the next
+    // step() has run.
+    void bindTextUncopied(int index, QByteArrayView utf8);
     void bindBlob(int index, QByteArrayView bytes);
     // Every placeholder, as bindAsTheDriver() binds them.
     void bind(const QVariantList& values);

@@ -44,6 +44,24 @@ void addBookkeeping(MaintFixture& fx) {
     fx.set().exec("update ztxx set bz1 = 1, bz2 = 1");
 }
 
+// A backup of the set of addBookkeeping() with `craft` run on the file, or
+// empty when one of them fails.
+QString craftedBackup(MaintFixture& fx, const QStringList& craft) {
+    addBookkeeping(fx);
+    const QString file = fx.path("crafted.bak");
+    if (!setbackup::backup(fx.set(), file, "test", nullptr))
+        return {};
+    schema::SqliteFile crafted(file);
+    for (const QString& sql : craft) {
+        QSqlQuery q(crafted.db());
+        if (!q.exec(sql)) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            return {};
+        }
+    }
+    return file;
+}
+
 QMap<QString, QStringList> everyTable(MaintFixture& fx) {
     QMap<QString, QStringList> out;
     for (const schema::TableDef& t : schema::setTables())
@@ -159,19 +177,23 @@ void killHalfway(MaintFixture& fx, const char* variable, const QString& path) {
     QVERIFY(child.waitForFinished());
 }
 
-// The indexes of every set table as the engine states them.
+// The indexes and key constraints of every set table as the engine states
+// them.
 QStringList setIndexes(MaintFixture& fx) {
     QStringList out;
     const schema::Dialect& dialect = schema::dialectFor(fx.set().database());
-    for (const schema::TableDef& t : schema::setTables()) {
-        QSqlQuery q(fx.set().database());
-        q.prepare(dialect.tableIndexesSql());
-        q.addBindValue(t.name);
-        if (!q.exec())
-            return {q.lastError().text()};
-        while (q.next())
-            out << q.value(0).toString() + ": " + q.value(1).toString();
-    }
+    for (const schema::TableDef& t : schema::setTables())
+        for (const QString& sql : {dialect.tableIndexesSql(), dialect.tableKeysSql()}) {
+            if (sql.isEmpty())
+                continue;
+            QSqlQuery q(fx.set().database());
+            q.prepare(sql);
+            q.addBindValue(t.name);
+            if (!q.exec())
+                return {q.lastError().text()};
+            while (q.next())
+                out << q.value(0).toString() + ": " + q.value(1).toString();
+        }
     out.sort();
     return out;
 }
@@ -811,22 +833,64 @@ private slots:
         QFETCH(QStringList, craft);
         QFETCH(QString, fault);
         MaintFixture fx;
-        addBookkeeping(fx);
-        const QString file = fx.path("crafted.bak");
-        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
-        {
-            schema::SqliteFile crafted(file);
-            for (const QString& sql : craft) {
-                QSqlQuery q(crafted.db());
-                QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
-            }
-        }
+        const QString file = craftedBackup(fx, craft);
+        QVERIFY(!file.isEmpty());
         fx.set().exec("update ztxx set kjyf = 5");
         const QMap<QString, QStringList> before = everyTable(fx);
         dialogs::ScriptedResponder answers;
         answerBackup(answers, file);
         MenuItem64Click();
         QCOMPARE(answers.messageTexts(), QStringList({"确认进行帐套恢复吗？  ", "恢复出错！   \n" + fault}));
+        QCOMPARE(everyTable(fx), before);
+    }
+
+    // A line's time of day as the file holds it comes back as that moment,
+    // before 2000 and after, on a leap day, at the ends of the years a
+    // date may have; a day alone is its midnight; a time written otherwise
+    // than the program writes it (which a server reads from its text) too.
+    void restoredTimesAreTheFilesMoments_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDateTime>("moment");
+        const auto at = [](int y, int mo, int d, int h, int mi, int s) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+        };
+        QTest::newRow("2000") << "2000-01-01 00:00:00" << at(2000, 1, 1, 0, 0, 0);
+        QTest::newRow("before 2000") << "1999-12-31 23:59:59" << at(1999, 12, 31, 23, 59, 59);
+        QTest::newRow("leap day") << "2024-02-29 12:34:56" << at(2024, 2, 29, 12, 34, 56);
+        QTest::newRow("1900") << "1900-03-01 00:00:01" << at(1900, 3, 1, 0, 0, 1);
+        QTest::newRow("first year") << "1000-01-01 00:00:00" << at(1000, 1, 1, 0, 0, 0);
+        QTest::newRow("last second") << "9999-12-31 23:59:59" << at(9999, 12, 31, 23, 59, 59);
+        QTest::newRow("day alone") << "2026-01-09" << at(2026, 1, 9, 0, 0, 0);
+        QTest::newRow("written otherwise") << "2026-03-04T05:06:07" << at(2026, 3, 4, 5, 6, 7);
+    }
+    void restoredTimesAreTheFilesMoments() {
+        QFETCH(QString, stored);
+        QFETCH(QDateTime, moment);
+        MaintFixture fx;
+        const QString file = craftedBackup(fx, {"update account set rq = '" + stored + "' where pzfl = 1"});
+        QVERIFY(!file.isEmpty());
+        fx.set().exec("delete from account");
+        QString error;
+        QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
+        QCOMPARE(fx.count("select count(*) from account"), 2);
+        QCOMPARE(fx.set().scalar("select rq from account where pzfl = 1").toDateTime(), moment);
+        QCOMPARE(fx.set().scalar("select rq from account where pzfl = 2").toDateTime(),
+                 QDateTime(QDate(2026, 1, 9), QTime(10, 0)));
+    }
+
+    // A set whose column is wider than the schema's (as an earlier version
+    // may have made it on a server) takes the file's rows all the same.
+    void restoreIntoAWiderColumnTakesTheRows() {
+        MaintFixture fx;
+        addBookkeeping(fx);
+        const QString file = fx.path("wider.bak");
+        QVERIFY(setbackup::backup(fx.set(), file, "test", nullptr));
+        if (fx.set().engine().provider() == "postgresql")
+            fx.set().exec("alter table account alter column pzbh type integer");
+        const QMap<QString, QStringList> before = everyTable(fx);
+        fx.set().exec("delete from account");
+        QString error;
+        QVERIFY2(setbackup::restore(fx.set(), file, &error), qPrintable(error));
         QCOMPARE(everyTable(fx), before);
     }
 
