@@ -48,6 +48,14 @@ private:
 // full batch is prepared once and run for each; finish() writes the rest.
 // So a write of thousands of rows takes a few statements, which on a server
 // are as many round trips.
+//
+// On PostgreSQL the rows are kept until finish() and streamed in with one
+// COPY (CopyIn): a statement of a hundred rows costs the server more than
+// storing them, so a year-end's thousands of rows took a hundred times what
+// a copy takes. With a tail they are copied into a temporary table of the
+// transaction first and written from it with one statement, the tail
+// applying as it would to the rows of a batch. No statement runs on the
+// connection between add() and finish() on either engine's side of this.
 class BatchInsert {
 public:
     BatchInsert(Connection& connection, const QString& head, int columns, const QString& tail = {},
@@ -59,6 +67,7 @@ public:
 
 private:
     void write();
+    void copy();
 
     Connection& m_connection;
     QString m_head, m_tail;
@@ -66,6 +75,9 @@ private:
     QVariantList m_values;
     qint64 m_written = 0;
     std::optional<PreparedStatement> m_full;
+    // The table and columns of `head` when the rows go in by COPY.
+    QString m_copyTable;
+    QStringList m_copyColumns;
 };
 
 // A query run forward-only: next() moves to the following row, and the
