@@ -105,6 +105,13 @@ void timePosting(db::Connection& c, const QStringList& all, int lines) {
         c.exec(QStringLiteral("delete from ztxx"));
         tr.commit();
     }
+    // A server keeps the old versions of the rows rewritten twice a run, and
+    // the balance rows then fill ten times their pages: the books that read
+    // them would be timed on a table no program leaves behind.
+    if (c.parsed().provider().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0) {
+        c.exec(QStringLiteral("vacuum full accountcount"));
+        c.exec(QStringLiteral("vacuum analyze account"));
+    }
     const Timing t = medianOf(runs);
     std::printf("  post a month of %d reviewed lines into the set: %s of %zu months (%d lines posted)%s; "
                 "load average %.1f\n",
