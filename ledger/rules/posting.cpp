@@ -9,15 +9,31 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace ledger {
 
 namespace {
 
+// The lines posting posts: reviewed and not yet posted, of the period bound
+// to :kjnf and :kjyf.
+const QString kPostingCondition = QStringLiteral("fhbz = 1 and jzbz = 0 and kjnf = :kjnf and kjyf = :kjyf");
+
 struct MonthSums {
     MoneySum debit, credit, foreignDebit, foreignCredit;
+};
+
+// A line as posting marks it, with what it adds to its account.
+struct PostedLine {
+    int pzbh = 0, pzfl = 0;
+    QString itembm;
+    Money jfje, dfje;
+    MoneySum foreign;
+    bool creditLine = false;
 };
 
 // The first of the month's sums that a balance row cannot keep, named as the
@@ -96,9 +112,8 @@ qint64 balanceRows(db::Connection& c, int year) {
 } // namespace
 
 QString posting_lines_sql(const QString& columns) {
-    return QStringLiteral("select ") + columns +
-           QStringLiteral(" from account where fhbz = 1 and jzbz = 0 and kjnf = :kjnf and kjyf = :kjyf "
-                          "order by kjnf, kjyf, pzbh, pzfl");
+    return QStringLiteral("select ") + columns + QStringLiteral(" from account where ") + kPostingCondition +
+           QStringLiteral(" order by kjnf, kjyf, pzbh, pzfl");
 }
 
 PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
@@ -116,37 +131,61 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
         if (period_moved(connection, state))
             return outcome(PostingOutcome::Failed, kPeriodMoved, errorCaption, true);
 
+        if (balanceRows(connection, state.cur_year) == 0) {
+            const bool nothing =
+                connection
+                    .scalar(QStringLiteral("select count(*) from account where ") + kPostingCondition,
+                            {state.cur_year, state.cur_month})
+                    .toLongLong() == 0;
+            if (nothing)
+                return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
+            return outcome(PostingOutcome::LedgerNotOpen, ledgerNotOpen, errorCaption, false);
+        }
+
+        // The lines are marked posted and read in one statement, which finds
+        // them once: the month's lines are read through an index that holds
+        // no flags, so a read and then an update found them twice. The lock
+        // keeps anyone from reviewing, un-reviewing or posting meanwhile; a
+        // refusal below rolls the marks back with everything else.
+        std::vector<PostedLine> lines;
+        {
+            db::Reader r(connection,
+                         QStringLiteral("update account set jzbz = 1, jz = :jz where ") + kPostingCondition +
+                             QStringLiteral(" returning pzbh, pzfl, itembm, jfje, dfje, wbjf, wbdf"),
+                         {state.operator_name, state.cur_year, state.cur_month}, db::Reader::Rows::Returned);
+            while (r.next()) {
+                const Money jfje = r.money(3);
+                const Money dfje = r.money(4);
+                // The entry keeps a line's foreign amount in `wbjf` whichever
+                // side the line is on; the books read it by the line's side.
+                lines.push_back({r.integer(0), r.integer(1), r.text(2), jfje, dfje,
+                                 MoneySum(r.money(5)) += r.money(6), jfje.isZero() && !dfje.isZero()});
+            }
+        }
+        posted = int(lines.size());
+        if (posted == 0)
+            return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
+        // In voucher and line order, as the posting window lists them: the
+        // first account past the range is the one named.
+        std::sort(lines.begin(), lines.end(), [](const PostedLine& a, const PostedLine& b) {
+            return std::tie(a.pzbh, a.pzfl) < std::tie(b.pzbh, b.pzfl);
+        });
+
         // Per account and ancestor first, so the writes grow with the
         // balance rows touched rather than with lines times levels.
         QHash<QString, MonthSums> sums;
         QStringList order;
-        {
-            db::Reader lines(connection, posting_lines_sql(QStringLiteral("itembm, jfje, dfje, wbjf, wbdf")),
-                             {state.cur_year, state.cur_month});
-            while (lines.next()) {
-                const Money jfje = lines.money(1);
-                const Money dfje = lines.money(2);
-                // The entry keeps a line's foreign amount in `wbjf` whichever
-                // side the line is on; the books read it by the line's side.
-                const MoneySum foreign = MoneySum(lines.money(3)) += lines.money(4);
-                const bool creditLine = jfje.isZero() && !dfje.isZero();
-                for (QString code = lines.text(0); !code.isEmpty(); code = levels.parent(code)) {
-                    auto it = sums.find(code);
-                    if (it == sums.end()) {
-                        it = sums.insert(code, MonthSums());
-                        order << code;
-                    }
-                    it->debit += jfje;
-                    it->credit += dfje;
-                    (creditLine ? it->foreignCredit : it->foreignDebit) += foreign;
+        for (const PostedLine& line : lines)
+            for (QString code = line.itembm; !code.isEmpty(); code = levels.parent(code)) {
+                auto it = sums.find(code);
+                if (it == sums.end()) {
+                    it = sums.insert(code, MonthSums());
+                    order << code;
                 }
-                ++posted;
+                it->debit += line.jfje;
+                it->credit += line.dfje;
+                (line.creditLine ? it->foreignCredit : it->foreignDebit) += line.foreign;
             }
-        }
-        if (posted == 0)
-            return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
-        if (balanceRows(connection, state.cur_year) == 0)
-            return outcome(PostingOutcome::LedgerNotOpen, ledgerNotOpen, errorCaption, false);
 
         if (const auto refused = sumPastRange(sums, order))
             return outcome(PostingOutcome::Failed, *refused, errorCaption, false);
@@ -169,15 +208,6 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
                            QStringLiteral("科目%1的").arg(past) +
                                amountPastRangeText(QStringLiteral("本月发生额")),
                            errorCaption, false);
-
-        // Exactly the lines read above: the lock keeps anyone from reviewing,
-        // un-reviewing or posting in between.
-        const int flipped =
-            connection.exec(QStringLiteral("update account set jzbz = 1, jz = ? where fhbz = 1 and jzbz = 0 "
-                                           "and kjnf = ? and kjyf = ?"),
-                            {state.operator_name, state.cur_year, state.cur_month});
-        if (flipped != posted)
-            throw db::Error(QStringLiteral("posted %1 lines, read %2").arg(flipped).arg(posted));
         keep_statistics(connection, posted);
         tx.commit();
     } catch (const db::Error&) {

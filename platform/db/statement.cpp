@@ -147,14 +147,16 @@ void BatchInsert::write() {
     m_values.clear();
 }
 
-Reader::Reader(Connection& connection, const QString& sql, const QVariantList& values) : m_sql(sql) {
+Reader::Reader(Connection& connection, const QString& sql, const QVariantList& values, Rows rows)
+    : m_sql(sql) {
     const QString text = prepareNamed(sql).sql;
     const Engine& engine = connection.engine();
     QVariantList engineValues;
     engineValues.reserve(values.size());
     for (const QVariant& v : values)
         engineValues << engine.toEngine(toStored(v));
-    m_rows = PostgresRows::open(connection, text, engineValues);
+    m_rows = rows == Rows::Returned ? PostgresRows::runWhole(connection, text, engineValues)
+                                    : PostgresRows::open(connection, text, engineValues);
     if (m_rows)
         return;
     if (isSqliteHandle(connection.database())) {

@@ -88,9 +88,15 @@ private:
 // batches, read from the server's text (postgres_rows.h); on SQLite the
 // statement is stepped on the driver's handle (sqlite_statement.h) and each
 // value read as SQLite keeps it, with no copy of the row as variants.
+//
+// A statement that writes and returns rows ("update ... returning ...")
+// is read with Rows::Returned: on PostgreSQL it runs at once, outside any
+// cursor, its rows in one result.
 class Reader {
 public:
-    Reader(Connection& connection, const QString& sql, const QVariantList& values = {});
+    enum class Rows { Selected, Returned };
+    Reader(Connection& connection, const QString& sql, const QVariantList& values = {},
+           Rows rows = Rows::Selected);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
