@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -105,6 +106,58 @@ void addBalanceIncrements(db::Connection& connection, const MonthColumns& col, i
     rows.finish();
 }
 
+// A line read as pzbh, pzfl, itembm, jfje, dfje, wbjf, wbdf.
+PostedLine postedLine(const db::Reader& r) {
+    const Money jfje = r.money(3);
+    const Money dfje = r.money(4);
+    // The entry keeps a line's foreign amount in `wbjf` whichever side the
+    // line is on; the books read it by the line's side.
+    const MoneySum foreign = MoneySum(r.money(5)) += r.money(6);
+    return {r.integer(0), r.integer(1), r.text(2), jfje, dfje, foreign, jfje.isZero() && !dfje.isZero()};
+}
+
+// Marks the reviewed lines of the period posted and hands each to `take`
+// in voucher and line order, as the posting window lists them (the first
+// account past the range is the one named); the number of lines. The lock
+// keeps anyone from reviewing, un-reviewing or posting meanwhile; a refusal
+// after it rolls the marks back with everything else. A server finds the
+// lines once, marking them and handing them back in one statement: the
+// month's lines are found through an index that holds no flags, and a read
+// and then an update found them twice. The embedded engine reads them and
+// then marks them: a statement costs it a call, and one that hands back
+// the rows it wrote keeps every row aside first (twice the time of both).
+int markPosted(db::Connection& connection, const SysPublic& state,
+               const std::function<void(const PostedLine&)>& take) {
+    const QString columns = QStringLiteral("pzbh, pzfl, itembm, jfje, dfje, wbjf, wbdf");
+    const QString mark = QStringLiteral("update account set jzbz = 1, jz = :jz where ") + kPostingCondition;
+    const QVariantList values{state.operator_name, state.cur_year, state.cur_month};
+    if (!connection.engine().runsInProcess()) {
+        std::vector<PostedLine> lines;
+        {
+            db::Reader r(connection, mark + QStringLiteral(" returning ") + columns, values,
+                         db::Reader::Rows::Returned);
+            while (r.next())
+                lines.push_back(postedLine(r));
+        }
+        std::sort(lines.begin(), lines.end(), [](const PostedLine& a, const PostedLine& b) {
+            return std::tie(a.pzbh, a.pzfl) < std::tie(b.pzbh, b.pzfl);
+        });
+        for (const PostedLine& line : lines)
+            take(line);
+        return int(lines.size());
+    }
+    int read = 0;
+    {
+        db::Reader r(connection, posting_lines_sql(columns), {state.cur_year, state.cur_month});
+        for (; r.next(); ++read)
+            take(postedLine(r));
+    }
+    const int marked = connection.exec(mark, values);
+    if (marked != read)
+        throw db::Error(QStringLiteral("posted %1 lines, read %2").arg(marked).arg(read));
+    return read;
+}
+
 qint64 balanceRows(db::Connection& c, int year) {
     return c.scalar(QStringLiteral("select count(*) from accountcount where kjnf = ?"), {year}).toLongLong();
 }
@@ -142,40 +195,11 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
             return outcome(PostingOutcome::LedgerNotOpen, ledgerNotOpen, errorCaption, false);
         }
 
-        // The lines are marked posted and read in one statement, which finds
-        // them once: the month's lines are read through an index that holds
-        // no flags, so a read and then an update found them twice. The lock
-        // keeps anyone from reviewing, un-reviewing or posting meanwhile; a
-        // refusal below rolls the marks back with everything else.
-        std::vector<PostedLine> lines;
-        {
-            db::Reader r(connection,
-                         QStringLiteral("update account set jzbz = 1, jz = :jz where ") + kPostingCondition +
-                             QStringLiteral(" returning pzbh, pzfl, itembm, jfje, dfje, wbjf, wbdf"),
-                         {state.operator_name, state.cur_year, state.cur_month}, db::Reader::Rows::Returned);
-            while (r.next()) {
-                const Money jfje = r.money(3);
-                const Money dfje = r.money(4);
-                // The entry keeps a line's foreign amount in `wbjf` whichever
-                // side the line is on; the books read it by the line's side.
-                lines.push_back({r.integer(0), r.integer(1), r.text(2), jfje, dfje,
-                                 MoneySum(r.money(5)) += r.money(6), jfje.isZero() && !dfje.isZero()});
-            }
-        }
-        posted = int(lines.size());
-        if (posted == 0)
-            return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
-        // In voucher and line order, as the posting window lists them: the
-        // first account past the range is the one named.
-        std::sort(lines.begin(), lines.end(), [](const PostedLine& a, const PostedLine& b) {
-            return std::tie(a.pzbh, a.pzfl) < std::tie(b.pzbh, b.pzfl);
-        });
-
         // Per account and ancestor first, so the writes grow with the
         // balance rows touched rather than with lines times levels.
         QHash<QString, MonthSums> sums;
         QStringList order;
-        for (const PostedLine& line : lines)
+        posted = markPosted(connection, state, [&](const PostedLine& line) {
             for (QString code = line.itembm; !code.isEmpty(); code = levels.parent(code)) {
                 auto it = sums.find(code);
                 if (it == sums.end()) {
@@ -186,6 +210,9 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
                 it->credit += line.dfje;
                 (line.creditLine ? it->foreignCredit : it->foreignDebit) += line.foreign;
             }
+        });
+        if (posted == 0)
+            return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
 
         if (const auto refused = sumPastRange(sums, order))
             return outcome(PostingOutcome::Failed, *refused, errorCaption, false);

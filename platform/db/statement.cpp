@@ -94,6 +94,15 @@ qint64 BatchInsert::finish() {
     return m_written;
 }
 
+void BatchInsert::writeByStatements() {
+    const QVariantList all = std::move(m_values);
+    const qsizetype perStatement = qsizetype(m_columns) * m_batch;
+    for (qsizetype i = 0; i < all.size(); i += perStatement) {
+        m_values = all.mid(i, perStatement);
+        write();
+    }
+}
+
 void BatchInsert::copy() {
     const Engine& engine = m_connection.engine();
     const auto rows = int(m_values.size() / m_columns);
@@ -104,9 +113,18 @@ void BatchInsert::copy() {
         // statement from it meets instead; gone with the transaction, or
         // dropped below when the copy is done.
         target = QStringLiteral("kestrel_batch");
-        m_connection.exec(QStringLiteral("create temporary table %1 on commit drop as select %2 from %3 "
-                                         "where false")
-                              .arg(target, columns, m_copyTable));
+        try {
+            // A savepoint: a server that grants no temporary tables leaves
+            // the transaction usable, and the rows go in by statements.
+            Transaction temporary(m_connection);
+            m_connection.exec(QStringLiteral("create temporary table %1 on commit drop as select %2 from %3 "
+                                             "where false")
+                                  .arg(target, columns, m_copyTable));
+            temporary.commit();
+        } catch (const Error&) {
+            writeByStatements();
+            return;
+        }
     }
     {
         CopyIn in(m_connection.database(), target, m_copyColumns);

@@ -50,12 +50,12 @@ private:
 // are as many round trips.
 //
 // On PostgreSQL the rows are kept until finish() and streamed in with one
-// COPY (CopyIn): a statement of a hundred rows costs the server more than
-// storing them, so a year-end's thousands of rows took a hundred times what
-// a copy takes. With a tail they are copied into a temporary table of the
-// transaction first and written from it with one statement, the tail
-// applying as it would to the rows of a batch. No statement runs on the
-// connection between add() and finish() on either engine's side of this.
+// COPY (CopyIn): a statement of a hundred rows costs the server several
+// times what storing them does, and a year-end writes thousands. With a
+// tail they are copied into a temporary table of the transaction first and
+// written from it with one statement, the tail applying as it would to the
+// rows of a batch (by statements after all where the server grants no
+// temporary table). There nothing is written before finish().
 class BatchInsert {
 public:
     BatchInsert(Connection& connection, const QString& head, int columns, const QString& tail = {},
@@ -67,6 +67,7 @@ public:
 
 private:
     void write();
+    void writeByStatements();
     void copy();
 
     Connection& m_connection;
