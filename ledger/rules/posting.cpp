@@ -116,25 +116,32 @@ PostedLine postedLine(const db::Reader& r) {
     return {r.integer(0), r.integer(1), r.text(2), jfje, dfje, foreign, jfje.isZero() && !dfje.isZero()};
 }
 
-// Marks the reviewed lines of the period posted and hands each to `take`
-// in voucher and line order, as the posting window lists them (the first
-// account past the range is the one named); the number of lines. The lock
+// The statement that marks the period's reviewed lines posted.
+QString markSql() {
+    return QStringLiteral("update account set jzbz = 1, jz = :jz where ") + kPostingCondition;
+}
+
+QVariantList markValues(const SysPublic& state) {
+    return {state.operator_name, state.cur_year, state.cur_month};
+}
+
+// Hands each reviewed line of the period to `take` in voucher and line
+// order, as the posting window lists them (the first account past the range
+// is the one named); the number of lines. A server marks them posted in the
+// same statement and finds them once: the month's lines are found through
+// an index that holds no flags, and a read and then an update found them
+// twice. The embedded engine only reads them here, and markRead() marks
+// them: a statement costs it a call, and one that hands back the rows it
+// wrote keeps every row aside first (twice the time of both). The lock
 // keeps anyone from reviewing, un-reviewing or posting meanwhile; a refusal
-// after it rolls the marks back with everything else. A server finds the
-// lines once, marking them and handing them back in one statement: the
-// month's lines are found through an index that holds no flags, and a read
-// and then an update found them twice. The embedded engine reads them and
-// then marks them: a statement costs it a call, and one that hands back
-// the rows it wrote keeps every row aside first (twice the time of both).
-int markPosted(db::Connection& connection, const SysPublic& state,
-               const std::function<void(const PostedLine&)>& take) {
+// rolls the marks back with everything else.
+int readPosting(db::Connection& connection, const SysPublic& state,
+                const std::function<void(const PostedLine&)>& take) {
     const QString columns = QStringLiteral("pzbh, pzfl, itembm, jfje, dfje, wbjf, wbdf");
-    const QString mark = QStringLiteral("update account set jzbz = 1, jz = :jz where ") + kPostingCondition;
-    const QVariantList values{state.operator_name, state.cur_year, state.cur_month};
     if (!connection.engine().runsInProcess()) {
         std::vector<PostedLine> lines;
         {
-            db::Reader r(connection, mark + QStringLiteral(" returning ") + columns, values,
+            db::Reader r(connection, markSql() + QStringLiteral(" returning ") + columns, markValues(state),
                          db::Reader::Rows::Returned);
             while (r.next())
                 lines.push_back(postedLine(r));
@@ -147,15 +154,20 @@ int markPosted(db::Connection& connection, const SysPublic& state,
         return int(lines.size());
     }
     int read = 0;
-    {
-        db::Reader r(connection, posting_lines_sql(columns), {state.cur_year, state.cur_month});
-        for (; r.next(); ++read)
-            take(postedLine(r));
-    }
-    const int marked = connection.exec(mark, values);
+    db::Reader r(connection, posting_lines_sql(columns), {state.cur_year, state.cur_month});
+    for (; r.next(); ++read)
+        take(postedLine(r));
+    return read;
+}
+
+// On the embedded engine, marks posted exactly the `read` lines that
+// readPosting() read.
+void markRead(db::Connection& connection, const SysPublic& state, int read) {
+    if (!connection.engine().runsInProcess())
+        return;
+    const int marked = connection.exec(markSql(), markValues(state));
     if (marked != read)
         throw db::Error(QStringLiteral("posted %1 lines, read %2").arg(marked).arg(read));
-    return read;
 }
 
 qint64 balanceRows(db::Connection& c, int year) {
@@ -184,22 +196,11 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
         if (period_moved(connection, state))
             return outcome(PostingOutcome::Failed, kPeriodMoved, errorCaption, true);
 
-        if (balanceRows(connection, state.cur_year) == 0) {
-            const bool nothing =
-                connection
-                    .scalar(QStringLiteral("select count(*) from account where ") + kPostingCondition,
-                            {state.cur_year, state.cur_month})
-                    .toLongLong() == 0;
-            if (nothing)
-                return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
-            return outcome(PostingOutcome::LedgerNotOpen, ledgerNotOpen, errorCaption, false);
-        }
-
         // Per account and ancestor first, so the writes grow with the
         // balance rows touched rather than with lines times levels.
         QHash<QString, MonthSums> sums;
         QStringList order;
-        posted = markPosted(connection, state, [&](const PostedLine& line) {
+        posted = readPosting(connection, state, [&](const PostedLine& line) {
             for (QString code = line.itembm; !code.isEmpty(); code = levels.parent(code)) {
                 auto it = sums.find(code);
                 if (it == sums.end()) {
@@ -213,6 +214,8 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
         });
         if (posted == 0)
             return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
+        if (balanceRows(connection, state.cur_year) == 0)
+            return outcome(PostingOutcome::LedgerNotOpen, ledgerNotOpen, errorCaption, false);
 
         if (const auto refused = sumPastRange(sums, order))
             return outcome(PostingOutcome::Failed, *refused, errorCaption, false);
@@ -235,6 +238,7 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
                            QStringLiteral("科目%1的").arg(past) +
                                amountPastRangeText(QStringLiteral("本月发生额")),
                            errorCaption, false);
+        markRead(connection, state, posted);
         keep_statistics(connection, posted);
         tx.commit();
     } catch (const db::Error&) {
