@@ -106,14 +106,19 @@ void addBalanceIncrements(db::Connection& connection, const MonthColumns& col, i
     rows.finish();
 }
 
-// A line read as pzbh, pzfl, itembm, jfje, dfje, wbjf, wbdf.
-PostedLine postedLine(const db::Reader& r) {
-    const Money jfje = r.money(3);
-    const Money dfje = r.money(4);
+// The columns a line is read by; a server, which hands the lines back in
+// any order, gives their place in the voucher too.
+const QString kLineColumns = QStringLiteral("itembm, jfje, dfje, wbjf, wbdf");
+
+// A line read as kLineColumns from column `first` on (its place in the
+// voucher left at 0).
+PostedLine postedLine(const db::Reader& r, int first) {
+    const Money jfje = r.money(first + 1);
+    const Money dfje = r.money(first + 2);
     // The entry keeps a line's foreign amount in `wbjf` whichever side the
     // line is on; the books read it by the line's side.
-    const MoneySum foreign = MoneySum(r.money(5)) += r.money(6);
-    return {r.integer(0), r.integer(1), r.text(2), jfje, dfje, foreign, jfje.isZero() && !dfje.isZero()};
+    const MoneySum foreign = MoneySum(r.money(first + 3)) += r.money(first + 4);
+    return {0, 0, r.text(first), jfje, dfje, foreign, jfje.isZero() && !dfje.isZero()};
 }
 
 // The statement that marks the period's reviewed lines posted.
@@ -137,14 +142,16 @@ QVariantList markValues(const SysPublic& state) {
 // rolls the marks back with everything else.
 int readPosting(db::Connection& connection, const SysPublic& state,
                 const std::function<void(const PostedLine&)>& take) {
-    const QString columns = QStringLiteral("pzbh, pzfl, itembm, jfje, dfje, wbjf, wbdf");
     if (!connection.engine().runsInProcess()) {
         std::vector<PostedLine> lines;
         {
-            db::Reader r(connection, markSql() + QStringLiteral(" returning ") + columns, markValues(state),
-                         db::Reader::Rows::Returned);
-            while (r.next())
-                lines.push_back(postedLine(r));
+            db::Reader r(connection, markSql() + QStringLiteral(" returning pzbh, pzfl, ") + kLineColumns,
+                         markValues(state), db::Reader::Rows::Returned);
+            while (r.next()) {
+                lines.push_back(postedLine(r, 2));
+                lines.back().pzbh = r.integer(0);
+                lines.back().pzfl = r.integer(1);
+            }
         }
         std::sort(lines.begin(), lines.end(), [](const PostedLine& a, const PostedLine& b) {
             return std::tie(a.pzbh, a.pzfl) < std::tie(b.pzbh, b.pzfl);
@@ -154,9 +161,9 @@ int readPosting(db::Connection& connection, const SysPublic& state,
         return int(lines.size());
     }
     int read = 0;
-    db::Reader r(connection, posting_lines_sql(columns), {state.cur_year, state.cur_month});
+    db::Reader r(connection, posting_lines_sql(kLineColumns), {state.cur_year, state.cur_month});
     for (; r.next(); ++read)
-        take(postedLine(r));
+        take(postedLine(r, 0));
     return read;
 }
 
