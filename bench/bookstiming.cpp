@@ -37,14 +37,7 @@ void timeBooks(db::Connection& c, const QStringList& all, const QString& summary
                 },
                 &freshClock));
         }
-        auto median = [&](double Timing::*field) {
-            std::vector<double> v;
-            for (const Timing& t : firsts)
-                v.push_back(t.*field);
-            std::sort(v.begin(), v.end());
-            return v[v.size() / 2];
-        };
-        const Timing first{median(&Timing::wallMs), median(&Timing::cpuMs), median(&Timing::serverMs)};
+        const Timing first = medianOf(firsts);
         std::printf("  first trial balance after opening the set, month 6, with its row set: %s of 5 "
                     "openings (%d rows)\n",
                     timingText(first).constData(), rows);

@@ -47,18 +47,6 @@ void prepareYearEnd(db::Connection& c) {
     tr.commit();
 }
 
-// The medians of runs timed one by one (each a Timing of one run).
-Timing medianOf(std::vector<Timing> runs) {
-    const auto median = [&](double Timing::*field) {
-        std::vector<double> v;
-        for (const Timing& t : runs)
-            v.push_back(t.*field);
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    return {median(&Timing::wallMs), median(&Timing::cpuMs), median(&Timing::serverMs)};
-}
-
 // The year-end closing and the reverse closing from January, in turn.
 void timeYearEnd(db::Connection& c, const ServerClock& clock, int runs) {
     SysPublic state = closingState(12);

@@ -255,6 +255,18 @@ inline Timing medianTimes(int runs, const std::function<void()>& run, const Serv
     return {wall, cpuMs[cpuMs.size() / 2], serverMs[serverMs.size() / 2]};
 }
 
+// The medians of runs timed one by one (each a Timing of one run), field by field.
+inline Timing medianOf(const std::vector<Timing>& runs) {
+    const auto median = [&](double Timing::*field) {
+        std::vector<double> v;
+        for (const Timing& t : runs)
+            v.push_back(t.*field);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(&Timing::wallMs), median(&Timing::cpuMs), median(&Timing::serverMs)};
+}
+
 // "median 12.3 ms, processor 4.5 ms" and, with a server, its processor time.
 inline QByteArray timingText(const Timing& t, const char* median = "median") {
     QByteArray out = QByteArray(median) + ' ' + QByteArray::number(t.wallMs, 'f', 1) + " ms, processor " +

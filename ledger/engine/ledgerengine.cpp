@@ -306,7 +306,8 @@ class BuildLines {
 public:
     BuildLines(db::Connection& connection, const LinesRead& read, const QString& where,
                const QVariantList& values)
-        : m_reader(connection, linesSql(read, where), values, read.storedOrder) {
+        : m_reader(connection, linesSql(read, where), values,
+                   read.storedOrder ? db::Reader::Rows::ReadAhead : db::Reader::Rows::Selected) {
         if (read.storedOrder)
             m_byAccount.emplace(m_reader);
         else

@@ -9,15 +9,32 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace ledger {
 
 namespace {
 
+// The lines posting posts: reviewed and not yet posted, of the period bound
+// to :kjnf and :kjyf.
+const QString kPostingCondition = QStringLiteral("fhbz = 1 and jzbz = 0 and kjnf = :kjnf and kjyf = :kjyf");
+
 struct MonthSums {
     MoneySum debit, credit, foreignDebit, foreignCredit;
+};
+
+// A line as posting marks it, with what it adds to its account.
+struct PostedLine {
+    int pzbh = 0, pzfl = 0;
+    QString itembm;
+    Money jfje, dfje;
+    MoneySum foreign;
+    bool creditLine = false;
 };
 
 // The first of the month's sums that a balance row cannot keep, named as the
@@ -89,6 +106,77 @@ void addBalanceIncrements(db::Connection& connection, const MonthColumns& col, i
     rows.finish();
 }
 
+// The columns a line is read by; a server, which hands the lines back in
+// any order, gives their place in the voucher too.
+const QString kLineColumns = QStringLiteral("itembm, jfje, dfje, wbjf, wbdf");
+
+// A line read as kLineColumns from column `first` on (its place in the
+// voucher left at 0).
+PostedLine postedLine(const db::Reader& r, int first) {
+    const Money jfje = r.money(first + 1);
+    const Money dfje = r.money(first + 2);
+    // The entry keeps a line's foreign amount in `wbjf` whichever side the
+    // line is on; the books read it by the line's side.
+    const MoneySum foreign = MoneySum(r.money(first + 3)) += r.money(first + 4);
+    return {0, 0, r.text(first), jfje, dfje, foreign, jfje.isZero() && !dfje.isZero()};
+}
+
+// The statement that marks the period's reviewed lines posted.
+QString markSql() {
+    return QStringLiteral("update account set jzbz = 1, jz = :jz where ") + kPostingCondition;
+}
+
+QVariantList markValues(const SysPublic& state) {
+    return {state.operator_name, state.cur_year, state.cur_month};
+}
+
+// Hands each reviewed line of the period to `take` in voucher and line
+// order, as the posting window lists them (the first account past the range
+// is the one named); the number of lines. A server marks them posted in the
+// same statement and finds them once: the month's lines are found through
+// an index that holds no flags, and a read and then an update found them
+// twice. The embedded engine only reads them here, and markRead() marks
+// them: a statement costs it a call, and one that hands back the rows it
+// wrote keeps every row aside first (twice the time of both). The lock
+// keeps anyone from reviewing, un-reviewing or posting meanwhile; a refusal
+// rolls the marks back with everything else.
+int readPosting(db::Connection& connection, const SysPublic& state,
+                const std::function<void(const PostedLine&)>& take) {
+    if (!connection.engine().runsInProcess()) {
+        std::vector<PostedLine> lines;
+        {
+            db::Reader r(connection, markSql() + QStringLiteral(" returning pzbh, pzfl, ") + kLineColumns,
+                         markValues(state), db::Reader::Rows::Returned);
+            while (r.next()) {
+                lines.push_back(postedLine(r, 2));
+                lines.back().pzbh = r.integer(0);
+                lines.back().pzfl = r.integer(1);
+            }
+        }
+        std::sort(lines.begin(), lines.end(), [](const PostedLine& a, const PostedLine& b) {
+            return std::tie(a.pzbh, a.pzfl) < std::tie(b.pzbh, b.pzfl);
+        });
+        for (const PostedLine& line : lines)
+            take(line);
+        return int(lines.size());
+    }
+    int read = 0;
+    db::Reader r(connection, posting_lines_sql(kLineColumns), {state.cur_year, state.cur_month});
+    for (; r.next(); ++read)
+        take(postedLine(r, 0));
+    return read;
+}
+
+// On the embedded engine, marks posted exactly the `read` lines that
+// readPosting() read.
+void markRead(db::Connection& connection, const SysPublic& state, int read) {
+    if (!connection.engine().runsInProcess())
+        return;
+    const int marked = connection.exec(markSql(), markValues(state));
+    if (marked != read)
+        throw db::Error(QStringLiteral("posted %1 lines, read %2").arg(marked).arg(read));
+}
+
 qint64 balanceRows(db::Connection& c, int year) {
     return c.scalar(QStringLiteral("select count(*) from accountcount where kjnf = ?"), {year}).toLongLong();
 }
@@ -96,9 +184,8 @@ qint64 balanceRows(db::Connection& c, int year) {
 } // namespace
 
 QString posting_lines_sql(const QString& columns) {
-    return QStringLiteral("select ") + columns +
-           QStringLiteral(" from account where fhbz = 1 and jzbz = 0 and kjnf = :kjnf and kjyf = :kjyf "
-                          "order by kjnf, kjyf, pzbh, pzfl");
+    return QStringLiteral("select ") + columns + QStringLiteral(" from account where ") + kPostingCondition +
+           QStringLiteral(" order by kjnf, kjyf, pzbh, pzfl");
 }
 
 PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
@@ -120,29 +207,18 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
         // balance rows touched rather than with lines times levels.
         QHash<QString, MonthSums> sums;
         QStringList order;
-        {
-            db::Reader lines(connection, posting_lines_sql(QStringLiteral("itembm, jfje, dfje, wbjf, wbdf")),
-                             {state.cur_year, state.cur_month});
-            while (lines.next()) {
-                const Money jfje = lines.money(1);
-                const Money dfje = lines.money(2);
-                // The entry keeps a line's foreign amount in `wbjf` whichever
-                // side the line is on; the books read it by the line's side.
-                const MoneySum foreign = MoneySum(lines.money(3)) += lines.money(4);
-                const bool creditLine = jfje.isZero() && !dfje.isZero();
-                for (QString code = lines.text(0); !code.isEmpty(); code = levels.parent(code)) {
-                    auto it = sums.find(code);
-                    if (it == sums.end()) {
-                        it = sums.insert(code, MonthSums());
-                        order << code;
-                    }
-                    it->debit += jfje;
-                    it->credit += dfje;
-                    (creditLine ? it->foreignCredit : it->foreignDebit) += foreign;
+        posted = readPosting(connection, state, [&](const PostedLine& line) {
+            for (QString code = line.itembm; !code.isEmpty(); code = levels.parent(code)) {
+                auto it = sums.find(code);
+                if (it == sums.end()) {
+                    it = sums.insert(code, MonthSums());
+                    order << code;
                 }
-                ++posted;
+                it->debit += line.jfje;
+                it->credit += line.dfje;
+                (line.creditLine ? it->foreignCredit : it->foreignDebit) += line.foreign;
             }
-        }
+        });
         if (posted == 0)
             return outcome(PostingOutcome::NothingToDo, QString(), QString(), false);
         if (balanceRows(connection, state.cur_year) == 0)
@@ -169,15 +245,7 @@ PostingOutcome post_period(db::Connection& connection, const SysPublic& state) {
                            QStringLiteral("科目%1的").arg(past) +
                                amountPastRangeText(QStringLiteral("本月发生额")),
                            errorCaption, false);
-
-        // Exactly the lines read above: the lock keeps anyone from reviewing,
-        // un-reviewing or posting in between.
-        const int flipped =
-            connection.exec(QStringLiteral("update account set jzbz = 1, jz = ? where fhbz = 1 and jzbz = 0 "
-                                           "and kjnf = ? and kjyf = ?"),
-                            {state.operator_name, state.cur_year, state.cur_month});
-        if (flipped != posted)
-            throw db::Error(QStringLiteral("posted %1 lines, read %2").arg(flipped).arg(posted));
+        markRead(connection, state, posted);
         keep_statistics(connection, posted);
         tx.commit();
     } catch (const db::Error&) {

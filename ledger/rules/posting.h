@@ -30,10 +30,12 @@ struct PostingOutcome {
 QString posting_lines_sql(const QString& columns);
 
 // Posts the current period (cur_year, cur_month) as `state.operator_name`.
+// On a server the lines are marked posted and read back in one statement.
 // The amounts go in as increments of the stored balances, aggregated per
-// account and ancestor first and sent a few hundred rows to a statement; a
-// missing balance row is created with only that month's figures. A debit line's foreign amount goes into the
-// foreign debit column, a credit line's into the foreign credit column.
+// account and ancestor first and written many rows at a time
+// (db::BatchInsert); a missing balance row is created with only that
+// month's figures. A debit line's foreign amount goes into the foreign
+// debit column, a credit line's into the foreign credit column.
 PostingOutcome post_period(db::Connection& connection, const SysPublic& state);
 
 // Un-posts the current period: every posted line of it back to unposted

@@ -173,6 +173,32 @@ Parameter parameterOf(const QVariant& v) {
     return p;
 }
 
+// The parameters of a statement as PQexecParams takes them.
+class Parameters {
+public:
+    explicit Parameters(const QVariantList& values) {
+        m_parameters.reserve(std::size_t(values.size()));
+        for (const QVariant& v : values)
+            m_parameters.push_back(parameterOf(v));
+        for (const Parameter& p : m_parameters) {
+            m_data.push_back(p.null ? nullptr : p.data.constData());
+            m_lengths.push_back(int(p.data.size()));
+            m_formats.push_back(p.binary ? 1 : 0);
+        }
+    }
+    Parameters(const Parameters&) = delete;
+    Parameters& operator=(const Parameters&) = delete;
+    int count() const { return int(m_parameters.size()); }
+    const char* const* data() const { return m_data.data(); }
+    const int* lengths() const { return m_lengths.data(); }
+    const int* formats() const { return m_formats.data(); }
+
+private:
+    std::vector<Parameter> m_parameters;
+    std::vector<const char*> m_data;
+    std::vector<int> m_lengths, m_formats;
+};
+
 QString serverMessage(const PGresult* result, PGconn* connection) {
     const char* m = result ? PQresultErrorMessage(result) : nullptr;
     if (!m || !*m)
@@ -201,6 +227,23 @@ constexpr int kBatch = 8000;
 constexpr int kFirstReadAhead = 256;
 constexpr qsizetype kReadAheadBytes = 512 * 1024;
 
+// `statement` run with `values` as its parameters, their types left to the
+// server, which takes them from where they stand, as it does for a prepared
+// statement; its result, or db::Error naming `sql` when the server answers
+// other than `expected`.
+PGresult* execute(PGconn* c, const QByteArray& statement, const QString& sql, const QVariantList& values,
+                  ExecStatusType expected) {
+    const Parameters parameters(values);
+    PGresult* r = PQexecParams(c, statement.constData(), parameters.count(), nullptr, parameters.data(),
+                               parameters.lengths(), parameters.formats(), 0);
+    if (PQresultStatus(r) != expected) {
+        const Error e(QStringLiteral("%1: %2").arg(sql, serverMessage(r, c)), sqlState(r));
+        PQclear(r);
+        throw e;
+    }
+    return r;
+}
+
 } // namespace
 
 std::unique_ptr<PostgresRows> PostgresRows::open(Connection& connection, const QString& sql,
@@ -210,37 +253,44 @@ std::unique_ptr<PostgresRows> PostgresRows::open(Connection& connection, const Q
     PGconn* c = pgConnection(connection.database());
     if (!c)
         return nullptr;
-    std::unique_ptr<PostgresRows> rows(new PostgresRows);
-    rows->m_connection = c;
-    rows->m_sql = sql;
+    std::unique_ptr<PostgresRows> rows(new PostgresRows(c, sql));
     rows->m_readAhead = readAhead;
     rows->m_cursor = "kestrel_rows_" + QByteArray::number(g_cursors.fetchAndAddRelaxed(1) + 1);
 
-    std::vector<Parameter> parameters;
-    parameters.reserve(std::size_t(values.size()));
-    for (const QVariant& v : values)
-        parameters.push_back(parameterOf(v));
-    std::vector<const char*> data;
-    std::vector<int> lengths, formats;
-    for (const Parameter& p : parameters) {
-        data.push_back(p.null ? nullptr : p.data.constData());
-        lengths.push_back(int(p.data.size()));
-        formats.push_back(p.binary ? 1 : 0);
-    }
-    // The parameters' types are left to the server, which takes them from
-    // where they stand, as it does for a prepared statement.
-    const QByteArray declare = "DECLARE " + rows->m_cursor + " NO SCROLL CURSOR FOR " + numbered(sql);
-    PGresult* r = PQexecParams(c, declare.constData(), int(parameters.size()), nullptr, data.data(),
-                               lengths.data(), formats.data(), 0);
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    if (!ok) {
-        const Error e(QStringLiteral("%1: %2").arg(sql, serverMessage(r, c)), sqlState(r));
-        PQclear(r);
-        rows->m_closed = true; // a refused cursor never opened
-        throw e;
-    }
-    PQclear(r);
+    rows->m_closed = true; // until the cursor is open
+    PQclear(execute(c, "DECLARE " + rows->m_cursor + " NO SCROLL CURSOR FOR " + numbered(sql), sql, values,
+                    PGRES_COMMAND_OK));
+    rows->m_closed = false;
     return rows;
+}
+
+std::unique_ptr<PostgresRows> PostgresRows::runWhole(Connection& connection, const QString& sql,
+                                                     const QVariantList& values) {
+    PGconn* c = pgConnection(connection.database());
+    if (!c)
+        return nullptr;
+    std::unique_ptr<PostgresRows> rows(new PostgresRows(c, sql));
+    // No cursor: every row is in the one result.
+    rows->m_exhausted = true;
+    rows->m_closed = true;
+    PGresult* r = execute(c, numbered(sql), sql, values, PGRES_TUPLES_OK);
+    rows->m_batch = r;
+    rows->m_rows = PQntuples(r);
+    rows->takeColumns(r);
+    return rows;
+}
+
+void PostgresRows::takeColumns(const void* result) {
+    if (!m_types.empty())
+        return;
+    const auto* r = static_cast<const PGresult*>(result);
+    const int n = PQnfields(r);
+    m_types.reserve(std::size_t(n));
+    m_names.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        m_types.push_back(typeOf(PQftype(r, i)));
+        m_names.push_back(QString::fromUtf8(PQfname(r, i)));
+    }
 }
 
 PostgresRows::~PostgresRows() {
@@ -344,15 +394,7 @@ void PostgresRows::fetch() {
     }
     m_batch = r;
     m_rows = PQntuples(r);
-    if (m_types.empty()) {
-        const int n = PQnfields(r);
-        m_types.reserve(std::size_t(n));
-        m_names.reserve(std::size_t(n));
-        for (int i = 0; i < n; ++i) {
-            m_types.push_back(typeOf(PQftype(r, i)));
-            m_names.push_back(QString::fromUtf8(PQfname(r, i)));
-        }
-    }
+    takeColumns(r);
     if (m_rows < wanted) {
         m_exhausted = true;
         close();

@@ -40,6 +40,12 @@ public:
     // the rows are gone.
     static std::unique_ptr<PostgresRows> open(Connection& connection, const QString& sql,
                                               const QVariantList& values, bool readAhead = false);
+    // The rows of a statement that writes and returns rows ("update ...
+    // returning ..."), which no cursor can hold: run at once on a
+    // PostgreSQL connection, its rows in one result; null when `connection`
+    // is no PostgreSQL connection. Throws db::Error as open() does.
+    static std::unique_ptr<PostgresRows> runWhole(Connection& connection, const QString& sql,
+                                                  const QVariantList& values);
     ~PostgresRows();
     PostgresRows(const PostgresRows&) = delete;
     PostgresRows& operator=(const PostgresRows&) = delete;
@@ -77,12 +83,13 @@ public:
     static QVariant driverValue(const QVariant& value, bool textNumeric);
 
 private:
-    PostgresRows() = default;
+    PostgresRows(void* connection, const QString& sql) : m_connection(connection), m_sql(sql) {}
     QByteArray fetchSql() const;
     void sizeNextBatch();
     void fetch();
     void askNext();
     void close();
+    void takeColumns(const void* result);
 
     void* m_connection = nullptr; // the driver's PGconn
     QString m_sql;

@@ -4,10 +4,12 @@
 #include "platform/db/datetext.h"
 #include "platform/db/engine.h"
 #include "platform/db/kinds.h"
+#include "platform/db/postgres_copy.h"
 #include "platform/db/postgres_rows.h"
 #include "platform/db/sqlite_statement.h"
 
 #include <QAnyStringView>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 namespace db {
@@ -56,18 +58,94 @@ int PreparedStatement::run(const QVariantList& values) {
 
 BatchInsert::BatchInsert(Connection& connection, const QString& head, int columns, const QString& tail,
                          int rowsPerStatement)
-    : m_connection(connection), m_head(head), m_tail(tail), m_columns(columns), m_batch(rowsPerStatement) {}
+    : m_connection(connection), m_head(head), m_tail(tail), m_columns(columns), m_batch(rowsPerStatement) {
+    // The temporary table of a tail lives as long as the transaction.
+    if (!canCopyIn(connection.database()) || (!tail.isEmpty() && !connection.inTransaction()))
+        return;
+    // The program's own "insert into table (a, b)"; any other head is
+    // written by statements.
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*insert\\s+into\\s+(\\w+)\\s*\\(([\\w\\s,]+)\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = shape.match(head);
+    if (!m.hasMatch())
+        return;
+    QStringList names;
+    for (const QString& name : m.captured(2).split(u','))
+        names << name.trimmed();
+    if (names.size() != columns)
+        return;
+    m_copyTable = m.captured(1);
+    m_copyColumns = names;
+}
 
 void BatchInsert::add(const QVariantList& row) {
     m_values << row;
-    if (m_values.size() == qsizetype(m_columns) * m_batch)
+    if (m_copyTable.isEmpty() && m_values.size() == qsizetype(m_columns) * m_batch)
         write();
 }
 
 qint64 BatchInsert::finish() {
-    if (!m_values.isEmpty())
+    if (m_values.isEmpty())
+        return m_written;
+    if (m_copyTable.isEmpty())
         write();
+    else
+        copy();
     return m_written;
+}
+
+void BatchInsert::writeByStatements() {
+    const QVariantList all = std::move(m_values);
+    const qsizetype perStatement = qsizetype(m_columns) * m_batch;
+    for (qsizetype i = 0; i < all.size(); i += perStatement) {
+        m_values = all.mid(i, perStatement);
+        write();
+    }
+}
+
+void BatchInsert::copy() {
+    const Engine& engine = m_connection.engine();
+    const auto rows = int(m_values.size() / m_columns);
+    const QString columns = m_copyColumns.join(QStringLiteral(", "));
+    QString target = m_copyTable;
+    if (!m_tail.isEmpty()) {
+        // The columns' types without the table's constraints, which the
+        // statement from it meets instead; gone with the transaction, or
+        // dropped below when the copy is done.
+        target = QStringLiteral("kestrel_batch");
+        try {
+            // A savepoint: a server that grants no temporary tables leaves
+            // the transaction usable, and the rows go in by statements.
+            Transaction temporary(m_connection);
+            m_connection.exec(QStringLiteral("create temporary table %1 on commit drop as select %2 from %3 "
+                                             "where false")
+                                  .arg(target, columns, m_copyTable));
+            temporary.commit();
+        } catch (const Error&) {
+            writeByStatements();
+            return;
+        }
+    }
+    {
+        CopyIn in(m_connection.database(), target, m_copyColumns);
+        QVariantList row;
+        row.reserve(m_columns);
+        for (qsizetype i = 0; i < m_values.size(); i += m_columns) {
+            row.clear();
+            for (int c = 0; c < m_columns; ++c)
+                row << engine.toEngine(toStored(m_values[i + c]));
+            in.add(row);
+        }
+        in.finish();
+    }
+    if (!m_tail.isEmpty()) {
+        m_connection.exec(QStringLiteral("insert into %1 (%2) select %2 from %3 %4")
+                              .arg(m_copyTable, columns, target, m_tail));
+        m_connection.exec(QStringLiteral("drop table ") + target);
+    }
+    m_written += rows;
+    m_values.clear();
 }
 
 void BatchInsert::write() {
@@ -88,7 +166,7 @@ void BatchInsert::write() {
     m_values.clear();
 }
 
-Reader::Reader(Connection& connection, const QString& sql, const QVariantList& values, bool readAhead)
+Reader::Reader(Connection& connection, const QString& sql, const QVariantList& values, Rows rows)
     : m_sql(sql) {
     const QString text = prepareNamed(sql).sql;
     const Engine& engine = connection.engine();
@@ -96,7 +174,9 @@ Reader::Reader(Connection& connection, const QString& sql, const QVariantList& v
     engineValues.reserve(values.size());
     for (const QVariant& v : values)
         engineValues << engine.toEngine(toStored(v));
-    m_rows = PostgresRows::open(connection, text, engineValues, readAhead);
+    m_rows = rows == Rows::Returned
+                 ? PostgresRows::runWhole(connection, text, engineValues)
+                 : PostgresRows::open(connection, text, engineValues, rows == Rows::ReadAhead);
     if (m_rows)
         return;
     if (isSqliteHandle(connection.database())) {

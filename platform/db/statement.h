@@ -48,6 +48,14 @@ private:
 // full batch is prepared once and run for each; finish() writes the rest.
 // So a write of thousands of rows takes a few statements, which on a server
 // are as many round trips.
+//
+// On PostgreSQL the rows are kept until finish() and streamed in with one
+// COPY (CopyIn): a statement of a hundred rows costs the server several
+// times what storing them does, and a year-end writes thousands. With a
+// tail they are copied into a temporary table of the transaction first and
+// written from it with one statement, the tail applying as it would to the
+// rows of a batch (by statements after all where the server grants no
+// temporary table). There nothing is written before finish().
 class BatchInsert {
 public:
     BatchInsert(Connection& connection, const QString& head, int columns, const QString& tail = {},
@@ -59,6 +67,8 @@ public:
 
 private:
     void write();
+    void writeByStatements();
+    void copy();
 
     Connection& m_connection;
     QString m_head, m_tail;
@@ -66,6 +76,9 @@ private:
     QVariantList m_values;
     qint64 m_written = 0;
     std::optional<PreparedStatement> m_full;
+    // The table and columns of `head` when the rows go in by COPY.
+    QString m_copyTable;
+    QStringList m_copyColumns;
 };
 
 // A query run forward-only: next() moves to the following row, and the
@@ -76,14 +89,19 @@ private:
 // batches, read from the server's text (postgres_rows.h); on SQLite the
 // statement is stepped on the driver's handle (sqlite_statement.h) and each
 // value read as SQLite keeps it, with no copy of the row as variants.
+//
+// A statement that writes and returns rows ("update ... returning ...")
+// is read with Rows::Returned: on PostgreSQL it runs at once, outside any
+// cursor, its rows in one result.
 class Reader {
 public:
-    // With `readAhead`, on a server the next batch is asked for as soon as
+    // Rows::ReadAhead: on a server the next batch is asked for as soon as
     // one arrives, so that the server reads it while the caller takes in
-    // this one: for a caller that reads every row before it runs anything
+    // this one; for a caller that reads every row before it runs anything
     // else on the connection.
+    enum class Rows { Selected, ReadAhead, Returned };
     Reader(Connection& connection, const QString& sql, const QVariantList& values = {},
-           bool readAhead = false);
+           Rows rows = Rows::Selected);
     ~Reader();
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;

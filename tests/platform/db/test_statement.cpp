@@ -6,6 +6,8 @@
 #include "platform/db/statement.h"
 #include "tests/platform/db/db_fixture.h"
 
+#include <QSet>
+
 #include <optional>
 
 using namespace db;
@@ -177,6 +179,59 @@ private slots:
         QVERIFY(none.next());
         QVERIFY(none.isNull(0));
         QCOMPARE(none.money(0), Money());
+    }
+
+    // A statement that writes and returns rows is read like a select, inside
+    // a transaction and outside one: every row it changed once, with its
+    // values as written; the write is the transaction's, taken back with it,
+    // and a refused statement throws.
+    void returnedRowsAreReadOnce_data() {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("outside") << false;
+        QTest::newRow("inside a transaction") << true;
+    }
+    void returnedRowsAreReadOnce() {
+        QFETCH(bool, inTransaction);
+        DbFixture f;
+        makeLines(f);
+        {
+            BatchInsert rows(f.conn, QStringLiteral("insert into lines (itembm, pzzy, jfje)"), 3);
+            for (int i = 0; i < 3000; ++i)
+                rows.add({QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')),
+                          i % 3 ? QVariant(QStringLiteral("行")) : QVariant(),
+                          QVariant::fromValue(Money::fromCents(i))});
+            QCOMPARE(rows.finish(), 3000);
+        }
+        std::optional<Transaction> tx;
+        if (inTransaction)
+            tx.emplace(f.conn);
+        const QString update = QStringLiteral(
+            "update lines set jfje = jfje + :add where itembm >= :from returning itembm, pzzy, jfje");
+        {
+            Reader r(f.conn, update, {QVariant::fromValue(yuan("1.00")), QStringLiteral("1000")},
+                     Reader::Rows::Returned);
+            QSet<QString> seen;
+            qint64 cents = 0;
+            int empty = 0;
+            while (r.next()) {
+                seen.insert(r.text(0));
+                cents += r.money(2).cents();
+                empty += r.text(1).isNull() ? 1 : 0;
+            }
+            QCOMPARE(seen.size(), 2000);
+            QVERIFY(seen.contains(QStringLiteral("1000")) && seen.contains(QStringLiteral("2999")));
+            QCOMPARE(cents, qint64(1000 + 2999) * 2000 / 2 + 2000 * 100);
+            QCOMPARE(empty, 666);
+        }
+        QCOMPARE(f.conn.scalar(QStringLiteral("select sum(jfje) from lines")).toLongLong(),
+                 qint64(2999) * 3000 / 2 + 2000 * 100);
+        QVERIFY_THROWS_EXCEPTION(Error, Reader(f.conn, QStringLiteral("update nowhere set a = 1 returning a"),
+                                               {}, Reader::Rows::Returned));
+        if (!inTransaction)
+            return;
+        tx.reset();
+        QCOMPARE(f.conn.scalar(QStringLiteral("select sum(jfje) from lines")).toLongLong(),
+                 qint64(2999) * 3000 / 2);
     }
 
     // A long read inside a transaction comes in parts; between two rows the
