@@ -88,7 +88,9 @@ void BatchInsert::add(const QVariantList& row) {
 qint64 BatchInsert::finish() {
     if (m_values.isEmpty())
         return m_written;
-    if (m_copyTable.isEmpty())
+    // Rows that fit one statement go in by it: a copy (and with a tail its
+    // temporary table) costs more round trips than it saves.
+    if (m_copyTable.isEmpty() || m_values.size() <= qsizetype(m_columns) * m_batch)
         write();
     else
         copy();

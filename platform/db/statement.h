@@ -55,7 +55,8 @@ private:
 // tail they are copied into a temporary table of the transaction first and
 // written from it with one statement, the tail applying as it would to the
 // rows of a batch (by statements after all where the server grants no
-// temporary table). There nothing is written before finish().
+// temporary table). There nothing is written before finish(), and rows that
+// fit one statement go in by it.
 class BatchInsert {
 public:
     BatchInsert(Connection& connection, const QString& head, int columns, const QString& tail = {},
