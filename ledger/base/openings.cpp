@@ -365,24 +365,22 @@ QString OpeningBreakdown::save(const SysPublic& state) {
     if (!refusal.isEmpty())
         return refusal;
     // What was read of a code is what is stored now, or another desktop's
-    // figure would be replaced unseen.
-    for (const auto& [code, amount] : std::as_const(typed)) {
-        if (unchanged(code, amount))
-            continue;
-        QList<qint64> now;
-        db::Reader stored(
-            m_connection,
-            QStringLiteral("select qcye from %1 where kjnf = ? and itembm = ? and %2 = ?").arg(table, column),
-            {m_year, m_account, code});
-        while (stored.next())
-            now.append(stored.money(0).cents());
-        std::sort(now.begin(), now.end());
-        if (now != m_read.value(code))
+    // figure would be replaced unseen: the account's rows, read once.
+    QHash<QString, QList<qint64>> now;
+    db::Reader stored(
+        m_connection,
+        QStringLiteral("select %2, qcye from %1 where kjnf = ? and itembm = ?").arg(table, column),
+        {m_year, m_account});
+    while (stored.next())
+        now[stored.text(0).trimmed()].append(stored.money(1).cents());
+    for (QList<qint64>& cents : now)
+        std::sort(cents.begin(), cents.end());
+    for (const auto& [code, amount] : std::as_const(typed))
+        if (!unchanged(code, amount) && now.value(code) != m_read.value(code))
             throw db::Error(
                 QStringLiteral("the opening of %1 %2 was changed by someone else since it was read")
                     .arg(table, code),
                 {}, db::Error::Reason::RowChanged);
-    }
     for (const auto& [code, amount] : std::as_const(typed)) {
         if (unchanged(code, amount))
             continue;
